@@ -1,0 +1,11 @@
+# Outside libraries, all from Debian's packages.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
+find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread chrono log log_setup date_time atomic regex)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
+find_package(Threads REQUIRED)
+if(QUILLAN_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
