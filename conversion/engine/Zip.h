@@ -1,0 +1,63 @@
+#pragma once
+
+// Zip packing and extraction of the package formats (".zam", ".dzv", ".dzv2", ".iwb") over minizip.
+// Paths are plain byte strings; every function answers an integer result (0 success) and never throws.
+//
+// Result codes: 0 success; UNZ_BADZIPFILE (-103) the archive to extract cannot be opened;
+// UNZ_INTERNALERROR / ZIP_INTERNALERROR (-104) a general failure (bad source path, an archive or file that
+// cannot be created or read, an entry name that would leave the destination, an archive beyond the
+// extraction limits, a file that cannot be written completely); -1 a read error of a file to pack;
+// Z_DATA_ERROR (-3) data that cannot be inflated, which is what a wrong or missing password gives;
+// any other value is a code of minizip or zlib passed on unchanged.
+
+#include <cstdint>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+// Progress of packing and extraction: (entry number counted from 1, number of entries, entry name,
+// user data). While packing, a non-zero result stops the packing and becomes its result; extraction
+// ignores the result.
+using ZipProgressCallback = int (*)(int current, int total, const char* name, void* userData);
+
+// Kinds of entries added by ZipAppendFile.
+inline constexpr int kZipEntryFolder = 4;
+inline constexpr int kZipEntryFile = 8;
+
+// Bounds of one extraction. An archive with more entries fails before anything is written; an entry
+// whose size would bring the extracted total beyond the byte limit fails before it is written.
+struct UnzipLimits {
+    std::uint64_t maxEntries = 100000;
+    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+};
+
+// Extracts every entry of the archive below the destination folder (the entry name alone when the
+// destination is empty or null). A non-empty password opens the entries marked as encrypted with the
+// traditional zip password scheme; an encrypted entry without password, or one whose password check
+// byte or CRC does not match, gives Z_DATA_ERROR. Stops at the first failing entry; entries extracted
+// before stay, a partly written file is removed.
+int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
+          const char* password);
+int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
+          const char* password, const UnzipLimits& limits);
+
+// Packs the source folder into a new archive. With folderNameFlag == 1 the entry names begin with the
+// folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own.
+int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+        int folderNameFlag, int folderEntriesFlag);
+
+// Packs the folder's contents, names relative to the folder, no folder entries, default level, no comment.
+int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
+
+// As ZipForCFF, at deflate level 1 and with the archive comment "version2.0_0.0".
+int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
+
+// Walks baseFolder/relativeFolder depth first in listing order, skipping names that begin with "." and
+// anything that is neither a regular file nor a folder. With an archive it adds each file (and, with
+// folderEntriesFlag == 1, each folder); with a counter it counts the entries and reports progress.
+int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
+                 ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level);
+
+// Adds one deflated entry dated with the file's modification time (local time): a folder entry
+// (kZipEntryFolder, no data) or the contents of the file (kZipEntryFile).
+int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level);

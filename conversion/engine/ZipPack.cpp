@@ -1,0 +1,254 @@
+// Packing of folder trees into the package formats' archives.
+
+#include "conversion/engine/Zip.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 8192;
+constexpr std::size_t kMaxSourcePathLength = 1022;
+constexpr int kMemoryLevel = 8;
+constexpr int kDefaultLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kDZVLevel = 1;
+constexpr const char* kDZVComment = "version2.0_0.0";
+// Entries of at least this size need the 64-bit extension; smaller ones are written without extra fields.
+constexpr std::uint64_t kZip64Threshold = 0xffffffffULL;
+// DOS dates begin in 1980; earlier times are written as its first second.
+constexpr int kFirstDosYear = 1980;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool isAcceptedSourcePath(const char* path)
+{
+    return path != nullptr && *path != '\0' && std::strlen(path) <= kMaxSourcePathLength;
+}
+
+std::string joinPath(const std::string& folder, const char* name)
+{
+    if (!folder.empty() && folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+int reportEntry(int* counter, int total, ZipProgressCallback progress, void* userData, const char* name)
+{
+    if (counter == nullptr) {
+        return ZIP_OK;
+    }
+    ++*counter;
+    return progress != nullptr ? progress(*counter, total, name, userData) : ZIP_OK;
+}
+
+zip_fileinfo entryInfo(std::time_t modified)
+{
+    std::tm local{};
+    localtime_r(&modified, &local);
+    zip_fileinfo info{};
+    if (local.tm_year + 1900 < kFirstDosYear) {
+        info.tmz_date = tm_zip{0, 0, 0, 1, 0, static_cast<uInt>(kFirstDosYear)};
+        return info;
+    }
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return info;
+}
+
+int copyFileIntoEntry(zipFile archive, const char* filePath)
+{
+    const std::unique_ptr<std::FILE, FileCloser> file{std::fopen(filePath, "rb")};
+    if (!file) {
+        return ZIP_INTERNALERROR;
+    }
+    std::vector<unsigned char> buffer(kBlockSize);
+    for (;;) {
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
+        if (count < buffer.size() && std::ferror(file.get()) != 0) {
+            return ZIP_ERRNO;
+        }
+        if (count > 0) {
+            const int written = zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(count));
+            if (written != ZIP_OK) {
+                return written;
+            }
+        }
+        if (count < buffer.size()) {
+            return ZIP_OK;
+        }
+    }
+}
+
+// Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
+// archive with the comment. A failure to close counts as a failure of the whole packing.
+int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
+               ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment)
+{
+    const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
+    if (archive == nullptr) {
+        return ZIP_INTERNALERROR;
+    }
+    int result = ZIP_OK;
+    int total = 0;
+    if (progress != nullptr) {
+        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, nullptr, &total, 0, nullptr, nullptr,
+                              folderEntriesFlag, level);
+    }
+    if (result == ZIP_OK) {
+        int counter = 0;
+        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData,
+                              folderEntriesFlag, level);
+    }
+    const int closed = zipClose(archive, comment);
+    return result != ZIP_OK ? result : closed;
+}
+
+} // namespace
+
+int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level)
+{
+    std::time_t modified = 0;
+    std::uint64_t size = 0;
+    if (filePath != nullptr && std::strcmp(filePath, "-") != 0) {
+        std::string path = filePath;
+        if (!path.empty() && path.back() == '/') {
+            path.pop_back();
+        }
+        struct stat status{};
+        if (::stat(path.c_str(), &status) == 0) {
+            modified = status.st_mtime;
+            size = static_cast<std::uint64_t>(status.st_size);
+        }
+    }
+    const zip_fileinfo info = entryInfo(modified);
+    const int zip64 = kind == kZipEntryFile && size >= kZip64Threshold ? 1 : 0;
+    int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         level, 0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
+    if (result == ZIP_OK && kind == kZipEntryFile) {
+        result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
+    }
+    const int closed = zipCloseFileInZip(archive);
+    return result != ZIP_OK ? result : closed;
+}
+
+int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
+                 ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level)
+{
+    if (baseFolder == nullptr) {
+        return ZIP_INTERNALERROR;
+    }
+    const std::string relative = relativeFolder != nullptr ? relativeFolder : "";
+    const std::string folder = relativeFolder != nullptr ? joinPath(baseFolder, relativeFolder) : baseFolder;
+
+    int result = ZIP_OK;
+    if (relativeFolder != nullptr) {
+        if (archive != nullptr && folderEntriesFlag == 1) {
+            result = ZipAppendFile(archive, folder.c_str(), relativeFolder, kZipEntryFolder, level);
+            if (result != ZIP_OK) {
+                return result;
+            }
+        }
+        result = reportEntry(counter, total, progress, userData, relativeFolder);
+        if (result != ZIP_OK) {
+            return result;
+        }
+    }
+
+    const std::unique_ptr<DIR, DirCloser> dir{::opendir(folder.c_str())};
+    if (!dir) {
+        return result;
+    }
+    while (const dirent* item = ::readdir(dir.get())) {
+        if (item->d_name[0] == '.') {
+            continue;
+        }
+        const std::string path = joinPath(folder, item->d_name);
+        struct stat status{};
+        if (::lstat(path.c_str(), &status) != 0) {
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            const std::string childFolder = relative + item->d_name + "/";
+            result = ZipEnumerate(baseFolder, childFolder.c_str(), archive, counter, total, progress, userData,
+                                  folderEntriesFlag, level);
+        } else if (S_ISREG(status.st_mode)) {
+            const std::string entryName = relative + item->d_name;
+            if (archive != nullptr) {
+                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level);
+                if (result != ZIP_OK) {
+                    return result;
+                }
+            }
+            result = reportEntry(counter, total, progress, userData, entryName.c_str());
+        }
+        if (result != ZIP_OK) {
+            return result;
+        }
+    }
+    return result;
+}
+
+int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+        int folderNameFlag, int folderEntriesFlag)
+{
+    if (!isAcceptedSourcePath(sourceFolder)) {
+        return ZIP_INTERNALERROR;
+    }
+    std::string baseFolder = sourceFolder;
+    std::string relativeFolder;
+    if (folderNameFlag == 1) {
+        // "/path/to/data" becomes the base "/path/to" and the first relative folder "data/". A path of
+        // one component has no base and is refused before the archive is created.
+        if (baseFolder.back() == '\\') {
+            baseFolder.back() = '/';
+        } else if (baseFolder.back() != '/') {
+            baseFolder += '/';
+        }
+        if (baseFolder.size() < 2) {
+            return ZIP_INTERNALERROR;
+        }
+        const std::size_t separator = baseFolder.find_last_of('/', baseFolder.size() - 2);
+        if (separator == std::string::npos || separator == 0) {
+            return ZIP_INTERNALERROR;
+        }
+        relativeFolder = baseFolder.substr(separator + 1);
+        baseFolder.resize(separator);
+    }
+    return packFolder(baseFolder, folderNameFlag == 1 ? relativeFolder.c_str() : nullptr, archivePath, progress,
+                      userData, folderEntriesFlag, kDefaultLevel, nullptr);
+}
+
+int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)
+{
+    if (!isAcceptedSourcePath(sourceFolder)) {
+        return ZIP_INTERNALERROR;
+    }
+    return packFolder(sourceFolder, nullptr, archivePath, progress, userData, 0, kDefaultLevel, nullptr);
+}
+
+int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)
+{
+    if (!isAcceptedSourcePath(sourceFolder)) {
+        return ZIP_INTERNALERROR;
+    }
+    return packFolder(sourceFolder, nullptr, archivePath, progress, userData, 0, kDZVLevel, kDZVComment);
+}
