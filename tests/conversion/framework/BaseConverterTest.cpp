@@ -18,7 +18,7 @@ using frameworktest::writeFile;
 // A converter whose format steps write a few files and can be told to answer false or to raise.
 class TestConverter : public CBaseConverter {
 public:
-    enum class Outcome { succeed, answerFalse, raise };
+    enum class Outcome { succeed, answerFalse, raise, skipWork };
 
     bool unzip() override
     {
@@ -58,8 +58,10 @@ private:
         if (outcome == Outcome::raise) {
             throw std::runtime_error("Z_DATA_ERROR");
         }
-        work();
-        return outcome == Outcome::succeed;
+        if (outcome != Outcome::skipWork) {
+            work();
+        }
+        return outcome != Outcome::answerFalse;
     }
 };
 
@@ -201,6 +203,17 @@ TEST_F(Pipelines, FailedWriteLeavesTheTargetAlone)
             EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string>{"saved.iwb"}));
         }
     }
+}
+
+TEST_F(Pipelines, MissingPackageLeavesTheTargetAlone)
+{
+    writeFile(data / "content.xml", "<zam/>");
+    const fs::path target = folder.path() / "out" / "saved.iwb";
+    writeFile(target, "user's file");
+    converter.outcomes["zip"] = TestConverter::Outcome::skipWork;
+    EXPECT_THROW(converter.writeProcess(), std::runtime_error);
+    EXPECT_EQ(readFile(target), "user's file");
+    EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string>{"saved.iwb"}));
 }
 
 TEST_F(Pipelines, SetUpStepsOnTheWorkingFolder)
