@@ -1,0 +1,360 @@
+#include "conversion/framework/CBaseConverter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "conversion/framework/CFileCreator.h"
+#include "conversion/framework/COXMToolsInterface.h"
+#include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMRectUtility.h"
+#include "conversion/framework/OXMStringUtility.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+const char* const kProcess1 = "process1";
+const char* const kProcess2 = "process2";
+
+// Runs one step between its start and end records; errors are logged and raised again unchanged.
+template <typename Body>
+bool loggedStep(const std::string& name, Body body)
+{
+    OXMLogStart(name);
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (const std::exception& error) {
+        OXMLogException(name, error);
+        throw;
+    }
+    OXMLogEnded(name, ok);
+    return ok;
+}
+
+// Flushes a written file to the disk before it takes the place of the user's file.
+void syncFile(const fs::path& file)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot open " + file.string());
+    }
+    const int result = ::fsync(descriptor);
+    ::close(descriptor);
+    if (result != 0) {
+        throw std::runtime_error("cannot flush " + file.string());
+    }
+}
+
+// Replaces the target with a copy of the package in one rename, so that the target is either the old file
+// or the complete new one. A target that is a symbolic link is replaced where it points.
+void replaceFileAtomically(const fs::path& package, const fs::path& requestedTarget)
+{
+    if (fs::symlink_status(package).type() != fs::regular_file) {
+        throw std::runtime_error("package missing: " + package.string());
+    }
+    const fs::path target = fs::is_symlink(requestedTarget) ? fs::canonical(requestedTarget) : requestedTarget;
+    const fs::path temporary =
+        target.parent_path() / fs::unique_path("." + target.filename().string() + ".%%%%-%%%%-%%%%.part");
+    try {
+        fs::copy_file(package, temporary);
+        boost::system::error_code ignored;
+        const auto targetStatus = fs::status(target, ignored);
+        if (fs::exists(targetStatus)) {
+            fs::permissions(temporary, targetStatus.permissions(), ignored);
+        }
+        syncFile(temporary);
+        fs::rename(temporary, target);
+    } catch (...) {
+        boost::system::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+} // namespace
+
+CBaseConverter::CBaseConverter()
+{
+    OXMLogInfo(OXMLogName(*this, "CBaseConverter"));
+}
+
+CBaseConverter::~CBaseConverter()
+{
+    OXMLogInfo(OXMLogName(*this, "~CBaseConverter"));
+}
+
+fs::path CBaseConverter::workingPath() const
+{
+    fs::path working = OXMToolsGetWorkingPath();
+    if (working.empty()) {
+        throw std::runtime_error("no working folder");
+    }
+    return working;
+}
+
+// Pipelines
+
+bool CBaseConverter::readProcess()
+{
+    return loggedStep(OXMLogName(*this, "readProcess"),
+                      [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
+}
+
+bool CBaseConverter::writeProcess()
+{
+    // A step that answers false ends the export before the target is touched.
+    return loggedStep(OXMLogName(*this, "writeProcess"),
+                      [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });
+}
+
+bool CBaseConverter::readSetup()
+{
+    return loggedStep(OXMLogName(*this, "readSetup"), [this] {
+        const fs::path working = workingPath();
+        if (fs::exists(working)) {
+            for (const auto& entry : fs::directory_iterator(working)) {
+                fs::remove_all(entry.path());
+            }
+        }
+        fs::create_directories(working);
+        m_copyFiles.clear();
+        m_fileCreators.clear();
+        return true;
+    });
+}
+
+bool CBaseConverter::unzip()
+{
+    return loggedStep(OXMLogName(*this, "unzip"), [] { return false; });
+}
+
+bool CBaseConverter::convertToZAM()
+{
+    return loggedStep(OXMLogName(*this, "convertToZAM"), [] { return false; });
+}
+
+bool CBaseConverter::readTeardown()
+{
+    return loggedStep(OXMLogName(*this, "readTeardown"), [this] {
+        if (m_readDstPath.empty()) {
+            throw std::runtime_error("invalid readDstPath");
+        }
+        const fs::path built = workingPath() / kProcess2;
+        if (fs::exists(m_readDstPath)) {
+            fs::remove_all(m_readDstPath);
+        }
+        fs::create_directories(m_readDstPath);
+        for (const auto& entry : fs::directory_iterator(built)) {
+            OXMRecursiveCopy(entry.path(), m_readDstPath / entry.path().filename());
+        }
+        return true;
+    });
+}
+
+bool CBaseConverter::writeSetup()
+{
+    return loggedStep(OXMLogName(*this, "writeSetup"), [this] {
+        const std::string source = m_writeSrcPath.string();
+        const fs::path working = workingPath();
+        if (fs::exists(working)) {
+            for (const auto& entry : fs::directory_iterator(working)) {
+                // Entries that lie on the write source's path (the native folder "data") stay.
+                if (source.find((working / entry.path().filename()).string()) == std::string::npos) {
+                    fs::remove_all(entry.path());
+                }
+            }
+        }
+        return true;
+    });
+}
+
+bool CBaseConverter::convertFromZAM()
+{
+    return loggedStep(OXMLogName(*this, "convertFromZAM"), [] { return false; });
+}
+
+bool CBaseConverter::zip()
+{
+    return loggedStep(OXMLogName(*this, "zip"), [] { return false; });
+}
+
+bool CBaseConverter::writeTeardown()
+{
+    return loggedStep(OXMLogName(*this, "writeTeardown"), [this] {
+        if (m_writeDstPath.empty()) {
+            throw std::runtime_error("invalid writeDstPath");
+        }
+        replaceFileAtomically(getZipDstPath() / m_writeDstPath.filename(), m_writeDstPath);
+        return true;
+    });
+}
+
+// Queues
+
+bool CBaseConverter::convertCallback(const path& sourceBase, const path& destinationBase)
+{
+    const std::string name = OXMLogName(*this, "convertCallback");
+    return loggedStep(name, [&] {
+        for (const auto& [source, destination] : m_copyFiles) {
+            const auto from = confinedJoin(sourceBase, source);
+            const auto to = confinedJoin(destinationBase, destination);
+            if (!from || !to) {
+                OXMLogError(name + " refused copy:" + source + " -> " + destination);
+                continue;
+            }
+            if (!copyRegularFile(*from, *to, true)) {
+                OXMLogError(name + " refused copy:" + source + " -> " + destination);
+            }
+        }
+        for (const auto& creator : m_fileCreators) {
+            if (!creator->create(sourceBase, destinationBase)) {
+                throw std::runtime_error("file create error");
+            }
+        }
+        return true;
+    });
+}
+
+bool CBaseConverter::copyFile(const path& from, const path& to)
+{
+    try {
+        return copyRegularFile(from, to, false);
+    } catch (const std::exception& error) {
+        OXMLogException("copyFile()", error);
+        throw;
+    }
+}
+
+bool CBaseConverter::copyRegularFile(const path& from, const path& to, bool createParents)
+{
+    boost::system::error_code ignored;
+    if (fs::symlink_status(from, ignored).type() != fs::regular_file) {
+        return true;
+    }
+    const auto target = fs::symlink_status(to, ignored);
+    if (target.type() == fs::symlink_file) {
+        return false;
+    }
+    if (fs::exists(target) && fs::equivalent(from, to)) {
+        return false;
+    }
+    if (createParents && !fs::exists(to.parent_path())) {
+        fs::create_directories(to.parent_path());
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    return true;
+}
+
+void CBaseConverter::addCopyFile(const std::string& source, const std::string& destination)
+{
+    m_copyFiles.emplace_back(source, destination);
+}
+
+void CBaseConverter::addFileCreator(std::shared_ptr<CFileCreator> creator)
+{
+    if (creator) {
+        m_fileCreators.push_back(std::move(creator));
+    }
+}
+
+// Picture copies
+
+bool CBaseConverter::copyImageToZAM(const std::string& relativePath)
+{
+    const fs::path working = workingPath();
+    const fs::path images = working / kProcess2 / "images";
+    return copyPicture("copyImageToZAM", working / kProcess1, images, {images}, relativePath);
+}
+
+bool CBaseConverter::copyImageFromZAM(const std::string& relativePath)
+{
+    const fs::path data = workingPath() / kProcess1 / "data";
+    return copyPicture("copyImageFromZAM", m_writeSrcPath, data, {data, data / "images"}, relativePath);
+}
+
+bool CBaseConverter::copyPicture(const char* operation, const path& sourceBase, const path& destinationBase,
+                                 std::initializer_list<path> folders, const std::string& relativePath)
+{
+    const auto from = confinedJoin(sourceBase, relativePath);
+    const auto to = confinedJoin(destinationBase, relativePath);
+    if (!from || !to) {
+        OXMLogError(OXMLogName(*this, operation) + " refused:" + relativePath);
+        return false;
+    }
+    for (const auto& folder : folders) {
+        if (!fs::exists(folder) && !fs::create_directories(folder)) {
+            return false;
+        }
+    }
+    return copyFile(*from, *to);
+}
+
+// Accessors
+
+fs::path CBaseConverter::getReadSrcPath() const { return m_readSrcPath; }
+void CBaseConverter::setReadSrcPath(const path& value) { m_readSrcPath = value; }
+fs::path CBaseConverter::getReadDstPath() const { return m_readDstPath; }
+void CBaseConverter::setReadDstPath(const path& value) { m_readDstPath = value; }
+fs::path CBaseConverter::getWriteSrcPath() const { return m_writeSrcPath; }
+void CBaseConverter::setWriteSrcPath(const path& value) { m_writeSrcPath = value; }
+fs::path CBaseConverter::getWriteDstPath() const { return m_writeDstPath; }
+void CBaseConverter::setWriteDstPath(const path& value) { m_writeDstPath = value; }
+std::string CBaseConverter::getReadSrcPassword() const { return m_readSrcPassword; }
+void CBaseConverter::setReadSrcPassword(std::string value) { m_readSrcPassword = std::move(value); }
+std::string CBaseConverter::getPageWidth() const { return m_pageWidth; }
+void CBaseConverter::setPageWidth(std::string value) { m_pageWidth = std::move(value); }
+std::string CBaseConverter::getPageHeight() const { return m_pageHeight; }
+void CBaseConverter::setPageHeight(std::string value) { m_pageHeight = std::move(value); }
+
+fs::path CBaseConverter::getUnzipDstPath() const { return workingPath() / kProcess1; }
+fs::path CBaseConverter::getConvertFromZAMDstPath() const { return workingPath() / kProcess1; }
+fs::path CBaseConverter::getConvertToZAMDstPath() const { return workingPath() / kProcess2; }
+fs::path CBaseConverter::getZipDstPath() const { return workingPath() / kProcess2; }
+
+// Twins of the free helpers
+
+std::string CBaseConverter::convertHexValue(std::int32_t value) { return ::convertHexValue(value); }
+std::vector<std::string> CBaseConverter::splitWithSeparator(const std::string& text, const std::string& separator)
+{
+    return ::splitWithSeparator(text, separator);
+}
+std::string CBaseConverter::convertPointForZAM(const std::string& text) { return ::convertPointForZAM(text); }
+std::string CBaseConverter::convertPointForZAM(const std::vector<std::string>& items)
+{
+    return ::convertPointForZAM(items);
+}
+std::vector<std::string> CBaseConverter::convertPointList(const std::string& text, const std::string& separator)
+{
+    return ::convertPointList(text, separator);
+}
+std::string CBaseConverter::eraseSuffixString(const std::string& text, const std::string& suffix)
+{
+    return ::eraseSuffixString(text, suffix);
+}
+std::string CBaseConverter::erasePrefixString(const std::string& text, const std::string& prefix)
+{
+    return ::erasePrefixString(text, prefix);
+}
+bool CBaseConverter::convertRectWithPoints(const std::string& points, OXMNumberMap& rect)
+{
+    return ::convertRectWithPoints(points, rect);
+}
+OXMAttrMap CBaseConverter::zeroRect() { return ::zeroRect(); }
+bool CBaseConverter::isZeroRect(OXMAttrMap& rect) { return ::isZeroRect(rect); }
+OXMAttrMap CBaseConverter::unionRect(OXMAttrMap& a, OXMAttrMap& b) { return ::unionRect(a, b); }
+std::string CBaseConverter::convertEllipseX(const std::string& radius, const std::string& center)
+{
+    return ::convertEllipseX(radius, center);
+}
+std::string CBaseConverter::convertEllipseY(const std::string& radius, const std::string& center)
+{
+    return ::convertEllipseY(radius, center);
+}
+std::string CBaseConverter::convertEllipseWidth(const std::string& radius) { return ::convertEllipseWidth(radius); }
+std::string CBaseConverter::convertEllipseHeight(const std::string& radius) { return ::convertEllipseHeight(radius); }

@@ -1,0 +1,94 @@
+#include "conversion/framework/CFileCreator.h"
+
+#include <stdexcept>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
+
+#include "conversion/framework/OXMLog.h"
+
+namespace fs = boost::filesystem;
+
+CFileCreator::~CFileCreator()
+{
+    CFileCreator::Release();
+}
+
+void CFileCreator::Release()
+{
+    m_delegate = nullptr;
+    m_resultParams.clear();
+}
+
+std::string CFileCreator::uniqueFileName(fs::path& folder, const std::string& format)
+{
+    for (int i = 1; i <= 2000; ++i) {
+        std::string candidate = boost::replace_all_copy(format, "%1%", std::to_string(i));
+        if (!fs::exists(folder / candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+std::string CFileCreator::getUniqueFileNameFormat()
+{
+    return {};
+}
+
+bool CFileCreator::setup(const fs::path&, const fs::path&)
+{
+    return true;
+}
+
+bool CFileCreator::createFile(const fs::path&)
+{
+    return true;
+}
+
+bool CFileCreator::create(const fs::path& src, const fs::path& dst)
+{
+    return createIn(src, dst / "images", "create");
+}
+
+bool CFileCreator::createWithoutImageFolder(const fs::path& src, const fs::path& dst)
+{
+    return createIn(src, dst, "createWithoutImageFolder");
+}
+
+OXMAttrMap CFileCreator::getResultParams() const
+{
+    return m_resultParams;
+}
+
+bool CFileCreator::createIn(const fs::path& src, const fs::path& folder, const std::string& operation)
+{
+    const std::string name = OXMLogName(*this, operation);
+    bool made = false;
+    try {
+        if (m_delegate == nullptr) {
+            throw std::runtime_error("needs delegate error");
+        }
+        fs::path target = folder;
+        const std::string fileName = uniqueFileName(target, getUniqueFileNameFormat());
+        if (fileName.empty()) {
+            throw std::runtime_error("uniqueFileName error");
+        }
+        const fs::path file = target / fileName;
+        if (!fs::exists(file.parent_path())) {
+            fs::create_directories(file.parent_path());
+        }
+        if (!setup(src, file)) {
+            throw std::runtime_error((boost::format("setup:%1% error") % file.string()).str());
+        }
+        if (!createFile(file)) {
+            throw std::runtime_error((boost::format("createFile:%1% error") % file.string()).str());
+        }
+        made = true;
+        m_delegate->resultFileCreate(this);
+    } catch (const std::exception& error) {
+        OXMLogException(name, error);
+    }
+    return made;
+}

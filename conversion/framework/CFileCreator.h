@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include <boost/filesystem/path.hpp>
+
+#include "conversion/framework/OXMTypes.h"
+
+class CFileCreator;
+
+// Whoever requested a file: hears from the creator once the file is made.
+class CFileCreatorDelegate {
+public:
+    virtual ~CFileCreatorDelegate() = default;
+    virtual void resultFileCreate(CFileCreator* creator) = 0;
+};
+
+// A deferred request for one auxiliary file (a shape picture, a background picture, a background-id text)
+// that a document-tree node queues on the running converter. The converter runs the queued creators after
+// the tree conversion; each picks a free file name, prepares and makes the file, records its result
+// parameters and hands itself to its delegate. The concrete creators override the naming format and the
+// preparing and making steps.
+class CFileCreator {
+public:
+    CFileCreator() = default;
+    CFileCreator(const CFileCreator&) = delete;
+    CFileCreator& operator=(const CFileCreator&) = delete;
+    virtual ~CFileCreator();
+
+    // Back to the constructed state: no delegate, no result parameters.
+    virtual void Release();
+    // The first free name of the numbered rule ("%1%" replaced by 1 to 2000); empty when all are taken.
+    virtual std::string uniqueFileName(boost::filesystem::path& folder, const std::string& format);
+    virtual std::string getUniqueFileNameFormat();
+    virtual bool setup(const boost::filesystem::path& src, const boost::filesystem::path& dst);
+    virtual bool createFile(const boost::filesystem::path& dst);
+
+    // Makes the file in the folder "images" under dst. Failures are logged and answered with false.
+    bool create(const boost::filesystem::path& src, const boost::filesystem::path& dst);
+    // The same with the file placed directly in dst.
+    bool createWithoutImageFolder(const boost::filesystem::path& src, const boost::filesystem::path& dst);
+
+    OXMAttrMap getResultParams() const;
+
+    CFileCreatorDelegate* m_delegate = nullptr;
+    OXMAttrMap m_resultParams;
+
+private:
+    bool createIn(const boost::filesystem::path& src, const boost::filesystem::path& folder,
+                  const std::string& operation);
+};

@@ -1,0 +1,64 @@
+#include "conversion/framework/OXMFileUtility.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "conversion/framework/OXMLog.h"
+
+namespace fs = boost::filesystem;
+
+std::optional<fs::path> confinedJoin(const fs::path& base, const std::string& reference)
+{
+    if (reference.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    const fs::path relative(reference);
+    if (relative.has_root_name() || relative.has_root_directory()) {
+        return std::nullopt;
+    }
+    fs::path result = base;
+    for (const auto& component : relative) {
+        if (component == "..") {
+            return std::nullopt;
+        }
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        result /= component;
+        boost::system::error_code error;
+        const auto status = fs::symlink_status(result, error);
+        if (status.type() == fs::symlink_file) {
+            return std::nullopt;
+        }
+    }
+    return result;
+}
+
+bool OXMRecursiveCopy(const fs::path& source, const fs::path& destination)
+{
+    try {
+        if (!fs::exists(source)) {
+            throw std::runtime_error("src:" + source.string() + " not exists");
+        }
+        if (fs::exists(destination)) {
+            throw std::runtime_error("dst:" + destination.string() + " exists");
+        }
+        if (fs::is_symlink(source)) {
+            fs::copy_symlink(source, destination);
+        } else if (fs::is_directory(source)) {
+            fs::create_directories(destination);
+            for (const auto& entry : fs::directory_iterator(source)) {
+                OXMRecursiveCopy(entry.path(), destination / entry.path().filename());
+            }
+        } else if (fs::is_regular_file(source)) {
+            fs::copy_file(source, destination);
+        } else {
+            throw std::runtime_error(source.string() + " not dir or file");
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException("OXMRecursiveCopy()", error);
+        throw;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <typeinfo>
+
+#include <boost/log/trivial.hpp>
+#include <boost/type_index.hpp>
+
+// Log records of the conversion core go to the Boost.Log trivial logger: "<name> start" and
+// "<name> ended:<0|1>" at info severity, "<name> e:<text>" at error severity, where <name> is
+// "<Class>::<operation>()". The conversion engine switches logging off for the whole process.
+
+// Switches the logging core of the process on or off.
+void OXMSetLoggingEnabled(bool enabled);
+
+// "<Class>::<operation>()" with the readable name of the object's dynamic class.
+template <typename T>
+std::string OXMLogName(const T& object, const std::string& operation)
+{
+    return boost::typeindex::type_id_runtime(object).pretty_name() + "::" + operation + "()";
+}
+
+void OXMLogInfo(const std::string& message);
+void OXMLogError(const std::string& message);
+
+void OXMLogStart(const std::string& name);
+void OXMLogEnded(const std::string& name, bool result);
+void OXMLogException(const std::string& name, const std::exception& error);

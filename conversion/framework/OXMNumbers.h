@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Numbers as the conversion core writes and reads them in documents. None of these functions depends on the
+// process locale: the decimal separator is always ".".
+
+// Fixed notation with six digits after the point: 12 gives "12.000000", -3.25 gives "-3.250000".
+std::string OXMDecimalText(double value);
+
+// Reads the longest numeric prefix after leading white space (sign, point, exponent, "inf", "nan" and
+// hexadecimal floats allowed); 0 when there is none.
+double OXMReadNumberLenient(std::string_view text);
+
+// As OXMReadNumberLenient, but raises std::invalid_argument when the text holds no number and
+// std::out_of_range when the number does not fit a double.
+double OXMReadNumberStrict(std::string_view text);
