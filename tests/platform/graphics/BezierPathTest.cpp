@@ -1,4 +1,5 @@
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/BezierTestSupport.h"
 
 #include <QImage>
 #include <QPainter>
@@ -10,12 +11,6 @@ using namespace platform;
 using Kind = BezierPath::ElementKind;
 
 namespace {
-
-Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t) {
-    const double m = 1 - t;
-    return {m * m * m * p0.x + 3 * m * m * t * p1.x + 3 * m * t * t * p2.x + t * t * t * p3.x,
-            m * m * m * p0.y + 3 * m * m * t * p1.y + 3 * m * t * t * p2.y + t * t * t * p3.y};
-}
 
 // An arch from (0, 100) up to y = 25 and back down to (100, 100).
 BezierPath arch() {
@@ -99,7 +94,7 @@ TEST(BezierPathGeometry, FlatteningStaysWithinFlatness) {
         EXPECT_EQ(flat.elementAt(flat.elementCount() - 1).points[0], Point(100, 100));
         // Every curve point lies within `flatness` of some chord.
         for (int k = 0; k <= 400; ++k) {
-            const Point c = cubicAt({0, 100}, {0, 0}, {100, 0}, {100, 100}, k / 400.0);
+            const Point c = test::bezierPointAt({0, 100}, {0, 0}, {100, 0}, {100, 100}, k / 400.0);
             double best = 1e9;
             for (std::size_t i = 1; i < flat.elementCount(); ++i) {
                 const Point a = flat.elementAt(i - 1).points[0], b = flat.elementAt(i).points[0];
