@@ -253,8 +253,9 @@ Rect BezierPath::controlPointBounds() const {
 }
 
 // Calls fn(a, b) for every straight piece of the outline, curves split within `flatness`.
-// closeOpenSubpaths adds the closing piece of sub-paths that have no close element (as filling
-// does); a sub-path that is only a move-to gives one piece of zero length.
+// A sub-path without a close element ends with fn(a, b, true), its implicit closing piece
+// (filling counts it, stroking does not); a sub-path that is only a move-to gives one piece of
+// zero length.
 template <typename SegmentFn>
 void BezierPath::forEachFlatSegment(double flatness, SegmentFn&& fn) const {
     Point current;
