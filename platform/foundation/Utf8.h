@@ -12,6 +12,9 @@ namespace platform {
 // surrogates and values above U+10FFFF are refused).
 std::optional<std::u32string> decodeUtf8(std::string_view text);
 
+// Appends the UTF-8 form of one code point.
+void appendUtf8(std::string& out, char32_t code);
+
 inline bool isValidUtf8(std::string_view text)
 {
     return decodeUtf8(text).has_value();
