@@ -1,5 +1,8 @@
 #include "platform/graphics/Color.h"
 
+#include "platform/foundation/NumberFormat.h"
+#include "platform/foundation/Numbers.h"
+
 #include <QLinearGradient>
 #include <QPointF>
 
@@ -44,47 +47,9 @@ constexpr float kZAMSlideshowColor_Table[8][3] = {
 constexpr const char* kPenColorNames[6] = {"Black", "Red", "Blue", "Green", "Yellow", "White"};
 constexpr const char* kHighlighterColorNames[6] = {"Yellow", "Green", "Aqua", "Pink", "Red", "Blue"};
 
-// folded into platform/foundation text checks after merge
-bool consistsOf(std::string_view text, std::string_view allowed) {
-    return text.find_first_not_of(allowed) == std::string_view::npos;
-}
-
-constexpr std::string_view kHexDigits = "0123456789ABCDEFabcdef";
-
-// folded into platform/foundation text checks after merge
-bool isARGBFormat(std::string_view text) {
-    return text.size() == 9 && text[0] == '#' && consistsOf(text.substr(1), kHexDigits);
-}
-
-// folded into platform/foundation text checks after merge
-bool isRGBFormat(std::string_view text) {
-    return text.size() == 7 && text[0] == '#' && consistsOf(text.substr(1), kHexDigits);
-}
-
-// folded into platform/foundation text checks after merge
-bool isDecimal(std::string_view text) {
-    if (text.empty())
-        return false;
-    if (std::string_view("0123456789-").find(text.front()) == std::string_view::npos)
-        return false;
-    if (std::string_view("0123456789").find(text.back()) == std::string_view::npos)
-        return false;
-    return text.size() < 3 || consistsOf(text.substr(1, text.size() - 2), "0123456789.");
-}
-
 // The leading number of a text (leading white space skipped, a "+" allowed), 0 when there is
 // none; independent of the process locale.
-// folded into platform/foundation numbers after merge
-double leadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n'))
-        ++i;
-    if (i < text.size() && text[i] == '+')
-        ++i;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
+double leadingNumber(std::string_view text) { return platform::parseLeadingDouble(text).value_or(0.0); }
 
 int hexPair(std::string_view text, std::size_t offset) {
     int value = 0;

@@ -1,5 +1,7 @@
 #include "platform/graphics/Geometry.h"
 
+#include "platform/foundation/Numbers.h"
+
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -146,12 +148,7 @@ AffineTransform AffineTransform::fromQTransform(const QTransform& t) {
 
 namespace {
 
-// folded into platform/foundation numbers after merge
-void appendNumber(std::string& out, double value) {
-    std::array<char, 32> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
-}
+void appendNumber(std::string& out, double value) { out += formatShortest(value); }
 
 std::string pair(double first, double second) {
     std::string out = "{";
