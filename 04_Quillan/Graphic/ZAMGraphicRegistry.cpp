@@ -1,5 +1,7 @@
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+
 
 #include <map>
 #include <mutex>
@@ -61,5 +63,7 @@ void registerBuiltInGraphicClasses()
     static std::once_flag once;
     std::call_once(once, [] {
         registerClass<ZAMGraphic>("ZAMGraphic");
+        registerClass<ZAMBezierPath>("ZAMBezierPath");
+        registerClass<ZAMPresetPenBezierPath>("ZAMPresetPenBezierPath");
     });
 }
