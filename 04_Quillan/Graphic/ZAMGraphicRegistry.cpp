@@ -1,6 +1,7 @@
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMLinePath.h"
 
 
 #include <map>
@@ -65,5 +66,6 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMGraphic>("ZAMGraphic");
         registerClass<ZAMBezierPath>("ZAMBezierPath");
         registerClass<ZAMPresetPenBezierPath>("ZAMPresetPenBezierPath");
+        registerClass<ZAMLinePath>("ZAMLinePath");
     });
 }
