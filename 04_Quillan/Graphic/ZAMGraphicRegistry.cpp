@@ -1,7 +1,10 @@
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMCirclePath.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMTrianglePath.h"
 
 
 #include <map>
@@ -67,5 +70,8 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMBezierPath>("ZAMBezierPath");
         registerClass<ZAMPresetPenBezierPath>("ZAMPresetPenBezierPath");
         registerClass<ZAMLinePath>("ZAMLinePath");
+        registerClass<ZAMCirclePath>("ZAMCirclePath");
+        registerClass<ZAMRectanglePath>("ZAMRectanglePath");
+        registerClass<ZAMTrianglePath>("ZAMTrianglePath");
     });
 }
