@@ -2,6 +2,7 @@
 
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
@@ -73,5 +74,6 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMCirclePath>("ZAMCirclePath");
         registerClass<ZAMRectanglePath>("ZAMRectanglePath");
         registerClass<ZAMTrianglePath>("ZAMTrianglePath");
+        registerClass<ZAMGrouping>("ZAMGrouping");
     });
 }
