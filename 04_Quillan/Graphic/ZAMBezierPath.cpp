@@ -3,6 +3,7 @@
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -188,11 +189,12 @@ bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radiu
 void ZAMBezierPath::removeCachePath()
 {
     m_cachePath.reset();
+    m_cacheOutline.reset();
 }
 
 void ZAMBezierPath::createCachePath()
 {
-    m_cachePath.reset();
+    removeCachePath();
     if (m_points.empty())
         return;
     platform::BezierPath path;
@@ -227,6 +229,29 @@ const platform::BezierPath* ZAMBezierPath::cachePath()
     if (!m_cachePath)
         createCachePath();
     return m_cachePath ? &*m_cachePath : nullptr;
+}
+
+const QPainterPath* ZAMBezierPath::cacheOutline()
+{
+    if (m_cacheOutline)
+        return &*m_cacheOutline;
+    const platform::BezierPath* path = cachePath();
+    if (!path)
+        return nullptr;
+    // Filling the stroked area kept from the last change is much cheaper than stroking the
+    // path again on every frame. A path of only the zero-length line at the first point gets
+    // the dot of its round caps, which the stroker leaves out.
+    QPainterPath outline;
+    if (path->elementCount() == 2) {
+        const double radius = strokeWidth() / 2.0;
+        outline.addEllipse(m_points.front().toQPointF(), radius, radius);
+    } else {
+        QPainterPathStroker stroker(path->penWithStyle(QPen(Qt::black)));
+        outline = stroker.createStroke(path->toQPainterPath());
+    }
+    outline.setFillRule(Qt::WindingFill);
+    m_cacheOutline = std::move(outline);
+    return &*m_cacheOutline;
 }
 
 void ZAMBezierPath::setLastDragCreatingBoundsAfterPoint(Point point, Point afterPoint)
@@ -357,6 +382,7 @@ void ZAMBezierPath::beginCreating(Point point)
     m_points.assign(1, point);
     m_tmpContolPt = point;
     m_bounds = Rect(point.x, point.y, 0.0, 0.0);
+    m_creating = true;
     removeCachePath();
 }
 
@@ -389,6 +415,7 @@ void ZAMBezierPath::dragCreating(Point point)
 void ZAMBezierPath::endCreating(Point point)
 {
     appendCreatingPoint(point, true);
+    m_creating = false;
     m_originalPoints = m_points;
     m_originalBounds = m_bounds;
 }
@@ -401,29 +428,75 @@ std::optional<platform::BezierPath> ZAMBezierPath::bezierPathForDrawing()
     return *path;
 }
 
+void ZAMBezierPath::strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const
+{
+    const double reach = strokeWidth() / 2.0 + 1.0;
+    const QRectF near = area.adjusted(-reach, -reach, reach, reach);
+    QPainterPath part;
+    Point current;
+    bool continuing = false;
+    for (const auto& element : path.elements()) {
+        const Point to = element.points[0];
+        if (element.kind == platform::BezierPath::ElementKind::LineTo) {
+            const QRectF segment = QRectF(current.toQPointF(), to.toQPointF()).normalized();
+            if (segment.adjusted(0, 0, 1e-9, 1e-9).intersects(near)) {
+                if (!continuing)
+                    part.moveTo(current.toQPointF());
+                part.lineTo(to.toQPointF());
+                continuing = true;
+            } else {
+                continuing = false;
+            }
+        } else {
+            continuing = false;
+        }
+        current = to;
+    }
+    if (!part.isEmpty())
+        painter.strokePath(part, path.penWithStyle(QPen(m_strokeColor->toQColor())));
+}
+
 void ZAMBezierPath::draw(QPainter& painter)
 {
-    if (!m_strokeColor)
+    if (!m_strokeColor || !(strokeWidth() > 0.0))
         return;
     const platform::BezierPath* path = cachePath();
     if (!path)
         return;
-    const QColor colour = m_strokeColor->toQColor();
     const bool turned = rotate() != 0;
+    const platform::AffineTransform turn = transform();
+    // While the stroke is being drawn out its points change on every drag step and the canvas
+    // redraws a small area: stroking the few segments there beats building the whole outline.
+    const bool partial = m_creating && painter.hasClipping() && path->elementCount() > 2;
+    const QPainterPath* outline = partial ? nullptr : cacheOutline();
+
+    // Pages hold thousands of strokes and are often redrawn in a small area: strokes wholly
+    // outside the painter's clip or device are passed over.
+    QRectF area = outline ? outline->boundingRect() : path->toQPainterPath().boundingRect();
+    if (!outline) {
+        const double reach = strokeWidth() / 2.0;
+        area.adjust(-reach, -reach, reach, reach);
+    }
+    if (turned)
+        area = rotateBoundsTransform(Rect::fromQRectF(area), turn).toQRectF();
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    if (painter.hasClipping() && !clip.intersects(area))
+        return;
+    if (const QPaintDevice* device = painter.device()) {
+        bool invertible = false;
+        const QTransform toPage = painter.combinedTransform().inverted(&invertible);
+        if (invertible && !toPage.mapRect(QRectF(0, 0, device->width(), device->height())).intersects(area))
+            return;
+    }
+
     if (turned) {
         painter.save();
-        painter.setWorldTransform(transform().toQTransform(), true);
+        painter.setWorldTransform(turn.toQTransform(), true);
     }
-    if (path->elementCount() == 2) {
-        // Only the zero-length line at the first point: the stroker draws nothing for it, so
-        // its round caps are drawn as a dot.
-        const double radius = strokeWidth() / 2.0;
-        QPainterPath dot;
-        dot.addEllipse(m_points.front().toQPointF(), radius, radius);
-        painter.fillPath(dot, colour);
-    } else {
-        painter.strokePath(path->toQPainterPath(), path->penWithStyle(QPen(colour)));
-    }
+    if (partial)
+        strokePathNear(painter, *path, turned ? counterTransform().toQTransform().mapRect(clip) : clip);
+    else
+        painter.fillPath(*outline, m_strokeColor->toQColor());
     if (turned)
         painter.restore();
 }
@@ -468,7 +541,15 @@ void ZAMBezierPath::moveTo(Point offset)
         point.x += offset.x;
         point.y += offset.y;
     }
-    removeCachePath();
+    // A move (dragged every frame) carries the drawing path and outline along instead of
+    // rebuilding them.
+    if (m_cachePath) {
+        platform::AffineTransform shift;
+        shift.translate(offset.x, offset.y);
+        m_cachePath->transformUsingAffineTransform(shift);
+    }
+    if (m_cacheOutline)
+        m_cacheOutline->translate(offset.x, offset.y);
     ZAMGraphic::moveTo(offset);
 }
 

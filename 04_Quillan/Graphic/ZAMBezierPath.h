@@ -10,6 +10,8 @@
 
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
+#include <QPainterPath>
+
 namespace ZAMBezierPathProperty {
 inline constexpr const char* points = "ZAMBezierPathProperty.points";
 inline constexpr const char* originalPoints = "ZAMBezierPathProperty.originalPoints";
@@ -81,16 +83,23 @@ protected:
 private:
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
+    // The cached area that the stroked path covers, built when missing; none without points.
+    const QPainterPath* cacheOutline();
     void appendCreatingPoint(platform::Point point, bool lastPoint);
+    // Strokes only the segments of the path that come near the rectangle (unrotated space).
+    void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const;
 
     PointList m_points;
     std::optional<PointList> m_preOperatePoints;
     std::optional<platform::BezierPath> m_cachePath;
+    std::optional<QPainterPath> m_cacheOutline;
     platform::Rect m_lastDragCreatingBounds;
     std::optional<PointList> m_originalPoints;
     platform::Rect m_originalBounds;
     platform::Point m_tmpContolPt;
     bool m_avoidAddCurvePt = false;
+    // Between beginCreating and endCreating: the points change on every drag step.
+    bool m_creating = false;
 };
 
 // A stroke of the preset pens: behaves exactly like ZAMBezierPath and keeps its own class name

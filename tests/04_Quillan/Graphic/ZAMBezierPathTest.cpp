@@ -230,6 +230,67 @@ TEST(StrokeErase, PiecesOfATurnedStrokeDrawWhereTheStrokeWas)
     EXPECT_EQ(graphic_test::differingPixels(before, after, 8), 0);
 }
 
+TEST(StrokeDrawing, CreationRedrawsOfASmallAreaMatchTheWholeStroke)
+{
+    auto drag = wave();
+    ZAMBezierPath creating;
+    creating.setStrokeWidth(8);
+    creating.setStrokeColor(Color::colorWithCalibratedRed(0.5, 0, 0, 0.5)); // translucent: no double ink
+    creating.beginCreating(drag.front());
+    for (std::size_t i = 1; i < drag.size(); ++i)
+        creating.dragCreating(drag[i]);
+    auto finished = creating.cloneWithNewPoint(creating.points());
+    finished->setPoints(creating.points());
+
+    const QRectF clip(150, 60, 60, 80);
+    auto clipped = [&](ZAMGraphic& stroke) {
+        return graphic_test::render(400, 300, [&](QPainter& p) {
+            p.setClipRect(clip);
+            stroke.draw(p);
+        });
+    };
+    const QImage partial = clipped(creating);
+    const QImage whole = clipped(*finished);
+    EXPECT_GT(graphic_test::inkedPixels(whole), 300);
+    EXPECT_LE(graphic_test::differingPixels(partial, whole, 3), 4);
+
+    // Also when the stroke is turned.
+    creating.setRotate(40);
+    finished->setRotate(40);
+    EXPECT_LE(graphic_test::differingPixels(clipped(creating), clipped(*finished), 3), 4);
+}
+
+TEST(StrokeDrawing, StrokesOutsideTheClipAreSkippedOthersDrawn)
+{
+    auto stroke = strokeFrom(wave(), 6);
+    stroke->setRotate(90);
+    const Rect seen = stroke->rotateBounds(std::nullopt);
+    auto inside = graphic_test::render(400, 400, [&](QPainter& p) {
+        p.setClipRect(QRectF(seen.midX() - 5, seen.minY(), 10, seen.height()));
+        stroke->draw(p);
+    });
+    EXPECT_GT(graphic_test::inkedPixels(inside), 20);
+    auto outside = graphic_test::render(400, 400, [&](QPainter& p) {
+        p.setClipRect(QRectF(seen.maxX() + 5, seen.minY(), 10, seen.height()));
+        stroke->draw(p);
+    });
+    EXPECT_EQ(graphic_test::inkedPixels(outside), 0);
+}
+
+TEST(StrokeDrawing, MovedStrokeDrawsLikeOneMadeThere)
+{
+    auto moved = strokeFrom(wave(), 5);
+    graphic_test::renderGraphics(400, 300, {moved}); // builds the drawing caches
+    moved->moveTo({17.25, 31.5});
+    std::vector<Point> drag = wave();
+    for (auto& p : drag)
+        p = Point(p.x + 17.25, p.y + 31.5);
+    auto madeThere = strokeFrom(drag, 5);
+    EXPECT_LE(graphic_test::differingPixels(graphic_test::renderGraphics(400, 300, {moved}),
+                                            graphic_test::renderGraphics(400, 300, {madeThere}), 2),
+              2);
+}
+
 TEST(StrokeResize, FromCreationPointsWithoutDrift)
 {
     auto stroke = strokeFrom({{10, 10}, {110, 10}}, 2);
