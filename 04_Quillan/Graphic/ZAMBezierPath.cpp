@@ -14,15 +14,10 @@ using platform::Value;
 
 namespace {
 
-bool pointIsPasteable(const Point& point)
-{
-    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= ZAMGraphic::kMaxPastedCoordinate
-           && std::fabs(point.y) <= ZAMGraphic::kMaxPastedCoordinate;
-}
-
 bool pointsArePasteable(const std::vector<Point>& points)
 {
-    return points.size() <= ZAMGraphic::kMaxPastedPoints && std::all_of(points.begin(), points.end(), pointIsPasteable);
+    return points.size() <= ZAMGraphic::kMaxPastedPoints
+           && std::all_of(points.begin(), points.end(), [](Point point) { return ZAMBezierPath::isPasteablePoint(point); });
 }
 
 } // namespace
@@ -112,6 +107,13 @@ bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radiu
             piece.push_back(a);
         piece.push_back(b);
     };
+    // The piece so far ends where the segment enters the circle.
+    auto endAt = [&](Point a, Point entry) {
+        if (piece.empty())
+            piece.push_back(a);
+        piece.push_back(entry);
+        closePiece();
+    };
     auto inThousandths = [](double value, double low, double high) {
         const double v = std::trunc(value * 1000.0);
         return std::trunc(low * 1000.0) <= v && v <= std::trunc(high * 1000.0);
@@ -158,10 +160,7 @@ bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radiu
             hit = true;
             if (!divLines)
                 return true;
-            if (piece.empty())
-                piece.push_back(a);
-            piece.push_back(entry);
-            closePiece();
+            endAt(a, entry);
         } else {
             const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
             const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
@@ -174,10 +173,7 @@ bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radiu
             hit = true;
             if (!divLines)
                 return true;
-            if (piece.empty())
-                piece.push_back(a);
-            piece.push_back(entry);
-            closePiece();
+            endAt(a, entry);
             piece = {exit, b};
         }
     }
@@ -506,11 +502,7 @@ void ZAMBezierPath::resize(const Rect& rect)
     Rect preResizing;
     if (!preResizingBounds(preResizing))
         return;
-    Rect target = rect;
-    if (m_bounds.size.width == 0.0)
-        target.size.width = 0.0;
-    if (m_bounds.size.height == 0.0)
-        target.size.height = 0.0;
+    const Rect target = flatSidesKept(rect, m_bounds);
     if (m_originalPoints) {
         const Rect& original = m_originalBounds;
         const std::size_t count = std::min(m_points.size(), m_originalPoints->size());

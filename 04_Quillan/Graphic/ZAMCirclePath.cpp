@@ -1,6 +1,5 @@
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 
-#include "04_Quillan/Graphic/ZAMShapeCreation.h"
 
 #include <QPainter>
 
@@ -23,24 +22,6 @@ bool ovalContains(const Rect& rect, Point point)
 
 } // namespace
 
-void ZAMCirclePath::copyInto(ZAMGraphic& copy) const
-{
-    ZAMGraphic::copyInto(copy);
-    auto& circle = static_cast<ZAMCirclePath&>(copy);
-    circle.m_fromPoint = m_fromPoint;
-    circle.m_toPoint = m_toPoint;
-}
-
-void ZAMCirclePath::updateBounds(Point point)
-{
-    m_bounds = ZAMShapeCreation::dragBounds(m_fromPoint, point, true);
-}
-
-Point ZAMCirclePath::updatePointToFixedAspectToPoint(Point start, Point point)
-{
-    return ZAMShapeCreation::fixedAspectPoint(start, point);
-}
-
 bool ZAMCirclePath::hitTestCicleFromRadius(Point point, Point, double radius) const
 {
     if (!ovalContains(m_bounds.insetBy(-radius, -radius), point))
@@ -52,42 +33,15 @@ bool ZAMCirclePath::hitTestCicleFromRadius(Point point, Point, double radius) co
 
 int ZAMCirclePath::hitTestRadius(Point point, double radius) const
 {
-    if (hitPartRadius(point, radius) != 12)
-        return 0;
-    const Point local = counterTransform().transformPoint(point);
-    return hitTestCicleFromRadius(local, local, std::max(10.0, strokeWidth()) / 2.0) ? 12 : 0;
+    return hitTestTurnedBack(point, radius, std::max(10.0, strokeWidth()) / 2.0,
+                             [this](Point local, double band) { return hitTestCicleFromRadius(local, local, band); });
 }
 
 std::optional<ZAMGraphicList> ZAMCirclePath::erasePrePtRadius(Point point, Point, double radius)
 {
-    if (hitPartRadius(point, radius) != 12)
-        return std::nullopt;
-    const Point local = counterTransform().transformPoint(point);
-    if (hitTestCicleFromRadius(local, local, radius))
-        return ZAMGraphicList{};
-    return std::nullopt;
-}
-
-void ZAMCirclePath::beginCreating(Point point)
-{
-    m_fromPoint = point;
-    m_toPoint = point;
-    m_bounds = Rect(point.x, point.y, 1.0, 1.0);
-}
-
-void ZAMCirclePath::dragCreating(Point point)
-{
-    if (point == m_toPoint)
-        return;
-    if (m_fixedAspect)
-        point = updatePointToFixedAspectToPoint(m_fromPoint, point);
-    updateBounds(point);
-    m_toPoint = point;
-}
-
-void ZAMCirclePath::endCreating(Point point)
-{
-    dragCreating(point);
+    return removedWholeWhen(hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
+                                return hitTestCicleFromRadius(local, local, band);
+                            }) == 12);
 }
 
 std::optional<platform::BezierPath> ZAMCirclePath::bezierPathForDrawing()
@@ -99,9 +53,7 @@ std::optional<platform::BezierPath> ZAMCirclePath::bezierPathForDrawing()
 
 void ZAMCirclePath::draw(QPainter& painter)
 {
-    Rect area = m_bounds;
-    area.size.width = std::max(area.size.width, 1.0);
-    area.size.height = std::max(area.size.height, 1.0);
+    const Rect area = sizesRaisedToOne(m_bounds);
     const double width = strokeWidth();
     const double clip = width / 2.0 + 1.0;
     const platform::BezierPath outline = *bezierPathForDrawing();

@@ -18,7 +18,7 @@ using platform::Value;
 
 namespace {
 
-std::atomic<ZAMGraphicMenuWindowController*> sharedMenuController{nullptr};
+std::atomic<ZAMGraphicMenuControlling*> sharedMenuController{nullptr};
 
 const char* const kResizeImage = "Graphic_Resize.png";
 const char* const kRotateImage = "Graphic_Rotate.png";
@@ -73,12 +73,12 @@ std::shared_ptr<ZAMGraphic> graphicFromRecord(const Value& record)
 
 } // namespace
 
-ZAMGraphicMenuWindowController* ZAMGraphicMenuWindowController::sharedController()
+ZAMGraphicMenuControlling* ZAMGraphicMenuControlling::sharedController()
 {
     return sharedMenuController.load();
 }
 
-void ZAMGraphicMenuWindowController::setSharedController(ZAMGraphicMenuWindowController* controller)
+void ZAMGraphicMenuControlling::setSharedController(ZAMGraphicMenuControlling* controller)
 {
     sharedMenuController.store(controller);
 }
@@ -109,7 +109,7 @@ void ZAMGraphic::setSelected(bool selected)
 {
     m_selected = selected;
     if (!selected) {
-        ZAMGraphicMenuWindowController* menu = ZAMGraphicMenuWindowController::sharedController();
+        ZAMGraphicMenuControlling* menu = ZAMGraphicMenuControlling::sharedController();
         if (menu && menu->ownerGraphic() == this)
             menu->close();
     }
@@ -228,13 +228,8 @@ int ZAMGraphic::hitTestPart(Point point) const
 int ZAMGraphic::hitPartRadiusForRect(Point point, double radius, const Rect& rect) const
 {
     const Point local = counterTransform().transformPoint(point);
-    Rect area = rect;
-    if (area.size.width == 0.0)
-        area.size.width = 1.0;
-    if (area.size.height == 0.0)
-        area.size.height = 1.0;
     const double grow = strokeWidth() / 2.0 + radius;
-    return area.insetBy(-grow, -grow).containsPoint(local) ? 12 : 0;
+    return zeroSizesAsOne(rect).insetBy(-grow, -grow).containsPoint(local) ? 12 : 0;
 }
 
 int ZAMGraphic::hitPartRadius(Point point, double radius) const
@@ -570,6 +565,28 @@ bool ZAMGraphic::baseValuesAreValid(bool checkStrokeWidth) const
             return false;
     }
     return true;
+}
+
+bool ZAMGraphic::isPasteablePoint(Point point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kMaxPastedCoordinate
+           && std::fabs(point.y) <= kMaxPastedCoordinate;
+}
+
+Rect ZAMGraphic::flatSidesKept(const Rect& target, const Rect& present)
+{
+    Rect kept = target;
+    if (present.width() == 0.0)
+        kept.size.width = 0.0;
+    if (present.height() == 0.0)
+        kept.size.height = 0.0;
+    return kept;
+}
+
+Rect ZAMGraphic::zeroSizesAsOne(const Rect& rect)
+{
+    return Rect(rect.origin, platform::Size(rect.width() == 0.0 ? 1.0 : rect.width(),
+                                            rect.height() == 0.0 ? 1.0 : rect.height()));
 }
 
 bool ZAMGraphic::isValidPastedGraphic()

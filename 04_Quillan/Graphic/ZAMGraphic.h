@@ -75,17 +75,18 @@ struct ZAMUndoRecord {
     bool empty() const { return values.empty() && !order && !items; }
 };
 
-// What drawing objects need of the shared graphic-menu window of the canvas: the object it is
-// shown for, and closing it. The canvas layer installs its controller with setSharedController.
-class ZAMGraphicMenuWindowController {
+// What drawing objects need of the canvas's shared graphic-menu window controller: the object
+// the menu is shown for, and closing it. The canvas layer's controller implements it and
+// installs itself with setSharedController.
+class ZAMGraphicMenuControlling {
 public:
-    virtual ~ZAMGraphicMenuWindowController() = default;
+    virtual ~ZAMGraphicMenuControlling() = default;
     virtual const ZAMGraphic* ownerGraphic() const = 0;
     virtual void close() = 0;
 
     // The installed controller, or none before the canvas layer installs one.
-    static ZAMGraphicMenuWindowController* sharedController();
-    static void setSharedController(ZAMGraphicMenuWindowController* controller);
+    static ZAMGraphicMenuControlling* sharedController();
+    static void setSharedController(ZAMGraphicMenuControlling* controller);
 };
 
 // Marks the eraser tool where a pen records the drawing-object class it creates: such a pen
@@ -255,6 +256,8 @@ public:
     static constexpr double kMaxPastedCoordinate = 32767.0;
     static constexpr double kMinPastedStrokeWidth = 1.0;
     static constexpr double kMaxPastedStrokeWidth = 1000.0;
+    // A finite point within the coordinate range of native content.
+    static bool isPasteablePoint(platform::Point point);
 
     // Whether the object's values lie in the ranges of native content (finite numbers, coordinates
     // within +-32767, sizes 0 to 32767, stroke width 1 to 1000, bounded point counts). A group
@@ -276,6 +279,26 @@ protected:
     // picture is skipped.
     static void drawHandleImage(QPainter& painter, const char* name, platform::Point point, double scale);
     bool baseValuesAreValid(bool checkStrokeWidth) const;
+    // The target of a resize with a side of exactly 0 in `present` kept at 0 (a straight
+    // horizontal or vertical object stays so).
+    static platform::Rect flatSidesKept(const platform::Rect& target, const platform::Rect& present);
+    // The rectangle with a width or height of exactly 0 taken as 1.
+    static platform::Rect zeroSizesAsOne(const platform::Rect& rect);
+    // The hit test of the objects tested on a band: the coarse hit (hitPartRadius) with `radius`
+    // must give 12; then `bandTest` of the point turned back through counterTransform with the
+    // half band width `band` decides 12 or 0.
+    template <class BandTest>
+    int hitTestTurnedBack(platform::Point point, double radius, double band, BandTest bandTest) const
+    {
+        if (hitPartRadius(point, radius) != 12)
+            return 0;
+        return bandTest(counterTransform().transformPoint(point), band) ? 12 : 0;
+    }
+    // The eraser's answer for objects removed whole: an empty list when hit, else none.
+    static std::optional<ZAMGraphicList> removedWholeWhen(bool hit)
+    {
+        return hit ? std::optional<ZAMGraphicList>(ZAMGraphicList{}) : std::nullopt;
+    }
 
     platform::Rect m_bounds;
     std::optional<platform::Rect> m_preOperateBoundsValue;

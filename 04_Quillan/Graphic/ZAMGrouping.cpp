@@ -108,13 +108,8 @@ void ZAMGrouping::calcEraseGroupingBounds()
 int ZAMGrouping::hitTestRadius(Point point, double radius) const
 {
     const Point local = counterTransform().transformPoint(point);
-    Rect area = m_bounds;
-    if (area.size.width == 0.0)
-        area.size.width = 1.0;
-    if (area.size.height == 0.0)
-        area.size.height = 1.0;
     const double grow = strokeWidth() / 2.0 + radius + ZAMGraphicHandleMargin;
-    if (!area.insetBy(-grow, -grow).containsPoint(local))
+    if (!zeroSizesAsOne(m_bounds).insetBy(-grow, -grow).containsPoint(local))
         return 0;
     for (const auto& child : m_childGraphics) {
         if (child->hitTestRadius(local, radius) == 12)
@@ -365,12 +360,7 @@ void ZAMGrouping::resize(const Rect& rect)
         children[index]->setFixedAspect(false);
     }
     m_resizeChildBounds.clear();
-    Rect target = rect;
-    if (m_actualBounds.width() == 0.0)
-        target.size.width = 0.0;
-    if (m_actualBounds.height() == 0.0)
-        target.size.height = 0.0;
-    ZAMGraphic::resize(target);
+    ZAMGraphic::resize(flatSidesKept(rect, m_actualBounds));
 }
 
 void ZAMGrouping::endResizing()

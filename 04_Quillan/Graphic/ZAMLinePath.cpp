@@ -51,20 +51,14 @@ bool ZAMLinePath::hitTestLineFromRadiusDivLines(Point p, Point, double radius,
 
 int ZAMLinePath::hitTestRadius(Point point, double radius) const
 {
-    if (hitPartRadius(point, radius) != 12)
-        return 0;
-    const Point local = counterTransform().transformPoint(point);
-    return hitTestLineFromRadiusDivLines(local, local, radius, nullptr) ? 12 : 0;
+    return hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
+        return hitTestLineFromRadiusDivLines(local, local, band, nullptr);
+    });
 }
 
 std::optional<ZAMGraphicList> ZAMLinePath::erasePrePtRadius(Point point, Point, double radius)
 {
-    if (hitPartRadius(point, radius) != 12)
-        return std::nullopt;
-    const Point local = counterTransform().transformPoint(point);
-    if (hitTestLineFromRadiusDivLines(local, local, radius, nullptr))
-        return ZAMGraphicList{};
-    return std::nullopt;
+    return removedWholeWhen(hitTestRadius(point, radius) == 12);
 }
 
 void ZAMLinePath::prepareOperaion()
@@ -182,25 +176,14 @@ void ZAMLinePath::resize(const Rect& rect)
     Rect preResizing;
     if (!preResizingBounds(preResizing))
         return;
-    Rect target = rect;
-    if (m_bounds.size.width == 0.0)
-        target.size.width = 0.0;
-    if (m_bounds.size.height == 0.0)
-        target.size.height = 0.0;
-    if (m_preResizingToPoint.x > m_preResizingFromPoint.x) {
-        m_fromPoint.x = target.minX();
-        m_toPoint.x = target.maxX();
-    } else {
-        m_toPoint.x = target.minX();
-        m_fromPoint.x = target.maxX();
-    }
-    if (m_preResizingToPoint.y > m_preResizingFromPoint.y) {
-        m_fromPoint.y = target.minY();
-        m_toPoint.y = target.maxY();
-    } else {
-        m_toPoint.y = target.minY();
-        m_fromPoint.y = target.maxY();
-    }
+    const Rect target = flatSidesKept(rect, m_bounds);
+    // Each end keeps the side of the box it had when the resize began.
+    auto stretch = [](double& from, double& to, double preFrom, double preTo, double low, double high) {
+        from = preTo > preFrom ? low : high;
+        to = preTo > preFrom ? high : low;
+    };
+    stretch(m_fromPoint.x, m_toPoint.x, m_preResizingFromPoint.x, m_preResizingToPoint.x, target.minX(), target.maxX());
+    stretch(m_fromPoint.y, m_toPoint.y, m_preResizingFromPoint.y, m_preResizingToPoint.y, target.minY(), target.maxY());
     ZAMGraphic::resize(target);
 }
 
@@ -220,9 +203,5 @@ void ZAMLinePath::moveTo(Point offset)
 
 bool ZAMLinePath::isValidPastedGraphic()
 {
-    auto inRange = [](Point p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= kMaxPastedCoordinate
-               && std::fabs(p.y) <= kMaxPastedCoordinate;
-    };
-    return baseValuesAreValid(true) && inRange(m_fromPoint) && inRange(m_toPoint);
+    return baseValuesAreValid(true) && isPasteablePoint(m_fromPoint) && isPasteablePoint(m_toPoint);
 }

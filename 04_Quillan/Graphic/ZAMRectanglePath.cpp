@@ -1,29 +1,15 @@
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
-#include "04_Quillan/Graphic/ZAMShapeCreation.h"
 
 #include <QPainter>
 
 using platform::Point;
 using platform::Rect;
 
-void ZAMRectanglePath::copyInto(ZAMGraphic& copy) const
-{
-    ZAMGraphic::copyInto(copy);
-    auto& rectangle = static_cast<ZAMRectanglePath&>(copy);
-    rectangle.m_fromPoint = m_fromPoint;
-    rectangle.m_toPoint = m_toPoint;
-}
-
 void ZAMRectanglePath::updateBounds(Point point)
 {
-    m_bounds = ZAMShapeCreation::dragBounds(m_fromPoint, point, false);
-}
-
-Point ZAMRectanglePath::updatePointToFixedAspectToPoint(Point start, Point point)
-{
-    return ZAMShapeCreation::fixedAspectPoint(start, point);
+    m_bounds = dragBounds(m_fromPoint, point, false);
 }
 
 bool ZAMRectanglePath::hitTestRectangleFromRadius(Point point, Point, double radius) const
@@ -41,10 +27,7 @@ bool ZAMRectanglePath::hitTestRectangleFromRadius(Point point, Point, double rad
         return true;
     if (m_fillColor && m_bounds.width() > 10.0 && m_bounds.height() > 10.0) {
         const Point local = counterTransform().transformPoint(point);
-        Rect area = m_bounds;
-        area.size.width = std::max(area.size.width, 1.0);
-        area.size.height = std::max(area.size.height, 1.0);
-        return platform::BezierPath::bezierPathWithRect(area).containsPoint(local);
+        return platform::BezierPath::bezierPathWithRect(sizesRaisedToOne(m_bounds)).containsPoint(local);
     }
     return false;
 }
@@ -58,44 +41,12 @@ int ZAMRectanglePath::hitTestRadius(Point point, double radius) const
 
 std::optional<ZAMGraphicList> ZAMRectanglePath::erasePrePtRadius(Point point, Point, double radius)
 {
-    if (hitPartRadius(point, radius) == 12 && hitTestRectangleFromRadius(point, point, radius))
-        return ZAMGraphicList{};
-    return std::nullopt;
-}
-
-void ZAMRectanglePath::beginCreating(Point point)
-{
-    m_fromPoint = point;
-    m_toPoint = point;
-    m_bounds = Rect(point.x, point.y, 1.0, 1.0);
-}
-
-void ZAMRectanglePath::dragTo(Point point)
-{
-    if (point == m_toPoint)
-        return;
-    if (m_fixedAspect)
-        point = updatePointToFixedAspectToPoint(m_fromPoint, point);
-    updateBounds(point);
-    m_toPoint = point;
-}
-
-void ZAMRectanglePath::dragCreating(Point point)
-{
-    dragTo(point);
-}
-
-void ZAMRectanglePath::endCreating(Point point)
-{
-    dragTo(point);
+    return removedWholeWhen(hitPartRadius(point, radius) == 12 && hitTestRectangleFromRadius(point, point, radius));
 }
 
 std::optional<platform::BezierPath> ZAMRectanglePath::bezierPathForDrawing()
 {
-    Rect area = m_bounds;
-    area.size.width = std::max(area.size.width, 1.0);
-    area.size.height = std::max(area.size.height, 1.0);
-    platform::BezierPath path = platform::BezierPath::bezierPathWithRect(area);
+    platform::BezierPath path = platform::BezierPath::bezierPathWithRect(sizesRaisedToOne(m_bounds));
     path.setLineJoinStyle(platform::BezierPath::LineJoin::Miter);
     path.setLineWidth(strokeWidth());
     return path;

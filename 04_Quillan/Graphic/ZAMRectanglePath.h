@@ -5,35 +5,24 @@
 // fill colour; hit on a band about its outline, or anywhere inside when filled and larger than
 // 10 x 10; the eraser removes it whole.
 
-#include "04_Quillan/Graphic/ZAMGraphic.h"
+#include "04_Quillan/Graphic/ZAMDraggedShape.h"
 
-class ZAMRectanglePath : public ZAMGraphic {
+class ZAMRectanglePath : public ZAMDraggedShape {
 public:
     ZAMRectanglePath() = default;
 
     std::string_view className() const override { return "ZAMRectanglePath"; }
 
-    virtual void updateBounds(platform::Point point);
-    static platform::Point updatePointToFixedAspectToPoint(platform::Point start, platform::Point point);
+    // The box of the start point and the point, exact sizes (the outline is drawn at least 1 x 1).
+    void updateBounds(platform::Point point) override;
     // The band test of the outline for a point in page coordinates (the rotation is undone here).
     bool hitTestRectangleFromRadius(platform::Point point, platform::Point from, double radius) const;
     int hitTestRadius(platform::Point point, double radius) const override;
     std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
                                                    double radius) override;
-    void beginCreating(platform::Point point) override;
-    void dragCreating(platform::Point point) override;
-    void endCreating(platform::Point point) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     void draw(QPainter& painter) override;
 
-    platform::Point fromPoint() const { return m_fromPoint; }
-    platform::Point toPoint() const { return m_toPoint; }
-
 protected:
     std::shared_ptr<ZAMGraphic> newInstance() const override { return std::make_shared<ZAMRectanglePath>(); }
-    void copyInto(ZAMGraphic& copy) const override;
-    void dragTo(platform::Point point);
-
-    platform::Point m_fromPoint;
-    platform::Point m_toPoint;
 };

@@ -1,7 +1,6 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
-#include "04_Quillan/Graphic/ZAMShapeCreation.h"
 
 #include <QPainter>
 
@@ -26,12 +25,10 @@ double baseAngle(const Rect& bounds)
 
 void ZAMTrianglePath::copyInto(ZAMGraphic& copy) const
 {
-    ZAMGraphic::copyInto(copy);
+    ZAMDraggedShape::copyInto(copy);
     auto& triangle = static_cast<ZAMTrianglePath&>(copy);
     triangle.m_isUpper = m_isUpper;
     triangle.m_isFixDirection = m_isFixDirection;
-    triangle.m_fromPoint = m_fromPoint;
-    triangle.m_toPoint = m_toPoint;
 }
 
 void ZAMTrianglePath::deriveDirection(const Rect& rect)
@@ -76,11 +73,6 @@ Rect ZAMTrianglePath::calcCircumscribedBounds(double margin) const
 Rect ZAMTrianglePath::handleBounds() const
 {
     return calcCircumscribedBounds(ZAMGraphicHandleMargin / scaleDivisor());
-}
-
-void ZAMTrianglePath::updateBounds(Point point)
-{
-    m_bounds = ZAMShapeCreation::dragBounds(m_fromPoint, point, true);
 }
 
 platform::BezierPath ZAMTrianglePath::bezierPathWithPoints(const std::optional<PointList>& points)
@@ -136,20 +128,15 @@ int ZAMTrianglePath::hitPartRadius(Point point, double radius) const
 
 int ZAMTrianglePath::hitTestRadius(Point point, double radius) const
 {
-    if (hitPartRadius(point, radius) != 12)
-        return 0;
-    const Point local = counterTransform().transformPoint(point);
-    return hitTestTriangleFromRadius(local, local, std::max(10.0, strokeWidth()) / 2.0) ? 12 : 0;
+    return hitTestTurnedBack(point, radius, std::max(10.0, strokeWidth()) / 2.0,
+                             [this](Point local, double band) { return hitTestTriangleFromRadius(local, local, band); });
 }
 
 std::optional<ZAMGraphicList> ZAMTrianglePath::erasePrePtRadius(Point point, Point, double radius)
 {
-    if (hitPartRadius(point, radius) != 12)
-        return std::nullopt;
-    const Point local = counterTransform().transformPoint(point);
-    if (hitTestTriangleFromRadius(local, local, radius))
-        return ZAMGraphicList{};
-    return std::nullopt;
+    return removedWholeWhen(hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
+                                return hitTestTriangleFromRadius(local, local, band);
+                            }) == 12);
 }
 
 void ZAMTrianglePath::setProperty(const Value::Dictionary& property)
@@ -169,29 +156,9 @@ Value::Dictionary ZAMTrianglePath::property() const
     return property;
 }
 
-void ZAMTrianglePath::beginCreating(Point point)
-{
-    m_fromPoint = point;
-    m_toPoint = point;
-    m_bounds = Rect(point.x, point.y, 1.0, 1.0);
-}
-
-void ZAMTrianglePath::dragTo(Point point)
-{
-    if (point == m_toPoint)
-        return;
-    updateBounds(point);
-    m_toPoint = point;
-}
-
-void ZAMTrianglePath::dragCreating(Point point)
-{
-    dragTo(point);
-}
-
 void ZAMTrianglePath::endCreating(Point point)
 {
-    dragTo(point);
+    ZAMDraggedShape::endCreating(point);
     // Settle the direction of the final drag, whether or not it was drawn after the last step.
     deriveDirection(m_bounds);
     m_isFixDirection = true;

@@ -5,14 +5,14 @@
 // keeps that direction once created. Its handles, clip and areas follow the circumscribed bounds
 // that the stroked triangle with its mitre spikes may cover.
 
-#include "04_Quillan/Graphic/ZAMGraphic.h"
+#include "04_Quillan/Graphic/ZAMDraggedShape.h"
 
 namespace ZAMTriangleProperty {
 inline constexpr const char* isUpper = "ZAMTriangleProperty.isUpper";
 inline constexpr const char* isFixDirection = "ZAMTriangleProperty.isFixDirection";
 } // namespace ZAMTriangleProperty
 
-class ZAMTrianglePath : public ZAMGraphic {
+class ZAMTrianglePath : public ZAMDraggedShape {
 public:
     using PointList = std::vector<platform::Point>;
 
@@ -25,7 +25,6 @@ public:
     platform::BezierPath bezierPathForDrawingRect(const platform::Rect& rect);
     platform::Rect calcCircumscribedBounds(double margin) const;
     platform::Rect handleBounds() const;
-    void updateBounds(platform::Point point);
     static platform::BezierPath bezierPathWithPoints(const std::optional<PointList>& points);
     // The triangle offset outward (inside = false) or inward by `radius`; none inward when the
     // triangle is too small for it.
@@ -37,8 +36,7 @@ public:
                                                    double radius) override;
     void setProperty(const platform::Value::Dictionary& property) override;
     platform::Value::Dictionary property() const override;
-    void beginCreating(platform::Point point) override;
-    void dragCreating(platform::Point point) override;
+    // As the other shapes, without the keep-aspect constraint; the end settles the direction.
     void endCreating(platform::Point point) override;
     void transformHandlePoint(HandlePoints& points) const override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
@@ -58,13 +56,11 @@ public:
 protected:
     std::shared_ptr<ZAMGraphic> newInstance() const override { return std::make_shared<ZAMTrianglePath>(); }
     void copyInto(ZAMGraphic& copy) const override;
+    bool followsFixedAspect() const override { return false; }
 
 private:
-    void dragTo(platform::Point point);
     void deriveDirection(const platform::Rect& rect);
 
     bool m_isUpper = true;
     bool m_isFixDirection = false;
-    platform::Point m_fromPoint;
-    platform::Point m_toPoint;
 };

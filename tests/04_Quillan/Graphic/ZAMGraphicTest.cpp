@@ -216,7 +216,7 @@ TEST(GraphicCopy, CopyWithZoneAndThroughProperties)
     EXPECT_FALSE(copies[0]->isInfinityDuplicate());
 }
 
-class RecordingMenu : public ZAMGraphicMenuWindowController {
+class RecordingMenu : public ZAMGraphicMenuControlling {
 public:
     const ZAMGraphic* owner = nullptr;
     int closes = 0;
@@ -231,7 +231,7 @@ public:
 TEST(GraphicSelection, DeselectingTheMenuOwnerClosesTheMenu)
 {
     RecordingMenu menu;
-    ZAMGraphicMenuWindowController::setSharedController(&menu);
+    ZAMGraphicMenuControlling::setSharedController(&menu);
     auto owner = makeGraphic(Rect(0, 0, 1, 1));
     auto other = makeGraphic(Rect(0, 0, 1, 1));
     menu.owner = owner.get();
@@ -240,7 +240,7 @@ TEST(GraphicSelection, DeselectingTheMenuOwnerClosesTheMenu)
     EXPECT_EQ(menu.closes, 0);
     owner->setSelected(false);
     EXPECT_EQ(menu.closes, 1);
-    ZAMGraphicMenuWindowController::setSharedController(nullptr);
+    ZAMGraphicMenuControlling::setSharedController(nullptr);
 }
 
 TEST(GraphicFactory, UnknownAndNonGraphicClassesGiveNothing)
