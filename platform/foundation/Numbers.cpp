@@ -1,0 +1,103 @@
+#include "platform/foundation/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && isSpace(text[at]))
+        ++at;
+    return at;
+}
+
+std::string toChars(double value, std::chars_format format, std::optional<int> precision)
+{
+    char buffer[512]; // the largest double in fixed notation with 100 decimals fits
+    const auto result = precision
+                            ? std::to_chars(buffer, buffer + sizeof buffer, value, format, *precision)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    if (result.ec != std::errc())
+        return std::string();
+    return std::string(buffer, result.ptr);
+}
+
+// Parses the number starting at `at` (after white space and an optional "+"); `end` receives the
+// position after it.
+template <class T>
+std::optional<T> parseAt(std::string_view text, std::size_t& end)
+{
+    std::size_t at = skipSpace(text, 0);
+    if (at < text.size() && text[at] == '+') {
+        ++at;
+        if (at < text.size() && text[at] == '-')
+            return std::nullopt; // "+-1"
+    }
+    T value{};
+    const char* first = text.data() + at;
+    const auto result = std::from_chars(first, text.data() + text.size(), value);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    end = static_cast<std::size_t>(result.ptr - text.data());
+    return value;
+}
+
+template <class T>
+std::optional<T> parseWhole(std::string_view text)
+{
+    std::size_t end = 0;
+    auto value = parseAt<T>(text, end);
+    if (!value || skipSpace(text, end) != text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string formatFixed(double value, int precision)
+{
+    if (precision < 0)
+        precision = 6;
+    if (precision > 100)
+        precision = 100;
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    return toChars(value, std::chars_format::fixed, precision);
+}
+
+std::string formatShortest(double value)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    return toChars(value, std::chars_format::general, std::nullopt);
+}
+
+std::optional<double> parseDouble(std::string_view text)
+{
+    return parseWhole<double>(text);
+}
+
+std::optional<std::int64_t> parseInteger(std::string_view text)
+{
+    return parseWhole<std::int64_t>(text);
+}
+
+std::optional<double> parseLeadingDouble(std::string_view text, std::size_t* used)
+{
+    std::size_t end = 0;
+    auto value = parseAt<double>(text, end);
+    if (value && used)
+        *used = end;
+    return value;
+}
+
+} // namespace platform

@@ -1,0 +1,177 @@
+#include "platform/graphics/Image.h"
+
+#include "platform/graphics/GifEncoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int errorCodeForErrno(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Image::kNoPermissionError;
+    case ENOSPC:
+    case EDQUOT:
+        return Image::kOutOfSpaceError;
+    case EROFS:
+        return Image::kVolumeReadOnlyError;
+    default:
+        return error != 0 ? error : Image::kUnknownError;
+    }
+}
+
+std::string temporaryNameFor(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::minstd_rand random(std::random_device{}());
+    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(random());
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes the bytes to a new file beside the target and renames it over the target.
+// Returns 0 or the error code of the first failing step; the temporary file never stays.
+int writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes) {
+    if (target.filename().empty())
+        return errorCodeForErrno(EISDIR);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder / temporaryNameFor(target);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errorCodeForErrno(errno);
+    }
+    if (fd < 0)
+        return errorCodeForErrno(EEXIST);
+
+    int error = 0;
+    if (!writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return errorCodeForErrno(error);
+    }
+    return 0;
+}
+
+}  // namespace
+
+Image::Image(QImage bitmap) : m_bitmap(std::move(bitmap)), m_size(m_bitmap.width(), m_bitmap.height()) {}
+
+Image::Image(QImage bitmap, Size sizeInPoints) : m_bitmap(std::move(bitmap)), m_size(sizeInPoints) {}
+
+std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path) {
+    QImageReader reader(QString::fromStdString(path.string()));
+    reader.setAutoTransform(true);
+    QImage bitmap = reader.read();
+    if (bitmap.isNull())
+        return std::nullopt;
+    return Image(std::move(bitmap));
+}
+
+std::optional<Image> Image::imageWithData(std::span<const std::uint8_t> bytes) {
+    QImage bitmap;
+    if (!bitmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+        return std::nullopt;
+    return Image(std::move(bitmap));
+}
+
+void Image::drawInRect(QPainter& painter, const Rect& rect, QPainter::CompositionMode mode,
+                       double opacity) const {
+    if (m_bitmap.isNull())
+        return;
+    painter.save();
+    painter.setCompositionMode(mode);
+    painter.setOpacity(opacity);
+    painter.drawImage(rect.toQRectF(), m_bitmap, QRectF(m_bitmap.rect()));
+    painter.restore();
+}
+
+QImage Image::bitmapForWriting() const {
+    QImage bitmap = m_bitmap;
+    // Record the point size as the resolution: pixels per point times 72 dots per inch.
+    constexpr double kInchesPerMeter = 1.0 / 0.0254;
+    if (m_size.width > 0.0 && m_size.height > 0.0) {
+        bitmap.setDotsPerMeterX(static_cast<int>(std::lround(bitmap.width() / m_size.width * 72.0 * kInchesPerMeter)));
+        bitmap.setDotsPerMeterY(static_cast<int>(std::lround(bitmap.height() / m_size.height * 72.0 * kInchesPerMeter)));
+    }
+    return bitmap;
+}
+
+int Image::save(const std::filesystem::path& path, const char* format, int quality) const {
+    if (m_bitmap.isNull())
+        return kUnknownError;
+    QByteArray encoded;
+    if (std::string_view(format) == "gif") {
+        auto gif = detail::encodeGif(m_bitmap);
+        if (!gif)
+            return kUnknownError;
+        encoded = std::move(*gif);
+    } else {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (quality >= 0)
+            writer.setQuality(quality);
+        if (!writer.write(bitmapForWriting()))
+            return kUnknownError;
+    }
+    return writeFileAtomically(path, encoded);
+}
+
+int Image::saveAsTIFFFile(const std::filesystem::path& path) const { return save(path, "tiff", -1); }
+
+int Image::saveAsJPEGFile(const std::filesystem::path& path, float compression) const {
+    const double factor = std::isnan(compression) ? 1.0 : std::clamp(static_cast<double>(compression), 0.0, 1.0);
+    return save(path, "jpeg", static_cast<int>(std::lround(factor * 100.0)));
+}
+
+int Image::saveAsPNGFile(const std::filesystem::path& path) const { return save(path, "png", -1); }
+int Image::saveAsBMPFile(const std::filesystem::path& path) const { return save(path, "bmp", -1); }
+int Image::saveAsGIFFile(const std::filesystem::path& path) const { return save(path, "gif", -1); }
+
+Image Image::resizeImagePixelsInRetina() const {
+    const int width = m_size.width >= 1.0 ? static_cast<int>(m_size.width) : 0;
+    const int height = m_size.height >= 1.0 ? static_cast<int>(m_size.height) : 0;
+    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (!bitmap.isNull()) {
+        bitmap.fill(Qt::transparent);
+        QPainter painter(&bitmap);
+        drawInRect(painter, Rect(0, 0, width, height), QPainter::CompositionMode_Source, 1.0);
+    }
+    return Image(std::move(bitmap), m_size);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+// A picture: a bitmap (QImage) shown at a size in points. A picture read from a file or bytes is
+// one point per pixel. The writers encode the bitmap (TIFF, JPEG, PNG, BMP or GIF; PNG is never
+// interlaced), record the point size as the file's resolution, and write the file atomically:
+// the data goes to a temporary file beside the target, which is then renamed over it (and
+// removed when anything fails). They return 0 on success, kNoPermissionError (513) when the
+// file system refuses access, kOutOfSpaceError (640) when the disk or quota is full,
+// kVolumeReadOnlyError (642) on a read-only file system, the system's errno for any other file
+// error, and kUnknownError (-20) when the picture cannot be encoded.
+class Image {
+public:
+    static constexpr int kNoPermissionError = 513;
+    static constexpr int kOutOfSpaceError = 640;
+    static constexpr int kVolumeReadOnlyError = 642;
+    static constexpr int kUnknownError = -20;
+
+    Image() = default;
+    // Size in points = the bitmap's size in pixels.
+    explicit Image(QImage bitmap);
+    Image(QImage bitmap, Size sizeInPoints);
+
+    static std::optional<Image> imageWithContentsOfFile(const std::filesystem::path& path);
+    static std::optional<Image> imageWithData(std::span<const std::uint8_t> bytes);
+
+    bool isValid() const { return !m_bitmap.isNull(); }
+    Size size() const { return m_size; }
+    void setSize(Size size) { m_size = size; }
+    const QImage& bitmap() const { return m_bitmap; }
+
+    // Draws the whole picture scaled into the rectangle.
+    void drawInRect(QPainter& painter, const Rect& rect,
+                    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver,
+                    double opacity = 1.0) const;
+
+    int saveAsTIFFFile(const std::filesystem::path& path) const;
+    // compression: 0.0 smallest file .. 1.0 best quality.
+    int saveAsJPEGFile(const std::filesystem::path& path, float compression) const;
+    int saveAsPNGFile(const std::filesystem::path& path) const;
+    int saveAsBMPFile(const std::filesystem::path& path) const;
+    int saveAsGIFFile(const std::filesystem::path& path) const;
+
+    // The same size in points with a premultiplied ARGB bitmap of exactly one pixel per point
+    // (width and height truncated), into which this picture is drawn whole in copy mode.
+    Image resizeImagePixelsInRetina() const;
+
+private:
+    int save(const std::filesystem::path& path, const char* format, int quality) const;
+    QImage bitmapForWriting() const;
+
+    QImage m_bitmap;
+    Size m_size;
+};
+
+}  // namespace platform
