@@ -368,12 +368,17 @@ bool COXMToolsMac::createBGPatternImageMain(const path& file, const OXMAttrMap& 
     });
 }
 
-std::string COXMToolsMac::createBase64TextDataMain(const OXMTextRunList&)
+void COXMToolsMac::setRTFCodec(OXMRTFCodec codec)
 {
-    return {};
+    m_rtfCodec = std::move(codec);
 }
 
-OXMTextRunList COXMToolsMac::createTextSettingsListFromBase64TextDataMain(const std::string&)
+std::string COXMToolsMac::createBase64TextDataMain(const OXMTextRunList& runs)
 {
-    return {};
+    return OXMBase64RichTextFromTextRuns(runs, m_rtfCodec);
+}
+
+OXMTextRunList COXMToolsMac::createTextSettingsListFromBase64TextDataMain(const std::string& text)
+{
+    return OXMTextRunsFromBase64RichText(text, m_rtfCodec);
 }

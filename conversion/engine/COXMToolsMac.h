@@ -4,6 +4,7 @@
 #include <string>
 
 #include "conversion/engine/COXMTools.h"
+#include "conversion/engine/OXMRichText.h"
 
 // The platform implementation of the tools object: shape pictures, page background pictures and rich text
 // drawn with the platform graphics layer (QImage and QPainter, usable on the conversion threads). Every
@@ -11,6 +12,9 @@
 // written answers false.
 class COXMToolsMac : public COXMTools {
 public:
+    // The RTF step of the rich-text operations; without one they answer empty results.
+    void setRTFCodec(OXMRTFCodec codec);
+
     std::string getDate() override;
 
     bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
@@ -30,6 +34,7 @@ public:
     // An ellipse of "width" by "height" with its outline ("stroke", "stroke-opacity", "stroke-width",
     // "stroke-dasharray") and fill ("fill", "fill-opacity"); "x" and "y" must be given but do not matter.
     virtual bool createEllipseImageMain(const path& file, const OXMAttrMap& params);
+    // Text runs as Base64 RTF, and back.
     virtual std::string createBase64TextDataMain(const OXMTextRunList& runs);
     virtual OXMTextRunList createTextSettingsListFromBase64TextDataMain(const std::string& text);
     // The picture stored at the file placed into the rectangle ("x", "y", "width", "height") on a white
@@ -44,4 +49,7 @@ public:
     // per screen (count of at least 1) and put side by side.
     virtual bool createBGPatternImageMain(const path& file, const OXMAttrMap& size, std::int32_t count,
                                           const std::string& bgType);
+
+private:
+    OXMRTFCodec m_rtfCodec;
 };
