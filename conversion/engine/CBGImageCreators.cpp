@@ -18,26 +18,26 @@ const char* const kBGImageFormat = "bgImage_%1%.png";
 const char* const kBGInfoFormat = "bgInfoPage_%1%";
 } // namespace
 
-// Repeated
+// From a source picture
 
-CBGRepeatedImageCreator::~CBGRepeatedImageCreator()
+CBGSourceImageCreator::~CBGSourceImageCreator()
 {
-    CBGRepeatedImageCreator::Release();
+    CBGSourceImageCreator::Release();
 }
 
-void CBGRepeatedImageCreator::Release()
+void CBGSourceImageCreator::Release()
 {
     CFileCreator::Release();
     m_srcImage.clear();
     m_params.clear();
 }
 
-std::string CBGRepeatedImageCreator::getUniqueFileNameFormat()
+std::string CBGSourceImageCreator::getUniqueFileNameFormat()
 {
     return kBGImageFormat;
 }
 
-bool CBGRepeatedImageCreator::setup(const fs::path& src, const fs::path& dst)
+bool CBGSourceImageCreator::setup(const fs::path& src, const fs::path& dst)
 {
     return OXMCopySourcePicture(*this, src, m_srcImage, dst);
 }
@@ -49,8 +49,6 @@ bool CBGRepeatedImageCreator::createFile(const fs::path& dst)
         [&] { m_resultParams["bg-image"] = OXMDottedResultPath(dst); });
 }
 
-// Fixed
-
 CBGFixedImageCreator::~CBGFixedImageCreator()
 {
     CBGFixedImageCreator::Release();
@@ -58,20 +56,8 @@ CBGFixedImageCreator::~CBGFixedImageCreator()
 
 void CBGFixedImageCreator::Release()
 {
-    CFileCreator::Release();
-    m_srcImage.clear();
-    m_params.clear();
+    CBGSourceImageCreator::Release();
     m_imageParams.clear();
-}
-
-std::string CBGFixedImageCreator::getUniqueFileNameFormat()
-{
-    return kBGImageFormat;
-}
-
-bool CBGFixedImageCreator::setup(const fs::path& src, const fs::path& dst)
-{
-    return OXMCopySourcePicture(*this, src, m_srcImage, dst);
 }
 
 bool CBGFixedImageCreator::createFile(const fs::path& dst)
@@ -81,7 +67,29 @@ bool CBGFixedImageCreator::createFile(const fs::path& dst)
         [&] { m_resultParams["bg-image"] = OXMDottedResultPath(dst); });
 }
 
-// Lined up
+// Named after the request
+
+CBGNamedImageCreator::~CBGNamedImageCreator()
+{
+    CBGNamedImageCreator::Release();
+}
+
+void CBGNamedImageCreator::Release()
+{
+    CFileCreator::Release();
+    m_fileName.clear();
+    m_params.clear();
+}
+
+std::string CBGNamedImageCreator::uniqueFileName(fs::path& folder, const std::string& format)
+{
+    return OXMPreferredUniqueFileName(folder, m_fileName, format);
+}
+
+std::string CBGNamedImageCreator::getUniqueFileNameFormat()
+{
+    return OXMPreferredNameFormat(m_fileName);
+}
 
 CBGLineupImagesCreator::~CBGLineupImagesCreator()
 {
@@ -90,21 +98,9 @@ CBGLineupImagesCreator::~CBGLineupImagesCreator()
 
 void CBGLineupImagesCreator::Release()
 {
-    CFileCreator::Release();
-    m_fileName.clear();
-    m_params.clear();
+    CBGNamedImageCreator::Release();
     m_srcImages.clear();
     m_srcImagePaths.clear();
-}
-
-std::string CBGLineupImagesCreator::uniqueFileName(fs::path& folder, const std::string& format)
-{
-    return OXMPreferredUniqueFileName(folder, m_fileName, format);
-}
-
-std::string CBGLineupImagesCreator::getUniqueFileNameFormat()
-{
-    return OXMPreferredNameFormat(m_fileName);
 }
 
 bool CBGLineupImagesCreator::setup(const fs::path& src, const fs::path&)
@@ -132,8 +128,6 @@ bool CBGLineupImagesCreator::createFile(const fs::path& dst)
         [&] { m_resultParams["xlink:href"] = OXMPlainResultPath(dst); });
 }
 
-// Pattern
-
 CBGPatternImageCreator::~CBGPatternImageCreator()
 {
     CBGPatternImageCreator::Release();
@@ -141,21 +135,9 @@ CBGPatternImageCreator::~CBGPatternImageCreator()
 
 void CBGPatternImageCreator::Release()
 {
-    CFileCreator::Release();
-    m_fileName.clear();
-    m_params.clear();
+    CBGNamedImageCreator::Release();
     m_screenCount = 1;
     m_bgType.clear();
-}
-
-std::string CBGPatternImageCreator::uniqueFileName(fs::path& folder, const std::string& format)
-{
-    return OXMPreferredUniqueFileName(folder, m_fileName, format);
-}
-
-std::string CBGPatternImageCreator::getUniqueFileNameFormat()
-{
-    return OXMPreferredNameFormat(m_fileName);
 }
 
 bool CBGPatternImageCreator::createFile(const fs::path& dst)

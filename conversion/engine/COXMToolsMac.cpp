@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -39,6 +40,16 @@ double number(const std::string& text)
     return OXMReadNumberLenient(text);
 }
 
+// "imageWidth" by "imageHeight" of a background's size map; none when a key is missing.
+std::optional<Size> pageSizeOf(const OXMAttrMap& size)
+{
+    const auto values = params(size, {"imageWidth", "imageHeight"});
+    if (!values) {
+        return std::nullopt;
+    }
+    return Size(number((*values)[0]), number((*values)[1]));
+}
+
 bool writePNG(const Image& image, const boost::filesystem::path& file)
 {
     return image.isValid() && image.saveAsPNGFile(std::filesystem::path(file.string())) == 0;
@@ -57,17 +68,7 @@ std::optional<Image> readPicture(const boost::filesystem::path& file)
     return Image::imageWithContentsOfFile(std::filesystem::path(file.string()));
 }
 
-// A white page of the size; a null image when it cannot be made.
-QImage whitePage(double width, double height)
-{
-    QImage page = OXMNewBitmap(width, height);
-    if (!page.isNull()) {
-        page.fill(Qt::white);
-    }
-    return page;
-}
-
-// Runs a background operation: a missing key or any error answers false.
+// Runs a background operation: any error answers false.
 template <typename Body>
 bool backgroundOperation(Body body)
 {
@@ -76,6 +77,31 @@ bool backgroundOperation(Body body)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Draws a page of the size map's size (white, or transparent) and writes it to the file; false when a key
+// is missing, the page cannot be made or the file cannot be written.
+bool drawBackgroundPage(const OXMAttrMap& size, bool white, const boost::filesystem::path& file,
+                        const std::function<void(QPainter&, Size)>& draw)
+{
+    return backgroundOperation([&] {
+        const std::optional<Size> pageSize = pageSizeOf(size);
+        if (!pageSize) {
+            return false;
+        }
+        QImage page = OXMNewBitmap(pageSize->width, pageSize->height);
+        if (page.isNull()) {
+            return false;
+        }
+        if (white) {
+            page.fill(Qt::white);
+        }
+        {
+            QPainter painter(&page);
+            draw(painter, *pageSize);
+        }
+        return writePNG(std::move(page), file);
+    });
 }
 
 using PatternMaker = std::optional<Image> (*)(Size);
@@ -253,79 +279,49 @@ bool COXMToolsMac::createEllipseImageMain(const path& file, const OXMAttrMap& ma
 
 bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement)
 {
-    return backgroundOperation([&] {
-        const auto pageSize = params(size, {"imageWidth", "imageHeight"});
-        const auto box = params(placement, {"x", "y", "width", "height"});
-        if (!pageSize || !box) {
-            return false;
-        }
-        QImage page = whitePage(number((*pageSize)[0]), number((*pageSize)[1]));
-        if (page.isNull()) {
-            return false;
-        }
-        if (const std::optional<Image> picture = readPicture(file)) {
-            QPainter painter(&page);
+    const auto box = params(placement, {"x", "y", "width", "height"});
+    if (!box) {
+        return false;
+    }
+    const std::optional<Image> picture = readPicture(file);
+    return drawBackgroundPage(size, true, file, [&](QPainter& painter, Size) {
+        if (picture) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
             painter.drawImage(QRectF(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3])),
                               picture->bitmap(), source);
         }
-        return writePNG(std::move(page), file);
     });
 }
 
 bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, const OXMPathList& pictures)
 {
-    return backgroundOperation([&] {
-        const auto pageSize = params(size, {"imageWidth", "imageHeight"});
-        if (!pageSize) {
-            return false;
-        }
-        const double width = number((*pageSize)[0]);
-        const double height = number((*pageSize)[1]);
-        QImage page = OXMNewBitmap(width, height);
-        if (page.isNull()) {
-            return false;
-        }
-        {
-            QPainter painter(&page);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            const double column = pictures.empty() ? 0 : width / static_cast<double>(pictures.size());
-            for (std::size_t i = 0; i < pictures.size(); ++i) {
-                if (const std::optional<Image> picture = readPicture(pictures[i])) {
-                    picture->drawInRect(painter, Rect(static_cast<double>(i) * column, 0, column, height));
-                }
+    return drawBackgroundPage(size, false, file, [&](QPainter& painter, Size page) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const double column = pictures.empty() ? 0 : page.width / static_cast<double>(pictures.size());
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            if (const std::optional<Image> picture = readPicture(pictures[i])) {
+                picture->drawInRect(painter, Rect(static_cast<double>(i) * column, 0, column, page.height));
             }
         }
-        return writePNG(std::move(page), file);
     });
 }
 
 bool COXMToolsMac::createBGRepeatedImageMain(const path& file, const OXMAttrMap& size)
 {
-    return backgroundOperation([&] {
-        const auto pageSize = params(size, {"imageWidth", "imageHeight"});
-        if (!pageSize) {
-            return false;
-        }
-        const double width = number((*pageSize)[0]);
-        const double height = number((*pageSize)[1]);
-        QImage page = whitePage(width, height);
-        if (page.isNull()) {
-            return false;
-        }
-        const std::optional<Image> tile = readPicture(file);
+    const std::optional<Image> tile = readPicture(file);
+    return drawBackgroundPage(size, true, file, [&](QPainter& painter, Size page) {
+        // A picture without pixels leaves the page white.
         const int tileWidth = tile ? tile->bitmap().width() : 0;
         const int tileHeight = tile ? tile->bitmap().height() : 0;
-        if (tileWidth > 0 && tileHeight > 0) {
-            QPainter painter(&page);
-            for (double y = 0; y < height; y += tileHeight) {
-                for (double x = 0; x < width; x += tileWidth) {
-                    tile->drawInRect(painter, Rect(x, y, tileWidth, tileHeight));
-                }
+        if (tileWidth <= 0 || tileHeight <= 0) {
+            return;
+        }
+        for (double y = 0; y < page.height; y += tileHeight) {
+            for (double x = 0; x < page.width; x += tileWidth) {
+                tile->drawInRect(painter, Rect(x, y, tileWidth, tileHeight));
             }
         }
-        return writePNG(std::move(page), file);
     });
 }
 
@@ -333,16 +329,13 @@ bool COXMToolsMac::createBGPatternImageMain(const path& file, const OXMAttrMap& 
                                             const std::string& bgType)
 {
     return backgroundOperation([&] {
-        const auto pageSize = params(size, {"imageWidth", "imageHeight"});
-        if (!pageSize) {
-            return false;
-        }
+        const std::optional<Size> pageSize = pageSizeOf(size);
         const auto kind = patternKinds().find(bgType);
-        if (kind == patternKinds().end()) {
+        if (!pageSize || kind == patternKinds().end()) {
             return false;
         }
-        const double width = number((*pageSize)[0]);
-        const double height = number((*pageSize)[1]);
+        const double width = pageSize->width;
+        const double height = pageSize->height;
         // A page spans at least one screen.
         const int screens = kind->second.splitPerScreen ? std::max(count, 1) : 1;
         const double tileWidth = width / screens;

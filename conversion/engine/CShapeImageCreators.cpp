@@ -17,18 +17,18 @@ std::string valueOrEmpty(const OXMAttrMap& map, const std::string& key)
 
 } // namespace
 
-CPolygonImageCreator::~CPolygonImageCreator()
+CShapeImageCreator::~CShapeImageCreator()
 {
-    CPolygonImageCreator::Release();
+    CShapeImageCreator::Release();
 }
 
-void CPolygonImageCreator::Release()
+void CShapeImageCreator::Release()
 {
     CFileCreator::Release();
     m_params.clear();
 }
 
-std::string CPolygonImageCreator::getUniqueFileNameFormat()
+std::string CShapeImageCreator::getUniqueFileNameFormat()
 {
     return kDiagramFormat;
 }
@@ -44,22 +44,6 @@ bool CPolygonImageCreator::createFile(const fs::path& dst)
                 m_resultParams[key] = valueOrEmpty(out, key);
             }
         });
-}
-
-CEllipseImageCreator::~CEllipseImageCreator()
-{
-    CEllipseImageCreator::Release();
-}
-
-void CEllipseImageCreator::Release()
-{
-    CFileCreator::Release();
-    m_params.clear();
-}
-
-std::string CEllipseImageCreator::getUniqueFileNameFormat()
-{
-    return kDiagramFormat;
 }
 
 bool CEllipseImageCreator::createFile(const fs::path& dst)

@@ -18,49 +18,16 @@
 #include <boost/filesystem.hpp>
 
 #include "conversion/engine/COXMTools.h"
+#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace enginetest {
 
 namespace fs = boost::filesystem;
 
-// A private folder below $TMPDIR (or /tmp), removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/convengine-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-inline void writeFile(const fs::path& file, const std::string& content)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream stream(file.string(), std::ios::binary);
-    stream << content;
-}
-
-inline std::string readFile(const fs::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
+using frameworktest::readFile;
+using frameworktest::TemporaryFolder;
+using frameworktest::writeFile;
 
 // One delivered result.
 struct Delivery {
