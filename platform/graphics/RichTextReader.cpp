@@ -1,3 +1,4 @@
+#include "platform/foundation/NumberFormat.h"
 #include "platform/graphics/RichText.h"
 #include "platform/graphics/RichTextCodePage.h"
 
@@ -72,15 +73,17 @@ FontEntry fontEntryForName(std::string name) {
 
 bool isLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-int hexValue(std::uint8_t c) {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+bool isHexDigit(std::uint8_t c) {
+    return c < 0x80 && checkWithFormat(std::string_view(reinterpret_cast<const char*>(&c), 1), "0123456789ABCDEFabcdef");
 }
+
+// Control words that stand for one character.
+constexpr std::pair<std::string_view, char16_t> kCharacterWords[] = {
+    {"par", u'\n'},      {"sect", u'\n'},       {"page", u'\n'},      {"line", 0x2028},  {"tab", u'\t'},
+    {"emdash", 0x2014},  {"endash", 0x2013},    {"emspace", 0x2003},  {"enspace", 0x2002},
+    {"bullet", 0x2022},  {"lquote", 0x2018},    {"rquote", 0x2019},   {"ldblquote", 0x201C},
+    {"rdblquote", 0x201D},
+};
 
 bool isSkippedDestination(std::string_view word) {
     static constexpr std::array<std::string_view, 31> kWords = {
@@ -187,16 +190,18 @@ private:
         switch (symbol) {
         case '\'': {
             // Two hexadecimal digits; a cut or malformed escape is dropped.
-            const int high = m_pos < m_in.size() ? hexValue(m_in[m_pos]) : -1;
-            const int low = m_pos + 1 < m_in.size() ? hexValue(m_in[m_pos + 1]) : -1;
-            if (high < 0 || low < 0) {
-                m_pos += high < 0 ? 0 : 1;
+            const bool high = m_pos < m_in.size() && isHexDigit(m_in[m_pos]);
+            const bool low = high && m_pos + 1 < m_in.size() && isHexDigit(m_in[m_pos + 1]);
+            if (!low) {
+                m_pos += high ? 1 : 0;
                 return;
             }
+            const auto byte = static_cast<std::uint8_t>(
+                hexIntValue(std::string_view(reinterpret_cast<const char*>(&m_in[m_pos]), 2)));
             m_pos += 2;
             if (consumeUnicodeFallback())
                 return;
-            textByte(static_cast<std::uint8_t>(high * 16 + low));
+            textByte(byte);
             return;
         }
         case '*':
@@ -264,6 +269,12 @@ private:
             return;
         }
 
+        for (const auto& [name, c] : kCharacterWords) {
+            if (word == name) {
+                character(c);
+                return;
+            }
+        }
         if (word == "u") {
             if (consumeUnicodeFallback())
                 return;
@@ -275,30 +286,6 @@ private:
             // Only code page 1252 is decoded; the others are read as it too.
         } else if (word == "deff") {
             m_defaultFont = static_cast<int>(value);
-        } else if (word == "par" || word == "sect" || word == "page") {
-            character(u'\n');
-        } else if (word == "line") {
-            character(0x2028);
-        } else if (word == "tab") {
-            character(u'\t');
-        } else if (word == "emdash") {
-            character(0x2014);
-        } else if (word == "endash") {
-            character(0x2013);
-        } else if (word == "emspace") {
-            character(0x2003);
-        } else if (word == "enspace") {
-            character(0x2002);
-        } else if (word == "bullet") {
-            character(0x2022);
-        } else if (word == "lquote") {
-            character(0x2018);
-        } else if (word == "rquote") {
-            character(0x2019);
-        } else if (word == "ldblquote") {
-            character(0x201C);
-        } else if (word == "rdblquote") {
-            character(0x201D);
         } else if (word == "pard") {
             s.paragraph = ParagraphStyle{};
         } else if (word == "ql") {

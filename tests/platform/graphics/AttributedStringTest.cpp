@@ -1,7 +1,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/ContentArchiving.h"
+#include "platform/graphics/GuiTestSupport.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -27,23 +27,9 @@ std::optional<T> roundTrip(const T& object, Error* error) {
 
 class AttributedStringLayout : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QGuiApplication::instance())
-            return;
-        static int argc = 1;
-        static char name[] = "platform_graphics_tests";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureGuiApplication(); }
 
-    // A white canvas at 72 dpi; the text's points are pixels either way.
-    static QImage canvas(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        image.fill(Qt::white);
-        return image;
-    }
+    static QImage canvas(int width, int height) { return whiteCanvasAt72Dpi(width, height); }
 };
 
 }  // namespace
