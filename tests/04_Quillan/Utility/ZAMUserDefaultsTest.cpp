@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,25 +19,6 @@ using platform::PropertyListFormat;
 using platform::Value;
 
 namespace {
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-void writePlist(const std::filesystem::path& path, const Value& root, PropertyListFormat format)
-{
-    const auto data = PropertyList::dataFromPropertyList(root, format, nullptr);
-    ASSERT_TRUE(data);
-    writeText(path, std::string(data->begin(), data->end()));
-}
 
 Value entryOr(const Value::Dictionary& dictionary, const std::string& key)
 {
@@ -52,14 +32,14 @@ using ZAMUserDefaultsTest = ScratchHome;
 
 TEST_F(ZAMUserDefaultsTest, SettingsFileLivesInTheHomeFolderUnderTheProductIdentifier)
 {
-    const std::string identifier = std::string(platform::kMakerPrefix) + "Tavorin";
+    const std::string prefix(platform::kMakerPrefix);
+    const std::string identifier = prefix + "Tavorin";
     EXPECT_EQ(ZAMUserDefaults::settingsIdentifier(), identifier);
     EXPECT_EQ(ZAMUserDefaults().plistPath(),
               home() / "Library/Preferences" / (identifier + ".Settings.plist"));
     EXPECT_EQ(ZAMUserDefaults().plistPathInstall(),
               std::filesystem::path("/Library/Preferences") / (identifier + ".Settings.plist"));
-    EXPECT_EQ(platform::batchConverterBundleIdentifier(),
-              std::string(platform::kMakerPrefix) + "Projector.Varnel");
+    EXPECT_EQ(platform::batchConverterBundleIdentifier(), prefix + "Projector.Varnel");
 }
 
 TEST_F(ZAMUserDefaultsTest, MissingFileReadsEmptyAndFirstWriteCreatesFoldersAndFile)
