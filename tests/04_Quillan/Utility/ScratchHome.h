@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/TestEnvironment.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,30 +18,17 @@ class ScratchHome : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* home = std::getenv("HOME"))
-            m_savedHome = home;
-        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
-            m_savedConfigHome = config;
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillan-home-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        ::setenv("HOME", m_home.c_str(), 1);
+        m_homeVariable.emplace("HOME", m_home.path().string());
+        m_configVariable.emplace("XDG_CONFIG_HOME", std::nullopt);
     }
 
     void TearDown() override
     {
-        if (m_savedHome)
-            ::setenv("HOME", m_savedHome->c_str(), 1);
-        else
-            ::unsetenv("HOME");
-        if (m_savedConfigHome)
-            ::setenv("XDG_CONFIG_HOME", m_savedConfigHome->c_str(), 1);
-        std::error_code ignored;
-        std::filesystem::remove_all(m_home, ignored);
+        m_configVariable.reset();
+        m_homeVariable.reset();
     }
 
-    const std::filesystem::path& home() const { return m_home; }
+    const std::filesystem::path& home() const { return m_home.path(); }
 
     static std::string fileText(const std::filesystem::path& path)
     {
@@ -64,7 +51,7 @@ protected:
     }
 
 private:
-    std::filesystem::path m_home;
-    std::optional<std::string> m_savedHome;
-    std::optional<std::string> m_savedConfigHome;
+    ScratchFolder m_home {"quillan-home"};
+    std::optional<ScopedEnvironment> m_homeVariable;
+    std::optional<ScopedEnvironment> m_configVariable;
 };

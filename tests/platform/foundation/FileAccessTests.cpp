@@ -1,25 +1,20 @@
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/UserDirectories.h"
 
+#include "platform/foundation/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace {
 
-class ScratchFolder : public ::testing::Test {
+class FileAccess : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillan-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-    std::filesystem::path m_folder;
+    ScratchFolder m_scratch {"quillan-files"};
+    const std::filesystem::path& m_folder = m_scratch.path();
 };
 
 platform::Bytes bytesOf(std::string_view text)
@@ -28,8 +23,6 @@ platform::Bytes bytesOf(std::string_view text)
 }
 
 } // namespace
-
-using FileAccess = ScratchFolder;
 
 TEST_F(FileAccess, WrittenFileReadsBackAndReplacesTheOldContent)
 {
@@ -77,24 +70,12 @@ TEST_F(FileAccess, LockIsReleasedWhenTheHolderGoesAway)
 
 TEST_F(FileAccess, HomeAndDocumentsFollowTheHomeVariable)
 {
-    const char* saved = std::getenv("HOME");
-    const std::optional<std::string> savedHome = saved ? std::optional<std::string>(saved) : std::nullopt;
-    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
-    const std::optional<std::string> savedConfigHome =
-        savedConfig ? std::optional<std::string>(savedConfig) : std::nullopt;
-    ::setenv("HOME", m_folder.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-
-    EXPECT_EQ(platform::homeDirectory(), m_folder);
-    EXPECT_EQ(platform::documentsDirectory(), m_folder / "Documents");
-
-    ::setenv("HOME", "relative/path", 1);
+    const ScopedEnvironment configHome("XDG_CONFIG_HOME", std::nullopt);
+    {
+        const ScopedEnvironment home("HOME", m_folder.string());
+        EXPECT_EQ(platform::homeDirectory(), m_folder);
+        EXPECT_EQ(platform::documentsDirectory(), m_folder / "Documents");
+    }
+    const ScopedEnvironment relativeHome("HOME", "relative/path");
     EXPECT_TRUE(platform::homeDirectory().is_absolute()) << "a relative $HOME is not trusted";
-
-    if (savedHome)
-        ::setenv("HOME", savedHome->c_str(), 1);
-    else
-        ::unsetenv("HOME");
-    if (savedConfigHome)
-        ::setenv("XDG_CONFIG_HOME", savedConfigHome->c_str(), 1);
 }
