@@ -361,11 +361,6 @@ bool COXMToolsMac::createBGPatternImageMain(const path& file, const OXMAttrMap& 
     });
 }
 
-void COXMToolsMac::setRTFCodec(OXMRTFCodec codec)
-{
-    m_rtfCodec = std::move(codec);
-}
-
 std::string COXMToolsMac::createBase64TextDataMain(const OXMTextRunList& runs)
 {
     return OXMBase64RichTextFromTextRuns(runs, m_rtfCodec);

@@ -12,9 +12,6 @@
 // written answers false.
 class COXMToolsMac : public COXMTools {
 public:
-    // The RTF step of the rich-text operations; without one they answer empty results.
-    void setRTFCodec(OXMRTFCodec codec);
-
     std::string getDate() override;
 
     bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
@@ -51,5 +48,5 @@ public:
                                           const std::string& bgType);
 
 private:
-    OXMRTFCodec m_rtfCodec;
+    OXMRTFCodec m_rtfCodec = OXMPlatformRTFCodec();
 };

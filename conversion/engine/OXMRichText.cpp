@@ -6,12 +6,12 @@
 
 #include "conversion/framework/OXMNumbers.h"
 #include "platform/foundation/Base64.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/RichText.h"
 
 using platform::Color;
 
 namespace {
-
-constexpr double kDefaultFontSize = 12.0;
 
 std::string valueOf(const OXMTextRun& run, const char* key)
 {
@@ -44,14 +44,47 @@ OXMTextRun runWithText(const std::string& text, const std::string& fill, const O
 
 } // namespace
 
+OXMRTFCodec OXMPlatformRTFCodec()
+{
+    OXMRTFCodec codec;
+    codec.write = [](const OXMRichText& text) -> std::optional<platform::Bytes> {
+        platform::AttributedString attributed;
+        for (const OXMRichTextRun& stretch : text) {
+            platform::StringAttributes attributes;
+            const OXMRichTextFont font = stretch.font.value_or(OXMStandardFont(0));
+            attributes.font = platform::Font{font.family, font.pointSize, font.bold, font.italic};
+            attributes.foregroundColor = stretch.foregroundColor;
+            attributes.underlineStyle = stretch.underline ? platform::UnderlineSingle : platform::UnderlineNone;
+            attributed.appendString(std::string_view(stretch.text), attributes);
+        }
+        return platform::RTFFromAttributedString(attributed);
+    };
+    codec.read = [](std::span<const std::uint8_t> rtf) -> std::optional<OXMRichText> {
+        const std::optional<platform::AttributedString> attributed = platform::attributedStringWithRTF(rtf);
+        if (!attributed) {
+            return std::nullopt;
+        }
+        OXMRichText text;
+        attributed->enumerateRuns([&](const platform::TextRange& range, const platform::StringAttributes& attributes) {
+            OXMRichTextRun stretch;
+            stretch.text = attributed->qString()
+                               .mid(static_cast<qsizetype>(range.location), static_cast<qsizetype>(range.length))
+                               .toStdString();
+            stretch.foregroundColor = attributes.foregroundColor;
+            const platform::Font& font = attributes.font;
+            stretch.font = OXMRichTextFont{font.family, font.pointSize, font.bold, font.italic};
+            stretch.underline = attributes.underlineStyle != platform::UnderlineNone;
+            text.push_back(std::move(stretch));
+        });
+        return text;
+    };
+    return codec;
+}
+
 OXMRichTextFont OXMStandardFont(double pointSize)
 {
-    const QFont standard = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    OXMRichTextFont font;
-    font.family = standard.family().toStdString();
-    const double defaultSize = standard.pointSizeF() > 0 ? standard.pointSizeF() : kDefaultFontSize;
-    font.pointSize = pointSize > 0 ? pointSize : defaultSize;
-    return font;
+    const platform::Font standard = platform::Font::userFontOfSize(pointSize);
+    return OXMRichTextFont{standard.family, standard.pointSize, false, false};
 }
 
 OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)

@@ -14,7 +14,7 @@
 // Text runs ("CDATA", "fill", "fontFamily", "fontSize", "fontStyle", "fontWeight", "textDecoration") and
 // the rich text of native text elements (RTF, Base64-encoded) move into each other through a list of
 // stretches of equal attributes. The RTF form itself is the platform text system's business and reaches
-// these steps through OXMRTFCodec.
+// these steps through OXMRTFCodec; OXMPlatformRTFCodec is the platform text system's.
 
 struct OXMRichTextFont {
     std::string family;
@@ -42,6 +42,9 @@ struct OXMRTFCodec {
 
     bool isAvailable() const { return write && read; }
 };
+
+// The RTF reader and writer of the platform graphics layer.
+OXMRTFCodec OXMPlatformRTFCodec();
 
 // The user's standard font at the size (the default size for 0 or less).
 OXMRichTextFont OXMStandardFont(double pointSize);

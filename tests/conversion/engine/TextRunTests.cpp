@@ -5,6 +5,7 @@
 
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/engine/OXMRichText.h"
+#include "platform/foundation/Base64.h"
 
 namespace {
 
@@ -28,29 +29,6 @@ private:
 
 const auto* const kGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-// Stands in for the platform's RTF step: keeps what was written and hands it back for its bytes.
-struct KeptTextCodec {
-    std::vector<OXMRichText> kept;
-
-    OXMRTFCodec codec()
-    {
-        OXMRTFCodec result;
-        result.write = [this](const OXMRichText& text) -> std::optional<platform::Bytes> {
-            kept.push_back(text);
-            const std::string rtf = "{\\rtf1 " + std::to_string(kept.size() - 1) + "}";
-            return platform::Bytes(rtf.begin(), rtf.end());
-        };
-        result.read = [this](std::span<const std::uint8_t> bytes) -> std::optional<OXMRichText> {
-            const std::string rtf(bytes.begin(), bytes.end());
-            if (rtf.rfind("{\\rtf1 ", 0) != 0) {
-                return std::nullopt;
-            }
-            return kept.at(std::stoul(rtf.substr(7)));
-        };
-        return result;
-    }
-};
-
 std::string existingFamily()
 {
     const QStringList families = QFontDatabase::families();
@@ -65,14 +43,11 @@ OXMTextRun plainRun(const std::string& text)
 
 class TextRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_tools.setRTFCodec(m_codec.codec()); }
-
     OXMTextRunList roundTrip(const OXMTextRunList& runs)
     {
         return m_tools.createTextSettingsListFromBase64TextData(m_tools.createBase64TextData(runs));
     }
 
-    KeptTextCodec m_codec;
     COXMToolsMac m_tools;
 };
 
@@ -88,10 +63,9 @@ TEST_F(TextRunTest, FormattedRunComesBackWithItsAttributes)
                                  {"fontSize", "24.00"}, {"fontStyle", "italic"}, {"fontWeight", "bold"},
                                  {"textDecoration", "underline"}};
     if (family.empty()) {
-        EXPECT_EQ(back[0].at("fontSize"), "24.00");
-    } else {
-        EXPECT_EQ(back[0], expected);
+        GTEST_SKIP() << "no font installed";
     }
+    EXPECT_EQ(back[0], expected);
 }
 
 TEST_F(TextRunTest, ColoursThatAreNotHexadecimalFallBackToBlackAndPlainText)
@@ -149,10 +123,20 @@ TEST_F(TextRunTest, EmptyTextAndUnreadableInput)
     EXPECT_TRUE(roundTrip({OXMTextRun{}}).empty());
     EXPECT_TRUE(m_tools.createTextSettingsListFromBase64TextData("not base64!").empty());
     EXPECT_TRUE(m_tools.createTextSettingsListFromBase64TextData("aGVsbG8=").empty()); // not RTF
+}
 
-    COXMToolsMac withoutCodec;
-    EXPECT_EQ(withoutCodec.createBase64TextData({plainRun("a")}), "");
-    EXPECT_TRUE(withoutCodec.createTextSettingsListFromBase64TextData(empty).empty());
+TEST_F(TextRunTest, ThroughTheFunctionInterfaceTheRichTextIsRTF)
+{
+    COXMTools::initTool(std::make_shared<COXMToolsMac>());
+    const std::string base64 = OXMToolsCreateBase64TextData({plainRun("caf\xc3\xa9")});
+    const std::optional<platform::Bytes> rtf = platform::dataWithBase64String(base64);
+    ASSERT_TRUE(rtf.has_value());
+    EXPECT_EQ(std::string(rtf->begin(), rtf->begin() + 6), "{\\rtf1");
+    const OXMTextRunList back = OXMToolsConvertBase64TextDataToString(base64);
+    COXMTools::destroyTool();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].at("CDATA"), "caf\xc3\xa9");
+    EXPECT_EQ(back[0].at("fontSize"), "12.00");
 }
 
 TEST(TextRunSteps, RunsBecomeStretchesWithTheStandardFont)
