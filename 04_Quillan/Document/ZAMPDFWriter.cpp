@@ -81,6 +81,16 @@ private:
     std::filesystem::path m_path;
 };
 
+// Hands a record to an entry point that answers nothing: 0, or kMissingStatus without either.
+template <class Proc, class Record>
+int32_t callWithRecord(Proc entry, Record* record)
+{
+    if (!entry || !record)
+        return ZAMPDFWriter::kMissingStatus;
+    entry(record);
+    return 0;
+}
+
 template <class Proc>
 Proc lookUp(void* library, const char* name)
 {
@@ -228,42 +238,27 @@ int32_t ZAMPDFWriter::closeDocument()
 
 int32_t ZAMPDFWriter::setDefaultStyleParams(_t_PDFCreateStyle* style)
 {
-    if (!m_SetDefaultStyleParams || !style)
-        return kMissingStatus;
-    m_SetDefaultStyleParams(style);
-    return 0;
+    return callWithRecord(m_SetDefaultStyleParams, style);
 }
 
 int32_t ZAMPDFWriter::setDefaultCompParams(_t_PDFCreateComp* comp)
 {
-    if (!m_SetDefaultCompParams || !comp)
-        return kMissingStatus;
-    m_SetDefaultCompParams(comp);
-    return 0;
+    return callWithRecord(m_SetDefaultCompParams, comp);
 }
 
 int32_t ZAMPDFWriter::setDefaultOcrParams(_t_PDFCreateOcr* ocr)
 {
-    if (!m_SetDefaultOcrParams || !ocr)
-        return kMissingStatus;
-    m_SetDefaultOcrParams(ocr);
-    return 0;
+    return callWithRecord(m_SetDefaultOcrParams, ocr);
 }
 
 int32_t ZAMPDFWriter::setDefaultCryptParams(_t_PDFCreateCrypt* crypt)
 {
-    if (!m_SetDefaultCryptParams || !crypt)
-        return kMissingStatus;
-    m_SetDefaultCryptParams(crypt);
-    return 0;
+    return callWithRecord(m_SetDefaultCryptParams, crypt);
 }
 
 int32_t ZAMPDFWriter::setPrivateData(_t_PDFCreatePrivateData* data)
 {
-    if (!m_SetPrivateData || !data)
-        return kMissingStatus;
-    m_SetPrivateData(data);
-    return 0;
+    return callWithRecord(m_SetPrivateData, data);
 }
 
 int32_t ZAMPDFWriter::openDocumentPathStyleInfoCryptCompOcrExpiration(
@@ -337,8 +332,10 @@ bool ZAMPDFWriter::writeToURLImageList(const std::filesystem::path& url, const s
     _t_PDFCreateComp comp {};
     std::optional<StagedFile> staged;
     int32_t status = 0;
+    bool started = false;
     try {
         status = initialize();
+        started = status == 0;
         if (status == 0)
             status = setDefaultStyleParams(&style);
         if (status == 0)
@@ -363,9 +360,12 @@ bool ZAMPDFWriter::writeToURLImageList(const std::filesystem::path& url, const s
         status = kUnknownStatus;
     }
     // The plug-in's document is closed and the plug-in disposed after an interruption as well,
-    // so that its file is released and the next write starts afresh.
-    closeDocument();
-    dispose();
+    // so that its file is released and the next write starts afresh. A session this write did
+    // not start (Initialize refused it) is not ours to end.
+    if (started) {
+        closeDocument();
+        dispose();
+    }
 
     if (staged) {
         if (staged->size() == 0) {

@@ -165,6 +165,29 @@ TEST_F(ZAMPDFWriterTest, AFailedWriteKeepsTheOldFileAndTheWriterWritesAgain)
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
 }
 
+TEST_F(ZAMPDFWriterTest, AWriteRefusedByABusyPluginLeavesTheRunningSessionAlone)
+{
+    ZAMPDFWriter running(nullptr, kResources);
+    ASSERT_EQ(running.initialize(), 0);
+
+    ZAMPDFWriter second(nullptr, kResources);
+    platform::Error error;
+    EXPECT_FALSE(second.writeToURLImageList(target, {solidPicture(8, 8, qRgb(0, 0, 0))}, &error));
+    EXPECT_EQ(error.code, FOLIMO_ERR_STATE) << "the plug-in's status is passed on";
+
+    _t_PDFCreateStyle style {};
+    _t_PDFCreateComp comp {};
+    running.setDefaultStyleParams(&style);
+    running.setDefaultCompParams(&comp);
+    const std::filesystem::path other = folder.path() / "other.pdf";
+    EXPECT_EQ(running.openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE, other.c_str(), &style,
+                                                                       nullptr, nullptr, &comp, nullptr, nullptr),
+              0);
+    EXPECT_EQ(running.closeDocument(), 0);
+    running.dispose();
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(ZAMPDFWriterTest, WrappersAnswerMissingWithoutPluginOrRecord)
 {
     ScratchFolder emptyResources {"pdf-writer-no-plugin"};
