@@ -1,0 +1,133 @@
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFPageReader.h"
+#include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CCFFShapeReader.h"
+#include "conversion/iwb/CFFReaderTools.h"
+
+#include <stdexcept>
+
+namespace {
+
+CCFFReaderFactory& factory()
+{
+    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
+    if (factory == nullptr) {
+        throw std::runtime_error("iwb reader factory missing");
+    }
+    return *factory;
+}
+
+std::string withoutLeadingSlash(const std::string& href)
+{
+    return !href.empty() && href.front() == '/' ? href.substr(1) : href;
+}
+
+// The source of a background picture; a reference that leaves the package names no picture.
+std::string backgroundSource(const std::string& href)
+{
+    return CCFFReaderFactory::isPackageReference(href) ? href : std::string();
+}
+
+} // namespace
+
+// Image
+
+bool CCFFImageReader::convertToNative()
+{
+    try {
+        const std::string href = withoutLeadingSlash(attr("xlink:href"));
+        if (isBackground()) {
+            const std::string posture = recordAttr("background-posture");
+            if (posture == "stretched-to-fill") {
+                convertToBGStretchedImage(href);
+            } else if (posture == "repeated") {
+                convertToBGRepeatedImage(href);
+            } else if (posture == "scaled-to-fit") {
+                CCFFDocumentReader* document = ownerDocument();
+                OXMAttrMap placement;
+                if (!CFFTools::calculateScaledToFitRect(document->m_width, document->m_height, attr("width"),
+                                                        attr("height"), placement)) {
+                    // Without usable sizes the picture keeps the element's own box.
+                    placement = {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")},
+                                 {"height", attr("height")}};
+                }
+                convertToBGImage(href, placement);
+            } else if (posture == "by-position" || posture.empty()) {
+                convertToBGImage(href, {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")},
+                                        {"height", attr("height")}});
+            }
+            m_elementName.clear();
+            return true;
+        }
+        const std::string transform = attr("transform");
+        const std::string width = attr("width");
+        const std::string height = attr("height");
+        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
+        factory().addPackageCopy(href);
+        m_attrMap["x"] = moved.at("x");
+        m_attrMap["y"] = moved.at("y");
+        m_attrMap["width"] = width;
+        m_attrMap["height"] = height;
+        m_attrMap["image"] = href;
+        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+        m_attrMap["infinity"] = attr("infinity", "0");
+        m_elementName = "zam:image";
+        return true;
+    } catch (const std::exception& error) {
+        return convertFailed(error);
+    }
+}
+
+bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
+{
+    factory().addPackageCopy(href);
+    ownerPage()->setBGImage(href);
+    ownerPage()->setBGColor("#00FFFFFF");
+    return true;
+}
+
+bool CCFFImageReader::convertToBGRepeatedImage(const std::string& href)
+{
+    CCFFDocumentReader* document = ownerDocument();
+    factory().requestBGRepeatedImage(ownerPage(), backgroundSource(href),
+                                     {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
+    return true;
+}
+
+bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap& placement)
+{
+    CCFFDocumentReader* document = ownerDocument();
+    OXMAttrMap box;
+    for (const char* key : {"x", "y", "width", "height"}) {
+        const auto found = placement.find(key);
+        box[key] = found == placement.end() ? std::string() : found->second;
+    }
+    factory().requestBGFixedImage(ownerPage(), backgroundSource(href),
+                                  {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
+    return true;
+}
+
+// Video
+
+bool CCFFVideoReader::convertToNative()
+{
+    try {
+        const std::string href = attr("xlink:href");
+        const std::string transform = attr("transform");
+        const std::string width = attr("width");
+        const std::string height = attr("height");
+        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
+        factory().addPackageCopy(href);
+        m_attrMap["x"] = moved.at("x");
+        m_attrMap["y"] = moved.at("y");
+        m_attrMap["width"] = width;
+        m_attrMap["height"] = height;
+        m_attrMap["link"] = href;
+        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+        m_attrMap["infinity"] = attr("infinity", "0");
+        m_elementName = "zam:video";
+        return true;
+    } catch (const std::exception& error) {
+        return convertFailed(error);
+    }
+}
