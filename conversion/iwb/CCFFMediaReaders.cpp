@@ -35,7 +35,8 @@ std::string backgroundSource(const std::string& href)
 bool CCFFImageReader::convertToNative()
 {
     try {
-        const std::string href = withoutLeadingSlash(attr("xlink:href"));
+        const std::string reference = attr("xlink:href");
+        const std::string href = withoutLeadingSlash(reference);
         if (isBackground()) {
             const std::string posture = recordAttr("background-posture");
             if (posture == "stretched-to-fill") {
@@ -63,7 +64,7 @@ bool CCFFImageReader::convertToNative()
         const std::string width = attr("width");
         const std::string height = attr("height");
         const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
-        factory().addPackageCopy(href);
+        factory().addPackageCopy(reference);
         m_attrMap["x"] = moved.at("x");
         m_attrMap["y"] = moved.at("y");
         m_attrMap["width"] = width;
@@ -80,7 +81,9 @@ bool CCFFImageReader::convertToNative()
 
 bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 {
-    factory().addPackageCopy(href);
+    if (CCFFReaderFactory::isPackageReference(href)) {
+        factory().addPackageCopy(href);
+    }
     ownerPage()->setBGImage(href);
     ownerPage()->setBGColor("#00FFFFFF");
     return true;

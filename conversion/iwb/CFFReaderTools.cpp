@@ -304,9 +304,7 @@ std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
         pending.pop_back();
         deepest = std::max(deepest, depth);
         for (const auto& [name, child] : *node) {
-            if (name == "svg:tspan") {
-                pending.emplace_back(&child, depth + 1);
-            }
+            pending.emplace_back(&child, name == "svg:tspan" ? depth + 1 : depth);
         }
     }
     return deepest;

@@ -55,7 +55,7 @@ public:
     static std::string ownText(const boost::property_tree::ptree& element);
     // Indentation between child elements: white space only, with a line break.
     static bool isLayoutWhitespace(const std::string& text);
-    // Depth of nested "svg:tspan" elements below the element (0 when it has none).
+    // The most "svg:tspan" elements nested in one another anywhere below the element (0 when it has none).
     static std::size_t spanNestingDepth(const boost::property_tree::ptree& element);
 };
 

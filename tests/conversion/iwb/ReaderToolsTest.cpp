@@ -171,7 +171,8 @@ TEST(ReaderToolsTest, SpanNestingDepthCountsSpansOnly)
 {
     const pt::ptree tree = parse("<t>" + nested("svg:tspan", 5) + "<svg:tbreak/></t>");
     EXPECT_EQ(CFFTools::spanNestingDepth(tree.get_child("t")), 5u);
-    EXPECT_EQ(CFFTools::spanNestingDepth(parse("<t><x><svg:tspan/></x></t>").get_child("t")), 0u);
+    EXPECT_EQ(CFFTools::spanNestingDepth(parse("<t><x><svg:tspan><y><svg:tspan/></y></svg:tspan></x></t>").get_child("t")), 2u);
+    EXPECT_EQ(CFFTools::spanNestingDepth(parse("<t><x/></t>").get_child("t")), 0u);
 }
 
 } // namespace
