@@ -109,7 +109,12 @@ bool CCFFConverter::convertToZAM_Refactor()
         m_copyFiles.clear();
         m_fileCreators.clear();
 
-        CXMLFactoryScope scope(std::make_unique<CCFFReaderFactory>(), createNativeWriterFactory(), this);
+        std::unique_ptr<CXMLReaderFactory> readerFactory = createIWBReaderFactory();
+        std::unique_ptr<CXMLWriterFactory> writerFactory = createNativeWriterFactory();
+        if (!readerFactory || !writerFactory) {
+            throw std::runtime_error("createDocument error");
+        }
+        CXMLFactoryScope scope(std::move(readerFactory), std::move(writerFactory), this);
         const fs::path content = source / "content.xml";
         if (!hasXMLTag(content)) {
             throw std::runtime_error("xml file error");
@@ -255,7 +260,12 @@ bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
     }
 }
 
-// Factories of the other formats
+// Factories
+
+std::unique_ptr<CXMLReaderFactory> CCFFConverter::createIWBReaderFactory()
+{
+    return std::make_unique<CCFFReaderFactory>();
+}
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createNativeWriterFactory()
 {

@@ -41,6 +41,8 @@ public:
     bool replaceCDATAElementName(const boost::filesystem::path& file);
 
 protected:
+    // The IWB reader factory of an import.
+    virtual std::unique_ptr<CXMLReaderFactory> createIWBReaderFactory();
     // The factories of the native side: the writer of an import and the reader of an export.
     virtual std::unique_ptr<CXMLWriterFactory> createNativeWriterFactory();
     virtual std::unique_ptr<CXMLReaderFactory> createNativeReaderFactory();
