@@ -9,6 +9,7 @@
 #include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
@@ -280,4 +281,9 @@ std::unique_ptr<CXMLReaderFactory> CCFFConverter::createNativeReaderFactory()
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createIWBWriterFactory()
 {
     throw std::runtime_error("iwb writer factory missing");
+}
+
+void CCFFRegisterConverter()
+{
+    COXMConverterTable::registerConverterClass<CCFFConverter>(".iwb");
 }

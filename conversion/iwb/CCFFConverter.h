@@ -49,3 +49,6 @@ protected:
     // The IWB writer factory of an export.
     virtual std::unique_ptr<CXMLWriterFactory> createIWBWriterFactory();
 };
+
+// Registers CCFFConverter as the engine's converter of the extension ".iwb"; called once at start-up.
+void CCFFRegisterConverter();

@@ -198,7 +198,10 @@ std::string deepElements()
 {
     std::string inner;
     for (int i = 0; i < 100000; ++i) {
-        inner = "<g>" + inner + "</g>";
+        inner += "<g>";
+    }
+    for (int i = 0; i < 100000; ++i) {
+        inner += "</g>";
     }
     return iwbDocument(iwbPage(inner));
 }
