@@ -46,6 +46,15 @@ void recreateFolder(const fs::path& folder)
     fs::create_directories(folder);
 }
 
+// Runs the action when the scope ends, by return or by error.
+template <typename Action>
+struct ScopeExit {
+    Action action;
+    ~ScopeExit() { action(); }
+};
+template <typename Action>
+ScopeExit(Action) -> ScopeExit<Action>;
+
 std::string message(const char* format, const fs::path& path)
 {
     return (boost::format(format) % path).str();
@@ -98,24 +107,8 @@ bool CCFFConverter::convertToZAM_Refactor()
         const fs::path source = getUnzipDstPath();
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
-        // The queued creators report to readers of this step only.
-        struct QueueReset {
-            CCFFConverter& converter;
-            ~QueueReset()
-            {
-                converter.m_copyFiles.clear();
-                converter.m_fileCreators.clear();
-            }
-        } queueReset{*this};
-        m_copyFiles.clear();
-        m_fileCreators.clear();
-
-        std::unique_ptr<CXMLReaderFactory> readerFactory = createIWBReaderFactory();
-        std::unique_ptr<CXMLWriterFactory> writerFactory = createNativeWriterFactory();
-        if (!readerFactory || !writerFactory) {
-            throw std::runtime_error("createDocument error");
-        }
-        CXMLFactoryScope scope(std::move(readerFactory), std::move(writerFactory), this);
+        const ScopeExit reset{[this] { clearQueues(); }};
+        const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
         const fs::path content = source / "content.xml";
         if (!hasXMLTag(content)) {
             throw std::runtime_error("xml file error");
@@ -162,23 +155,8 @@ bool CCFFConverter::convertFromZAM_Refactor()
             const fs::path native = getWriteSrcPath();
             const fs::path folder = getConvertFromZAMDstPath() / "data";
             recreateFolder(folder);
-            struct QueueReset {
-                CCFFConverter& converter;
-                ~QueueReset()
-                {
-                    converter.m_copyFiles.clear();
-                    converter.m_fileCreators.clear();
-                }
-            } queueReset{*this};
-            m_copyFiles.clear();
-            m_fileCreators.clear();
-
-            std::unique_ptr<CXMLReaderFactory> readerFactory = createNativeReaderFactory();
-            std::unique_ptr<CXMLWriterFactory> writerFactory = createIWBWriterFactory();
-            if (!readerFactory || !writerFactory) {
-                throw std::runtime_error("createDocument error");
-            }
-            CXMLFactoryScope scope(std::move(readerFactory), std::move(writerFactory), this);
+            const ScopeExit reset{[this] { clearQueues(); }};
+            const auto factories = installFactories(createNativeReaderFactory(), createIWBWriterFactory());
             boost::property_tree::ptree tree;
             readXMLFile(native / "content.xml", tree);
             std::unique_ptr<CXMLDocument> reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
@@ -262,6 +240,22 @@ bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
 }
 
 // Factories
+
+std::unique_ptr<CXMLFactoryScope> CCFFConverter::installFactories(std::unique_ptr<CXMLReaderFactory> reader,
+                                                                 std::unique_ptr<CXMLWriterFactory> writer)
+{
+    if (!reader || !writer) {
+        throw std::runtime_error("createDocument error");
+    }
+    clearQueues();
+    return std::make_unique<CXMLFactoryScope>(std::move(reader), std::move(writer), this);
+}
+
+void CCFFConverter::clearQueues()
+{
+    m_copyFiles.clear();
+    m_fileCreators.clear();
+}
 
 std::unique_ptr<CXMLReaderFactory> CCFFConverter::createIWBReaderFactory()
 {

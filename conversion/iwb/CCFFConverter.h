@@ -6,6 +6,7 @@
 
 #include "conversion/framework/CBaseConverter.h"
 
+class CXMLFactoryScope;
 class CXMLReaderFactory;
 class CXMLWriterFactory;
 
@@ -48,6 +49,13 @@ protected:
     virtual std::unique_ptr<CXMLReaderFactory> createNativeReaderFactory();
     // The IWB writer factory of an export.
     virtual std::unique_ptr<CXMLWriterFactory> createIWBWriterFactory();
+
+private:
+    // Installs the factories of one step ("createDocument error" when one is missing) on empty queues.
+    std::unique_ptr<CXMLFactoryScope> installFactories(std::unique_ptr<CXMLReaderFactory> reader,
+                                                       std::unique_ptr<CXMLWriterFactory> writer);
+    // Empties the queues of file copies and creators, whose creators report to readers of one step only.
+    void clearQueues();
 };
 
 // Registers CCFFConverter as the engine's converter of the extension ".iwb"; called once at start-up.

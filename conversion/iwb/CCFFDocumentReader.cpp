@@ -30,15 +30,6 @@ const pt::ptree& requireChild(const pt::ptree& tree, const std::string& name)
     throw pt::ptree_bad_path("No such node", pt::ptree::path_type(name, '\0'));
 }
 
-CCFFReaderFactory& factory()
-{
-    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
-    if (factory == nullptr) {
-        throw std::runtime_error("iwb reader factory missing");
-    }
-    return *factory;
-}
-
 // Runs one parsing step; errors are logged and raised again.
 template <typename Body>
 bool loggedParse(const CCFFDocumentReader& document, const char* operation, Body body)
@@ -69,7 +60,7 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
         const pt::ptree& svg = requireChild(iwb, "svg:svg");
         parseSvgSvg(svg);
         for (const auto& child : iwb) {
-            if (!factory().parseIwb(this, child)) {
+            if (!CCFFReaderFactory::current().parseIwb(this, child)) {
                 throw std::runtime_error((boost::format("%1% parse error") % child.first).str());
             }
         }
@@ -121,7 +112,7 @@ bool CCFFDocumentReader::parseSvgPageset(const pt::ptree& pageset)
             if (name == "<xmltext>") {
                 continue;
             }
-            if (!factory().parsePage(this, child)) {
+            if (!CCFFReaderFactory::current().parsePage(this, child)) {
                 throw std::runtime_error("parsePage error");
             }
         }

@@ -12,24 +12,10 @@
 
 namespace {
 
-CCFFReaderFactory& factory()
-{
-    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
-    if (factory == nullptr) {
-        throw std::runtime_error("iwb reader factory missing");
-    }
-    return *factory;
-}
-
 std::string valueOf(const OXMAttrMap& map, const std::string& key)
 {
     const auto found = map.find(key);
     return found == map.end() ? std::string() : found->second;
-}
-
-std::string withoutLeadingSlash(const std::string& href)
-{
-    return !href.empty() && href.front() == '/' ? href.substr(1) : href;
 }
 
 } // namespace
@@ -113,20 +99,14 @@ void CCFFLinkImageItemReader::Release()
 
 bool CCFFLinkImageItemReader::parse(CXMLPage*, const Element& element)
 {
-    try {
-        m_attrs = getAttrMap(element.second);
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "parse"), error);
-        return false;
-    }
+    return CFFReadAttributes(element.second, m_attrs, OXMLogName(*this, "parse"));
 }
 
 bool CCFFLinkImageItemReader::convertToNative()
 {
     try {
         const std::string transform = valueOf(m_attrs, "transform");
-        factory().addPackageCopy(valueOf(m_attrs, "xlink:href"));
+        CCFFReaderFactory::current().addPackageCopy(valueOf(m_attrs, "xlink:href"));
         const OXMAttrMap moved =
             CFFTools::convertTransformToTranslate(transform, valueOf(m_attrs, "x"), valueOf(m_attrs, "y"),
                                                   valueOf(m_attrs, "width"), valueOf(m_attrs, "height"));
@@ -162,7 +142,7 @@ bool CCFFLinkReader::parse(CXMLPage* page, const Element& element)
     }
     try {
         for (const auto& child : element.second) {
-            if (!factory().parseLinkItem(this, child)) {
+            if (!CCFFReaderFactory::current().parseLinkItem(this, child)) {
                 throw std::runtime_error("parse TextArea error");
             }
         }
@@ -229,23 +209,17 @@ bool CCFFLinkReader::convertToNative()
             transform = valueOf(item, "transform");
             infinity = valueOf(item, "infinity");
             // The picture is copied without a leading "/", and the link names the copy.
-            image = withoutLeadingSlash(valueOf(item, "xlink:href"));
+            image = CFFTools::withoutLeadingSlash(valueOf(item, "xlink:href"));
             if (!m_image->convertToNative()) {
                 throw std::runtime_error("image convert error");
             }
         }
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, x, y, width, height);
-        factory().addPackageCopy(target);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = width;
-        m_attrMap["height"] = height;
+        CCFFReaderFactory::current().addPackageCopy(target);
+        setPlacement(transform, x, y, width, height, infinity);
         m_attrMap["text"] = text;
         m_attrMap["image"] = image;
         m_attrMap["fill"] = CFFTools::convertFillColor(fill, "1.00");
         m_attrMap["link"] = target;
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = infinity.empty() ? "0" : infinity;
         m_elementName = "zam:link";
         return true;
     } catch (const std::exception& error) {

@@ -8,20 +8,6 @@
 
 namespace {
 
-CCFFReaderFactory& factory()
-{
-    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
-    if (factory == nullptr) {
-        throw std::runtime_error("iwb reader factory missing");
-    }
-    return *factory;
-}
-
-std::string withoutLeadingSlash(const std::string& href)
-{
-    return !href.empty() && href.front() == '/' ? href.substr(1) : href;
-}
-
 // The source of a background picture; a reference that leaves the package names no picture.
 std::string backgroundSource(const std::string& href)
 {
@@ -36,7 +22,7 @@ bool CCFFImageReader::convertToNative()
 {
     try {
         const std::string reference = attr("xlink:href");
-        const std::string href = withoutLeadingSlash(reference);
+        const std::string href = CFFTools::withoutLeadingSlash(reference);
         if (isBackground()) {
             const std::string posture = recordAttr("background-posture");
             if (posture == "stretched-to-fill") {
@@ -63,15 +49,9 @@ bool CCFFImageReader::convertToNative()
         const std::string transform = attr("transform");
         const std::string width = attr("width");
         const std::string height = attr("height");
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
-        factory().addPackageCopy(reference);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = width;
-        m_attrMap["height"] = height;
+        CCFFReaderFactory::current().addPackageCopy(reference);
+        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["image"] = href;
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
         m_elementName = "zam:image";
         return true;
     } catch (const std::exception& error) {
@@ -82,7 +62,7 @@ bool CCFFImageReader::convertToNative()
 bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 {
     if (CCFFReaderFactory::isPackageReference(href)) {
-        factory().addPackageCopy(href);
+        CCFFReaderFactory::current().addPackageCopy(href);
     }
     ownerPage()->setBGImage(href);
     ownerPage()->setBGColor("#00FFFFFF");
@@ -92,7 +72,7 @@ bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 bool CCFFImageReader::convertToBGRepeatedImage(const std::string& href)
 {
     CCFFDocumentReader* document = ownerDocument();
-    factory().requestBGRepeatedImage(ownerPage(), backgroundSource(href),
+    CCFFReaderFactory::current().requestBGRepeatedImage(ownerPage(), backgroundSource(href),
                                      {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
     return true;
 }
@@ -105,7 +85,7 @@ bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap
         const auto found = placement.find(key);
         box[key] = found == placement.end() ? std::string() : found->second;
     }
-    factory().requestBGFixedImage(ownerPage(), backgroundSource(href),
+    CCFFReaderFactory::current().requestBGFixedImage(ownerPage(), backgroundSource(href),
                                   {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
     return true;
 }
@@ -119,15 +99,9 @@ bool CCFFVideoReader::convertToNative()
         const std::string transform = attr("transform");
         const std::string width = attr("width");
         const std::string height = attr("height");
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
-        factory().addPackageCopy(href);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = width;
-        m_attrMap["height"] = height;
+        CCFFReaderFactory::current().addPackageCopy(href);
+        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["link"] = href;
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
         m_elementName = "zam:video";
         return true;
     } catch (const std::exception& error) {

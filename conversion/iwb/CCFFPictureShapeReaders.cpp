@@ -10,15 +10,6 @@
 
 namespace {
 
-CCFFReaderFactory& factory()
-{
-    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
-    if (factory == nullptr) {
-        throw std::runtime_error("iwb reader factory missing");
-    }
-    return *factory;
-}
-
 void takeResults(OXMAttrMap& attributes, const CFileCreator& creator)
 {
     for (const auto& [key, value] : creator.getResultParams()) {
@@ -39,14 +30,10 @@ bool CCFFPolygonReader::convertToNative()
         if (splitWithSeparator(points, " ").size() < 3) {
             throw std::runtime_error("polygon points error");
         }
-        factory().requestPolygonImage(this, {{"points", points},
-                                             {"stroke", attr("stroke")},
-                                             {"stroke-opacity", attr("stroke-opacity", "1.0")},
-                                             {"stroke-width", attr("stroke-width")},
-                                             {"stroke-dasharray", attr("stroke-dasharray")},
-                                             {"stroke-linejoin", attr("stroke-linejoin", "miter")},
-                                             {"fill", attr("fill", "none")},
-                                             {"fill-opacity", attr("fill-opacity", "1.0")}});
+        OXMAttrMap params = pictureStyle();
+        params["points"] = points;
+        params["stroke-linejoin"] = attr("stroke-linejoin", "miter");
+        CCFFReaderFactory::current().requestPolygonImage(this, params);
         m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
         m_attrMap["infinity"] = attr("infinity", "0");
         m_elementName = "zam:image";
@@ -78,30 +65,15 @@ bool CCFFCircleImageReader::convertToNative()
         const std::string y = convertEllipseY(radiusY, attr("cy"));
         const std::string width = convertEllipseWidth(radiusX);
         const std::string height = convertEllipseHeight(radiusY);
-        factory().requestEllipseImage(this, {{"x", x},
-                                             {"y", y},
-                                             {"width", width},
-                                             {"height", height},
-                                             {"stroke", attr("stroke")},
-                                             {"stroke-opacity", attr("stroke-opacity", "1.0")},
-                                             {"stroke-width", attr("stroke-width")},
-                                             {"stroke-dasharray", attr("stroke-dasharray")},
-                                             {"fill", attr("fill", "none")},
-                                             {"fill-opacity", attr("fill-opacity", "1.0")}});
+        OXMAttrMap params = pictureStyle();
+        params.insert({{"x", x}, {"y", y}, {"width", width}, {"height", height}});
+        CCFFReaderFactory::current().requestEllipseImage(this, params);
         // The picture holds the stroke outside the shape's box.
         const double stroke = OXMReadNumberLenient(attr("stroke-width"));
         const std::string grownWidth = OXMDecimalText(OXMReadNumberLenient(width) + 2.0 * stroke);
         const std::string grownHeight = OXMDecimalText(OXMReadNumberLenient(height) + 2.0 * stroke);
-        const std::string transform = attr("transform");
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(
-            transform, OXMDecimalText(OXMReadNumberLenient(x) - stroke),
-            OXMDecimalText(OXMReadNumberLenient(y) - stroke), grownWidth, grownHeight);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = grownWidth;
-        m_attrMap["height"] = grownHeight;
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
+        setPlacement(attr("transform"), OXMDecimalText(OXMReadNumberLenient(x) - stroke),
+                     OXMDecimalText(OXMReadNumberLenient(y) - stroke), grownWidth, grownHeight, attr("infinity"));
         m_elementName = "zam:image";
         return true;
     } catch (const std::exception& error) {

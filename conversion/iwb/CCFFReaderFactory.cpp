@@ -58,6 +58,15 @@ CCFFReaderFactory* CCFFReaderFactory::sharedInstance()
     return dynamic_cast<CCFFReaderFactory*>(CXMLReaderFactory::sharedReaderFactory());
 }
 
+CCFFReaderFactory& CCFFReaderFactory::current()
+{
+    CCFFReaderFactory* factory = sharedInstance();
+    if (factory == nullptr) {
+        throw std::runtime_error("iwb reader factory missing");
+    }
+    return *factory;
+}
+
 std::unique_ptr<CXMLDocument> CCFFReaderFactory::createDocument()
 {
     return std::make_unique<CCFFDocumentReader>();
@@ -195,7 +204,7 @@ bool CCFFReaderFactory::createTspan(CXMLPage* page, const Element& element, std:
 void CCFFReaderFactory::addPackageCopy(const std::string& href)
 {
     // A reference with one leading "/" names the file from the package root.
-    const std::string relative = !href.empty() && href.front() == '/' ? href.substr(1) : href;
+    const std::string relative = CFFTools::withoutLeadingSlash(href);
     if (!isPackageReference(relative)) {
         OXMLogError(OXMLogName(*this, "addPackageCopy") + " refused:" + href);
         return;

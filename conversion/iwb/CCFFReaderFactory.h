@@ -26,6 +26,8 @@ public:
 
     // The current reader factory when it is an IWB one, else null.
     static CCFFReaderFactory* sharedInstance();
+    // The current IWB reader factory; raises when none is installed.
+    static CCFFReaderFactory& current();
 
     std::unique_ptr<CXMLDocument> createDocument() override;
     std::shared_ptr<CXMLPage> createPage() override;

@@ -22,13 +22,7 @@ void CCFFElementReader::Release()
 
 bool CCFFElementReader::parse(CXMLPage*, const Element& element)
 {
-    try {
-        m_parsedAttrs = getAttrMap(element.second);
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "parse"), error);
-        return false;
-    }
+    return CFFReadAttributes(element.second, m_parsedAttrs, OXMLogName(*this, "parse"));
 }
 
 bool CCFFElementReader::contains(const std::string& id)

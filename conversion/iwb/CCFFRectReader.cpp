@@ -16,11 +16,7 @@ bool CCFFRectReader::convertToNative()
         const std::string transform = attr("transform");
         const std::string width = attr("width");
         const std::string height = attr("height");
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = width;
-        m_attrMap["height"] = height;
+        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["fill"] = CFFTools::convertFillColor(fill, attr("fill-opacity", "1.0"));
         m_attrMap["rectangle-type"] = width == height ? "square" : "rectangle";
         m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
@@ -28,8 +24,6 @@ bool CCFFRectReader::convertToNative()
         m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
         m_attrMap["stroke-linejoin"] = attr("stroke-linejoin");
         m_attrMap["stroke-linecap"] = attr("stroke-linecap");
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
         m_attrMap["isNative"] = "1";
         m_elementName = "zam:rectangle";
         return true;

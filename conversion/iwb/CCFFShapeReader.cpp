@@ -26,13 +26,7 @@ void CCFFShapeReader::Release()
 
 bool CCFFShapeReader::parse(CXMLPage*, const Element& element)
 {
-    try {
-        m_parsedAttrs = getAttrMap(element.second);
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "parse"), error);
-        return false;
-    }
+    return CFFReadAttributes(element.second, m_parsedAttrs, OXMLogName(*this, "parse"));
 }
 
 void CCFFShapeReader::updatePageSize()
@@ -89,6 +83,41 @@ bool CCFFShapeReader::convertFailed(const std::exception& error)
     return false;
 }
 
+void CCFFShapeReader::setPlacement(const std::string& transform, const std::string& x, const std::string& y,
+                                   const std::string& width, const std::string& height, const std::string& infinity)
+{
+    const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, x, y, width, height);
+    m_attrMap["x"] = moved.at("x");
+    m_attrMap["y"] = moved.at("y");
+    m_attrMap["width"] = width;
+    m_attrMap["height"] = height;
+    m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+    m_attrMap["infinity"] = infinity.empty() ? "0" : infinity;
+}
+
+void CCFFShapeReader::setLineAttributes(const std::string& transform)
+{
+    m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
+    m_attrMap["stroke-width"] = attr("stroke-width");
+    m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
+    m_attrMap["stroke-linecap"] = attr("stroke-linecap");
+    m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
+    m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
+    m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+    m_attrMap["infinity"] = attr("infinity", "0");
+    m_attrMap["isNative"] = "1";
+}
+
+OXMAttrMap CCFFShapeReader::pictureStyle()
+{
+    return {{"stroke", attr("stroke")},
+            {"stroke-opacity", attr("stroke-opacity", "1.0")},
+            {"stroke-width", attr("stroke-width")},
+            {"stroke-dasharray", attr("stroke-dasharray")},
+            {"fill", attr("fill", "none")},
+            {"fill-opacity", attr("fill-opacity", "1.0")}};
+}
+
 // Polyline
 
 bool CCFFPolyLineReader::convertToNative()
@@ -96,15 +125,7 @@ bool CCFFPolyLineReader::convertToNative()
     try {
         const std::string transform = attr("transform");
         m_attrMap["points"] = convertPointForZAM(CFFTools::convertTransformToTranslate(transform, attr("points")));
-        m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
-        m_attrMap["stroke-width"] = attr("stroke-width");
-        m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = attr("stroke-linecap");
-        m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
-        m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
-        m_attrMap["isNative"] = "1";
+        setLineAttributes(transform);
         m_elementName = "zam:polyline";
         return true;
     } catch (const std::exception& error) {
@@ -130,15 +151,7 @@ bool CCFFLineReader::convertToNative()
         m_attrMap["y1"] = start[1];
         m_attrMap["x2"] = end[0];
         m_attrMap["y2"] = end[1];
-        m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
-        m_attrMap["stroke-width"] = attr("stroke-width");
-        m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = attr("stroke-linecap");
-        m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
-        m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
-        m_attrMap["isNative"] = "1";
+        setLineAttributes(transform);
         m_elementName = "zam:line";
         return true;
     } catch (const std::exception& error) {

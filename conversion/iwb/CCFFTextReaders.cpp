@@ -244,15 +244,9 @@ bool CCFFTextAreaReader::convertToNative()
         const std::string height = OXMDecimalText(OXMReadNumberStrict(attr("height")) + 5.0);
         const CFFTextRunList runs = buildTextDataList();
         const std::string transform = attr("transform");
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, attr("x"), attr("y"), width, height);
-        m_attrMap["x"] = moved.at("x");
-        m_attrMap["y"] = moved.at("y");
-        m_attrMap["width"] = width;
-        m_attrMap["height"] = height;
+        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["text"] = CFFReaderCreateBase64TextData(runs);
         m_attrMap["bg-color"] = CFFTools::convertFillColor(fill, "1.00");
-        m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
-        m_attrMap["infinity"] = attr("infinity", "0");
         m_elementName = "zam:text";
         return true;
     } catch (const std::exception& error) {

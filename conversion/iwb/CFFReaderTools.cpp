@@ -12,7 +12,9 @@
 
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
+#include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMRectUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
 
@@ -264,6 +266,11 @@ bool CFFTools::calculateScaledToFitRect(const std::string& pageWidth, const std:
     return true;
 }
 
+std::string CFFTools::withoutLeadingSlash(const std::string& href)
+{
+    return !href.empty() && href.front() == '/' ? href.substr(1) : href;
+}
+
 std::vector<std::string> CFFTools::ownTextPieces(const pt::ptree& element)
 {
     std::vector<std::string> pieces;
@@ -308,6 +315,17 @@ std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
         }
     }
     return deepest;
+}
+
+bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const std::string& logName)
+{
+    try {
+        attributes = getAttrMap(element);
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(logName, error);
+        return false;
+    }
 }
 
 void CFFReadContentXML(std::istream& stream, pt::ptree& tree)

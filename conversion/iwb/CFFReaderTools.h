@@ -49,6 +49,9 @@ public:
     static bool calculateScaledToFitRect(const std::string& pageWidth, const std::string& pageHeight,
                                          const std::string& width, const std::string& height, OXMAttrMap& rect);
 
+    // A package reference without one leading "/" (which names the package root).
+    static std::string withoutLeadingSlash(const std::string& href);
+
     // The text pieces standing directly inside an element, in document order (the element's own data and
     // its "<xmltext>" children).
     static std::vector<std::string> ownTextPieces(const boost::property_tree::ptree& element);
@@ -58,6 +61,9 @@ public:
     // The most "svg:tspan" elements nested in one another anywhere below the element (0 when it has none).
     static std::size_t spanNestingDepth(const boost::property_tree::ptree& element);
 };
+
+// Copies every attribute of the element into the map, replacing what it held. False after a logged error.
+bool CFFReadAttributes(const boost::property_tree::ptree& element, OXMAttrMap& attributes, const std::string& logName);
 
 // Deepest element nesting accepted in an IWB "content.xml"; deeper files are refused before parsing.
 inline constexpr std::size_t kCFFMaximumXMLDepth = 256;

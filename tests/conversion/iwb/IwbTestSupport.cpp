@@ -14,35 +14,6 @@ namespace iwbtest {
 
 namespace pt = boost::property_tree;
 
-TemporaryFolder::TemporaryFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/iwbtest-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    boost::system::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
-
-void writeFile(const fs::path& file, const std::string& content)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream stream(file.string(), std::ios::binary);
-    stream << content;
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> entriesBelow(const fs::path& root)
 {
     std::vector<std::string> entries;

@@ -19,6 +19,7 @@
 
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/COXMToolsInterface.h"
+#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/CXMLShape.h"
@@ -29,32 +30,12 @@ namespace iwbtest {
 
 namespace fs = boost::filesystem;
 
-// A private folder for one test, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
+using frameworktest::readFile;
+using frameworktest::TemporaryFolder;
+using frameworktest::writeFile;
 // Hands in a working folder and installs itself as the tools interface for its lifetime.
-class WorkingFolderTools : public COXMToolsInterface {
-public:
-    explicit WorkingFolderTools(fs::path working) : m_working(std::move(working)) { setSharedInterface(this); }
-    ~WorkingFolderTools() override { setSharedInterface(nullptr); }
-    fs::path getWorkingPath() override { return m_working; }
+using WorkingFolderTools = frameworktest::TestTools;
 
-private:
-    fs::path m_working;
-};
-
-void writeFile(const fs::path& file, const std::string& content);
-std::string readFile(const fs::path& file);
 // Relative paths of every file and folder below the root ("/" separated, folders end with "/").
 std::vector<std::string> entriesBelow(const fs::path& root);
 
