@@ -10,6 +10,7 @@
 
 #include "04_Quillan/Document/ZAMDocumentServices.h"
 #include "04_Quillan/Document/ZAMFormatConverter.h"
+#include "04_Quillan/Document/ZAMPDFWriter.h"
 #include "04_Quillan/Document/ZAMPage.h"
 
 #include "platform/foundation/Document.h"
@@ -58,6 +59,7 @@ enum ZAMSaveOperationType : std::uint64_t {
 
 class ZAMDocument : public platform::Document,
                     public ZAMFormatConverterDelegate,
+                    public ZAMPDFWriterDelegate,
                     public std::enable_shared_from_this<ZAMDocument> {
 public:
     // The answer of indexOfPage when the page is not in the document.
@@ -193,7 +195,7 @@ public:
     void setProgress(std::shared_ptr<ZAMProgressIndicating> progress) { m_progress = std::move(progress); }
     // From any thread: hands the rate to setProgressRate on the main thread without waiting.
     void updateZAMFormatProgressRate(double rate) override { updateProgressRate(rate); }
-    void updatePDFProgressRate(double rate) { updateProgressRate(rate); }
+    void updatePDFProgressRate(double rate) override { updateProgressRate(rate); }
     void updateProgressRate(double rate);
     // Main thread: passes the rate to the progress window while it is visible.
     void setProgressRate(double rate);
