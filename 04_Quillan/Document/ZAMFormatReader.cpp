@@ -234,12 +234,6 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& 
         return nullptr;
     }
     Value::Dictionary property;
-    const Value archivedPoints = ZAMGraphicArchiving::archivedPoints(points);
-    property[ZAMBezierPathProperty::points] = archivedPoints;
-    property[ZAMBezierPathProperty::originalPoints] = archivedPoints;
-    const std::string bounds = platform::stringFromRect(ZAMBezierPath::calcBounds(points));
-    property[ZAMBezierPathProperty::originalBounds] = ZAMGraphicArchiving::archivedText(bounds);
-    property[ZAMGraphicProperty::bounds] = Value(bounds);
     bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
     valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
     validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
@@ -250,9 +244,27 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& 
     validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
     if (!valid)
         addInvalidSetting(elementName);
-    auto stroke = std::make_shared<ZAMBezierPath>();
-    stroke->setProperty(property);
-    return stroke;
+
+    auto style = std::make_shared<ZAMBezierPath>();
+    style->setProperty(property);
+    const bool repeatsAPoint = std::adjacent_find(points.begin(), points.end()) != points.end();
+    if (points.size() >= 2 && !repeatsAPoint) {
+        // Replaying the points as a creation without curve points gives the stroke these points,
+        // their bounds and the same points and bounds as its creation points: what the archived
+        // point lists would give, without archiving every point twice.
+        auto stroke = style->cloneWithNewPoint(points);
+        stroke->setRotate(style->rotateDoubleValue());
+        return stroke;
+    }
+    Value::Dictionary pointProperty;
+    const Value archivedPoints = ZAMGraphicArchiving::archivedPoints(points);
+    pointProperty[ZAMBezierPathProperty::points] = archivedPoints;
+    pointProperty[ZAMBezierPathProperty::originalPoints] = archivedPoints;
+    const std::string bounds = platform::stringFromRect(ZAMBezierPath::calcBounds(points));
+    pointProperty[ZAMBezierPathProperty::originalBounds] = ZAMGraphicArchiving::archivedText(bounds);
+    pointProperty[ZAMGraphicProperty::bounds] = Value(bounds);
+    style->setProperty(pointProperty);
+    return style;
 }
 
 namespace {

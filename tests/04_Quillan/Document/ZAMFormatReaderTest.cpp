@@ -242,6 +242,29 @@ TEST_F(ZAMFormatReaderTest, InvalidSettingsFallBackToDefaults)
     EXPECT_EQ(property.at(ZAMGraphicProperty::rotate), platform::Value(360.5));
 }
 
+TEST_F(ZAMFormatReaderTest, StrokesCarryTheirPointsAsTheirCreationPoints)
+{
+    // With and without repeated points, the stroke equals one made from its property dictionary.
+    const std::vector<std::vector<platform::Point>> pointLists {
+        {{1, 2}, {3.5, 4}, {-7, 9.25}, {3.5, 4}},
+        {{1, 2}, {1, 2}, {3, 4}},
+        {{5, 6}},
+    };
+    for (const auto& points : pointLists) {
+        std::string text;
+        for (const auto& point : points)
+            text += (text.empty() ? "" : ",") + std::to_string(point.x) + "," + std::to_string(point.y);
+        const Outcome outcome = read(content(page("<zam:polyline points=\"" + text
+                                                  + "\" stroke-width=\"2.5\" stroke=\"#FF0000FF\" transform=\"rotate(45.5)\" infinity=\"1\"/>")));
+        SCOPED_TRACE(text);
+        ASSERT_EQ(objects(outcome).size(), 1u);
+        auto expected = sampleStroke(points, 2.5, channelColor(0, 0, 255), 45.5);
+        expected->setInfinityDuplicate(true);
+        EXPECT_EQ(objects(outcome)[0]->property(), expected->property());
+        EXPECT_EQ(objects(outcome)[0]->rotateDoubleValue(), 45.5);
+    }
+}
+
 TEST_F(ZAMFormatReaderTest, BackgroundsFollowTheReadingRule)
 {
     struct Case {
