@@ -155,14 +155,6 @@ std::string strokeColorText(const ZAMGraphic& graphic)
     return colorText(graphic.strokeColor().value_or(platform::Color::blackColor()));
 }
 
-// "stroke-width", "stroke", "fill" (the stroke colour for a filled object), as the shapes write them.
-void setShapeStyleAttributes(ZAMNativeElement& element, const ZAMGraphic& graphic)
-{
-    element.setAttribute("stroke-width", numberText(graphic.strokeWidth()));
-    element.setAttribute("stroke", strokeColorText(graphic));
-    element.setAttribute("fill", graphic.fillColor() ? strokeColorText(graphic) : std::string("none"));
-}
-
 void setTransformAttributes(ZAMNativeElement& element, const ZAMGraphic& graphic)
 {
     element.setAttribute("transform", rotationText(graphic.rotate()));
@@ -367,24 +359,29 @@ ZAMNativeElement ZAMFormatConverter::createBezierElement(const ZAMGraphic& graph
     return element;
 }
 
-ZAMNativeElement ZAMFormatConverter::createRectangleElement(const ZAMGraphic& graphic) const
+ZAMNativeElement ZAMFormatConverter::boxedShapeElement(const char* name, const ZAMGraphic& graphic,
+                                                      const char* typeAttribute, const char* typeValue)
 {
-    ZAMNativeElement element(Element::rectangle);
+    ZAMNativeElement element(name);
     setBoundsAttributes(element, graphic.bounds());
-    setShapeStyleAttributes(element, graphic);
-    element.setAttribute("rectangle-type", graphic.isFixedAspect() ? "square" : "rectangle");
+    element.setAttribute("stroke-width", numberText(graphic.strokeWidth()));
+    element.setAttribute("stroke", strokeColorText(graphic));
+    // A filled shape's fill is written as its stroke colour, as the tool bar fills shapes.
+    element.setAttribute("fill", graphic.fillColor() ? strokeColorText(graphic) : std::string("none"));
+    element.setAttribute(typeAttribute, typeValue);
     setTransformAttributes(element, graphic);
     return element;
 }
 
+ZAMNativeElement ZAMFormatConverter::createRectangleElement(const ZAMGraphic& graphic) const
+{
+    return boxedShapeElement(Element::rectangle, graphic, "rectangle-type",
+                             graphic.isFixedAspect() ? "square" : "rectangle");
+}
+
 ZAMNativeElement ZAMFormatConverter::createCircleElement(const ZAMGraphic& graphic) const
 {
-    ZAMNativeElement element(Element::ellipse);
-    setBoundsAttributes(element, graphic.bounds());
-    setShapeStyleAttributes(element, graphic);
-    element.setAttribute("ellipse-type", graphic.isFixedAspect() ? "circle" : "ellipse");
-    setTransformAttributes(element, graphic);
-    return element;
+    return boxedShapeElement(Element::ellipse, graphic, "ellipse-type", graphic.isFixedAspect() ? "circle" : "ellipse");
 }
 
 ZAMNativeElement ZAMFormatConverter::createLineElement(const ZAMGraphic& graphic) const
@@ -405,12 +402,7 @@ ZAMNativeElement ZAMFormatConverter::createLineElement(const ZAMGraphic& graphic
 ZAMNativeElement ZAMFormatConverter::createTriangleElement(const ZAMGraphic& graphic) const
 {
     const auto& triangle = static_cast<const ZAMTrianglePath&>(graphic);
-    ZAMNativeElement element(Element::triangle);
-    setBoundsAttributes(element, graphic.bounds());
-    setShapeStyleAttributes(element, graphic);
-    element.setAttribute("triangle-type", triangle.isUpper() ? "upper" : "lower");
-    setTransformAttributes(element, graphic);
-    return element;
+    return boxedShapeElement(Element::triangle, graphic, "triangle-type", triangle.isUpper() ? "upper" : "lower");
 }
 
 std::string ZAMFormatConverter::serializedDocument(const ZAMNativeElement& root)

@@ -164,6 +164,9 @@ private:
     // Adds one done unit and tells the delegate the share done.
     void countProgressUnit();
     ZAMNativeElement createPageElement(const ZAMPage& page, bool twoScreens);
+    // Bounds, stroke width, stroke, fill, the type attribute, transform and infinity.
+    static ZAMNativeElement boxedShapeElement(const char* name, const ZAMGraphic& graphic, const char* typeAttribute,
+                                              const char* typeValue);
     // Saves the picture as PNG under the next number of `nameFormat` in the "images" folder and
     // answers its reference; none (and the write failed) when it cannot be saved.
     std::optional<std::string> savePicture(const platform::Image& image, const char* nameFormat, std::int32_t& index);
@@ -189,6 +192,18 @@ private:
     void addInvalidSetting(std::string_view elementName);
     void addIllegalItem(std::string_view elementName);
     std::optional<platform::Image> bgImageFromPath(std::string_view reference) const;
+    // The properties shared by strokes and lines: stroke width and colour, line styles, rotation,
+    // infinite duplicate.
+    void parseLineStyle(const Attributes& attributes, std::string_view elementName,
+                        platform::Value::Dictionary& property);
+    // The properties shared by rectangles, ellipses and triangles: bounds (none, and the element
+    // dropped, without them), stroke width, stroke and fill colours, rotation, infinite duplicate.
+    std::optional<platform::Value::Dictionary> parseBoxedShape(const Attributes& attributes,
+                                                               std::string_view elementName, bool& valid);
+    // A rectangle or ellipse: "square" or "circle" in `typeAttribute` keeps the aspect.
+    template <class Shape>
+    std::shared_ptr<ZAMGraphic> parseKeepAspectShape(const Attributes& attributes, std::string_view elementName,
+                                                     const char* typeAttribute);
     // "x", "y", "width", "height" as rectangle text, none when one is missing or out of range.
     static std::optional<std::string> boundsText(const Attributes& attributes, bool positiveSize);
 

@@ -202,6 +202,21 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToGrouping(const Attributes
     return group;
 }
 
+void ZAMFormatConverter::parseLineStyle(const Attributes& attributes, std::string_view elementName,
+                                        Value::Dictionary& property)
+{
+    bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
+    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
+    validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
+                                                       find(attributes, "stroke-linecap"), property);
+    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(find(attributes, "stroke-lineshape-start"),
+                                                                 find(attributes, "stroke-lineshape-end"), property);
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    if (!valid)
+        addInvalidSetting(elementName);
+}
+
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& attributes,
                                                               std::string_view elementName)
 {
@@ -234,16 +249,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& 
         return nullptr;
     }
     Value::Dictionary property;
-    bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
-    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
-    validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
-                                                       find(attributes, "stroke-linecap"), property);
-    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(find(attributes, "stroke-lineshape-start"),
-                                                                 find(attributes, "stroke-lineshape-end"), property);
-    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
-    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
-    if (!valid)
-        addInvalidSetting(elementName);
+    parseLineStyle(attributes, elementName, property);
 
     auto style = std::make_shared<ZAMBezierPath>();
     style->setProperty(property);
@@ -267,63 +273,58 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& 
     return style;
 }
 
-namespace {
-
-// The reading shared by rectangles and ellipses: bounds, keep-aspect type, style, rotation.
-template <class Shape>
-std::shared_ptr<ZAMGraphic> parseBoxedShape(ZAMFormatConverter& converter, const ZAMFormatConverter::Attributes& attributes,
-                                            const std::optional<std::string>& boundsText, const char* typeAttribute,
-                                            bool& valid)
-{
-    Value::Dictionary property;
-    const std::string* type = find(attributes, typeAttribute);
-    const bool fixedAspect = type && (*type == "square" || *type == "circle");
-    valid = type != nullptr;
-    property[ZAMGraphicProperty::fixedAspect] = Value(fixedAspect);
-    platform::Rect bounds = platform::rectFromString(*boundsText);
-    if (fixedAspect)
-        bounds.size.height = bounds.size.width;
-    property[ZAMGraphicProperty::bounds] = Value(platform::stringFromRect(bounds));
-    valid = converter.validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property) && valid;
-    valid = converter.validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
-    valid = converter.validateAndSetPropertyFillColor(find(attributes, "fill"), property) && valid;
-    valid = converter.validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
-    converter.validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
-    auto shape = std::make_shared<Shape>();
-    shape->setProperty(property);
-    return shape;
-}
-
-} // namespace
-
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToRectangle(const Attributes& attributes,
-                                                                 std::string_view elementName)
+std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(const Attributes& attributes,
+                                                                     std::string_view elementName, bool& valid)
 {
     const auto bounds = boundsText(attributes, false);
     if (!bounds) {
         addIllegalItem(elementName);
-        return nullptr;
+        return std::nullopt;
     }
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
+    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
+    valid = validateAndSetPropertyFillColor(find(attributes, "fill"), property) && valid;
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    return property;
+}
+
+template <class Shape>
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(const Attributes& attributes,
+                                                                     std::string_view elementName,
+                                                                     const char* typeAttribute)
+{
     bool valid = true;
-    auto shape = parseBoxedShape<ZAMRectanglePath>(*this, attributes, bounds, "rectangle-type", valid);
-    if (!valid)
+    auto property = parseBoxedShape(attributes, elementName, valid);
+    if (!property)
+        return nullptr;
+    const std::string* type = find(attributes, typeAttribute);
+    const bool fixedAspect = type && (*type == "square" || *type == "circle");
+    (*property)[ZAMGraphicProperty::fixedAspect] = Value(fixedAspect);
+    if (fixedAspect) {
+        platform::Rect bounds = platform::rectFromString(*(*property)[ZAMGraphicProperty::bounds].asString());
+        bounds.size.height = bounds.size.width;
+        (*property)[ZAMGraphicProperty::bounds] = Value(platform::stringFromRect(bounds));
+    }
+    if (!valid || !type)
         addInvalidSetting(elementName);
+    auto shape = std::make_shared<Shape>();
+    shape->setProperty(*property);
     return shape;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToRectangle(const Attributes& attributes,
+                                                                 std::string_view elementName)
+{
+    return parseKeepAspectShape<ZAMRectanglePath>(attributes, elementName, "rectangle-type");
 }
 
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToCircle(const Attributes& attributes,
                                                               std::string_view elementName)
 {
-    const auto bounds = boundsText(attributes, false);
-    if (!bounds) {
-        addIllegalItem(elementName);
-        return nullptr;
-    }
-    bool valid = true;
-    auto shape = parseBoxedShape<ZAMCirclePath>(*this, attributes, bounds, "ellipse-type", valid);
-    if (!valid)
-        addInvalidSetting(elementName);
-    return shape;
+    return parseKeepAspectShape<ZAMCirclePath>(attributes, elementName, "ellipse-type");
 }
 
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& attributes,
@@ -341,16 +342,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& at
     Value::Dictionary property;
     property[ZAMLinePath_points] = ZAMGraphicArchiving::archivedPoints({from, to});
     property[ZAMGraphicProperty::bounds] = Value(platform::stringFromRect(ZAMLinePath::calcBoundsToPoint(from, to)));
-    bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
-    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
-    validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
-                                                       find(attributes, "stroke-linecap"), property);
-    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(find(attributes, "stroke-lineshape-start"),
-                                                                 find(attributes, "stroke-lineshape-end"), property);
-    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
-    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
-    if (!valid)
-        addInvalidSetting(elementName);
+    parseLineStyle(attributes, elementName, property);
     auto line = std::make_shared<ZAMLinePath>();
     line->setProperty(property);
     return line;
@@ -359,26 +351,17 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& at
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(const Attributes& attributes,
                                                                 std::string_view elementName)
 {
-    const auto bounds = boundsText(attributes, false);
-    if (!bounds) {
-        addIllegalItem(elementName);
+    bool valid = true;
+    auto property = parseBoxedShape(attributes, elementName, valid);
+    if (!property)
         return nullptr;
-    }
-    Value::Dictionary property;
-    property[ZAMGraphicProperty::bounds] = Value(*bounds);
-    bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
-    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
-    valid = validateAndSetPropertyFillColor(find(attributes, "fill"), property) && valid;
-    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
-    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
     const std::string* type = find(attributes, "triangle-type");
-    valid = type != nullptr && valid;
-    property[ZAMTriangleProperty::isUpper] = Value(!(type && *type == "lower"));
-    property[ZAMTriangleProperty::isFixDirection] = Value(true);
-    if (!valid)
+    (*property)[ZAMTriangleProperty::isUpper] = Value(!(type && *type == "lower"));
+    (*property)[ZAMTriangleProperty::isFixDirection] = Value(true);
+    if (!valid || !type)
         addInvalidSetting(elementName);
     auto triangle = std::make_shared<ZAMTrianglePath>();
-    triangle->setProperty(property);
+    triangle->setProperty(*property);
     return triangle;
 }
 
