@@ -334,5 +334,5 @@ public:
 };
 
 // Registers ZAMGraphic, ZAMBezierPath, ZAMPresetPenBezierPath, ZAMLinePath, ZAMCirclePath,
-// ZAMRectanglePath, ZAMTrianglePath and ZAMGrouping once; later calls do nothing.
+// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping and ZAMImage once; later calls do nothing.
 void registerBuiltInGraphicClasses();
