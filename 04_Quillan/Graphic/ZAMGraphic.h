@@ -334,5 +334,6 @@ public:
 };
 
 // Registers ZAMGraphic, ZAMBezierPath, ZAMPresetPenBezierPath, ZAMLinePath, ZAMCirclePath,
-// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping and ZAMImage once; later calls do nothing.
+// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping, ZAMImage and ZAMText once; later calls do
+// nothing.
 void registerBuiltInGraphicClasses();

@@ -6,6 +6,7 @@
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 
 #include <map>
@@ -76,5 +77,6 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMTrianglePath>("ZAMTrianglePath");
         registerClass<ZAMGrouping>("ZAMGrouping");
         registerClass<ZAMImage>("ZAMImage");
+        registerClass<ZAMText>("ZAMText");
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the image, text, link and video tests: a widget application (text layout and the
-// editing view need one), pictures of a given pixel and point size.
+// editing view need one), pictures of a given pixel and point size, text objects and typing.
 
 #include "platform/graphics/Image.h"
 
@@ -53,3 +53,41 @@ inline platform::Image picture(int pixelsWide, int pixelsHigh, double pointsWide
 
 } // namespace object_test
 
+#include "04_Quillan/Graphic/ZAMText.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace object_test {
+
+inline platform::StringAttributes textAttributes(double size = 20.0)
+{
+    platform::StringAttributes attributes;
+    attributes.font = platform::Font::userFontOfSize(size);
+    attributes.foregroundColor = platform::Color::colorWithColorType(0);
+    return attributes;
+}
+
+// A text object with the bounds and the text in the standard font.
+inline std::shared_ptr<ZAMText> textObject(const platform::Rect& bounds, const char* text, double size = 20.0)
+{
+    ensureApplication();
+    auto object = std::make_shared<ZAMText>();
+    object->setBounds(bounds);
+    if (text)
+        object->setContents(platform::AttributedString(text, textAttributes(size)));
+    return object;
+}
+
+// Types the characters into the widget as key presses ("\n" is the return key).
+inline void typeInto(QWidget& widget, const QString& characters)
+{
+    for (QChar c : characters) {
+        const bool newline = c == u'\n';
+        QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                        newline ? QStringLiteral("\r") : QString(c));
+        QApplication::sendEvent(&widget, &press);
+    }
+}
+
+} // namespace object_test
