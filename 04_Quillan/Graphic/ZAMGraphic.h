@@ -334,6 +334,6 @@ public:
 };
 
 // Registers ZAMGraphic, ZAMBezierPath, ZAMPresetPenBezierPath, ZAMLinePath, ZAMCirclePath,
-// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping, ZAMImage and ZAMText once; later calls do
-// nothing.
+// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping, ZAMImage, ZAMText, ZAMLink and ZAMVideo once;
+// later calls do nothing.
 void registerBuiltInGraphicClasses();

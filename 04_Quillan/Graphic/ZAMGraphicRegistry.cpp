@@ -5,9 +5,11 @@
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
+#include "04_Quillan/Graphic/ZAMVideo.h"
 
 #include <map>
 #include <mutex>
@@ -78,5 +80,7 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMGrouping>("ZAMGrouping");
         registerClass<ZAMImage>("ZAMImage");
         registerClass<ZAMText>("ZAMText");
+        registerClass<ZAMLink>("ZAMLink");
+        registerClass<ZAMVideo>("ZAMVideo");
     });
 }
