@@ -38,6 +38,22 @@ CNativeReaderFactory& requireFactory()
     return *factory;
 }
 
+// Runs the node's own reading, then takes the element's name and attributes. Errors are logged and answer
+// false.
+template <typename Body>
+bool parsedOrFalse(CXMLShape& node, const CXMLShape::Element& element, Body body)
+{
+    try {
+        body();
+        node.m_elementName = element.first;
+        node.m_attrMap = getAttrMap(element.second);
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(node, "parse"), error);
+        return false;
+    }
+}
+
 } // namespace
 
 // Factory
@@ -126,20 +142,14 @@ CNativeGroupReader::~CNativeGroupReader() = default;
 
 bool CNativeGroupReader::parse(CXMLPage*, const Element& element)
 {
-    try {
+    return parsedOrFalse(*this, element, [&] {
         CNativeReaderFactory& factory = requireFactory();
         for (const auto& child : element.second) {
             if (!factory.parsePageItem(static_cast<CXMLGroup*>(this), child)) {
                 throw std::runtime_error("parsePageItem error");
             }
         }
-        m_elementName = element.first;
-        m_attrMap = getAttrMap(element.second);
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "parse"), error);
-        return false;
-    }
+    });
 }
 
 // Shape
@@ -148,12 +158,5 @@ CNativeShapeReader::~CNativeShapeReader() = default;
 
 bool CNativeShapeReader::parse(CXMLPage*, const Element& element)
 {
-    try {
-        m_elementName = element.first;
-        m_attrMap = getAttrMap(element.second);
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "parse"), error);
-        return false;
-    }
+    return parsedOrFalse(*this, element, [] {});
 }

@@ -81,6 +81,24 @@ bool guardedStep(const std::string& name, Body body)
     return result;
 }
 
+// Walks the children of a root, page or group in document order: each attribute goes to onAttribute, every
+// other child to onChild. Answers false when onChild answered false for a child (the walk goes on).
+template <typename OnAttribute, typename OnChild>
+bool walkChildren(const pt::ptree& source, OnAttribute onAttribute, OnChild onChild)
+{
+    bool result = true;
+    for (const auto& [childName, child] : source) {
+        if (childName == kAttributes) {
+            for (const auto& [attributeName, value] : child) {
+                onAttribute(attributeName, value);
+            }
+        } else if (!onChild(childName, child)) {
+            result = false;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 CZAMConverter::CZAMConverter()
@@ -193,58 +211,39 @@ bool CZAMConverter::zip()
 bool CZAMConverter::parserForElementZam(const pt::ptree& source, pt::ptree& root)
 {
     const std::string name = OXMLogName(*this, "parserForElementZam");
-    OXMLogStart(name);
-    bool result = true;
-    try {
-        for (const auto& [childName, child] : source) {
-            if (childName == kAttributes) {
-                for (const auto& [attributeName, value] : child) {
-                    OXMLogError((boost::format("%1% [Attribute] %2%=%3%") % name % attributeName % value.data()).str());
-                    appendAttribute(root, attributeName, value);
+    return guardedStep(name, [&] {
+        return walkChildren(
+            source,
+            [&](const std::string& attributeName, const pt::ptree& value) {
+                OXMLogError((boost::format("%1% [Attribute] %2%=%3%") % name % attributeName % value.data()).str());
+                appendAttribute(root, attributeName, value);
+            },
+            [&](const std::string& childName, const pt::ptree& child) {
+                if (childName != "zam:page") {
+                    return true;
                 }
-            } else if (childName == "zam:page") {
                 pt::ptree page;
-                if (parserForElementZamPage(child, page)) {
-                    root.push_back(pt::ptree::value_type("zam:page", page));
-                } else {
-                    result = false;
+                if (!parserForElementZamPage(child, page)) {
+                    return false;
                 }
-            }
-        }
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        result = false;
-    }
-    OXMLogEnded(name, result);
-    return result;
+                root.push_back(pt::ptree::value_type(childName, page));
+                return true;
+            });
+    });
 }
 
 bool CZAMConverter::parserForElementZamPage(const pt::ptree& source, pt::ptree& page)
 {
-    const std::string name = OXMLogName(*this, "parserForElementZamPage");
-    OXMLogStart(name);
-    bool result = true;
-    try {
-        for (const auto& [childName, child] : source) {
-            if (childName == kAttributes) {
-                for (const auto& [attributeName, value] : child) {
-                    appendAttribute(page, attributeName, value);
-                    if (attributeName == "bg-image" || attributeName == "bg-image2") {
-                        // A picture that is missing or lies outside the native folder is not packed; the
-                        // reference stays as it was.
-                        copyReferencedImage(value.data());
-                    }
-                }
-            } else if (!convertElements(childName, child, page)) {
-                result = false;
+    return guardedStep(OXMLogName(*this, "parserForElementZamPage"), [&] {
+        return copyContents(source, page, [&](const std::string& attributeName, const pt::ptree& value) {
+            appendAttribute(page, attributeName, value);
+            if (attributeName == "bg-image" || attributeName == "bg-image2") {
+                // A picture that is missing or lies outside the native folder is not packed; the reference
+                // stays as it was.
+                copyReferencedImage(value.data());
             }
-        }
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        result = false;
-    }
-    OXMLogEnded(name, result);
-    return result;
+        });
+    });
 }
 
 bool CZAMConverter::convertElements(const std::string& elementName, const pt::ptree& source, pt::ptree& parent)
@@ -273,19 +272,18 @@ bool CZAMConverter::convertElements(const std::string& elementName, const pt::pt
 bool CZAMConverter::copyGroupElement(const pt::ptree& source, pt::ptree& group)
 {
     return guardedStep(OXMLogName(*this, "copyGroupElement"), [&] {
-        bool result = true;
-        for (const auto& [childName, child] : source) {
-            if (childName == kAttributes) {
-                for (const auto& [attributeName, value] : child) {
-                    if (!isLineStyleAttribute(attributeName)) {
-                        appendAttribute(group, attributeName, value);
-                    }
-                }
-            } else if (!convertElements(childName, child, group)) {
-                result = false;
+        return copyContents(source, group, [&](const std::string& attributeName, const pt::ptree& value) {
+            if (!isLineStyleAttribute(attributeName)) {
+                appendAttribute(group, attributeName, value);
             }
-        }
-        return result;
+        });
+    });
+}
+
+bool CZAMConverter::copyContents(const pt::ptree& source, pt::ptree& target, const AttributeHandler& onAttribute)
+{
+    return walkChildren(source, onAttribute, [&](const std::string& childName, const pt::ptree& child) {
+        return convertElements(childName, child, target);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <boost/property_tree/ptree.hpp>
@@ -37,6 +38,11 @@ public:
     bool copyImageElement(const ptree& source, ptree& element);
 
 private:
+    using AttributeHandler = std::function<void(const std::string& name, const ptree& value)>;
+
+    // Hands each attribute of a page or group to the handler and converts its other children into the target;
+    // false when a child could not be carried over.
+    bool copyContents(const ptree& source, ptree& target, const AttributeHandler& onAttribute);
     // Copies a picture that an attribute of the native folder names into the archive's "data" folder.
     bool copyReferencedImage(const std::string& reference);
 };
