@@ -7,6 +7,7 @@
 
 #include <boost/format.hpp>
 
+#include "conversion/engine/COXMTools.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/native/CNativeShapeWriters.h"
@@ -16,17 +17,6 @@ namespace pt = boost::property_tree;
 namespace {
 
 const char* const kGroupName = "zam:g";
-
-// Texts of the host application's tools object; empty while no tools object offers them.
-std::string applicationNameText()
-{
-    return std::string();
-}
-
-std::string systemVersionText()
-{
-    return std::string();
-}
 
 template <typename Writer>
 std::shared_ptr<CXMLShape> makeWriter()
@@ -148,9 +138,9 @@ bool CNativeDocumentWriter::readerToWriter(CXMLDocument* reader)
         const OXMAttrList list = {
             {"version", "1.0"},
             {"xmlns:zam", "http://www.w3.org/2001/XMLSchema-instance"},
-            {"application", applicationNameText()},
+            {"application", OXMToolsGetAppName()},
             {"file-type", "zam-data"},
-            {"os", systemVersionText()},
+            {"os", OXMToolsGetOSVersion()},
             {"date", ""},
             {"screen", "1"},
             {"width", "0"},

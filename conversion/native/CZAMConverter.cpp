@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
 
+#include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
@@ -326,4 +327,9 @@ bool CZAMConverter::copyImageElement(const pt::ptree& source, pt::ptree& element
 bool CZAMConverter::copyReferencedImage(const std::string& reference)
 {
     return copyImageFromZAM(erasePrefixString(reference, "./"));
+}
+
+void CZAMRegisterConverter()
+{
+    COXMConverterTable::registerConverterClass<CZAMConverter>(".zam");
 }

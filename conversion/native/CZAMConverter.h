@@ -46,3 +46,6 @@ private:
     // Copies a picture that an attribute of the native folder names into the archive's "data" folder.
     bool copyReferencedImage(const std::string& reference);
 };
+
+// Registers CZAMConverter as the engine's converter of the extension ".zam"; called once at start-up.
+void CZAMRegisterConverter();

@@ -115,6 +115,22 @@ TEST_F(NativeWriterTest, RootTakesTheReaderValuesOrTheDefaults)
     }
 }
 
+TEST_F(NativeWriterTest, RootDefaultsComeFromTheToolsObject)
+{
+    tools().setAppName("Tavorin Board");
+    tools().setOSVersion("Debian 12(1)");
+    CXMLDocument reader;
+    EXPECT_EQ(writtenContent(reader), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
+                                      "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                      "application=\"Tavorin Board\" file-type=\"zam-data\" os=\"Debian 12(1)\" "
+                                      "screen=\"1\" width=\"0\" height=\"0\"/>");
+    reader.m_attrMap = {{"application", "Tavorin Other"}, {"os", ""}};
+    EXPECT_EQ(writtenContent(reader), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
+                                      "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                      "application=\"Tavorin Other\" file-type=\"zam-data\" "
+                                      "screen=\"1\" width=\"0\" height=\"0\"/>");
+}
+
 TEST_F(NativeWriterTest, PageWritesOnlyBackgroundColourAndFirstPicture)
 {
     EXPECT_EQ(pageWithItems({}), "<zam:page bg-color=\"#FFFFFFFF\"/>");

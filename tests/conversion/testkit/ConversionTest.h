@@ -1,7 +1,8 @@
 #pragma once
 
 // Base fixture of the conversion tests: conversion logging off, a private test folder with a working
-// folder "work" installed through a fake tools object, and the factory slots restored afterwards.
+// folder "work" installed through a tools object that draws nothing, and the factory slots restored
+// afterwards.
 
 #include <memory>
 
@@ -9,7 +10,7 @@
 
 #include "conversion/framework/OXMLog.h"
 #include "conversion/testkit/FactorySlotGuard.h"
-#include "conversion/testkit/FakeTools.h"
+#include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/TestFiles.h"
 
 namespace testkit {
@@ -21,11 +22,12 @@ protected:
     // The test's own folder and the working folder inside it.
     const fs::path& folder() const { return m_folder.path(); }
     fs::path workingPath() const { return m_folder / "work"; }
-    FakeTools& tools() { return m_tools; }
+    COXMTools& tools() { return m_tools.tools(); }
+    ResultReceiver& results() { return m_tools.results(); }
 
 private:
     TempFolder m_folder;
-    FakeTools m_tools;
+    ScopedTools m_tools;
     FactorySlotGuard m_factories;
 };
 
