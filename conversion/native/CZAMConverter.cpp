@@ -50,38 +50,6 @@ void appendAttribute(pt::ptree& element, const std::string& name, const pt::ptre
     target->push_back(pt::ptree::value_type(name, value));
 }
 
-// Runs one step or member between its start and end records. Errors are logged and raised again.
-template <typename Body>
-bool loggedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    bool result = false;
-    try {
-        result = body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-    OXMLogEnded(name, result);
-    return result;
-}
-
-// As loggedStep, but an error is logged and turns into false.
-template <typename Body>
-bool guardedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    bool result = false;
-    try {
-        result = body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        result = false;
-    }
-    OXMLogEnded(name, result);
-    return result;
-}
-
 // Walks the children of a root, page or group in document order: each attribute goes to onAttribute, every
 // other child to onChild. Answers false when onChild answered false for a child (the walk goes on).
 template <typename OnAttribute, typename OnChild>
@@ -116,7 +84,7 @@ CZAMConverter::~CZAMConverter()
 
 bool CZAMConverter::unzip()
 {
-    return loggedStep(OXMLogName(*this, "unzip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "unzip"), [this] {
         const fs::path destination = getUnzipDstPath();
         if (fs::exists(destination)) {
             fs::remove_all(destination);
@@ -141,7 +109,7 @@ bool CZAMConverter::unzip()
 
 bool CZAMConverter::convertToZAM()
 {
-    return loggedStep(OXMLogName(*this, "convertToZAM"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "convertToZAM"), [this] {
         try {
             const fs::path destination = getConvertToZAMDstPath();
             if (fs::exists(destination)) {
@@ -160,7 +128,7 @@ bool CZAMConverter::convertToZAM()
 
 bool CZAMConverter::convertFromZAM()
 {
-    return loggedStep(OXMLogName(*this, "convertFromZAM"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "convertFromZAM"), [this] {
         const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
         try {
             if (fs::exists(data)) {
@@ -185,7 +153,7 @@ bool CZAMConverter::convertFromZAM()
 
 bool CZAMConverter::zip()
 {
-    return loggedStep(OXMLogName(*this, "zip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "zip"), [this] {
         const fs::path folder = getZipDstPath();
         try {
             if (fs::exists(folder)) {
@@ -212,7 +180,7 @@ bool CZAMConverter::zip()
 bool CZAMConverter::parserForElementZam(const pt::ptree& source, pt::ptree& root)
 {
     const std::string name = OXMLogName(*this, "parserForElementZam");
-    return guardedStep(name, [&] {
+    return OXMGuardedStep(name, [&] {
         return walkChildren(
             source,
             [&](const std::string& attributeName, const pt::ptree& value) {
@@ -235,7 +203,7 @@ bool CZAMConverter::parserForElementZam(const pt::ptree& source, pt::ptree& root
 
 bool CZAMConverter::parserForElementZamPage(const pt::ptree& source, pt::ptree& page)
 {
-    return guardedStep(OXMLogName(*this, "parserForElementZamPage"), [&] {
+    return OXMGuardedStep(OXMLogName(*this, "parserForElementZamPage"), [&] {
         return copyContents(source, page, [&](const std::string& attributeName, const pt::ptree& value) {
             appendAttribute(page, attributeName, value);
             if (attributeName == "bg-image" || attributeName == "bg-image2") {
@@ -249,7 +217,7 @@ bool CZAMConverter::parserForElementZamPage(const pt::ptree& source, pt::ptree& 
 
 bool CZAMConverter::convertElements(const std::string& elementName, const pt::ptree& source, pt::ptree& parent)
 {
-    return guardedStep(OXMLogName(*this, "convertElements"), [&] {
+    return OXMGuardedStep(OXMLogName(*this, "convertElements"), [&] {
         pt::ptree element;
         bool built = true;
         if (elementName == "zam:g") {
@@ -272,7 +240,7 @@ bool CZAMConverter::convertElements(const std::string& elementName, const pt::pt
 
 bool CZAMConverter::copyGroupElement(const pt::ptree& source, pt::ptree& group)
 {
-    return guardedStep(OXMLogName(*this, "copyGroupElement"), [&] {
+    return OXMGuardedStep(OXMLogName(*this, "copyGroupElement"), [&] {
         return copyContents(source, group, [&](const std::string& attributeName, const pt::ptree& value) {
             if (!isLineStyleAttribute(attributeName)) {
                 appendAttribute(group, attributeName, value);
@@ -290,7 +258,7 @@ bool CZAMConverter::copyContents(const pt::ptree& source, pt::ptree& target, con
 
 bool CZAMConverter::copyElement(const pt::ptree& source, pt::ptree& element)
 {
-    return guardedStep(OXMLogName(*this, "copyElement"), [&] {
+    return OXMGuardedStep(OXMLogName(*this, "copyElement"), [&] {
         pt::ptree collected;
         if (const auto attributes = findAttribute(source)) {
             for (const auto& [attributeName, value] : *attributes) {
@@ -306,7 +274,7 @@ bool CZAMConverter::copyElement(const pt::ptree& source, pt::ptree& element)
 
 bool CZAMConverter::copyImageElement(const pt::ptree& source, pt::ptree& element)
 {
-    return guardedStep(OXMLogName(*this, "copyImageElement"), [&] {
+    return OXMGuardedStep(OXMLogName(*this, "copyImageElement"), [&] {
         bool result = true;
         pt::ptree collected;
         if (const auto attributes = findAttribute(source)) {
