@@ -221,6 +221,13 @@ void ZAMDocument::insertPageAtIndex(std::uint64_t index)
         updateChangeCount(platform::DocumentChangeType::Done);
 }
 
+void ZAMDocument::insertPageAtIndexImage(std::uint64_t index, const std::optional<platform::Image>& image)
+{
+    insertPageAtIndex(index);
+    if (image)
+        m_pages[std::min<std::uint64_t>(index, m_pages.size() - 1)]->insertImage(image);
+}
+
 void ZAMDocument::removePageAtIndex(std::uint64_t index)
 {
     if (index >= m_pages.size())

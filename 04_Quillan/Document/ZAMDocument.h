@@ -118,6 +118,8 @@ public:
     // A new page at the index; marks the document edited unless the index is 0. The current
     // index is not changed.
     void insertPageAtIndex(std::uint64_t index);
+    // The same, then places the picture (when given) on the new page.
+    void insertPageAtIndexImage(std::uint64_t index, const std::optional<platform::Image>& image);
     // Removes the page and marks the document edited; callers reselect a page.
     void removePageAtIndex(std::uint64_t index);
     // Appends a page without notification or edit mark (the native reader's way).

@@ -6,12 +6,17 @@
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
+#include "04_Quillan/Graphic/ZAMVideo.h"
 
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/graphics/RichText.h"
 
 #include <QSysInfo>
 #include <QUuid>
@@ -309,8 +314,17 @@ std::optional<ZAMNativeElement> ZAMFormatConverter::convertFromGraphic(const ZAM
 {
     if (m_writeError)
         return std::nullopt;
+    // Derived classes first: a video is a link, a link is a text, images and texts are rectangles.
     std::optional<ZAMNativeElement> element;
-    if (const auto* group = dynamic_cast<const ZAMGrouping*>(&graphic))
+    if (const auto* image = dynamic_cast<const ZAMImage*>(&graphic))
+        element = createImageElement(*image);
+    else if (const auto* video = dynamic_cast<const ZAMVideo*>(&graphic))
+        element = createVideoElement(*video);
+    else if (const auto* link = dynamic_cast<const ZAMLink*>(&graphic))
+        element = createLinkElement(*link);
+    else if (const auto* text = dynamic_cast<const ZAMText*>(&graphic))
+        element = createTextElement(*text);
+    else if (const auto* group = dynamic_cast<const ZAMGrouping*>(&graphic))
         element = createGroupingElement(*group);
     else if (dynamic_cast<const ZAMBezierPath*>(&graphic))
         element = createBezierElement(graphic);
@@ -403,6 +417,76 @@ ZAMNativeElement ZAMFormatConverter::createTriangleElement(const ZAMGraphic& gra
 {
     const auto& triangle = static_cast<const ZAMTrianglePath&>(graphic);
     return boxedShapeElement(Element::triangle, graphic, "triangle-type", triangle.isUpper() ? "upper" : "lower");
+}
+
+std::optional<ZAMNativeElement> ZAMFormatConverter::createImageElement(const ZAMImage& image)
+{
+    // An image without a picture shows nothing and could not be read back: it is left out.
+    if (!image.contents())
+        return std::nullopt;
+    auto reference = savePicture(*image.contents(), "graphicimage_%d.png", m_graphicimageIndex);
+    if (!reference)
+        return std::nullopt;
+    ZAMNativeElement element(Element::image);
+    setBoundsAttributes(element, image.bounds());
+    element.setAttribute("image", std::move(*reference));
+    setTransformAttributes(element, image);
+    return element;
+}
+
+namespace {
+
+// The whole rich text of a text object as Base64 RTF; a text never made is empty.
+std::string richText(const ZAMText& text)
+{
+    if (!text.hasContents())
+        return platform::base64RTFFromAttributedString(platform::AttributedString());
+    // contents() only makes the text when there is none, so it reads the present one here.
+    return platform::base64RTFFromAttributedString(const_cast<ZAMText&>(text).contents());
+}
+
+bool hasText(const ZAMText& text)
+{
+    return text.hasContents() && !const_cast<ZAMText&>(text).contents().empty();
+}
+
+} // namespace
+
+ZAMNativeElement ZAMFormatConverter::createTextElement(const ZAMText& text) const
+{
+    ZAMNativeElement element(Element::text);
+    element.setAttribute("text", richText(text));
+    setBoundsAttributes(element, text.bounds());
+    element.setAttribute("transform", rotationText(text.rotate()));
+    element.setAttribute("bg-color", colorTextOrNone(text.backgroundColor()));
+    element.setAttribute("infinity", "0");
+    return element;
+}
+
+ZAMNativeElement ZAMFormatConverter::createLinkElement(const ZAMLink& link) const
+{
+    ZAMNativeElement element(Element::link);
+    if (link.linkPath())
+        element.setAttribute("link", *link.linkPath());
+    setBoundsAttributes(element, link.bounds());
+    element.setAttribute("transform", rotationText(link.rotate()));
+    element.setAttribute("fill", colorTextOrNone(link.backgroundColor()));
+    element.setAttribute("infinity", "0");
+    if (hasText(link))
+        element.setAttribute("text", richText(link));
+    if (link.imagePath())
+        element.setAttribute("image", *link.imagePath());
+    return element;
+}
+
+ZAMNativeElement ZAMFormatConverter::createVideoElement(const ZAMVideo& video) const
+{
+    ZAMNativeElement element(Element::video);
+    if (video.linkPath())
+        element.setAttribute("link", *video.linkPath());
+    setBoundsAttributes(element, video.bounds());
+    setTransformAttributes(element, video);
+    return element;
 }
 
 std::string ZAMFormatConverter::serializedDocument(const ZAMNativeElement& root)

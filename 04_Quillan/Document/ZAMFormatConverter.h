@@ -29,7 +29,11 @@
 
 class ZAMDocument;
 class ZAMGrouping;
+class ZAMImage;
+class ZAMLink;
 class ZAMPage;
+class ZAMText;
+class ZAMVideo;
 class QXmlStreamReader;
 
 // Receives the share of the work done (0 to 1) while a converter writes or reads.
@@ -108,6 +112,11 @@ public:
     ZAMNativeElement createCircleElement(const ZAMGraphic& graphic) const;
     ZAMNativeElement createLineElement(const ZAMGraphic& graphic) const;
     ZAMNativeElement createTriangleElement(const ZAMGraphic& graphic) const;
+    // The picture goes to "images/graphicimage_<n>.png". None for an image without a picture.
+    std::optional<ZAMNativeElement> createImageElement(const ZAMImage& image);
+    ZAMNativeElement createTextElement(const ZAMText& text) const;
+    ZAMNativeElement createLinkElement(const ZAMLink& link) const;
+    ZAMNativeElement createVideoElement(const ZAMVideo& video) const;
 
     // The text of "content.xml" for a root element: the XML declaration, one element per line,
     // empty elements in their short form.
@@ -139,6 +148,10 @@ public:
     std::shared_ptr<ZAMGraphic> parseToCircle(const Attributes& attributes, std::string_view elementName);
     std::shared_ptr<ZAMGraphic> parseToLine(const Attributes& attributes, std::string_view elementName);
     std::shared_ptr<ZAMGraphic> parseToTriangle(const Attributes& attributes, std::string_view elementName);
+    std::shared_ptr<ZAMGraphic> parseToImage(const Attributes& attributes, std::string_view elementName);
+    std::shared_ptr<ZAMGraphic> parseToText(const Attributes& attributes, std::string_view elementName);
+    std::shared_ptr<ZAMGraphic> parseToLink(const Attributes& attributes, std::string_view elementName);
+    std::shared_ptr<ZAMGraphic> parseToVideo(const Attributes& attributes, std::string_view elementName);
 
     // Setting validators: store the value (or its default) in the property map and answer
     // whether the text was valid. None stands for a missing attribute.
@@ -191,7 +204,6 @@ private:
     std::shared_ptr<ZAMGraphic> closedGroup(const ZAMGraphic& group, ZAMGraphicList members) const;
     void addInvalidSetting(std::string_view elementName);
     void addIllegalItem(std::string_view elementName);
-    std::optional<platform::Image> bgImageFromPath(std::string_view reference) const;
     // The properties shared by strokes and lines: stroke width and colour, line styles, rotation,
     // infinite duplicate.
     void parseLineStyle(const Attributes& attributes, std::string_view elementName,
@@ -204,6 +216,20 @@ private:
     template <class Shape>
     std::shared_ptr<ZAMGraphic> parseKeepAspectShape(const Attributes& attributes, std::string_view elementName,
                                                      const char* typeAttribute);
+    // Bounds with a positive size and "link" for links and videos; none, and the element dropped,
+    // without them.
+    std::optional<platform::Value::Dictionary> parseLinkedBox(const Attributes& attributes,
+                                                              std::string_view elementName);
+    // A text, link or video with the property plus its background (from `backgroundAttribute`,
+    // unless none), rotation and infinite duplicate.
+    template <class Content>
+    std::shared_ptr<ZAMGraphic> contentObject(const Attributes& attributes, std::string_view elementName,
+                                              platform::Value::Dictionary property, const char* backgroundAttribute);
+    // The background of a text or link: "none" or colour text, else the clear colour (invalid).
+    static bool validateAndSetPropertyBackgroundColor(Text text, platform::Value::Dictionary& property);
+    // The picture a reference names inside the folder (backgrounds and image objects alike);
+    // none when it names no loadable picture there.
+    std::optional<platform::Image> bgImageFromPath(std::string_view reference) const;
     // "x", "y", "width", "height" as rectangle text, none when one is missing or out of range.
     static std::optional<std::string> boundsText(const Attributes& attributes, bool positiveSize);
 

@@ -11,11 +11,17 @@
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
+#include "04_Quillan/Graphic/ZAMVideo.h"
 
 #include "platform/foundation/FileAccess.h"
+#include "platform/graphics/ContentArchiving.h"
+#include "platform/graphics/RichText.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
@@ -365,6 +371,124 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(const Attributes
     return triangle;
 }
 
+bool ZAMFormatConverter::validateAndSetPropertyBackgroundColor(Text text, Value::Dictionary& property)
+{
+    std::optional<platform::Color> color;
+    if (text)
+        color = *text == "none" ? platform::Color::clearColor() : colorValue(*text);
+    property[ZAMTextProperty::backgroundColor] =
+        ZAMGraphicArchiving::archivedColor(color.value_or(platform::Color::clearColor()));
+    return color.has_value();
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& attributes,
+                                                             std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, false);
+    const std::string* reference = find(attributes, "image");
+    const auto picture = bounds && reference ? bgImageFromPath(*reference) : std::nullopt;
+    if (!picture) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    auto image = std::make_shared<ZAMImage>(std::nullopt, m_document->pageSize());
+    image->setContents(picture);
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    if (!validateAndSetPropertyRotate(find(attributes, "transform"), property))
+        addInvalidSetting(elementName);
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    image->setProperty(property);
+    return image;
+}
+
+namespace {
+
+// The keyed archive of the rich text that a Base64 RTF attribute holds; none when it does not
+// decode to RTF that loads.
+std::optional<Value> archivedRichText(const std::string* base64)
+{
+    if (!base64)
+        return std::nullopt;
+    auto text = platform::attributedStringWithBase64RTF(*base64);
+    if (!text)
+        return std::nullopt;
+    return Value(platform::KeyedArchiver::archivedDataWithRootObject(*text));
+}
+
+} // namespace
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& attributes,
+                                                            std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, false);
+    const auto text = bounds ? archivedRichText(find(attributes, "text")) : std::nullopt;
+    if (!text) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    Value::Dictionary property;
+    property[ZAMTextProperty::text] = *text;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    return contentObject<ZAMText>(attributes, elementName, std::move(property), "bg-color");
+}
+
+std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(const Attributes& attributes,
+                                                                    std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, true);
+    const std::string* linkPath = find(attributes, "link");
+    if (!bounds || !linkPath) {
+        addIllegalItem(elementName);
+        return std::nullopt;
+    }
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    property[ZAMLinkProperty::linkPath] = Value(*linkPath);
+    return property;
+}
+
+template <class Content>
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::contentObject(const Attributes& attributes,
+                                                              std::string_view elementName,
+                                                              Value::Dictionary property,
+                                                              const char* backgroundAttribute)
+{
+    bool valid = true;
+    if (backgroundAttribute)
+        valid = validateAndSetPropertyBackgroundColor(find(attributes, backgroundAttribute), property);
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    if (!valid)
+        addInvalidSetting(elementName);
+    auto object = std::make_shared<Content>();
+    object->setProperty(property);
+    return object;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& attributes,
+                                                            std::string_view elementName)
+{
+    auto property = parseLinkedBox(attributes, elementName);
+    if (!property)
+        return nullptr;
+    // A text that does not load is left out; the link stays.
+    if (auto text = archivedRichText(find(attributes, "text")))
+        (*property)[ZAMTextProperty::text] = *text;
+    if (const std::string* imagePath = find(attributes, "image"))
+        (*property)[ZAMLinkProperty::imagePath] = Value(*imagePath);
+    return contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& attributes,
+                                                             std::string_view elementName)
+{
+    auto property = parseLinkedBox(attributes, elementName);
+    if (!property)
+        return nullptr;
+    return contentObject<ZAMVideo>(attributes, elementName, std::move(*property), nullptr);
+}
+
 // --- The parse ------------------------------------------------------------------------------------
 
 void ZAMFormatConverter::putError(long code)
@@ -666,6 +790,14 @@ void ZAMFormatConverter::parserForElementLevel3(std::string_view name, const Att
         graphic = parseToLine(attributes, name);
     else if (name == Element::triangle)
         graphic = parseToTriangle(attributes, name);
+    else if (name == Element::image)
+        graphic = parseToImage(attributes, name);
+    else if (name == Element::text)
+        graphic = parseToText(attributes, name);
+    else if (name == Element::video)
+        graphic = parseToVideo(attributes, name);
+    else if (name == Element::link)
+        graphic = parseToLink(attributes, name);
 
     const bool isGroup = graphic && dynamic_cast<ZAMGrouping*>(graphic.get()) != nullptr;
     if (graphic) {

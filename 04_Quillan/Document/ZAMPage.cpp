@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMPage.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 
 #include <QImage>
 #include <QPainter>
@@ -103,6 +104,18 @@ const platform::Image& ZAMPage::thumbnailImage()
     if (!m_thumbnailImage || m_invalidThumbnail)
         refreshThumbnail();
     return *m_thumbnailImage;
+}
+
+void ZAMPage::insertImage(const std::optional<platform::Image>& image)
+{
+    if (!image || !image->isValid())
+        return;
+    auto object = std::make_shared<ZAMImage>(image, documentPageSize());
+    ZAMGraphicList graphics = m_graphics;
+    graphics.push_back(std::move(object));
+    m_undoManager->beginUndoGrouping();
+    orderGraphics(std::move(graphics));
+    m_undoManager->endUndoGrouping();
 }
 
 void ZAMPage::orderGraphics(ZAMGraphicList graphics)

@@ -65,6 +65,9 @@ public:
     // The cached thumbnail, rebuilt first when there is none or it is stale.
     const platform::Image& thumbnailImage();
 
+    // Places the picture in front of everything as an image object sized and centred for the
+    // page, as one undo step. Nothing happens without a picture.
+    void insertImage(const std::optional<platform::Image>& image);
     // Replaces the objects by the list (the objects themselves, in order) and registers the
     // replacement of the former list as the undo action, so undo and redo restore each other.
     void orderGraphics(ZAMGraphicList graphics);

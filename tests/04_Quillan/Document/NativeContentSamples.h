@@ -10,9 +10,13 @@
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
+#include "04_Quillan/Graphic/ZAMVideo.h"
 
 #include <QImage>
 #include <QPainter>
@@ -83,10 +87,13 @@ inline std::shared_ptr<ZAMTrianglePath> sampleTriangle(const platform::Rect& bou
     return triangle;
 }
 
-// A picture with a few distinct pixels.
+// A picture with a few distinct pixels, at 72 dpi (one pixel per point), as pictures read from the
+// native folder are.
 inline platform::Image samplePicture(int width, int height, QColor color)
 {
     QImage bitmap(width, height, QImage::Format_ARGB32);
+    bitmap.setDotsPerMeterX(2835);
+    bitmap.setDotsPerMeterY(2835);
     bitmap.fill(color);
     QPainter painter(&bitmap);
     painter.fillRect(0, 0, width / 2, height / 2, Qt::blue);
@@ -94,8 +101,38 @@ inline platform::Image samplePicture(int width, int height, QColor color)
     return platform::Image(bitmap);
 }
 
-// Three pages: strokes and every shape on a music-paper page, a turned nested group on a picture
-// page, and more strokes on a page of its own colour.
+// Rich text of two runs: a coloured, bold title and a plain line, centred.
+inline platform::AttributedString sampleRichText()
+{
+    platform::StringAttributes title;
+    title.font.family = "DejaVu Serif";
+    title.font.pointSize = 24;
+    title.font.bold = true;
+    title.foregroundColor = channelColor(200, 0, 0);
+    title.paragraphStyle.alignment = platform::TextAlignment::Center;
+    platform::StringAttributes body;
+    body.font.pointSize = 14;
+    body.underlineStyle = platform::UnderlineSingle;
+    body.paragraphStyle.alignment = platform::TextAlignment::Center;
+    platform::AttributedString text("Lesson 3\n", title);
+    text.appendString("Fractions \u00bd and \u00bc", body);
+    return text;
+}
+
+template <class Text>
+std::shared_ptr<Text> sampleText(const platform::Rect& bounds, const platform::Color& background, bool withText = true)
+{
+    auto text = std::make_shared<Text>();
+    text->setBounds(bounds);
+    if (withText)
+        text->setContents(sampleRichText());
+    text->setBackgroundColor(background);
+    return text;
+}
+
+// Three pages: strokes and every shape on a music-paper page; a turned nested group, an image
+// and a rotated text on a picture page; a link, a video and more strokes on a page of its own
+// colour.
 inline std::shared_ptr<ZAMDocument> sampleDocument()
 {
     auto document = std::make_shared<ZAMDocument>();
@@ -130,15 +167,44 @@ inline std::shared_ptr<ZAMDocument> sampleDocument()
         sampleShape<ZAMRectanglePath>(platform::Rect(320, 200, 40, 50), channelColor(70, 80, 90), false),
     });
     outer->setRotate(30);
-    second->graphics() = {outer, sampleStroke({{0, 0}, {1280, 800}}, 1, channelColor(255, 255, 255))};
+    auto image = std::make_shared<ZAMImage>(samplePicture(200, 100, Qt::darkCyan), document->pageSize());
+    image->setRotate(12);
+    auto text = sampleText<ZAMText>(platform::Rect(60, 500, 300, 120), platform::Color::clearColor());
+    text->setRotate(350);
+    second->graphics() = {outer, sampleStroke({{0, 0}, {1280, 800}}, 1, channelColor(255, 255, 255)), image, text,
+                          sampleText<ZAMText>(platform::Rect(400, 500, 200, 80), channelColor(255, 255, 200))};
     second->setBackgroundImages(20, std::vector<platform::Image> {samplePicture(64, 40, Qt::yellow)});
     document->addPage(second);
 
     auto third = std::make_shared<ZAMPage>(document.get());
     third->setBackgroundColor(channelColor(250, 240, 200));
-    third->graphics() = {sampleStroke({{5, 5}, {6, 6}}, 1000, channelColor(0, 0, 0, 0))};
+    auto link = sampleText<ZAMLink>(platform::Rect(100, 100, 160, 120), channelColor(230, 230, 255));
+    link->setLinkPath("/home/teacher/Documents/worksheet.pdf");
+    link->setImagePath("/home/teacher/Pictures/worksheet.png");
+    auto bareLink = sampleText<ZAMLink>(platform::Rect(300, 100, 160, 120), platform::Color::clearColor(), false);
+    bareLink->setLinkPath("notes & <plans>.txt");
+    auto video = std::make_shared<ZAMVideo>();
+    video->setBounds(platform::Rect(500, 100, 320, 180));
+    video->setLinkPath("/home/teacher/Movies/experiment.mov");
+    video->setRotate(90);
+    third->graphics() = {sampleStroke({{5, 5}, {6, 6}}, 1000, channelColor(0, 0, 0, 0)), link, bareLink, video};
     document->addPage(third);
     return document;
+}
+
+// Names the keys whose values differ.
+inline void expectSameProperty(const platform::Value::Dictionary& expected, const platform::Value::Dictionary& actual,
+                               const std::string& where)
+{
+    for (const auto& [key, value] : expected) {
+        auto found = actual.find(key);
+        EXPECT_TRUE(found != actual.end()) << where << ": missing " << key;
+        if (found != actual.end()) {
+            EXPECT_TRUE(found->second == value) << where << ": differs in " << key;
+        }
+    }
+    for (const auto& [key, value] : actual)
+        EXPECT_TRUE(expected.count(key)) << where << ": extra " << key;
 }
 
 // Two documents hold pages with the same backgrounds and objects of the same classes with equal
@@ -169,7 +235,8 @@ inline void expectSameContent(const ZAMDocument& expected, const ZAMDocument& ac
         ASSERT_EQ(got.graphics().size(), want.graphics().size()) << "page " << index;
         for (std::size_t g = 0; g < want.graphics().size(); ++g) {
             EXPECT_EQ(got.graphics()[g]->className(), want.graphics()[g]->className()) << "page " << index << " object " << g;
-            EXPECT_EQ(got.graphics()[g]->property(), want.graphics()[g]->property()) << "page " << index << " object " << g;
+            expectSameProperty(want.graphics()[g]->property(), got.graphics()[g]->property(),
+                               "page " + std::to_string(index) + " object " + std::to_string(g));
         }
     }
 }

@@ -134,12 +134,34 @@ TEST_F(ZAMDocumentTest, MovingAPageKeepsTheSamePageCurrent)
 TEST_F(ZAMDocumentTest, PagesOutsideTheDocumentAreNotFound)
 {
     auto document = whiteboard(2);
+    std::vector<std::string> logged;
+    static std::vector<std::string>* sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        sink->push_back(message.toStdString());
+    });
     EXPECT_EQ(document->pageAtIndex(2), nullptr);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged, std::vector<std::string>{"index(2) beyond page bounds"});
     ZAMPage stranger(document.get());
     EXPECT_EQ(document->indexOfPage(&stranger), ZAMDocument::NSNotFound);
     EXPECT_EQ(document->indexOfPage(document->pageAtIndex(1).get()), 1u);
     ZAMDocument empty;
     EXPECT_EQ(empty.indexOfPage(&stranger), ZAMDocument::NSNotFound);
+}
+
+TEST_F(ZAMDocumentTest, ANewPageCanComeWithAPicture)
+{
+    auto document = whiteboard(2);
+    QImage bitmap(64, 32, QImage::Format_ARGB32);
+    bitmap.fill(Qt::red);
+    document->insertPageAtIndexImage(1, platform::Image(bitmap));
+    ASSERT_EQ(document->countPages(), 3u);
+    ASSERT_EQ(document->pageAtIndex(1)->graphics().size(), 1u);
+    EXPECT_EQ(document->pageAtIndex(1)->graphics()[0]->className(), "ZAMImage");
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->insertPageAtIndexImage(0, std::nullopt);
+    EXPECT_TRUE(document->pageAtIndex(0)->graphics().empty());
 }
 
 TEST_F(ZAMDocumentTest, ThePageChangesOnlyWhenTheCanvasAllowsIt)

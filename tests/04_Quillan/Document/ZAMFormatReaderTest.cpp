@@ -4,6 +4,7 @@
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 
 #include "platform/foundation/ValuePrinter.h"
+#include "platform/graphics/RichText.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,17 @@ TEST_F(ZAMFormatReaderTest, MalformedFilesGiveTheirErrorsAndLists)
         {"missing background picture", content(page("", R"~(bg-image="./images/bgimage_1.png")~")), true, 3010, {}, {"zam:page"}, 1},
         {"climbing background picture", content(page("", R"~(bg-image="../../../etc/hostname")~")), true, 3010, {}, {"zam:page"}, 1},
         {"unknown element on a page", content(page("<zam:star/>" + kStroke)), true, 0, {}, {}, 1},
+        {"links, videos and texts",
+         content(page(R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                      R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~"
+                      R"~(<zam:link link="a.pdf" x="1" y="1" width="0" height="5" fill="none" transform="rotate(0)"/>)~"
+                      R"~(<zam:link x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                      R"~(<zam:link link="a.pdf" text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                      R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="0" transform="rotate(0)"/>)~"
+                      R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="5"/>)~"
+                      R"~(<zam:text text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" bg-color="none" transform="rotate(0)"/>)~"
+                      R"~(<zam:image image="../secret.png" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~")),
+         true, 3010, {"zam:link", "zam:link", "zam:video", "zam:text", "zam:image"}, {"zam:link", "zam:video"}, 1},
         {"element nested in a rectangle",
          content(page("<zam:rectangle x=\"1\" y=\"1\" width=\"1\" height=\"1\" stroke-width=\"1\" stroke=\"#FF000000\" fill=\"none\" "
                       "rectangle-type=\"rectangle\" transform=\"rotate(0)\">" + kStroke + "</zam:rectangle>" + kStroke)),
@@ -159,6 +171,26 @@ TEST_F(ZAMFormatReaderTest, ErrorThreeThousandTenCarriesTheLists)
     EXPECT_EQ(outcome.userInfo.at("IllegalGraphicItem"), platform::Value::array({"zam:rectangle"}));
     EXPECT_EQ(outcome.userInfo.at("InvalidSettingValue"), platform::Value::array({"zam:triangle"}));
     EXPECT_NE(outcome.error.description.find("zam:triangle"), std::string::npos);
+}
+
+TEST_F(ZAMFormatReaderTest, LinksReadTheirBackgroundPathsAndText)
+{
+    const std::string text = platform::base64RTFFromAttributedString(sampleRichText());
+    const Outcome outcome = read(content(page(
+        "<zam:link link=\"a.pdf\" image=\"/pictures/a.png\" text=\"" + text
+        + "\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"#FF102030\" transform=\"rotate(0)\"/>"
+          "<zam:link link=\"b.pdf\" text=\"!!\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"none\" transform=\"rotate(0)\"/>")));
+    EXPECT_TRUE(outcome.error.domain.empty());
+    const auto& graphics = objects(outcome);
+    ASSERT_EQ(graphics.size(), 2u);
+    auto& first = dynamic_cast<ZAMLink&>(*graphics[0]);
+    EXPECT_EQ(first.linkPath(), std::optional<std::string>("a.pdf"));
+    EXPECT_EQ(first.imagePath(), std::optional<std::string>("/pictures/a.png"));
+    EXPECT_EQ(first.backgroundColor(), channelColor(16, 32, 48));
+    EXPECT_EQ(first.contents(), sampleRichText());
+    auto& second = dynamic_cast<ZAMLink&>(*graphics[1]);
+    EXPECT_FALSE(second.hasContents());
+    EXPECT_EQ(second.backgroundColor(), platform::Color::clearColor());
 }
 
 TEST_F(ZAMFormatReaderTest, AnUnsupportedVersionStillGivesThePageSize)

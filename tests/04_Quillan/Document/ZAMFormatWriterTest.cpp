@@ -5,6 +5,7 @@
 #include "04_Quillan/Document/ZAMNativeFormat.h"
 
 #include "platform/foundation/ValuePrinter.h"
+#include "platform/graphics/RichText.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,50 @@ TEST_F(ZAMFormatWriterTest, ShapeElementsCarryTheirAttributes)
     EXPECT_EQ(*line.attribute("stroke-lineshape-end"), "arrow");
     EXPECT_EQ(*converter.createTriangleElement(*sampleTriangle({0, 0, 5, 5}, false, false)).attribute("triangle-type"),
               "lower");
+}
+
+TEST_F(ZAMFormatWriterTest, PictureNumbersRunOverTheWholeDocument)
+{
+    auto document = emptyDocument();
+    for (int pictures : {2, 1}) {
+        auto page = std::make_shared<ZAMPage>(document.get());
+        for (int i = 0; i < pictures; ++i)
+            page->insertImage(samplePicture(8, 8, Qt::red));
+        document->addPage(page);
+    }
+    // An image without a picture shows nothing and is left out.
+    document->pages()[1]->graphics().push_back(std::make_shared<ZAMImage>());
+    const std::string text = write(*document);
+    for (const char* name : {"graphicimage_1.png", "graphicimage_2.png", "graphicimage_3.png"}) {
+        EXPECT_NE(text.find(std::string("image=\"./images/") + name + "\""), std::string::npos) << name;
+        EXPECT_TRUE(fs::exists(folder() / "images" / name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder() / "images" / "graphicimage_4.png"));
+    EXPECT_EQ(delegate.rates.back(), 1.0);
+}
+
+TEST_F(ZAMFormatWriterTest, LinksWriteTextAndPictureOnlyWhenTheyHaveThem)
+{
+    ZAMFormatConverter converter(std::nullopt, folder(), nullptr);
+    auto bare = sampleText<ZAMLink>(platform::Rect(1, 2, 3, 4), platform::Color::clearColor(), false);
+    bare->setLinkPath("a.pdf");
+    const ZAMNativeElement plain = converter.createLinkElement(*bare);
+    EXPECT_EQ(*plain.attribute("link"), "a.pdf");
+    EXPECT_EQ(*plain.attribute("fill"), "none");
+    EXPECT_EQ(plain.attribute("text"), nullptr);
+    EXPECT_EQ(plain.attribute("image"), nullptr);
+
+    auto full = sampleText<ZAMLink>(platform::Rect(1, 2, 3, 4), channelColor(1, 2, 3));
+    full->setLinkPath("a.pdf");
+    full->setImagePath("a.png");
+    const ZAMNativeElement rich = converter.createLinkElement(*full);
+    EXPECT_EQ(*rich.attribute("fill"), "#FF010203");
+    EXPECT_EQ(*rich.attribute("image"), "a.png");
+    EXPECT_EQ(platform::attributedStringWithBase64RTF(*rich.attribute("text")), sampleRichText());
+
+    const ZAMNativeElement text = converter.createTextElement(*sampleText<ZAMText>(platform::Rect(1, 2, 3, 4), channelColor(9, 9, 9)));
+    EXPECT_EQ(*text.attribute("bg-color"), "#FF090909");
+    EXPECT_EQ(text.attribute("fill"), nullptr);
 }
 
 TEST_F(ZAMFormatWriterTest, SpecialCharactersAreEscaped)

@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,36 @@ TEST_F(ZAMPageTest, OrderingIsUndoneAndRedoneExactly)
     EXPECT_EQ(page.graphics(), (ZAMGraphicList {first, second}));
     ASSERT_TRUE(page.undoManager().undo());
     EXPECT_EQ(page.graphics(), before);
+}
+
+TEST_F(ZAMPageTest, InsertingAPictureIsOneUndoStep)
+{
+    ZAMPage page(&document);
+    auto first = filledRectangle(platform::Rect(0, 0, 10, 10));
+    page.graphics() = {first};
+    const auto before = first->property();
+
+    QImage bitmap(200, 100, QImage::Format_ARGB32);
+    bitmap.fill(Qt::green);
+    page.insertImage(platform::Image(bitmap));
+    ASSERT_EQ(page.graphics().size(), 2u);
+    const auto image = std::dynamic_pointer_cast<ZAMImage>(page.graphics()[1]);
+    ASSERT_NE(image, nullptr);
+    // Centred on the 1280 x 800 page at its own size.
+    EXPECT_EQ(image->bounds(), platform::Rect(540, 350, 200, 100));
+    EXPECT_EQ(page.undoManager().undoCount(), 1u);
+
+    ASSERT_TRUE(page.undoManager().undo());
+    EXPECT_EQ(page.graphics(), (ZAMGraphicList {first}));
+    EXPECT_EQ(first->property(), before);
+    ASSERT_TRUE(page.undoManager().redo());
+    EXPECT_EQ(page.graphics(), (ZAMGraphicList {first, image}));
+    EXPECT_EQ(page.graphics()[1]->bounds(), platform::Rect(540, 350, 200, 100));
+
+    page.insertImage(std::nullopt);
+    page.insertImage(platform::Image());
+    EXPECT_EQ(page.graphics().size(), 2u);
+    EXPECT_EQ(page.undoManager().undoCount(), 1u);
 }
 
 TEST_F(ZAMPageTest, TheHistoryKeepsTwoHundredSteps)
