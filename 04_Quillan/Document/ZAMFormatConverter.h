@@ -250,7 +250,6 @@ private:
     platform::Error* m_errorSlot = nullptr;
     std::optional<platform::Error> m_error;
     bool m_isPretreatment = false;
-    bool m_stopped = false;
     std::int32_t m_status = 0;
     std::int32_t m_screen = 0;
     std::int32_t m_pageCount = 0;
