@@ -10,10 +10,7 @@
 #include "conversion/dzv2/CDZV2PolyLineWriter.h"
 #include "conversion/dzv2/CDZV2ShapeWriters.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
-#if __has_include("conversion/engine/CBGImageCreators.h")
 #include "conversion/engine/CBGImageCreators.h"
-#define DZV2_HAS_BG_CREATORS 1
-#endif
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMRectUtility.h"
 
@@ -156,7 +153,6 @@ void CDZV2WriterFactory::requestBGPatternImage(CDZV2BGImageWriter* writer, const
                                                const OXMAttrMap& params, std::int32_t screens,
                                                const std::string& pattern)
 {
-#ifdef DZV2_HAS_BG_CREATORS
     auto creator = std::make_shared<CBGPatternImageCreator>();
     creator->m_delegate = writer;
     creator->m_fileName = fileName;
@@ -164,21 +160,14 @@ void CDZV2WriterFactory::requestBGPatternImage(CDZV2BGImageWriter* writer, const
     creator->m_screenCount = screens;
     creator->m_bgType = pattern;
     addFileCreator(creator);
-#else
-    (void)writer, (void)fileName, (void)params, (void)screens, (void)pattern;
-#endif
 }
 
 void CDZV2WriterFactory::requestBGIDTextfile(CDZV2BGImageWriter* writer, const std::string& text)
 {
-#ifdef DZV2_HAS_BG_CREATORS
     auto creator = std::make_shared<CBGIDTextfileCreator>();
     creator->m_delegate = writer;
     creator->m_bgId = text;
     addFileCreator(creator);
-#else
-    (void)writer, (void)text;
-#endif
 }
 
 CDZV2GroupWriter::~CDZV2GroupWriter()

@@ -1,12 +1,14 @@
 #include "DZV2TestSupport.h"
 
+#include <fstream>
 #include <sstream>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/framework/OXMNumbers.h"
-#include "conversion/framework/OXMPTreeUtility.h"
 
 namespace pt = boost::property_tree;
 
@@ -74,6 +76,24 @@ std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, doub
     return shape("zam:rectangle", attributes);
 }
 
+std::string pngHeader(std::uint32_t width, std::uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+void writeFile(const boost::filesystem::path& file, const std::string& content)
+{
+    boost::filesystem::create_directories(file.parent_path());
+    std::ofstream stream(file.string(), std::ios::binary);
+    stream << content;
+}
+
 WriterRun::WriterRun(CBaseConverter* converter)
 {
     auto factory = std::make_unique<CDZV2WriterFactory>();
@@ -116,13 +136,39 @@ std::string pageText(const pt::ptree& svg)
     return stream.str();
 }
 
-std::vector<std::pair<std::string, OXMAttrMap>> elements(const pt::ptree& svg)
+std::string Element::operator[](const std::string& attribute) const
 {
-    std::vector<std::pair<std::string, OXMAttrMap>> result;
-    for (const auto& [key, child] : svg) {
-        if (key != "<xmlattr>") {
-            result.emplace_back(key, getAttrMap(child));
+    for (const auto& [name, value] : attributes) {
+        if (name == attribute) {
+            return value;
         }
+    }
+    return {};
+}
+
+std::vector<Element> elements(const pt::ptree& svg)
+{
+    std::vector<Element> result;
+    for (const auto& [key, child] : svg) {
+        if (key == "<xmlattr>") {
+            continue;
+        }
+        Element element{key, {}};
+        if (const auto attributes = child.get_child_optional("<xmlattr>")) {
+            for (const auto& [name, value] : *attributes) {
+                element.attributes.emplace_back(name, value.data());
+            }
+        }
+        result.push_back(std::move(element));
+    }
+    return result;
+}
+
+std::vector<std::vector<Element>> pageElements(const CXMLDocument& writer)
+{
+    std::vector<std::vector<Element>> result;
+    for (const auto& svg : pageTrees(writer)) {
+        result.push_back(elements(svg));
     }
     return result;
 }

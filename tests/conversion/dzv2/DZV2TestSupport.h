@@ -3,11 +3,13 @@
 // Shared pieces of the new-format writer tests: reader nodes built by hand, a converter that keeps the
 // queued file requests, and a run of the writer tree as the converter drives it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CBaseConverter.h"
@@ -37,6 +39,10 @@ OXMAttrMap rectangle(double x, double y, double width, double height, const std:
 std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, double height,
                                           const std::string& transform = "");
 
+// The first 24 bytes of a PNG file of the given pixel size (all the picture writer reads).
+std::string pngHeader(std::uint32_t width, std::uint32_t height);
+void writeFile(const boost::filesystem::path& file, const std::string& content);
+
 // Installs a new-format writer factory (working for the converter) for the life of the object, and runs
 // the writer tree: createDocumentWriter, convertFromNative, generate.
 class WriterRun {
@@ -53,7 +59,17 @@ public:
 std::vector<boost::property_tree::ptree> pageTrees(const CXMLDocument& writer);
 // The page tree as the page file holds it: the XML declaration, a line break and the unindented "svg".
 std::string pageText(const boost::property_tree::ptree& svg);
-// The child elements of a page tree (the attributes left out), as (name, attributes) in order.
-std::vector<std::pair<std::string, OXMAttrMap>> elements(const boost::property_tree::ptree& svg);
+// An element of a page tree: its name and its attributes in the order of the file.
+struct Element {
+    std::string name;
+    OXMAttrList attributes;
+    // The value of the attribute, empty when absent.
+    std::string operator[](const std::string& attribute) const;
+    bool operator==(const Element&) const = default;
+};
+// The child elements of a page tree in order (the root attributes left out).
+std::vector<Element> elements(const boost::property_tree::ptree& svg);
+// The elements of every generated page.
+std::vector<std::vector<Element>> pageElements(const CXMLDocument& writer);
 
 } // namespace dzv2test
