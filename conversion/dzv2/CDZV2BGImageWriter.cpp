@@ -18,7 +18,7 @@ std::string CDZV2BGImageWriter::getElementId() const
 
 bool CDZV2BGImageWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         CXMLDocument* document = page.m_parentDocument;
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
@@ -43,21 +43,15 @@ bool CDZV2BGImageWriter::convertFromNative()
         m_attrMap["xlink:href"] = fileName;
         m_attrMap["transform"] = "matrix(1,0,0,1,0,0)";
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2BGImageWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         buildElement("image", DZV2AttributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 void CDZV2BGImageWriter::resultFileCreate(CFileCreator*)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <stdexcept>
 
 #include <boost/format.hpp>
@@ -65,7 +64,7 @@ bool CDZV2DocumentWriter::readerToWriter(CXMLDocument* readerDocument)
 
 bool CDZV2DocumentWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         imagePixelTotal = 0;
         m_width = mergeParam["width"];
         m_height = mergeParam["height"];
@@ -78,15 +77,12 @@ bool CDZV2DocumentWriter::convertFromNative()
             }
         }
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2DocumentWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         pt::ptree pages;
         const auto list = m_pageList;
         for (std::size_t i = 0; i < list.size() && i < kDZV2MaxPages; ++i) {
@@ -102,10 +98,7 @@ bool CDZV2DocumentWriter::generate()
         root.add_child("root", pages);
         m_ptree = root;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 void CDZV2DocumentWriter::Release()
@@ -129,7 +122,7 @@ bool CDZV2PageWriter::readerToWriter(CXMLPage* readerPage)
 
 bool CDZV2PageWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
         if (factory == nullptr) {
             throw std::runtime_error("writer factory error");
@@ -170,15 +163,12 @@ bool CDZV2PageWriter::convertFromNative()
             }
         }
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2PageWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         pt::ptree svg;
         std::int32_t count = 0;
         const auto items = m_shapeList;
@@ -219,10 +209,7 @@ bool CDZV2PageWriter::generate()
         svg.put("<xmlattr>.version", "1.2");
         m_ptree = svg;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 std::string CDZV2PageWriter::assignAnnotationId()

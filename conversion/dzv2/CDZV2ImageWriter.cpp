@@ -106,9 +106,18 @@ CDZV2ImageWriter::Placement CDZV2ImageWriter::place(const std::string& rotation,
     return placement;
 }
 
+void CDZV2ImageWriter::store(const Placement& placement)
+{
+    m_attrMap["x"] = DZV2WriterTools::convertIntFromDouble(placement.x);
+    m_attrMap["y"] = DZV2WriterTools::convertIntFromDouble(placement.y);
+    m_attrMap["width"] = std::to_string(pixelWidth);
+    m_attrMap["height"] = std::to_string(pixelHeight);
+    m_attrMap["transform"] = placement.transform;
+}
+
 bool CDZV2ImageWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         auto* document = dynamic_cast<CDZV2DocumentWriter*>(page.m_parentDocument);
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
@@ -156,30 +165,20 @@ bool CDZV2ImageWriter::convertFromNative()
 
         m_attrMap["id"] = id;
         m_attrMap["xlink:href"] = fileName;
-        m_attrMap["x"] = DZV2WriterTools::convertIntFromDouble(placement.x);
-        m_attrMap["y"] = DZV2WriterTools::convertIntFromDouble(placement.y);
-        m_attrMap["width"] = std::to_string(pixelWidth);
-        m_attrMap["height"] = std::to_string(pixelHeight);
-        m_attrMap["transform"] = placement.transform;
+        store(placement);
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2ImageWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         m_elementName = "image";
         if (isCopied) {
             buildElement("image", DZV2AttributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
         }
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 OXMAttrMap CDZV2ImageWriter::getShapeRect()
@@ -197,7 +196,7 @@ OXMAttrMap CDZV2ImageWriter::getShapeRect()
 
 bool CDZV2ImageWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
+    return DZV2LoggedStep(*this, "updateTransform", [&] {
         const OXMNumberMap box{{"x", OXMReadNumberLenient(rectX)},
                                {"y", OXMReadNumberLenient(rectY)},
                                {"width", OXMReadNumberLenient(mergeParam["width"])},
@@ -209,14 +208,7 @@ bool CDZV2ImageWriter::updateTransform(const std::string& groupTransform, OXMAtt
         rectY = DZV2WriterTools::decimalText(turned.at("y"));
         const Placement placement = place(rotation, turned, rectX, rectY);
 
-        m_attrMap["x"] = DZV2WriterTools::convertIntFromDouble(placement.x);
-        m_attrMap["y"] = DZV2WriterTools::convertIntFromDouble(placement.y);
-        m_attrMap["width"] = std::to_string(pixelWidth);
-        m_attrMap["height"] = std::to_string(pixelHeight);
-        m_attrMap["transform"] = placement.transform;
+        store(placement);
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    });
 }

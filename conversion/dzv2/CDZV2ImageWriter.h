@@ -44,4 +44,6 @@ private:
     // centre, or scaled about its middle and moved to the box's centre.
     Placement place(const std::string& rotation, const OXMNumberMap& box, const std::string& x,
                     const std::string& y) const;
+    // Position, pixel size and transform into the attribute map.
+    void store(const Placement& placement);
 };

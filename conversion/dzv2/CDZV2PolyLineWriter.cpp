@@ -11,7 +11,7 @@ CDZV2PolyLineWriter::~CDZV2PolyLineWriter() = default;
 
 bool CDZV2PolyLineWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string points = mergeParam["points"];
         const std::string stroke = mergeParam["stroke"];
@@ -37,42 +37,24 @@ bool CDZV2PolyLineWriter::convertFromNative()
         m_attrMap["points"] = svgPoints;
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2PolyLineWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         if (isSplit) {
             m_attrMap["points"] = DZV2WriterTools::splitPolylinePoints(m_attrMap["points"], splitStart, splitCount);
         }
         buildElement("polyline", DZV2AttributeList({"id", "fill", "opacity", "stroke", "stroke-width", "stroke-linecap",
                                                     "stroke-linejoin", "points", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2PolyLineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
-        const std::string points = m_attrMap["points"];
-        const double groupAngle = DZV2WriterTools::rotateFromZAM(groupTransform);
-        const std::string rotation = totalRotation(groupAngle);
-        const std::string moved = DZV2WriterTools::rotatePoints(groupAngle, groupCentre, points);
-        const std::string transform = DZV2TransformAboutPoints(rotation, moved);
-        m_attrMap["points"] = moved;
-        m_attrMap["transform"] = transform;
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    return DZV2LoggedStep(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
 }
 
 OXMAttrMap CDZV2PolyLineWriter::getShapeRect()

@@ -97,6 +97,18 @@ std::string CDZV2ShapeWriter::totalRotation(double groupAngle)
     return "rotate(" + DZV2WriterTools::decimalText(total) + ")";
 }
 
+bool CDZV2ShapeWriter::movePointsWithGroup(const std::string& groupTransform, OXMAttrMap& groupCentre)
+{
+    const std::string points = m_attrMap["points"];
+    const double groupAngle = DZV2WriterTools::rotateFromZAM(groupTransform);
+    const std::string rotation = totalRotation(groupAngle);
+    const std::string moved = DZV2WriterTools::rotatePoints(groupAngle, groupCentre, points);
+    const std::string transform = DZV2TransformAboutPoints(rotation, moved);
+    m_attrMap["points"] = moved;
+    m_attrMap["transform"] = transform;
+    return true;
+}
+
 OXMAttrMap CDZV2ShapeWriter::getShapeRect()
 {
     return {{"x", m_attrMap["x"]},
@@ -108,7 +120,7 @@ OXMAttrMap CDZV2ShapeWriter::getShapeRect()
 
 bool CDZV2ShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
+    return DZV2LoggedStep(*this, "updateTransform", [&] {
         const OXMNumberMap box = DZV2LenientBox(m_attrMap);
         const double groupAngle = DZV2WriterTools::rotateFromZAM(groupTransform);
         const std::string rotation = totalRotation(groupAngle);
@@ -121,17 +133,14 @@ bool CDZV2ShapeWriter::updateTransform(const std::string& groupTransform, OXMAtt
         m_attrMap["height"] = DZV2WriterTools::intFromComputed(moved["height"]);
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    });
 }
 
 CDZV2TextWriter::~CDZV2TextWriter() = default;
 
 bool CDZV2TextWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         const std::string x = mergeParam["x"];
         const std::string y = mergeParam["y"];
@@ -146,10 +155,7 @@ bool CDZV2TextWriter::convertFromNative()
         m_attrMap["height"] = height;
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2TextWriter::generate()

@@ -4,9 +4,23 @@
 #include <string>
 
 #include "conversion/framework/CXMLShape.h"
+#include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMTypes.h"
 
 class CDZV2PageWriter;
+
+// Runs one operation of a writer: a standard error is logged as "<Class>::<operation>() e:<text>" and
+// raised again unchanged.
+template <typename Writer, typename Step>
+bool DZV2LoggedStep(const Writer& writer, const char* operation, Step&& step)
+{
+    try {
+        return step();
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(writer, operation), error);
+        throw;
+    }
+}
 
 // Base of the new-format writers of drawing elements. Keeps a copy of the native element's attributes
 // (mergeParam), fills the SVG attribute map from it (convertFromNative) and builds the element from that
@@ -35,6 +49,10 @@ protected:
     // "rotate(<total>)": the element's own angle (from its "transform") plus the group's angle; a total
     // above 360 loses 360 once.
     std::string totalRotation(double groupAngle);
+    // Turns the element's "points" with its group: the points move so that the centre of their box turns
+    // by the group's angle about the group's centre, and the rotation, grown by that angle, is about the
+    // moved box's centre.
+    bool movePointsWithGroup(const std::string& groupTransform, OXMAttrMap& groupCentre);
 };
 
 // Writer of a native text. The new format carries no text: the writer takes part in the group flattening

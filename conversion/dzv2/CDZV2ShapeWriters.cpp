@@ -15,17 +15,35 @@ namespace {
 
 using Tools = DZV2WriterTools;
 
-// A native fill of exactly "none" stays so and gets no fill rule; any other goes through the colour
-// conversion and gets "nonzero".
-void convertFill(const std::string& nativeFill, std::string& fill, std::string& fillRule)
+// The colours of a filled shape: the stroke always converted; a native fill of exactly "none" stays so
+// and gets no fill rule, any other is converted and gets "nonzero".
+struct Paint {
+    std::string fill;
+    std::string fillRule;
+    std::string stroke;
+};
+
+Paint convertPaint(const std::string& nativeFill, const std::string& nativeStroke)
 {
+    Paint paint;
+    paint.stroke = Tools::convertRGBColorForDZV(nativeStroke);
     if (nativeFill == "none") {
-        fill = "none";
-        fillRule.clear();
+        paint.fill = "none";
     } else {
-        fill = Tools::convertRGBColorForDZV(nativeFill);
-        fillRule = "nonzero";
+        paint.fill = Tools::convertRGBColorForDZV(nativeFill);
+        paint.fillRule = "nonzero";
     }
+    return paint;
+}
+
+// The attributes that a filled shape's element begins with: id, colours and stroke width.
+void storePaint(OXMAttrMap& attributes, const std::string& id, const Paint& paint, const std::string& strokeWidth)
+{
+    attributes["id"] = id;
+    attributes["fill"] = paint.fill;
+    attributes["fill-rule"] = paint.fillRule;
+    attributes["stroke"] = paint.stroke;
+    attributes["stroke-width"] = Tools::convertIntFromDouble(strokeWidth);
 }
 
 } // namespace
@@ -36,7 +54,7 @@ CDZV2RectWriter::~CDZV2RectWriter() = default;
 
 bool CDZV2RectWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string nativeFill = mergeParam["fill"];
         const std::string nativeStroke = mergeParam["stroke"];
@@ -47,40 +65,28 @@ bool CDZV2RectWriter::convertFromNative()
         const std::string height = mergeParam["height"];
         const std::string nativeTransform = mergeParam["transform"];
 
-        const std::string stroke = Tools::convertRGBColorForDZV(nativeStroke);
-        std::string fill;
-        std::string fillRule;
-        convertFill(nativeFill, fill, fillRule);
+        const Paint paint = convertPaint(nativeFill, nativeStroke);
         const OXMNumberMap box = DZV2LenientBox(mergeParam);
-        const std::string transform = Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
+        const std::string transform
+            = Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
 
-        m_attrMap["id"] = id;
-        m_attrMap["fill"] = fill;
-        m_attrMap["fill-rule"] = fillRule;
-        m_attrMap["stroke"] = stroke;
-        m_attrMap["stroke-width"] = Tools::convertIntFromDouble(strokeWidth);
+        storePaint(m_attrMap, id, paint, strokeWidth);
         m_attrMap["x"] = Tools::convertIntFromDouble(x);
         m_attrMap["y"] = Tools::convertIntFromDouble(y);
         m_attrMap["width"] = Tools::convertIntFromDouble(width);
         m_attrMap["height"] = Tools::convertIntFromDouble(height);
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2RectWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         buildElement("rect", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width", "x", "y", "width",
                                                 "height", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2RectWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
@@ -95,7 +101,7 @@ CDZV2CircleWriter::~CDZV2CircleWriter() = default;
 
 bool CDZV2CircleWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string nativeFill = mergeParam["fill"];
         const std::string nativeStroke = mergeParam["stroke"];
@@ -106,10 +112,7 @@ bool CDZV2CircleWriter::convertFromNative()
         const double height = OXMReadNumberLenient(mergeParam["height"]);
         const std::string nativeTransform = mergeParam["transform"];
 
-        const std::string stroke = Tools::convertRGBColorForDZV(nativeStroke);
-        std::string fill;
-        std::string fillRule;
-        convertFill(nativeFill, fill, fillRule);
+        const Paint paint = convertPaint(nativeFill, nativeStroke);
         const double rx = width * 0.5;
         const double cx = x + rx;
         const double ry = height * 0.5;
@@ -117,33 +120,23 @@ bool CDZV2CircleWriter::convertFromNative()
         const std::string transform =
             Tools::convertTransformFromZAM(nativeTransform, {{"CenterX", cx}, {"CenterY", cy}}, 1.0, 1.0, 0.0, 0.0);
 
-        m_attrMap["id"] = id;
-        m_attrMap["fill"] = fill;
-        m_attrMap["fill-rule"] = fillRule;
-        m_attrMap["stroke"] = stroke;
-        m_attrMap["stroke-width"] = Tools::convertIntFromDouble(strokeWidth);
+        storePaint(m_attrMap, id, paint, strokeWidth);
         m_attrMap["cx"] = Tools::intFromComputed(cx);
         m_attrMap["cy"] = Tools::intFromComputed(cy);
         m_attrMap["rx"] = Tools::intFromComputed(rx);
         m_attrMap["ry"] = Tools::intFromComputed(ry);
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2CircleWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         buildElement("ellipse", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width", "cx", "cy",
                                                    "rx", "ry", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 OXMAttrMap CDZV2CircleWriter::getShapeRect()
@@ -161,7 +154,7 @@ OXMAttrMap CDZV2CircleWriter::getShapeRect()
 
 bool CDZV2CircleWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
+    return DZV2LoggedStep(*this, "updateTransform", [&] {
         const double cx = OXMReadNumberStrict(m_attrMap["cx"]);
         const double cy = OXMReadNumberStrict(m_attrMap["cy"]);
         const double rx = OXMReadNumberStrict(m_attrMap["rx"]);
@@ -179,10 +172,7 @@ bool CDZV2CircleWriter::updateTransform(const std::string& groupTransform, OXMAt
         m_attrMap["ry"] = Tools::intFromComputed(moved["height"] * 0.5);
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    });
 }
 
 // Line
@@ -191,7 +181,7 @@ CDZV2LineWriter::~CDZV2LineWriter() = default;
 
 bool CDZV2LineWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string x1 = mergeParam["x1"];
         const std::string y1 = mergeParam["y1"];
@@ -222,22 +212,16 @@ bool CDZV2LineWriter::convertFromNative()
         m_attrMap["stroke-linecap"] = lineCap;
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2LineWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         buildElement("line", DZV2AttributeList({"id", "fill", "stroke", "stroke-width", "stroke-linecap", "x1", "y1",
                                                 "x2", "y2", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 OXMAttrMap CDZV2LineWriter::getShapeRect()
@@ -248,7 +232,7 @@ OXMAttrMap CDZV2LineWriter::getShapeRect()
 
 bool CDZV2LineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
+    return DZV2LoggedStep(*this, "updateTransform", [&] {
         const std::string points =
             m_attrMap["x1"] + "," + m_attrMap["y1"] + " " + m_attrMap["x2"] + "," + m_attrMap["y2"];
         const double groupAngle = Tools::rotateFromZAM(groupTransform);
@@ -271,10 +255,7 @@ bool CDZV2LineWriter::updateTransform(const std::string& groupTransform, OXMAttr
         m_attrMap["y2"] = Tools::convertIntFromDouble(end[1]);
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    });
 }
 
 // Triangle
@@ -286,7 +267,7 @@ CDZV2PolygonWriter::~CDZV2PolygonWriter()
 
 bool CDZV2PolygonWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         upperTriangle = true;
         const std::string id = ownerPage().assignAnnotationId();
         const std::string x = mergeParam["x"];
@@ -299,39 +280,27 @@ bool CDZV2PolygonWriter::convertFromNative()
         const std::string triangleType = mergeParam["triangle-type"];
         const std::string nativeTransform = mergeParam["transform"];
 
-        std::string fill;
-        std::string fillRule;
-        convertFill(nativeFill, fill, fillRule);
-        const std::string stroke = Tools::convertRGBColorForDZV(nativeStroke);
+        const Paint paint = convertPaint(nativeFill, nativeStroke);
         const std::string points = convertTriangleToPoints(x, y, width, height, triangleType);
         const OXMNumberMap box = DZV2LenientBox(mergeParam);
-        const std::string transform = Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
+        const std::string transform =
+            Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
 
-        m_attrMap["id"] = id;
-        m_attrMap["fill"] = fill;
-        m_attrMap["fill-rule"] = fillRule;
-        m_attrMap["stroke"] = stroke;
-        m_attrMap["stroke-width"] = Tools::convertIntFromDouble(strokeWidth);
+        storePaint(m_attrMap, id, paint, strokeWidth);
         m_attrMap["stroke-linejoin"] = "round";
         m_attrMap["points"] = points;
         m_attrMap["transform"] = transform;
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }
 
 bool CDZV2PolygonWriter::generate()
 {
-    try {
+    return DZV2LoggedStep(*this, "generate", [&] {
         buildElement("polygon", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width",
                                                    "stroke-linejoin", "points", "transform"}));
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "generate"), error);
-        throw;
-    }
+    });
 }
 
 std::string CDZV2PolygonWriter::convertTriangleToPoints(const std::string& x, const std::string& y,
@@ -367,7 +336,8 @@ OXMAttrMap CDZV2PolygonWriter::calcCircumscribedRect(OXMAttrMap rect, double str
     const double dx = std::min(limit, t * half);
     const double dy = std::min(limit, half / c);
     const double x = OXMReadNumberLenient(rect["x"]) - dx - half;
-    const double y = upperTriangle ? OXMReadNumberLenient(rect["y"]) - half - dy : OXMReadNumberLenient(rect["y"]) - half;
+    const double top = OXMReadNumberLenient(rect["y"]);
+    const double y = upperTriangle ? top - half - dy : top - half;
     return {{"x", Tools::decimalText(x)},
             {"y", Tools::decimalText(y)},
             {"width", Tools::decimalText(width + (dx + half) * 2)},
@@ -388,17 +358,5 @@ OXMAttrMap CDZV2PolygonWriter::getShapeRect()
 
 bool CDZV2PolygonWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    try {
-        const std::string points = m_attrMap["points"];
-        const double groupAngle = Tools::rotateFromZAM(groupTransform);
-        const std::string rotation = totalRotation(groupAngle);
-        const std::string moved = Tools::rotatePoints(groupAngle, groupCentre, points);
-        const std::string transform = DZV2TransformAboutPoints(rotation, moved);
-        m_attrMap["points"] = moved;
-        m_attrMap["transform"] = transform;
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "updateTransform"), error);
-        throw;
-    }
+    return DZV2LoggedStep(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
 }

@@ -80,7 +80,7 @@ std::shared_ptr<CDZV2BGImageWriter> CDZV2WriterFactory::createBGImage()
 
 bool CDZV2WriterFactory::createShape(CXMLPage* writerPage, CXMLShape* readerShape, std::shared_ptr<CXMLShape>& shape)
 {
-    try {
+    return DZV2LoggedStep(*this, "createShape", [&] {
         const std::string& name = readerShape->m_elementName;
         if (name == "zam:g") {
             auto group = std::make_shared<CDZV2GroupWriter>();
@@ -143,10 +143,7 @@ bool CDZV2WriterFactory::createShape(CXMLPage* writerPage, CXMLShape* readerShap
             shape->m_parentPage = writerPage;
         }
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "createShape"), error);
-        throw;
-    }
+    });
 }
 
 void CDZV2WriterFactory::requestBGPatternImage(CDZV2BGImageWriter* writer, const std::string& fileName,
@@ -210,7 +207,7 @@ OXMAttrMap CDZV2GroupWriter::getGroupInGroupRect() const
 
 bool CDZV2GroupWriter::convertFromNative()
 {
-    try {
+    return DZV2LoggedStep(*this, "convertFromNative", [&] {
         for (const auto& member : m_shapeList) {
             if (member->m_elementName == "g" && !member->convertFromNative()) {
                 throw std::runtime_error("shape convert error");
@@ -265,8 +262,5 @@ bool CDZV2GroupWriter::convertFromNative()
             }
         }
         return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "convertFromNative"), error);
-        throw;
-    }
+    });
 }

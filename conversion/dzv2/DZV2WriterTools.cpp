@@ -1,6 +1,7 @@
 #include "conversion/dzv2/DZV2WriterTools.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -23,43 +24,32 @@ double radians(double degrees)
     return degrees * kPi / 180.0;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A hexadecimal whole number as the C library reads one in base 16 (white space, sign, "0x"); 0 when no
 // digit follows. Saturates instead of overflowing.
 double readHexQuiet(const std::string& text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
-        ++pos;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first < last && (*first == ' ' || (*first >= '\t' && *first <= '\r'))) {
+        ++first;
     }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
+    const bool negative = first < last && *first == '-';
+    if (first < last && (*first == '+' || *first == '-')) {
+        ++first;
     }
-    if (pos + 2 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')
-        && hexDigit(text[pos + 2]) >= 0) {
-        pos += 2;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')
+        && std::isxdigit(static_cast<unsigned char>(first[2]))) {
+        first += 2;
     }
-    constexpr double limit = static_cast<double>(std::numeric_limits<long>::max());
-    double value = 0.0;
-    for (; pos < text.size() && hexDigit(text[pos]) >= 0; ++pos) {
-        value = std::min(limit, value * 16.0 + hexDigit(text[pos]));
+    unsigned long value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, 16);
+    if (ec == std::errc::invalid_argument) {
+        return 0.0;
     }
-    return negative ? -value : value;
+    const double magnitude = ec == std::errc::result_out_of_range
+        ? static_cast<double>(std::numeric_limits<long>::max())
+        : static_cast<double>(value);
+    return negative ? -magnitude : magnitude;
 }
 
 // Up to six significant digits without trailing zeros, the default form of a stream.
@@ -106,9 +96,16 @@ std::uint32_t bigEndian(const unsigned char* bytes)
            | (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
 }
 
-// Moves (hx, hy) turned by the angle about (gx, gy): the offset from the point to where it lands.
-void turnOffset(double angle, double hx, double hy, double gx, double gy, double& dx, double& dy)
+// The offset that carries the centre of the box (in six decimals) to where turning it by the angle about
+// the centre ("x", "y") puts it.
+void turnOffset(double angle, OXMAttrMap& center, const OXMNumberMap& box, double& dx, double& dy)
 {
+    OXMAttrMap boxCenter;
+    DZV2WriterTools::centerPointFromRect(box, boxCenter);
+    const double hx = OXMReadNumberStrict(boxCenter["x"]);
+    const double hy = OXMReadNumberStrict(boxCenter["y"]);
+    const double gx = OXMReadNumberStrict(center["x"]);
+    const double gy = OXMReadNumberStrict(center["y"]);
     const double s = std::sin(radians(angle));
     const double c = std::cos(radians(angle));
     dx = (hx - gx) * c - (hy - gy) * s + gx - hx;
@@ -369,19 +366,16 @@ std::string DZV2WriterTools::rotatePoints(double angle, OXMAttrMap& center, cons
 {
     OXMNumberMap box;
     convertRectWithPoints(points, box);
-    OXMAttrMap boxCenter;
-    centerPointFromRect(box, boxCenter);
     double dx = 0.0;
     double dy = 0.0;
-    turnOffset(angle, OXMReadNumberStrict(boxCenter["x"]), OXMReadNumberStrict(boxCenter["y"]),
-               OXMReadNumberStrict(center["x"]), OXMReadNumberStrict(center["y"]), dx, dy);
+    turnOffset(angle, center, box, dx, dy);
 
     std::string result;
     for (const auto& piece : splitWithSeparator(points, " ")) {
         const auto values = splitWithSeparator(piece, ",");
         if (values.size() == 2) {
-            result += decimalText(OXMReadNumberStrict(values[0]) + dx) + "," + decimalText(OXMReadNumberStrict(values[1]) + dy)
-                      + " ";
+            result += decimalText(OXMReadNumberStrict(values[0]) + dx) + ","
+                      + decimalText(OXMReadNumberStrict(values[1]) + dy) + " ";
         }
     }
     return result;
@@ -389,12 +383,9 @@ std::string DZV2WriterTools::rotatePoints(double angle, OXMAttrMap& center, cons
 
 OXMNumberMap DZV2WriterTools::rotateRect(double angle, OXMAttrMap& center, OXMNumberMap rect)
 {
-    OXMAttrMap boxCenter;
-    centerPointFromRect(rect, boxCenter);
     double dx = 0.0;
     double dy = 0.0;
-    turnOffset(angle, OXMReadNumberStrict(boxCenter["x"]), OXMReadNumberStrict(boxCenter["y"]),
-               OXMReadNumberStrict(center["x"]), OXMReadNumberStrict(center["y"]), dx, dy);
+    turnOffset(angle, center, rect, dx, dy);
     rect["x"] += dx;
     rect["y"] += dy;
     return rect;

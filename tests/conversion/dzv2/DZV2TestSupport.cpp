@@ -1,5 +1,6 @@
 #include "DZV2TestSupport.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +93,19 @@ void writeFile(const boost::filesystem::path& file, const std::string& content)
     boost::filesystem::create_directories(file.parent_path());
     std::ofstream stream(file.string(), std::ios::binary);
     stream << content;
+}
+
+std::string spiral(int count)
+{
+    std::string points;
+    double x = 0;
+    double y = 0;
+    for (int i = 0; i < count; ++i) {
+        points += (i ? "," : "") + OXMDecimalText(x) + "," + OXMDecimalText(y);
+        x += 50 * std::cos(i * 20 * 3.141592653589793 / 180.0);
+        y += 50 * std::sin(i * 20 * 3.141592653589793 / 180.0);
+    }
+    return points;
 }
 
 WriterRun::WriterRun(CBaseConverter* converter)

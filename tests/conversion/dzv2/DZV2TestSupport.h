@@ -43,6 +43,10 @@ std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, doub
 std::string pngHeader(std::uint32_t width, std::uint32_t height);
 void writeFile(const boost::filesystem::path& file, const std::string& content);
 
+// The native points of a spiral: every step of 50 turns by 20 degrees. With a stroke 100 wide each point
+// costs 57, so 80 points are written in three pieces.
+std::string spiral(int count);
+
 // Installs a new-format writer factory (working for the converter) for the life of the object, and runs
 // the writer tree: createDocumentWriter, convertFromNative, generate.
 class WriterRun {

@@ -287,20 +287,6 @@ TEST_F(DZV2PageWritersTest, ReferencesOutsideTheNativeFolderAreNeverRead)
     EXPECT_TRUE(converter.copies().empty());
 }
 
-// The points of a spiral: every step of 50 turns by 20 degrees; with a stroke of 100 this costs 57 a point.
-std::string spiral(int count)
-{
-    std::string points;
-    double x = 0;
-    double y = 0;
-    for (int i = 0; i < count; ++i) {
-        points += (i ? "," : "") + OXMDecimalText(x) + "," + OXMDecimalText(y);
-        x += 50 * std::cos(i * 20 * 3.141592653589793 / 180.0);
-        y += 50 * std::sin(i * 20 * 3.141592653589793 / 180.0);
-    }
-    return points;
-}
-
 std::size_t pointCount(const std::string& points)
 {
     std::size_t count = 0;

@@ -8,11 +8,13 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include "DZV2TestSupport.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
 #include "conversion/framework/OXMNumbers.h"
 
 namespace {
 
+using dzv2test::spiral;
 using Tools = DZV2WriterTools;
 
 struct TextCase {
@@ -131,26 +133,11 @@ TEST(DZV2WriterToolsTest, PointListsAndPieces)
     // The middle of the points turns about the centre; the points keep their shape.
     OXMAttrMap groupCentre{{"x", "50"}, {"y", "50"}};
     EXPECT_EQ(Tools::rotatePoints(90, groupCentre, "0,0 100,0"), "50.000000,50.000000 150.000000,50.000000 ");
-    const OXMNumberMap moved = Tools::rotateRect(90, groupCentre, {{"x", 0}, {"y", -5}, {"width", 100}, {"height", 10}});
+    const OXMNumberMap moved
+        = Tools::rotateRect(90, groupCentre, { { "x", 0 }, { "y", -5 }, { "width", 100 }, { "height", 10 } });
     EXPECT_NEAR(moved.at("x"), 50, 1e-9);
     EXPECT_NEAR(moved.at("y"), 45, 1e-9);
     EXPECT_DOUBLE_EQ(moved.at("width"), 100);
-}
-
-// The points of a spiral: every step of the given length turns by the given angle.
-std::string spiral(int count, double step, double turn)
-{
-    std::string points;
-    double x = 0;
-    double y = 0;
-    double heading = 0;
-    for (int i = 0; i < count; ++i) {
-        points += (i ? "," : "") + OXMDecimalText(x) + "," + OXMDecimalText(y);
-        x += step * std::cos(heading);
-        y += step * std::sin(heading);
-        heading += turn * 3.141592653589793 / 180.0;
-    }
-    return points;
 }
 
 TEST(DZV2WriterToolsTest, LongWideStrokesAreCutIntoOverlappingPieces)
@@ -172,7 +159,7 @@ TEST(DZV2WriterToolsTest, LongWideStrokesAreCutIntoOverlappingPieces)
     // A 100-wide stroke turning by 20 degrees at every point costs 57 per point: 80 points give three pieces.
     starts.clear();
     counts.clear();
-    EXPECT_TRUE(Tools::isSplitPolyline(spiral(80, 50, 20), "100", starts, counts));
+    EXPECT_TRUE(Tools::isSplitPolyline(spiral(80), "100", starts, counts));
     EXPECT_EQ(starts, (std::vector<std::int32_t>{0, 33, 66}));
     EXPECT_EQ(counts, (std::vector<std::int32_t>{34, 34, 14}));
     EXPECT_THROW(Tools::isSplitPolyline(straight, "wide", starts, counts), std::invalid_argument);
