@@ -193,14 +193,11 @@ bool CDZV2PageWriter::generate()
             svg.add_child(pt::ptree::path_type(item->m_elementName, '\0'), element);
         }
 
-        std::string width;
-        std::string height;
-        if (m_parentDocument != nullptr) {
-            width = DZV2WriterTools::convertIntFromDouble(m_parentDocument->m_width);
-            height = DZV2WriterTools::convertIntFromDouble(m_parentDocument->m_height);
-        } else {
+        if (m_parentDocument == nullptr) {
             throw std::runtime_error("page generate error");
         }
+        const std::string width = DZV2WriterTools::convertIntFromDouble(m_parentDocument->m_width);
+        const std::string height = DZV2WriterTools::convertIntFromDouble(m_parentDocument->m_height);
         svg.put("<xmlattr>.xmlns", "http://www.w3.org/2000/svg");
         svg.put("<xmlattr>.xmlns:xlink", "http://www.w3.org/1999/xlink");
         svg.put("<xmlattr>.width", width + "pt");
