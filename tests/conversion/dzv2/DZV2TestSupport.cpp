@@ -1,19 +1,26 @@
 #include "DZV2TestSupport.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
-#include <boost/filesystem/operations.hpp>
 
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/dzv2/CDZV2WriterFactory.h"
+#include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 
 namespace pt = boost::property_tree;
 
 namespace dzv2test {
+
+namespace {
+// Conversion log records are not wanted in the test output.
+const bool kLoggingOff = [] {
+    OXMSetLoggingEnabled(false);
+    return true;
+}();
+} // namespace
 
 std::shared_ptr<CXMLShape> shape(const std::string& name, OXMAttrMap attributes)
 {
@@ -86,13 +93,6 @@ std::string pngHeader(std::uint32_t width, std::uint32_t height)
         }
     }
     return bytes;
-}
-
-void writeFile(const boost::filesystem::path& file, const std::string& content)
-{
-    boost::filesystem::create_directories(file.parent_path());
-    std::ofstream stream(file.string(), std::ios::binary);
-    stream << content;
 }
 
 std::string spiral(int count)

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CBaseConverter.h"
@@ -41,7 +40,6 @@ std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, doub
 
 // The first 24 bytes of a PNG file of the given pixel size (all the picture writer reads).
 std::string pngHeader(std::uint32_t width, std::uint32_t height);
-void writeFile(const boost::filesystem::path& file, const std::string& content);
 
 // The native points of a spiral: every step of 50 turns by 20 degrees. With a stroke 100 wide each point
 // costs 57, so 80 points are written in three pieces.

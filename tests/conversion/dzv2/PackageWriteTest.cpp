@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <clocale>
-#include <functional>
-#include <locale>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,58 +14,23 @@
 #include "DZV2TestSupport.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/engine/COXMToolsMac.h"
+#include "conversion/native/CNativeReaderFactory.h"
 #include "conversion/framework/CFileCreator.h"
-#include "conversion/framework/FrameworkTestSupport.h"
+#include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/testkit/FactorySlotGuard.h"
+#include "conversion/testkit/Golden.h"
+#include "conversion/testkit/ScopedLocale.h"
+#include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestFiles.h"
 
 namespace {
 
 using namespace dzv2test;
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
-
-// Stand-in for the native reader family: one reader node per native element with its name and attributes.
-void readItems(const pt::ptree& element, const std::function<void(std::shared_ptr<CXMLShape>)>& add)
-{
-    for (const auto& [name, child] : element) {
-        if (name == "<xmlattr>" || name == "<xmlcomment>") {
-            continue;
-        }
-        std::shared_ptr<CXMLShape> node;
-        if (name == "zam:g") {
-            auto groupNode = std::make_shared<CXMLGroup>();
-            readItems(child, [&](std::shared_ptr<CXMLShape> member) { groupNode->addShape(std::move(member)); });
-            node = groupNode;
-        } else {
-            node = std::make_shared<CXMLShape>();
-        }
-        node->m_elementName = name;
-        node->m_attrMap = getAttrMap(child);
-        add(node);
-    }
-}
-
-std::unique_ptr<CXMLDocument> readNative(const fs::path& content)
-{
-    pt::ptree tree;
-    readXMLFile(content, tree);
-    const pt::ptree& zam = tree.get_child("zam");
-    auto reader = std::make_unique<CXMLDocument>();
-    reader->m_attrMap = getAttrMap(zam);
-    for (const auto& [name, child] : zam) {
-        if (name != "zam:page") {
-            continue;
-        }
-        auto pageNode = std::make_shared<CXMLPage>();
-        pageNode->m_parentDocument = reader.get();
-        pageNode->m_attrMap = getAttrMap(child);
-        readItems(child, [&](std::shared_ptr<CXMLShape> item) { pageNode->addShape(std::move(item)); });
-        reader->addPage(pageNode);
-    }
-    return reader;
-}
 
 // The write steps of the new-format converter: the native folder in, the package folder out (page files,
 // their pictures, background pictures and background-id files side by side).
@@ -79,8 +41,11 @@ public:
         fs::remove_all(out);
         fs::create_directories(out);
         setWriteSrcPath(in);
-        auto reader = readNative(in / "content.xml");
-        WriterRun run(this);
+        CXMLFactoryScope factories(std::make_unique<CNativeReaderFactory>(), std::make_unique<CDZV2WriterFactory>(),
+                                   this);
+        pt::ptree content;
+        readXMLFile(in / "content.xml", content);
+        auto reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(content);
         auto writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
         if (!writer->convertFromNative()) {
             throw std::runtime_error("convertFromNative error");
@@ -112,32 +77,29 @@ public:
     }
 };
 
+// A three-page native folder (rectangles with and without fill, a text, a link, a picture) and the tools
+// object that draws the background pictures.
 class DZV2PackageWriteTest : public ::testing::Test {
 protected:
-    DZV2PackageWriteTest()
+    DZV2PackageWriteTest() : tools(folder / "work", std::make_shared<COXMToolsMac>())
     {
         OXMSetLoggingEnabled(false);
-        auto platformTools = std::make_shared<COXMToolsMac>();
-        platformTools->setWorkingPath(folder.path() / "work");
-        COXMTools::initTool(platformTools);
-        const fs::path fixture = fs::path(QUILLAN_TEST_SOURCE_DIR) / "fixtures/dzv2";
-        fs::create_directories(folder.path() / "native/images");
-        fs::copy_file(fixture / "three_pages/content.xml", folder.path() / "native/content.xml");
-        writeFile(folder.path() / "native/images/graphicimage_1.png", pngHeader(64, 32));
-        golden = frameworktest::readFile(fixture / "page_001.svg");
+        fs::create_directories(folder / "native/images");
+        fs::copy_file(testkit::fixturePath("dzv2/three_pages/content.xml"), folder / "native/content.xml");
+        testkit::writeFile(folder / "native/images/graphicimage_1.png", pngHeader(64, 32));
     }
-    ~DZV2PackageWriteTest() override { COXMTools::destroyTool(); }
 
-    fs::path out() const { return folder.path() / "work/process1/data"; }
+    fs::path out() const { return folder / "work/process1/data"; }
 
-    frameworktest::TemporaryFolder folder;
-    std::string golden;
+    testkit::TempFolder folder{"dzv2-package"};
+    testkit::ScopedTools tools;
+    testkit::FactorySlotGuard factories;
 };
 
 TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
 {
     PackageWriter writer;
-    writer.write(folder.path() / "native", out());
+    writer.write(folder / "native", out());
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(out())) {
@@ -148,16 +110,16 @@ TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
                                                "graphicimage_1.png", "page_001.svg", "page_001.svg_BG_Image.png",
                                                "page_002.svg", "page_002.svg_BG_Image.png", "page_003.svg",
                                                "page_003.svg_BG_Image.png"}));
-    EXPECT_EQ(frameworktest::readFile(out() / "page_001.svg"), golden);
+    EXPECT_TRUE(testkit::matchesGolden(testkit::readFile(out() / "page_001.svg"), "dzv2/page_001.svg"));
     for (int page = 1; page <= 3; ++page) {
-        EXPECT_EQ(frameworktest::readFile(out() / ("bgInfoPage_00" + std::to_string(page))), "BackgroundId:6\n");
+        EXPECT_EQ(testkit::readFile(out() / ("bgInfoPage_00" + std::to_string(page))), "BackgroundId:6\n");
         const QImage background(
             QString::fromStdString((out() / ("page_00" + std::to_string(page) + ".svg_BG_Image.png")).string()));
         EXPECT_EQ(background.size(), QSize(1280, 800));
         EXPECT_EQ(background.pixelColor(0, 0), QColor(Qt::white));
         EXPECT_EQ(background.pixelColor(1279, 799), QColor(Qt::white));
     }
-    const std::string second = frameworktest::readFile(out() / "page_002.svg");
+    const std::string second = testkit::readFile(out() / "page_002.svg");
     EXPECT_NE(second.find(R"x(<image id="item00001" x="300" y="200" width="64" height="32" )x"
                           R"x(xlink:href="graphicimage_1.png" transform="matrix(1,0,0,1,0,0)"/>)x"),
               std::string::npos)
@@ -166,19 +128,15 @@ TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
 
 TEST_F(DZV2PackageWriteTest, PageFilesDoNotDependOnTheLocale)
 {
-    frameworktest::TemporaryFolder second;
     {
-        std::locale::global(std::locale("de_DE.UTF-8"));
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-            std::locale::global(std::locale::classic());
+        testkit::ScopedLocale locale("de_DE.UTF-8");
+        if (!locale.active()) {
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
         }
         PackageWriter writer;
-        writer.write(folder.path() / "native", out());
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, "C");
+        writer.write(folder / "native", out());
     }
-    EXPECT_EQ(frameworktest::readFile(out() / "page_001.svg"), golden);
+    EXPECT_TRUE(testkit::matchesGolden(testkit::readFile(out() / "page_001.svg"), "dzv2/page_001.svg"));
 }
 
 } // namespace

@@ -11,14 +11,15 @@
 #include "conversion/dzv2/CDZV2PolyLineWriter.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/engine/CBGImageCreators.h"
-#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/TestFiles.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMStringUtility.h"
 
 namespace {
 
 using namespace dzv2test;
+using testkit::writeFile;
 
 class DZV2PageWritersTest : public ::testing::Test {
 protected:
@@ -34,7 +35,7 @@ protected:
         return run.write(reader);
     }
 
-    frameworktest::TemporaryFolder folder;
+    testkit::TempFolder folder{"dzv2-writers"};
     QueueConverter converter;
 };
 

@@ -9,13 +9,14 @@
 #include "DZV2TestSupport.h"
 #include "conversion/dzv2/CDZV2ShapeWriters.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
-#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/TestFiles.h"
 #include "conversion/framework/OXMNumbers.h"
 
 namespace {
 
 using namespace dzv2test;
+using testkit::writeFile;
 
 class DZV2ShapeWritersTest : public ::testing::Test {
 protected:
@@ -36,7 +37,7 @@ protected:
         return {pages.at(0).begin() + 1, pages.at(0).end()};
     }
 
-    frameworktest::TemporaryFolder folder;
+    testkit::TempFolder folder{"dzv2-writers"};
     QueueConverter converter;
 };
 
