@@ -1,0 +1,101 @@
+#pragma once
+
+// Helpers of the old-format tests: SVG page texts, reader trees parsed from them, a converter that exposes
+// its queues, and generated ".dzv" packages (plain or password-protected).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "conversion/dzv/CDZVConverter.h"
+#include "conversion/dzv/CDZVDocumentReader.h"
+#include "conversion/framework/COXMToolsInterface.h"
+#include "conversion/framework/CXMLFactoryScope.h"
+
+namespace dzvtest {
+
+namespace fs = boost::filesystem;
+
+// A private folder for one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Tools object of the tests: hands in a working folder while it lives.
+class TestTools : public COXMToolsInterface {
+public:
+    explicit TestTools(fs::path working);
+    ~TestTools() override;
+    fs::path getWorkingPath() override { return m_working; }
+
+private:
+    fs::path m_working;
+    COXMToolsInterface* m_previous;
+};
+
+void writeFile(const fs::path& file, const std::string& contents);
+std::string readFile(const fs::path& file);
+
+// Root attributes of a page file as the whiteboard wrote them.
+inline const std::string kRootAttributes = R"(version="1.1" width="1280pt" height="800pt")";
+
+// A page file: XML declaration, root "svg" with the attributes, the definitions and the page group.
+std::string svgPage(const std::string& defs, const std::string& content,
+                    const std::string& rootAttributes = kRootAttributes);
+// A "path" element.
+std::string pathElement(const std::string& d, const std::string& style, const std::string& transform = "");
+// The style of a filled shape and of a stroke.
+std::string filledStyle(const std::string& colour);
+std::string strokeStyle(const std::string& colour, const std::string& width);
+
+boost::property_tree::ptree parseXML(const std::string& text);
+
+// A converter whose queues the tests can look at.
+class ProbeConverter : public CDZVConverter {
+public:
+    using CBaseConverter::m_copyFiles;
+    using CBaseConverter::m_fileCreators;
+    using CDZVConverter::checkElementDepth;
+    using CDZVConverter::listPageFiles;
+};
+
+// The reader tree of page texts, with the old-format reader factory installed while it lives.
+class ReaderTree {
+public:
+    explicit ReaderTree(const std::vector<std::string>& pages, CBaseConverter* converter = nullptr);
+    ~ReaderTree();
+
+    CXMLDocument& document() { return *m_document; }
+    CDZVPageReader& page(std::size_t index);
+    // The document's conversion to native attributes.
+    void convert();
+
+private:
+    CXMLFactoryScope m_factories;
+    std::unique_ptr<CXMLDocument> m_document;
+};
+
+// Zip entries of a generated package.
+struct PackageEntry {
+    std::string name;
+    std::string data;
+};
+// Writes a zip archive; with a password every entry is locked with the traditional zip scheme.
+void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entries,
+                  const std::string& password = "");
+
+// A small valid PNG picture of the given size.
+std::string pngBytes(int width, int height);
+
+} // namespace dzvtest
