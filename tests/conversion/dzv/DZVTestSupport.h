@@ -3,6 +3,7 @@
 // Helpers of the old-format tests: SVG page texts, reader trees parsed from them, a converter that exposes
 // its queues, and generated ".dzv" packages (plain or password-protected).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "conversion/dzv/CDZVDocumentReader.h"
 #include "conversion/framework/COXMToolsInterface.h"
 #include "conversion/framework/CXMLFactoryScope.h"
+#include "conversion/framework/CXMLWriterFactory.h"
 
 namespace dzvtest {
 
@@ -61,6 +63,9 @@ std::string strokeStyle(const std::string& colour, const std::string& width);
 
 boost::property_tree::ptree parseXML(const std::string& text);
 
+// The text of the standard error that the call raises; "no error" when it returns.
+std::string errorOf(const std::function<void()>& call);
+
 // A converter whose queues the tests can look at.
 class ProbeConverter : public CDZVConverter {
 public:
@@ -68,6 +73,24 @@ public:
     using CBaseConverter::m_fileCreators;
     using CDZVConverter::checkElementDepth;
     using CDZVConverter::listPageFiles;
+};
+
+// Writes the converted reader tree as a native element tree ("zam", "zam:page", drawing elements with their
+// attributes, groups with their members); stands in for the native writers.
+class TreeWriterFactory : public CXMLWriterFactory {
+public:
+    std::unique_ptr<CXMLDocument> createDocument() override;
+    std::shared_ptr<CXMLPage> createPage() override;
+    bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
+};
+
+// A converter that writes through TreeWriterFactory.
+class TreeConverter : public ProbeConverter {
+protected:
+    std::unique_ptr<CXMLWriterFactory> createWriterFactory() override
+    {
+        return std::make_unique<TreeWriterFactory>();
+    }
 };
 
 // The reader tree of page texts, with the old-format reader factory installed while it lives.
