@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/foundation/FileAccess.h"
+
 #include "platform/graphics/GifEncoder.h"
 
 #include <QBuffer>
@@ -7,11 +9,8 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -34,56 +33,16 @@ int errorCodeForErrno(int error) {
     }
 }
 
-std::string temporaryNameFor(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    thread_local std::minstd_rand random(std::random_device{}());
-    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random());
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside the target and renames it over the target.
-// Returns 0 or the error code of the first failing step; the temporary file never stays.
+// Writes the bytes beside the target and renames them into place; 0 or the error code of the
+// first failing step.
 int writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes) {
     if (target.filename().empty())
         return errorCodeForErrno(EISDIR);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / temporaryNameFor(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errorCodeForErrno(errno);
-    }
-    if (fd < 0)
-        return errorCodeForErrno(EEXIST);
-
-    int error = 0;
-    if (!writeAll(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) || ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return errorCodeForErrno(error);
-    }
-    return 0;
+    Error error;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    if (platform::writeFileAtomically(target, std::span(data, static_cast<std::size_t>(bytes.size())), &error))
+        return 0;
+    return errorCodeForErrno(static_cast<int>(error.code));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "platform/graphics/Text.h"
+#include "platform/graphics/GuiTestSupport.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -13,21 +13,9 @@ namespace {
 
 class TextDrawing : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "platform_graphics_tests";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { ensureGuiApplication(); }
 
-    // A white canvas at 72 dpi, so one point is one pixel.
-    static QImage canvas(int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.setDotsPerMeterX(2835);
-        image.setDotsPerMeterY(2835);
-        image.fill(Qt::white);
-        return image;
-    }
+    static QImage canvas(int width, int height) { return whiteCanvasAt72Dpi(width, height); }
 
     // The first row from the top with a non-white pixel, -1 when blank.
     static int firstInkedRow(const QImage& image) {

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <boost/filesystem/path.hpp>
+
+class CBaseConverter;
+
+// The door from the application into the conversion core. It imports a file into the native document
+// folder ("data" in the tools object's working folder) or exports that folder into a file, with the
+// converter registered for the file's extension (COXMConverterTable). read and write check their inputs on
+// the caller's thread and run the conversion on a detached thread; the outcome reaches the installed tools
+// object's callback on a further thread: 0 success, 4 an import whose zip data could not be inflated
+// ("Z_DATA_ERROR": a wrong or missing password), 5 any other failure. A failed check is reported after
+// 100 ms, the outcome of a conversion that ran at once.
+//
+// Only one conversion runs in the process at a time, since the converters share the working folders and
+// the current reader and writer factories: a read or write started while another one runs is refused with
+// code 5. A running conversion works on a copy of the engine's paths, so the engine may be changed or
+// destroyed meanwhile.
+class COXMEngine {
+public:
+    using path = boost::filesystem::path;
+
+    // Switches the conversion core's logging off for the whole process.
+    COXMEngine();
+    COXMEngine(const COXMEngine&) = delete;
+    COXMEngine& operator=(const COXMEngine&) = delete;
+    virtual ~COXMEngine();
+
+    // The native document folder: working folder / "data", fixed once a valid tools object gave it; empty
+    // before that.
+    path getDataPath();
+    void setReadSrcPath(const path& value);
+    void setReadSrcPassword(std::string value);
+    void setWriteDstPath(const path& value);
+
+    // Start an import of the read source into the native folder, or an export of the native folder to the
+    // write target. Neither fails towards its caller; the result comes through the callback.
+    void read();
+    void write();
+    // The conversion bodies, run synchronously on the calling thread; they report through the callback as
+    // well and answer whether the conversion succeeded.
+    bool readProcess();
+    bool writeProcess();
+
+    // The converter registered for the extension of the file name; raises "invalid file extention %1%".
+    std::unique_ptr<CBaseConverter> createConverter(const path& fileName);
+
+    // One step of a converter, synchronously and without a callback; false on any failure.
+    bool unzip();
+    bool convertToZAM();
+    bool convertFromZAM();
+    bool zip();
+
+private:
+    void start(const std::string& operation, bool forImport);
+    bool runStep(const std::string& operation, bool forImport, bool (CBaseConverter::*step)());
+    bool runNow(const std::string& operation, bool forImport);
+
+    path m_dataPath;
+    path m_readSrcPath;
+    path m_writeDstPath;
+    std::string m_readSrcPassword;
+};

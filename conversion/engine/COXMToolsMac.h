@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/engine/COXMTools.h"
+#include "conversion/engine/OXMRichText.h"
+
+// The platform implementation of the tools object: shape pictures, page background pictures and rich text
+// drawn with the platform graphics layer (QImage and QPainter, usable on the conversion threads). Every
+// picture is written as a PNG file, one pixel per point, atomically; an operation whose picture could not be
+// written answers false.
+class COXMToolsMac : public COXMTools {
+public:
+    std::string getDate() override;
+
+    bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
+    bool createEllipseImage(const path& file, const OXMAttrMap& params) override;
+    std::string createBase64TextData(const OXMTextRunList& runs) override;
+    OXMTextRunList createTextSettingsListFromBase64TextData(const std::string& text) override;
+    bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
+    bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures) override;
+    bool createBGRepeatedImage(const path& file, const OXMAttrMap& size) override;
+    bool createBGPatternImage(const path& file, const OXMAttrMap& size, std::int32_t count,
+                              const std::string& bgType) override;
+
+    // A polygon ("points", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray", "stroke-linejoin",
+    // "fill", "fill-opacity") cut down to its visible pixels; result receives the picture's "x", "y",
+    // "width" and "height" in page coordinates.
+    virtual bool createPolygonImageMain(const path& file, const OXMAttrMap& params, OXMAttrMap& result);
+    // An ellipse of "width" by "height" with its outline ("stroke", "stroke-opacity", "stroke-width",
+    // "stroke-dasharray") and fill ("fill", "fill-opacity"); "x" and "y" must be given but do not matter.
+    virtual bool createEllipseImageMain(const path& file, const OXMAttrMap& params);
+    // Text runs as Base64 RTF, and back.
+    virtual std::string createBase64TextDataMain(const OXMTextRunList& runs);
+    virtual OXMTextRunList createTextSettingsListFromBase64TextDataMain(const std::string& text);
+    // The picture stored at the file placed into the rectangle ("x", "y", "width", "height") on a white
+    // page of "imageWidth" by "imageHeight"; written over the file.
+    virtual bool createBGImageMain(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
+    // The pictures side by side in equal columns of a page of "imageWidth" by "imageHeight".
+    virtual bool createBGImageMain(const path& file, const OXMAttrMap& size, const OXMPathList& pictures);
+    // The picture stored at the file repeated as tiles of its pixel size over a white page; written over the
+    // file. A picture that cannot be read leaves the page white.
+    virtual bool createBGRepeatedImageMain(const path& file, const OXMAttrMap& size);
+    // The generated pattern of the background type; ruled, vertical-line and music paper are drawn once
+    // per screen (count of at least 1) and put side by side.
+    virtual bool createBGPatternImageMain(const path& file, const OXMAttrMap& size, std::int32_t count,
+                                          const std::string& bgType);
+
+private:
+    OXMRTFCodec m_rtfCodec = OXMPlatformRTFCodec();
+};

@@ -1,0 +1,181 @@
+#include "conversion/engine/OXMRichText.h"
+
+#include <charconv>
+
+#include <QFontDatabase>
+
+#include "conversion/framework/OXMNumbers.h"
+#include "platform/foundation/Base64.h"
+#include "platform/graphics/AttributedString.h"
+#include "platform/graphics/RichText.h"
+
+using platform::Color;
+
+namespace {
+
+std::string valueOf(const OXMTextRun& run, const char* key)
+{
+    const auto found = run.find(key);
+    return found == run.end() ? std::string() : found->second;
+}
+
+// "%.2f" without the process locale.
+std::string twoDecimals(double value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0.00");
+}
+
+bool sameAttributes(const OXMRichTextRun& a, const OXMRichTextRun& b)
+{
+    return a.foregroundColor == b.foregroundColor && a.font == b.font && a.underline == b.underline;
+}
+
+OXMTextRun runWithText(const std::string& text, const std::string& fill, const OXMRichTextFont& font)
+{
+    return {{"CDATA", text},
+            {"fill", fill},
+            {"fontFamily", font.family},
+            {"fontSize", twoDecimals(font.pointSize)},
+            {"fontStyle", font.italic ? "italic" : "normal"},
+            {"fontWeight", font.bold ? "bold" : "normal"}};
+}
+
+} // namespace
+
+OXMRTFCodec OXMPlatformRTFCodec()
+{
+    OXMRTFCodec codec;
+    codec.write = [](const OXMRichText& text) -> std::optional<platform::Bytes> {
+        platform::AttributedString attributed;
+        for (const OXMRichTextRun& stretch : text) {
+            platform::StringAttributes attributes;
+            const OXMRichTextFont font = stretch.font.value_or(OXMStandardFont(0));
+            attributes.font = platform::Font{font.family, font.pointSize, font.bold, font.italic};
+            attributes.foregroundColor = stretch.foregroundColor;
+            attributes.underlineStyle = stretch.underline ? platform::UnderlineSingle : platform::UnderlineNone;
+            attributed.appendString(std::string_view(stretch.text), attributes);
+        }
+        return platform::RTFFromAttributedString(attributed);
+    };
+    codec.read = [](std::span<const std::uint8_t> rtf) -> std::optional<OXMRichText> {
+        const std::optional<platform::AttributedString> attributed = platform::attributedStringWithRTF(rtf);
+        if (!attributed) {
+            return std::nullopt;
+        }
+        OXMRichText text;
+        attributed->enumerateRuns([&](const platform::TextRange& range, const platform::StringAttributes& attributes) {
+            OXMRichTextRun stretch;
+            stretch.text = attributed->qString()
+                               .mid(static_cast<qsizetype>(range.location), static_cast<qsizetype>(range.length))
+                               .toStdString();
+            stretch.foregroundColor = attributes.foregroundColor;
+            const platform::Font& font = attributes.font;
+            stretch.font = OXMRichTextFont{font.family, font.pointSize, font.bold, font.italic};
+            stretch.underline = attributes.underlineStyle != platform::UnderlineNone;
+            text.push_back(std::move(stretch));
+        });
+        return text;
+    };
+    return codec;
+}
+
+OXMRichTextFont OXMStandardFont(double pointSize)
+{
+    const platform::Font standard = platform::Font::userFontOfSize(pointSize);
+    return OXMRichTextFont{standard.family, standard.pointSize, false, false};
+}
+
+OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)
+{
+    OXMRichText text;
+    for (const OXMTextRun& run : runs) {
+        if (run.empty()) {
+            continue;
+        }
+        OXMRichTextRun stretch;
+        stretch.text = valueOf(run, "CDATA");
+        const std::string fill = valueOf(run, "fill");
+        stretch.foregroundColor = fill == "none" ? std::optional<Color>(Color::blackColor())
+                                                 : Color::colorWithRGBAlpha(fill, std::string_view("1.00"));
+        if (stretch.foregroundColor) {
+            OXMRichTextFont font = OXMStandardFont(OXMReadNumberLenient(valueOf(run, "fontSize")));
+            const std::string family = valueOf(run, "fontFamily");
+            if (!family.empty() && QFontDatabase::hasFamily(QString::fromStdString(family))) {
+                font.family = family;
+            }
+            font.italic = valueOf(run, "fontStyle") == "italic";
+            font.bold = valueOf(run, "fontWeight") == "bold";
+            stretch.font = font;
+            stretch.underline = valueOf(run, "textDecoration") == "underline";
+        }
+        text.push_back(std::move(stretch));
+    }
+    return text;
+}
+
+OXMTextRunList OXMTextRunsFromRichText(const OXMRichText& text)
+{
+    OXMRichText merged;
+    for (const OXMRichTextRun& stretch : text) {
+        if (stretch.text.empty()) {
+            continue;
+        }
+        if (!merged.empty() && sameAttributes(merged.back(), stretch)) {
+            merged.back().text += stretch.text;
+        } else {
+            merged.push_back(stretch);
+        }
+    }
+
+    OXMTextRunList runs;
+    for (const OXMRichTextRun& stretch : merged) {
+        const std::string fill = stretch.foregroundColor ? stretch.foregroundColor->convertToRGB() : "#000000";
+        const OXMRichTextFont font = stretch.font.value_or(OXMStandardFont(0));
+        std::string characters = stretch.text;
+        for (char& c : characters) {
+            if (c == '\r') {
+                c = '\n';
+            }
+        }
+        const auto addPiece = [&](const std::string& piece) {
+            OXMTextRun run = runWithText(piece, fill, font);
+            if (piece != "\n" && stretch.underline) {
+                run["textDecoration"] = "underline";
+            }
+            runs.push_back(std::move(run));
+        };
+        const auto lineFeed = characters.find('\n');
+        if (characters == "\n" || lineFeed == std::string::npos) {
+            addPiece(characters);
+            continue;
+        }
+        addPiece(characters.substr(0, lineFeed));
+        addPiece("\n");
+        addPiece(characters.substr(lineFeed + 1));
+    }
+    return runs;
+}
+
+std::string OXMBase64RichTextFromTextRuns(const OXMTextRunList& runs, const OXMRTFCodec& codec)
+{
+    if (!codec.isAvailable()) {
+        return {};
+    }
+    const std::optional<platform::Bytes> rtf = codec.write(OXMRichTextFromTextRuns(runs));
+    return rtf ? platform::stringByBase64Encode(*rtf) : std::string();
+}
+
+OXMTextRunList OXMTextRunsFromBase64RichText(const std::string& base64, const OXMRTFCodec& codec)
+{
+    if (!codec.isAvailable()) {
+        return {};
+    }
+    const std::optional<platform::Bytes> bytes = platform::dataWithBase64String(base64);
+    if (!bytes) {
+        return {};
+    }
+    const std::optional<OXMRichText> text = codec.read(*bytes);
+    return text ? OXMTextRunsFromRichText(*text) : OXMTextRunList();
+}

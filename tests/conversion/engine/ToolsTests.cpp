@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "conversion/engine/EngineTestSupport.h"
+
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ToolsTest : public ::testing::Test {
+protected:
+    void TearDown() override { COXMTools::destroyTool(); }
+    TemporaryFolder m_folder;
+};
+
+TEST_F(ToolsTest, FunctionsAnswerNeutralResultsWithoutToolsObject)
+{
+    COXMTools::destroyTool();
+    EXPECT_EQ(COXMTools::sharedTool(), nullptr);
+    EXPECT_FALSE(OXMToolsIsValidate());
+    EXPECT_TRUE(OXMToolsGetWorkingPath().empty());
+    EXPECT_EQ(OXMToolsGetCallback(), nullptr);
+    EXPECT_EQ(OXMToolsGetUserRef(), nullptr);
+    EXPECT_EQ(OXMToolsGetAppName(), "");
+    EXPECT_EQ(OXMToolsGetOSVersion(), "");
+    EXPECT_EQ(OXMToolsGetDisplayWidth(), "0");
+    EXPECT_EQ(OXMToolsGetDisplayHeight(), "0");
+    EXPECT_EQ(OXMToolsGetDate(), "");
+    OXMAttrMap result;
+    EXPECT_FALSE(OXMToolsCreatePolygonImage(m_folder.path() / "p.png", {}, result));
+    EXPECT_FALSE(OXMToolsCreateEllipseImage(m_folder.path() / "e.png", {}));
+    EXPECT_EQ(OXMToolsCreateBase64TextData({{{"CDATA", "a"}}}), "");
+    EXPECT_TRUE(OXMToolsConvertBase64TextDataToString("e1xydGYxfQ==").empty());
+    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap{}, OXMAttrMap{}));
+    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap{}, OXMPathList{}));
+    EXPECT_FALSE(OXMToolsCreateBGRepeatedImage(m_folder.path() / "b.png", {}));
+    EXPECT_FALSE(OXMToolsCreateBGPatternImage(m_folder.path() / "b.png", {}, 1, "white"));
+    EXPECT_TRUE(fs::is_empty(m_folder.path()));
+}
+
+TEST_F(ToolsTest, InstalledObjectAnswersThroughTheFunctionsAndTheConverterInterface)
+{
+    ResultCollector collector;
+    auto tools = installTools(m_folder.path(), &collector);
+    tools->setAppName("Quillan 1.0");
+    tools->setOSVersion("Linux 6.1");
+    tools->setDisplayResolution("1920", "1080");
+    EXPECT_TRUE(OXMToolsIsValidate());
+    EXPECT_EQ(OXMToolsGetWorkingPath(), m_folder.path());
+    EXPECT_EQ(COXMToolsInterface::sharedInterface(), tools.get());
+    EXPECT_EQ(OXMToolsGetUserRef(), &collector);
+    EXPECT_EQ(OXMToolsGetCallback(), &ResultCollector::callback);
+    EXPECT_EQ(OXMToolsGetAppName(), "Quillan 1.0");
+    EXPECT_EQ(OXMToolsGetOSVersion(), "Linux 6.1");
+    EXPECT_EQ(OXMToolsGetDisplayWidth(), "1920");
+    EXPECT_EQ(OXMToolsGetDisplayHeight(), "1080");
+    EXPECT_EQ(OXMToolsGetDate(), "");
+    // The base object draws nothing.
+    EXPECT_FALSE(OXMToolsCreateBGPatternImage(m_folder.path() / "b.png", {}, 1, "white"));
+
+    std::weak_ptr<COXMTools> watched = tools;
+    tools.reset();
+    COXMTools::destroyTool();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(COXMToolsInterface::sharedInterface(), nullptr);
+    EXPECT_TRUE(OXMToolsGetWorkingPath().empty());
+}
+
+TEST_F(ToolsTest, ValidityNeedsWorkingFolderAndCallback)
+{
+    auto tools = installTools({}, nullptr);
+    EXPECT_FALSE(OXMToolsIsValidate());
+    tools->setCallback(&ResultCollector::callback);
+    EXPECT_FALSE(OXMToolsIsValidate()); // still no working folder
+    tools->setWorkingPath(m_folder.path());
+    EXPECT_TRUE(OXMToolsIsValidate()); // the user reference may be empty
+    tools->setCallback(nullptr);
+    EXPECT_FALSE(OXMToolsIsValidate());
+}
+
+TEST_F(ToolsTest, ReplacingTheToolsObjectReleasesTheOldOne)
+{
+    auto first = installTools(m_folder.path(), nullptr);
+    std::weak_ptr<COXMTools> watched = first;
+    first.reset();
+    installTools(m_folder.path() / "other", nullptr);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(OXMToolsGetWorkingPath(), m_folder.path() / "other");
+}
+
+TEST_F(ToolsTest, AsyncCallbackDeliversOnAnotherThreadAfterTheDelay)
+{
+    ResultCollector collector;
+    installTools(m_folder.path(), &collector);
+    const auto started = std::chrono::steady_clock::now();
+    OXMAsyncCallback(100, 7, {}, &collector);
+    OXMAsyncCallback(0, 3, {}, &collector);
+    const auto results = collector.waitFor(2);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].code, 3);
+    EXPECT_EQ(results[1].code, 7);
+    EXPECT_GE(results[1].at - started, 100ms);
+    EXPECT_NE(results[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(ToolsTest, AsyncCallbackDropsResultsWithoutTheirReceiver)
+{
+    ResultCollector collector;
+    OXMAsyncCallback(0, 1, {}, &collector); // nobody installed
+    std::this_thread::sleep_for(150ms);
+    installTools(m_folder.path(), &collector);
+    OXMAsyncCallback(0, 2, {}, nullptr); // meant for another receiver
+    ResultCollector gone;
+    OXMAsyncCallback(0, 3, {}, &gone);
+    OXMAsyncCallback(50, 4, {}, &collector);
+    COXMTools::destroyTool(); // uninstalled before the delay has passed
+    std::this_thread::sleep_for(250ms);
+    EXPECT_TRUE(collector.deliveries().empty());
+    EXPECT_TRUE(gone.deliveries().empty());
+}
+
+} // namespace
