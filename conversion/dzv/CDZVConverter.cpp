@@ -10,6 +10,7 @@
 #include <minizip/unzip.h>
 
 #include "conversion/dzv/CDZVReaderFactory.h"
+#include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/CXMLDocument.h"
@@ -57,6 +58,11 @@ bool isPageFile(const fs::path& entry)
 } // namespace
 
 CDZVConverter::CDZVConverter() = default;
+
+void CDZVConverter::registerConverter()
+{
+    COXMConverterTable::registerConverterClass<CDZVConverter>(".dzv");
+}
 
 CDZVConverter::~CDZVConverter()
 {

@@ -26,6 +26,8 @@ public:
     static constexpr std::size_t kMaxElementDepth = 256;
 
     CDZVConverter();
+    // Registers this converter for ".dzv" in the engine's converter table.
+    static void registerConverter();
     // Removes the current reader and writer factories, whichever they are.
     ~CDZVConverter() override;
 

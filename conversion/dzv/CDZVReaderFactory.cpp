@@ -9,13 +9,10 @@
 #include "conversion/dzv/CDZVDocumentReader.h"
 #include "conversion/dzv/CDZVPathReader.h"
 #include "conversion/dzv/CDZVShapeReaders.h"
+#include "conversion/engine/CBGImageCreators.h"
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
-
-#if __has_include("conversion/engine/CBGImageCreators.h")
-#include "conversion/engine/CBGImageCreators.h"
-#endif
 
 namespace {
 
@@ -222,19 +219,12 @@ void CDZVReaderFactory::requestBGFixedImage(CXMLShape* shape, const std::string&
         OXMLogError(OXMLogName(*this, "requestBGFixedImage") + " refused:" + picture);
         return;
     }
-#if __has_include("conversion/engine/CBGImageCreators.h")
     auto creator = std::make_shared<CBGFixedImageCreator>();
     creator->m_delegate = dynamic_cast<CDZVPageReader*>(shape->m_parentPage);
     creator->m_srcImage = picture;
     creator->m_params = params;
     creator->m_imageParams = rect;
     addFileCreator(std::move(creator));
-#else
-    (void)shape;
-    (void)params;
-    (void)rect;
-    throw std::runtime_error("background pictures need the conversion engine");
-#endif
 }
 
 bool CDZVReaderFactory::isPackageReference(const std::string& reference) const

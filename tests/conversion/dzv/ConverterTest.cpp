@@ -8,6 +8,7 @@
 #include "DZVTestSupport.h"
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
 
 namespace {
 
@@ -132,6 +133,57 @@ TEST_F(DZVConverterTest, WorkingFoldersAreEmptiedAfterEveryImport)
     EXPECT_NE(import(source("broken.dzv"), "pw"), "");
     EXPECT_FALSE(fs::exists(work() / "process1"));
     EXPECT_FALSE(fs::exists(work() / "process2"));
+}
+
+TEST_F(DZVConverterTest, PictureReferencesAndCachePatternsBecomePageBackgrounds)
+{
+    const std::string photo = pngBytes(4, 3);
+    const std::string cached = pngBytes(2, 2);
+    writePackage(source(),
+                 {{"page_1.svg", svgPage(R"(<image id="bg" width="400" height="300" xlink:href="photo.png"/>)",
+                                         R"(<use xlink:href="#bg"/>)")},
+                  {"page_2.svg",
+                   svgPage(R"(<image id="c" width="10" height="10" xlink:href="ThumbnailCache/../cache_bg2.png"/>)",
+                           pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)", "matrix(1,0,0,1,5,5)"))},
+                  {"page_3.svg", svgPage(R"(<image id="x" width="1" height="1" xlink:href="../photo.png"/>)",
+                                         R"(<use xlink:href="#x"/>)")},
+                  {"photo.png", photo},
+                  {"bg2.png", cached}});
+    EXPECT_EQ(import(source()), "");
+    const auto& backgrounds = m_tools.tools().m_backgrounds;
+    ASSERT_EQ(backgrounds.size(), 1U) << "thumbnails and references outside the package make no background";
+    EXPECT_EQ(backgrounds[0].picture, photo);
+    EXPECT_EQ(backgrounds[0].size, (OXMAttrMap{{"imageWidth", "1280"}, {"imageHeight", "800"}}));
+    EXPECT_EQ(backgrounds[0].placement, (OXMAttrMap{{"x", "0"}, {"y", "0"}, {"width", "400"}, {"height", "300"}}));
+
+    const auto content = parseXML(readFile(work() / "data" / "content.xml"));
+    std::vector<OXMAttrMap> pages;
+    for (const auto& [name, page] : content.get_child("zam")) {
+        if (name == "zam:page") {
+            pages.push_back(getAttrMap(page));
+            EXPECT_EQ(page.size(), 1U) << "a background is no element of its page";
+        }
+    }
+    ASSERT_EQ(pages.size(), 3U);
+    EXPECT_EQ(pages[0], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/bgImage_1.png"}}));
+    EXPECT_EQ(pages[1], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}}));
+    EXPECT_EQ(pages[2], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}}));
+    EXPECT_EQ(readFile(work() / "data" / "images" / "bgImage_1.png"), "background");
+}
+
+TEST_F(DZVConverterTest, CachePatternFillPlacesTheBackgroundPicture)
+{
+    const std::string cached = pngBytes(2, 2);
+    writePackage(source(), {{"page_1.svg", svgPage(R"(<image id="c" width="10" height="10" xlink:href="img/cache_bg2.png"/>)",
+                                                   pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)",
+                                                               "matrix(1,0,0,1,5,5)"))},
+                            {"bg2.png", cached}});
+    EXPECT_EQ(import(source()), "");
+    const auto& backgrounds = m_tools.tools().m_backgrounds;
+    ASSERT_EQ(backgrounds.size(), 1U);
+    EXPECT_EQ(backgrounds[0].picture, cached);
+    EXPECT_EQ(backgrounds[0].placement,
+              (OXMAttrMap{{"x", "15.000000"}, {"y", "25.000000"}, {"width", "40.000000"}, {"height", "40.000000"}}));
 }
 
 TEST_F(DZVConverterTest, TheOldFormatIsNeverWritten)

@@ -34,14 +34,22 @@ TempFolder::~TempFolder()
     fs::remove_all(m_path, ignored);
 }
 
-TestTools::TestTools(fs::path working) : m_working(std::move(working)), m_previous(sharedInterface())
+bool RecordingTools::createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement)
 {
-    setSharedInterface(this);
+    m_backgrounds.push_back({file, fs::exists(file) ? readFile(file) : std::string(), size, placement});
+    writeFile(file, "background");
+    return true;
+}
+
+TestTools::TestTools(const fs::path& working) : m_tools(std::make_shared<RecordingTools>())
+{
+    m_tools->setWorkingPath(working);
+    COXMTools::initTool(m_tools);
 }
 
 TestTools::~TestTools()
 {
-    setSharedInterface(m_previous);
+    COXMTools::initTool(nullptr);
 }
 
 void writeFile(const fs::path& file, const std::string& contents)

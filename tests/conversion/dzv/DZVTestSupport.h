@@ -13,7 +13,7 @@
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv/CDZVDocumentReader.h"
-#include "conversion/framework/COXMToolsInterface.h"
+#include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/framework/CXMLWriterFactory.h"
 
@@ -34,16 +34,33 @@ private:
     fs::path m_path;
 };
 
-// Tools object of the tests: hands in a working folder while it lives.
-class TestTools : public COXMToolsInterface {
+// Tools object of the tests: hands in the working folder and records the page backgrounds it is asked to
+// draw (the picture the creator copied into place, the page size and the placement), writing a stand-in file.
+class RecordingTools : public COXMTools {
 public:
-    explicit TestTools(fs::path working);
-    ~TestTools() override;
-    fs::path getWorkingPath() override { return m_working; }
+    struct Background {
+        fs::path file;
+        std::string picture; // the bytes found at the file before drawing
+        OXMAttrMap size;
+        OXMAttrMap placement;
+    };
+    bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
+    using COXMTools::createBGImage;
+
+    std::vector<Background> m_backgrounds;
+};
+
+// Installs a recording tools object with the working folder for as long as it lives.
+class TestTools {
+public:
+    explicit TestTools(const fs::path& working);
+    ~TestTools();
+    TestTools(const TestTools&) = delete;
+    TestTools& operator=(const TestTools&) = delete;
+    RecordingTools& tools() { return *m_tools; }
 
 private:
-    fs::path m_working;
-    COXMToolsInterface* m_previous;
+    std::shared_ptr<RecordingTools> m_tools;
 };
 
 void writeFile(const fs::path& file, const std::string& contents);
