@@ -55,6 +55,22 @@ bool isPageFile(const fs::path& entry)
     return entry.extension() == ".svg" && !fs::is_directory(entry);
 }
 
+// Empties "process1" and "process2" when a pipeline ends, by return or by error.
+struct WorkingFoldersCleanup {
+    const CBaseConverter& converter;
+    ~WorkingFoldersCleanup()
+    {
+        try {
+            for (const auto& folder : {converter.getUnzipDstPath(), converter.getConvertToZAMDstPath()}) {
+                boost::system::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        } catch (const std::exception& error) {
+            OXMLogException(OXMLogName(converter, "emptyWorkingFolders"), error);
+        }
+    }
+};
+
 } // namespace
 
 CDZVConverter::CDZVConverter() = default;
@@ -72,32 +88,14 @@ CDZVConverter::~CDZVConverter()
 
 bool CDZVConverter::readProcess()
 {
-    struct Cleanup {
-        const CDZVConverter& converter;
-        ~Cleanup() { converter.emptyWorkingFolders(); }
-    } cleanup{*this};
+    const WorkingFoldersCleanup cleanup{*this};
     return CBaseConverter::readProcess();
 }
 
 bool CDZVConverter::writeProcess()
 {
-    struct Cleanup {
-        const CDZVConverter& converter;
-        ~Cleanup() { converter.emptyWorkingFolders(); }
-    } cleanup{*this};
+    const WorkingFoldersCleanup cleanup{*this};
     return CBaseConverter::writeProcess();
-}
-
-void CDZVConverter::emptyWorkingFolders() const
-{
-    try {
-        for (const auto& folder : {getUnzipDstPath(), getConvertToZAMDstPath()}) {
-            boost::system::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "emptyWorkingFolders"), error);
-    }
 }
 
 // Reading

@@ -70,5 +70,4 @@ protected:
 
 private:
     bool hasEncryptedEntry(const boost::filesystem::path& archive) const;
-    void emptyWorkingFolders() const;
 };

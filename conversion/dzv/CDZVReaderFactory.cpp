@@ -133,13 +133,7 @@ bool CDZVReaderFactory::parseGraphicsItem(CDZVPageReader* page, const Element& i
 {
     return loggedItem(OXMLogName(*this, "parseGraphicsItem"), [&] {
         if (item.first == "path") {
-            std::shared_ptr<CDZVPathReader> shape;
-            if (!createPath(page, item, shape)) {
-                throw std::runtime_error("shape parse error");
-            }
-            if (shape) {
-                page->addShape(std::move(shape));
-            }
+            addPath(page, item, *page);
         } else if (item.first == "use") {
             CDZVUseReader use;
             use.m_parentPage = page;
@@ -158,16 +152,22 @@ bool CDZVReaderFactory::parseGraphicsItem(CDZVGroupReader* group, const Element&
 {
     return loggedItem(OXMLogName(*this, "parseGraphicsItem"), [&] {
         if (item.first == "path") {
-            std::shared_ptr<CDZVPathReader> shape;
-            if (!createPath(group->m_parentPage, item, shape)) {
-                throw std::runtime_error("shape parse error");
-            }
-            if (shape) {
-                group->addShape(std::move(shape));
-            }
+            addPath(group->m_parentPage, item, *group);
         }
         return true;
     });
+}
+
+template <typename Owner>
+void CDZVReaderFactory::addPath(CXMLPage* page, const Element& item, Owner& owner)
+{
+    std::shared_ptr<CDZVPathReader> shape;
+    if (!createPath(page, item, shape)) {
+        throw std::runtime_error("shape parse error");
+    }
+    if (shape) {
+        owner.addShape(std::move(shape));
+    }
 }
 
 bool CDZVReaderFactory::createPath(CXMLPage* page, const Element& item, std::shared_ptr<CDZVPathReader>& out)

@@ -44,4 +44,9 @@ public:
     // Whether a picture reference names a file inside the unpacked package: relative, without "..", and
     // not through a symbolic link.
     bool isPackageReference(const std::string& reference) const;
+
+private:
+    // Reads a path with createPath and adds the shape it makes to the page or group ("shape parse error").
+    template <typename Owner>
+    void addPath(CXMLPage* page, const Element& item, Owner& owner);
 };

@@ -75,12 +75,6 @@ void transformBoxAttributes(StringMap& attributes, const std::string& transform,
     copyRect(attributes, rect);
 }
 
-} // namespace
-
-// Outlines shared by the shapes
-
-namespace {
-
 struct Outline {
     std::string fill;
     std::string stroke;
