@@ -1,0 +1,113 @@
+#pragma once
+
+// The free-hand stroke left by a pen, a finger or the mouse. While the user drags it collects the
+// input points and smooths the line by inserting points of cubic curves between them, one segment
+// behind the newest point; it is drawn as a polyline through all its points. An eraser cuts it
+// into the pieces that lie outside the eraser circle.
+//
+// The points lie in the object's unrotated space; the rotation is applied through `transform`.
+// The drawing path is built on first use and kept until the points change.
+
+#include "04_Quillan/Graphic/ZAMGraphic.h"
+
+#include <QPainterPath>
+
+namespace ZAMBezierPathProperty {
+inline constexpr const char* points = "ZAMBezierPathProperty.points";
+inline constexpr const char* originalPoints = "ZAMBezierPathProperty.originalPoints";
+inline constexpr const char* originalBounds = "ZAMBezierPathProperty.originalBounds";
+} // namespace ZAMBezierPathProperty
+
+class ZAMBezierPath : public ZAMGraphic {
+public:
+    using PointList = std::vector<platform::Point>;
+
+    ZAMBezierPath() = default;
+
+    std::string_view className() const override { return "ZAMBezierPath"; }
+
+    // A copy of this stroke (same style, selection mark, whole-degree rotation) carrying the
+    // given points, replayed as a creation without curve points; with at most one point the
+    // copy keeps all of this stroke's points.
+    std::shared_ptr<ZAMBezierPath> cloneWithNewPoint(const PointList& points) const;
+    void updateBounds(platform::Point point);
+    // The point lies in the box of a and b grown by radius, edges included.
+    static bool pointOnLinePt1Pt2Radius(platform::Point point, platform::Point a, platform::Point b, double radius);
+    // Whether the circle of strokeWidth / 2 + radius about the point touches a segment; with
+    // `divLines`, the pieces of the stroke outside the circle are collected there.
+    bool hitTestBezierFromRadiusDivLines(platform::Point point, platform::Point from, double radius,
+                                         std::vector<PointList>* divLines) const;
+    void removeCachePath();
+    void createCachePath();
+    void setLastDragCreatingBoundsAfterPoint(platform::Point point, platform::Point afterPoint);
+
+    int hitTestRadius(platform::Point point, double radius) const override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
+                                                   double radius) override;
+    void prepareOperaion() override;
+    std::optional<ZAMUndoRecord> endOperation() override;
+    void setProperty(const platform::Value::Dictionary& property) override;
+    platform::Value::Dictionary property() const override;
+
+    // Inserts the cubic p1, c1, c2, p2 flattened into |p2 - p1| / 10 steps before `insertIndex`.
+    static void addBezierPointInsertIndexP1C1C2P2(PointList& points, std::size_t insertIndex, platform::Point p1,
+                                                  platform::Point c1, platform::Point c2, platform::Point p2);
+    // The smoothing step for the three newest points; answers the next control point.
+    static platform::Point addBezierPointControlPt(PointList& points, platform::Point controlPoint);
+
+    void beginCreating(platform::Point point) override;
+    void dragCreating(platform::Point point) override;
+    void endCreating(platform::Point point) override;
+    std::optional<platform::BezierPath> bezierPathForDrawing() override;
+    void draw(QPainter& painter) override;
+    void resize(const platform::Rect& rect) override;
+    bool isResizePossible(const platform::Rect& rect) override;
+    void moveTo(platform::Point offset) override;
+    platform::Rect lastDragCreatingBounds() const override;
+    bool isValidPastedGraphic() override;
+    // The drawing path carries the width, so a new width drops it.
+    void setStrokeWidth(double width) override;
+
+    const PointList& points() const { return m_points; }
+    void setPoints(PointList points);
+    const std::optional<PointList>& originalPoints() const { return m_originalPoints; }
+    const platform::Rect& originalBounds() const { return m_originalBounds; }
+
+    static platform::Rect calcNewBoundsBounds(platform::Point point, const platform::Rect& bounds);
+    static platform::Rect calcBounds(const PointList& points);
+
+protected:
+    std::shared_ptr<ZAMGraphic> newInstance() const override { return std::make_shared<ZAMBezierPath>(); }
+    void copyInto(ZAMGraphic& copy) const override;
+
+private:
+    // The cached path, built when missing.
+    const platform::BezierPath* cachePath();
+    // The cached area that the stroked path covers, built when missing; none without points.
+    const QPainterPath* cacheOutline();
+    void appendCreatingPoint(platform::Point point, bool lastPoint);
+    // Strokes only the segments of the path that come near the rectangle (unrotated space).
+    void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const;
+
+    PointList m_points;
+    std::optional<PointList> m_preOperatePoints;
+    std::optional<platform::BezierPath> m_cachePath;
+    std::optional<QPainterPath> m_cacheOutline;
+    platform::Rect m_lastDragCreatingBounds;
+    std::optional<PointList> m_originalPoints;
+    platform::Rect m_originalBounds;
+    platform::Point m_tmpContolPt;
+    bool m_avoidAddCurvePt = false;
+    // Between beginCreating and endCreating: the points change on every drag step.
+    bool m_creating = false;
+};
+
+// A stroke of the preset pens: behaves exactly like ZAMBezierPath and keeps its own class name
+// in property and pasteboard records.
+class ZAMPresetPenBezierPath : public ZAMBezierPath {
+public:
+    std::string_view className() const override { return "ZAMPresetPenBezierPath"; }
+
+protected:
+    std::shared_ptr<ZAMGraphic> newInstance() const override { return std::make_shared<ZAMPresetPenBezierPath>(); }
+};

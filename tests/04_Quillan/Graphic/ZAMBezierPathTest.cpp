@@ -1,0 +1,375 @@
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
+#include "GraphicTestSupport.h"
+
+#include <cmath>
+#include <numbers>
+
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+using Kind = platform::BezierPath::ElementKind;
+
+namespace {
+
+std::shared_ptr<ZAMBezierPath> strokeFrom(const std::vector<Point>& drag, double width = 2.0)
+{
+    auto stroke = std::make_shared<ZAMBezierPath>();
+    stroke->setStrokeWidth(width);
+    stroke->setStrokeColor(Color::colorWithCalibratedRed(0, 0, 0, 1));
+    stroke->beginCreating(drag.front());
+    for (std::size_t i = 1; i + 1 < drag.size(); ++i)
+        stroke->dragCreating(drag[i]);
+    stroke->endCreating(drag.back());
+    return stroke;
+}
+
+void expectPoints(const std::vector<Point>& actual, const std::vector<Point>& expected, double tolerance = 1e-9)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i].x, expected[i].x, tolerance) << "point " << i;
+        EXPECT_NEAR(actual[i].y, expected[i].y, tolerance) << "point " << i;
+    }
+}
+
+Point cubic(Point p1, Point c1, Point c2, Point p2, double t)
+{
+    const double u = 1 - t;
+    return {u * u * u * p1.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p2.x,
+            u * u * u * p1.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p2.y};
+}
+
+TEST(StrokeCreation, CollinearPointsGetCurvePointsOneSegmentBehind)
+{
+    ZAMBezierPath stroke;
+    stroke.beginCreating({0, 0});
+    stroke.dragCreating({50, 0});
+    stroke.dragCreating({100, 0});
+    expectPoints(stroke.points(), {{0, 0}, {3.76, 0}, {13.28, 0}, {25.92, 0}, {39.04, 0}, {50, 0}, {100, 0}});
+
+    // The next segment starts with the control point (65, 0) left by the previous step.
+    stroke.dragCreating({150, 0});
+    std::vector<Point> expected = {{0, 0}, {3.76, 0}, {13.28, 0}, {25.92, 0}, {39.04, 0}, {50, 0}};
+    for (int i = 1; i < 5; ++i)
+        expected.push_back(cubic({50, 0}, {65, 0}, {85, 0}, {100, 0}, i / 5.0));
+    expected.push_back({100, 0});
+    expected.push_back({150, 0});
+    expectPoints(stroke.points(), expected);
+    EXPECT_EQ(stroke.bounds(), Rect(0, 0, 150, 0));
+}
+
+TEST(StrokeCreation, BentPointsFollowTheTangentParallelToTheChord)
+{
+    ZAMBezierPath stroke;
+    stroke.beginCreating({0, 0});
+    stroke.dragCreating({40, 30});
+    stroke.dragCreating({80, 0});
+    expectPoints(stroke.points(),
+                 {{0, 0}, {3.008, 3.12}, {10.624, 10.56}, {20.736, 19.44}, {31.232, 26.88}, {40, 30}, {80, 0}});
+    // The last segment is added at the end with control points (52, 30) and the end point.
+    stroke.endCreating({80, 0});
+    EXPECT_EQ(stroke.points().size(), 7u) << "repeated end point adds nothing";
+
+    ZAMBezierPath ended;
+    ended.beginCreating({0, 0});
+    ended.dragCreating({40, 30});
+    ended.dragCreating({80, 0});
+    ended.endCreating({120, 30});
+    std::vector<Point> tail(ended.points().begin() + 7, ended.points().end() - 1);
+    std::vector<Point> expected;
+    for (int i = 1; i < 5; ++i)
+        expected.push_back(cubic({80, 0}, {52, 30}, {120, 30}, {120, 30}, i / 5.0));
+    expectPoints(tail, expected);
+    EXPECT_EQ(*ended.originalPoints(), ended.points());
+    EXPECT_EQ(ended.originalBounds(), Rect(0, 0, 120, 30)) << "bounds hold the input points only";
+}
+
+TEST(StrokeCreation, ShortSegmentsRepeatsAndTwoPointStrokes)
+{
+    auto shortStroke = strokeFrom({{0, 0}, {10, 5}, {25, 0}, {30, 8}});
+    for (const auto& p : shortStroke->points())
+        EXPECT_TRUE(p == Point(0, 0) || p == Point(10, 5) || p == Point(25, 0) || p == Point(30, 8));
+
+    ZAMBezierPath stroke;
+    stroke.setStrokeWidth(3);
+    stroke.beginCreating({10, 10});
+    stroke.dragCreating({10, 10});
+    EXPECT_EQ(stroke.points().size(), 1u);
+    EXPECT_EQ(stroke.lastDragCreatingBounds(), Rect(7, 7, 6, 6));
+    stroke.dragCreating({15, 10});
+    stroke.dragCreating({25, 10});
+    stroke.endCreating({25, 10});
+    expectPoints(stroke.points(), {{10, 10}, {15, 10}, {25, 10}});
+    EXPECT_EQ(stroke.lastDragCreatingBounds(), Rect(22, 7, 6, 6));
+
+    auto straight = strokeFrom({{0, 0}, {200, 100}});
+    expectPoints(straight->points(), {{0, 0}, {200, 100}});
+}
+
+TEST(StrokeDrawingPath, SkipsCloseInputAndSplitsAtReversals)
+{
+    auto stroke = std::make_shared<ZAMBezierPath>();
+    stroke->setStrokeWidth(4);
+    stroke->setPoints({{0, 0}, {0.3, 0.2}, {10, 0}, {10.4, 0.4}, {20, 0}, {15, 5}, {15, 5.2}});
+    auto path = stroke->bezierPathForDrawing();
+    ASSERT_TRUE(path);
+    std::vector<std::pair<Kind, Point>> elements;
+    for (const auto& e : path->elements())
+        elements.emplace_back(e.kind, e.points[0]);
+    const std::vector<std::pair<Kind, Point>> expected = {
+        {Kind::MoveTo, {0, 0}}, {Kind::LineTo, {0, 0}},  {Kind::LineTo, {10, 0}},
+        {Kind::LineTo, {20, 0}}, {Kind::MoveTo, {20, 0}}, {Kind::LineTo, {15, 5}}};
+    EXPECT_EQ(elements, expected);
+    EXPECT_EQ(path->lineWidth(), 4);
+    EXPECT_EQ(path->lineCapStyle(), platform::BezierPath::LineCap::Round);
+
+    stroke->setStrokeWidth(9);
+    EXPECT_EQ(stroke->bezierPathForDrawing()->lineWidth(), 9) << "a new width rebuilds the path";
+    EXPECT_FALSE(ZAMBezierPath().bezierPathForDrawing());
+}
+
+TEST(StrokeHitTest, BandAroundTheSegments)
+{
+    auto stroke = strokeFrom({{0, 0}, {100, 0}}, 4);
+    EXPECT_EQ(stroke->hitTestRadius({50, 11.9}, 10), 12);
+    EXPECT_EQ(stroke->hitTestRadius({50, 12.1}, 10), 0);
+    stroke->setRotate(90);
+    // Turned about (50, 0): the stroke now runs from (50, -50) to (50, 50).
+    EXPECT_EQ(stroke->hitTestRadius({50, 40}, 1), 12);
+    EXPECT_EQ(stroke->hitTestRadius({90, 0}, 1), 0);
+}
+
+TEST(StrokeErase, PiecesOutsideTheEraserCircle)
+{
+    // The repeated end point adds no final curve: the stroke runs straight from 0 to 200.
+    auto stroke = strokeFrom({{0, 0}, {100, 0}, {200, 0}, {200, 0}}, 2);
+    const auto points = stroke->points();
+
+    auto middle = stroke->erasePrePtRadius({100, 0}, {100, 0}, 9); // R = 10
+    ASSERT_TRUE(middle);
+    ASSERT_EQ(middle->size(), 2u);
+    auto first = std::static_pointer_cast<ZAMBezierPath>((*middle)[0]);
+    auto second = std::static_pointer_cast<ZAMBezierPath>((*middle)[1]);
+    EXPECT_EQ(first->points().front(), Point(0, 0));
+    EXPECT_NEAR(first->points().back().x, 90, 1e-9);
+    EXPECT_NEAR(second->points().front().x, 110, 1e-9);
+    EXPECT_EQ(second->points().back(), Point(200, 0));
+    EXPECT_EQ(first->bounds(), Rect(0, 0, first->points().back().x, 0));
+    EXPECT_EQ(*second->originalPoints(), second->points());
+
+    auto start = stroke->erasePrePtRadius({0, 0}, {0, 0}, 9);
+    ASSERT_TRUE(start);
+    ASSERT_EQ(start->size(), 1u);
+    EXPECT_NEAR(std::static_pointer_cast<ZAMBezierPath>((*start)[0])->points().front().x, 10, 1e-9);
+
+    auto all = stroke->erasePrePtRadius({100, 0}, {100, 0}, 150);
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->empty());
+
+    EXPECT_FALSE(stroke->erasePrePtRadius({100, 50}, {100, 50}, 9));
+    EXPECT_EQ(stroke->points(), points) << "erasing leaves the stroke itself unchanged";
+}
+
+TEST(StrokeErase, OnePointStrokeDrawsADotAndIsErasedWhole)
+{
+    auto dot = std::make_shared<ZAMBezierPath>();
+    dot->setStrokeWidth(10);
+    dot->setStrokeColor(Color::colorWithCalibratedRed(0, 0, 0, 1));
+    dot->beginCreating({50, 50});
+    dot->endCreating({50, 50});
+    auto image = graphic_test::renderGraphics(100, 100, {dot});
+    EXPECT_EQ(qGray(image.pixel(50, 50)), 0);
+    EXPECT_EQ(qGray(image.pixel(53, 50)), 0) << "round caps";
+    EXPECT_EQ(qGray(image.pixel(58, 50)), 255);
+
+    auto erased = dot->erasePrePtRadius({52, 50}, {52, 50}, 0); // R = 5, distance 2
+    ASSERT_TRUE(erased);
+    EXPECT_TRUE(erased->empty());
+    EXPECT_FALSE(dot->erasePrePtRadius({55, 50}, {55, 50}, 0)) << "on the circle is not within";
+}
+
+std::vector<Point> wave()
+{
+    std::vector<Point> drag;
+    for (int i = 0; i <= 60; ++i)
+        drag.emplace_back(20 + i * 5, 100 + 40 * std::sin(i / 6.0));
+    return drag;
+}
+
+TEST(StrokeErase, PiecesOfATurnedStrokeDrawWhereTheStrokeWas)
+{
+    auto stroke = strokeFrom(wave(), 6);
+    stroke->setRotate(30);
+    // The eraser at a point of the stroke as seen on the page.
+    const Point onStroke = stroke->transform().transformPoint(stroke->points()[stroke->points().size() / 2]);
+    const double radius = 12;
+    auto pieces = stroke->erasePrePtRadius(onStroke, onStroke, radius);
+    ASSERT_TRUE(pieces);
+    ASSERT_EQ(pieces->size(), 2u);
+    for (const auto& piece : *pieces)
+        EXPECT_EQ(piece->rotate(), 30);
+
+    // Compare away from the cut, where the pieces end in round caps instead of running on.
+    const double keepOut = stroke->strokeWidth() / 2 + radius + stroke->strokeWidth();
+    auto maskCut = [&](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(onStroke.toQPointF(), keepOut, keepOut);
+    };
+    auto before = graphic_test::render(400, 300, [&](QPainter& p) {
+        stroke->draw(p);
+        maskCut(p);
+    });
+    auto after = graphic_test::render(400, 300, [&](QPainter& p) {
+        for (const auto& piece : *pieces)
+            piece->draw(p);
+        maskCut(p);
+    });
+    EXPECT_GT(graphic_test::inkedPixels(before), 1500);
+    EXPECT_EQ(graphic_test::differingPixels(before, after, 8), 0);
+}
+
+TEST(StrokeDrawing, CreationRedrawsOfASmallAreaMatchTheWholeStroke)
+{
+    auto drag = wave();
+    ZAMBezierPath creating;
+    creating.setStrokeWidth(8);
+    creating.setStrokeColor(Color::colorWithCalibratedRed(0.5, 0, 0, 0.5)); // translucent: no double ink
+    creating.beginCreating(drag.front());
+    for (std::size_t i = 1; i < drag.size(); ++i)
+        creating.dragCreating(drag[i]);
+    auto finished = creating.cloneWithNewPoint(creating.points());
+    finished->setPoints(creating.points());
+
+    const QRectF clip(150, 60, 60, 80);
+    auto clipped = [&](ZAMGraphic& stroke) {
+        return graphic_test::render(400, 300, [&](QPainter& p) {
+            p.setClipRect(clip);
+            stroke.draw(p);
+        });
+    };
+    const QImage partial = clipped(creating);
+    const QImage whole = clipped(*finished);
+    EXPECT_GT(graphic_test::inkedPixels(whole), 300);
+    EXPECT_LE(graphic_test::differingPixels(partial, whole, 3), 4);
+
+    // Also when the stroke is turned.
+    creating.setRotate(40);
+    finished->setRotate(40);
+    EXPECT_LE(graphic_test::differingPixels(clipped(creating), clipped(*finished), 3), 4);
+}
+
+TEST(StrokeDrawing, StrokesOutsideTheClipAreSkippedOthersDrawn)
+{
+    auto stroke = strokeFrom(wave(), 6);
+    stroke->setRotate(90);
+    const Rect seen = stroke->rotateBounds(std::nullopt);
+    auto inside = graphic_test::render(400, 400, [&](QPainter& p) {
+        p.setClipRect(QRectF(seen.midX() - 5, seen.minY(), 10, seen.height()));
+        stroke->draw(p);
+    });
+    EXPECT_GT(graphic_test::inkedPixels(inside), 20);
+    auto outside = graphic_test::render(400, 400, [&](QPainter& p) {
+        p.setClipRect(QRectF(seen.maxX() + 5, seen.minY(), 10, seen.height()));
+        stroke->draw(p);
+    });
+    EXPECT_EQ(graphic_test::inkedPixels(outside), 0);
+}
+
+TEST(StrokeDrawing, MovedStrokeDrawsLikeOneMadeThere)
+{
+    auto moved = strokeFrom(wave(), 5);
+    graphic_test::renderGraphics(400, 300, {moved}); // builds the drawing caches
+    moved->moveTo({17.25, 31.5});
+    std::vector<Point> drag = wave();
+    for (auto& p : drag)
+        p = Point(p.x + 17.25, p.y + 31.5);
+    auto madeThere = strokeFrom(drag, 5);
+    EXPECT_LE(graphic_test::differingPixels(graphic_test::renderGraphics(400, 300, {moved}),
+                                            graphic_test::renderGraphics(400, 300, {madeThere}), 2),
+              2);
+}
+
+TEST(StrokeResize, FromCreationPointsWithoutDrift)
+{
+    auto stroke = strokeFrom({{10, 10}, {110, 10}}, 2);
+    stroke->beginResizing();
+    stroke->resize(Rect(0, 40, 200, 50));
+    EXPECT_EQ(stroke->bounds(), Rect(0, 40, 200, 0));
+    expectPoints(stroke->points(), {{0, 40}, {200, 40}});
+    stroke->endResizing();
+    stroke->resize(Rect(0, 0, 10, 10));
+    EXPECT_EQ(stroke->bounds(), Rect(0, 40, 200, 0)) << "no resize outside the bracket";
+
+    auto bent = strokeFrom({{0, 0}, {40, 30}, {80, 0}}, 2);
+    bent->moveTo({5, 5});
+    bent->beginResizing();
+    for (int i = 0; i < 50; ++i)
+        bent->resize(Rect(i, i, 80 + i, 30 + i));
+    bent->resize(Rect(0, 0, 160, 60));
+    for (std::size_t i = 0; i < bent->points().size(); ++i) {
+        EXPECT_NEAR(bent->points()[i].x, (*bent->originalPoints())[i].x * 2, 1e-9);
+        EXPECT_NEAR(bent->points()[i].y, (*bent->originalPoints())[i].y * 2, 1e-9);
+    }
+
+    EXPECT_TRUE(bent->isResizePossible(Rect(0, 0, 0.5, 40)));
+    EXPECT_FALSE(ZAMGraphic().isResizePossible(Rect(0, 0, 0.5, 40)));
+}
+
+TEST(StrokeOperation, UndoRecordsOfMoveAndThickness)
+{
+    auto stroke = strokeFrom({{0, 0}, {40, 30}, {80, 0}}, 2);
+    const auto points = stroke->points();
+    const auto bounds = stroke->bounds();
+
+    stroke->prepareOperaion();
+    stroke->moveTo({10, 20});
+    auto move = stroke->endOperation();
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->values.size(), 2u);
+    EXPECT_TRUE(move->values.count(ZAMGraphicProperty::bounds));
+    EXPECT_TRUE(move->values.count(ZAMBezierPathProperty::points));
+
+    stroke->prepareOperaion();
+    stroke->setStrokeWidth(10);
+    auto thickness = stroke->endOperation();
+    ASSERT_TRUE(thickness);
+    EXPECT_EQ(thickness->values.size(), 1u);
+    EXPECT_TRUE(thickness->values.count(ZAMGraphicProperty::strokeWidth));
+
+    stroke->setUndoProperty(*thickness);
+    stroke->setUndoProperty(*move);
+    EXPECT_EQ(stroke->points(), points);
+    EXPECT_EQ(stroke->bounds(), bounds);
+    EXPECT_EQ(stroke->strokeWidth(), 2);
+}
+
+TEST(StrokeProperty, RoundTripAndPresetPenClass)
+{
+    auto stroke = strokeFrom(wave(), 3);
+    stroke->setRotate(12.25);
+    auto rebuilt = ZAMGraphic::graphicWithClassNameProperty("ZAMBezierPath", stroke->property());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->property(), stroke->property());
+    EXPECT_EQ(std::static_pointer_cast<ZAMBezierPath>(rebuilt)->points(), stroke->points());
+
+    auto preset = ZAMGraphic::graphicWithClassNameProperty("ZAMPresetPenBezierPath", stroke->property());
+    ASSERT_TRUE(preset);
+    EXPECT_EQ(preset->className(), "ZAMPresetPenBezierPath");
+    EXPECT_EQ(preset->copyWithZone()->className(), "ZAMPresetPenBezierPath");
+
+    // The bounds come from the bounds key, not from the points.
+    auto property = stroke->property();
+    property[ZAMGraphicProperty::bounds] = platform::Value("{{1, 2}, {3, 4}}");
+    EXPECT_EQ(ZAMGraphic::graphicWithClassNameProperty("ZAMBezierPath", property)->bounds(), Rect(1, 2, 3, 4));
+}
+
+TEST(StrokeBounds, CalcBoundsGrowsFromTheFirstPoint)
+{
+    EXPECT_EQ(ZAMBezierPath::calcBounds({}), Rect());
+    EXPECT_EQ(ZAMBezierPath::calcBounds({{5, 5}}), Rect(5, 5, 0, 0));
+    EXPECT_EQ(ZAMBezierPath::calcBounds({{5, 5}, {-5, 20}, {10, 0}}), Rect(-5, 0, 15, 20));
+}
+
+} // namespace
