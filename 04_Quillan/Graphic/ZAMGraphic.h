@@ -334,5 +334,6 @@ public:
 };
 
 // Registers ZAMGraphic, ZAMBezierPath, ZAMPresetPenBezierPath, ZAMLinePath, ZAMCirclePath,
-// ZAMRectanglePath, ZAMTrianglePath and ZAMGrouping once; later calls do nothing.
+// ZAMRectanglePath, ZAMTrianglePath, ZAMGrouping, ZAMImage, ZAMText, ZAMLink and ZAMVideo once;
+// later calls do nothing.
 void registerBuiltInGraphicClasses();

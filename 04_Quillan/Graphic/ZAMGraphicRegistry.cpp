@@ -3,10 +3,13 @@
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
-
+#include "04_Quillan/Graphic/ZAMVideo.h"
 
 #include <map>
 #include <mutex>
@@ -75,5 +78,9 @@ void registerBuiltInGraphicClasses()
         registerClass<ZAMRectanglePath>("ZAMRectanglePath");
         registerClass<ZAMTrianglePath>("ZAMTrianglePath");
         registerClass<ZAMGrouping>("ZAMGrouping");
+        registerClass<ZAMImage>("ZAMImage");
+        registerClass<ZAMText>("ZAMText");
+        registerClass<ZAMLink>("ZAMLink");
+        registerClass<ZAMVideo>("ZAMVideo");
     });
 }

@@ -13,6 +13,7 @@
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CFileCreator.h"
+#include "conversion/native/CNativeWriterFactory.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/framework/CXMLReaderFactory.h"
@@ -27,20 +28,6 @@ namespace {
 
 // Unzip's result for data that does not inflate.
 constexpr int kUnzipDataError = -3;
-
-template <typename Body>
-bool loggedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    try {
-        const bool ok = body();
-        OXMLogEnded(name, ok);
-        return ok;
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-}
 
 void recreateFolder(const fs::path& folder)
 {
@@ -75,7 +62,7 @@ struct WorkingFoldersCleanup {
 
 CDZVConverter::CDZVConverter() = default;
 
-void CDZVConverter::registerConverter()
+void CDZVRegisterConverter()
 {
     COXMConverterTable::registerConverterClass<CDZVConverter>(".dzv");
 }
@@ -102,7 +89,7 @@ bool CDZVConverter::writeProcess()
 
 bool CDZVConverter::unzip()
 {
-    return loggedStep(OXMLogName(*this, "unzip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "unzip"), [this] {
         const fs::path source = getReadSrcPath();
         const fs::path folder = getUnzipDstPath();
         recreateFolder(folder);
@@ -153,7 +140,7 @@ bool CDZVConverter::convertToZAM()
 
 bool CDZVConverter::convertToZAM_Refactor()
 {
-    return loggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
         const fs::path source = getUnzipDstPath();
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
@@ -193,7 +180,7 @@ bool CDZVConverter::convertToZAM_Refactor()
 
 std::unique_ptr<CXMLWriterFactory> CDZVConverter::createWriterFactory()
 {
-    throw std::runtime_error("native writer factory missing");
+    return std::make_unique<CNativeWriterFactory>();
 }
 
 std::vector<fs::path> CDZVConverter::listPageFiles(const fs::path& folder)
@@ -280,7 +267,7 @@ bool CDZVConverter::convertFromZAM_Refactor()
 
 bool CDZVConverter::zip()
 {
-    return loggedStep(OXMLogName(*this, "zip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "zip"), [this] {
         const fs::path folder = getConvertFromZAMDstPath() / "data";
         const fs::path zipFolder = getZipDstPath();
         const fs::path package = zipFolder / getWriteDstPath().filename();
@@ -302,7 +289,7 @@ bool CDZVConverter::zip()
 bool CDZVConverter::convertCallbackForWriteProcess(const fs::path& sourceRoot, const fs::path& destinationRoot)
 {
     const std::string name = OXMLogName(*this, "convertCallbackForWriteProcess");
-    return loggedStep(name, [&] {
+    return OXMLoggedStep(name, [&] {
         for (const auto& [source, destination] : m_copyFiles) {
             const auto from = confinedJoin(sourceRoot, source);
             const auto to = confinedJoin(destinationRoot, destination);

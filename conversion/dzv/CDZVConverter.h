@@ -26,8 +26,6 @@ public:
     static constexpr std::size_t kMaxElementDepth = 256;
 
     CDZVConverter();
-    // Registers this converter for ".dzv" in the engine's converter table.
-    static void registerConverter();
     // Removes the current reader and writer factories, whichever they are.
     ~CDZVConverter() override;
 
@@ -65,9 +63,12 @@ protected:
     static void readPageFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree);
     // Raises "element depth error" when elements of the XML text nest deeper than the limit.
     static void checkElementDepth(const std::string& text, std::size_t limit);
-    // The writer factory that turns the reader tree into the native document.
+    // The writer factory that turns the reader tree into the native document (the native writers).
     virtual std::unique_ptr<CXMLWriterFactory> createWriterFactory();
 
 private:
     bool hasEncryptedEntry(const boost::filesystem::path& archive) const;
 };
+
+// Registers CDZVConverter as the engine's converter of the extension ".dzv"; called once at start-up.
+void CDZVRegisterConverter();

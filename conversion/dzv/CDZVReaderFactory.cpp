@@ -60,6 +60,18 @@ std::shared_ptr<CDZVPathReader> readerForCommands(const CDZVPathReader::StringMa
     }
 }
 
+// A definition reader of the page, parsed from the item; the error text when its parse fails.
+template <typename Reader>
+std::shared_ptr<Reader> parsedDefinition(CDZVPageReader* page, const CXMLShape::Element& item, const char* error)
+{
+    auto reader = std::make_shared<Reader>();
+    reader->m_parentPage = page;
+    if (!reader->parse(page, item)) {
+        throw std::runtime_error(error);
+    }
+    return reader;
+}
+
 template <typename Body>
 bool loggedItem(const std::string& name, Body body)
 {
@@ -104,26 +116,11 @@ bool CDZVReaderFactory::parseDefsItem(CDZVPageReader* page, const Element& item)
     return loggedItem(OXMLogName(*this, "parseDefsItem"), [&] {
         const std::string& name = item.first;
         if (name == "image") {
-            auto image = std::make_shared<CDZVDefImageReader>();
-            image->m_parentPage = page;
-            if (!image->parse(page, item)) {
-                throw std::runtime_error("image parse error");
-            }
-            page->addImage(std::move(image));
+            page->addImage(parsedDefinition<CDZVDefImageReader>(page, item, "image parse error"));
         } else if (name == "pattern") {
-            auto pattern = std::make_shared<CDZVDefPatternReader>();
-            pattern->m_parentPage = page;
-            if (!pattern->parse(page, item)) {
-                throw std::runtime_error("pattern parse error");
-            }
-            page->addPattern(std::move(pattern));
+            page->addPattern(parsedDefinition<CDZVDefPatternReader>(page, item, "pattern parse error"));
         } else if (name == "g") {
-            auto group = std::make_shared<CDZVGroupReader>();
-            group->m_parentPage = page;
-            if (!group->parse(page, item)) {
-                throw std::runtime_error("group parse error");
-            }
-            page->addGroup(std::move(group));
+            page->addGroup(parsedDefinition<CDZVGroupReader>(page, item, "group parse error"));
         }
         return true;
     });

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include <QFontDatabase>
 
 #include "conversion/framework/OXMNumbers.h"
 #include "platform/foundation/Base64.h"
@@ -102,7 +101,9 @@ OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)
         if (stretch.foregroundColor) {
             OXMRichTextFont font = OXMStandardFont(OXMReadNumberLenient(valueOf(run, "fontSize")));
             const std::string family = valueOf(run, "fontFamily");
-            if (!family.empty() && QFontDatabase::hasFamily(QString::fromStdString(family))) {
+            // A family that is not installed here is kept by name, so that a file read and
+            // written again does not rename its fonts; drawing falls back to a present font.
+            if (!family.empty()) {
                 font.family = family;
             }
             font.italic = valueOf(run, "fontStyle") == "italic";

@@ -17,7 +17,6 @@
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/COXMToolsInterface.h"
-#include "conversion/framework/CXMLWriterFactory.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace fs = std::filesystem;
@@ -87,13 +86,6 @@ void expectOnly(const fs::path& folder, const std::set<std::string>& allowed)
     }
 }
 
-// Until the native writers are part of the build, the reader tree is built and converted and then handed
-// to a writer factory that makes nothing.
-class FuzzConverter : public CDZVConverter {
-protected:
-    std::unique_ptr<CXMLWriterFactory> createWriterFactory() override { return std::make_unique<CXMLWriterFactory>(); }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -114,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         packPages(input, package);
     }
     for (const char* password : {"", "secret"}) {
-        FuzzConverter converter;
+        CDZVConverter converter;
         converter.setReadSrcPath(package.string());
         converter.setReadDstPath((sandbox() / "work" / "data").string());
         converter.setReadSrcPassword(password);

@@ -5,6 +5,8 @@
 
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPainter>
 #include <QtGlobal>
@@ -84,6 +86,23 @@ inline int inkedPixels(const QImage& image)
             if (image.pixel(x, y) != qRgb(255, 255, 255))
                 ++count;
     return count;
+}
+
+// Puts the objects through the pasteboard data and checks that every one comes back as an object
+// of its class with the same property dictionary, drawn the same on a page of the given size.
+inline void expectSameAfterPasteboard(const ZAMGraphicList& graphics, int pageWidth, int pageHeight)
+{
+    const platform::Bytes data = ZAMGraphic::pasteboardDataFromGraphics(graphics);
+    ASSERT_FALSE(data.empty());
+    const ZAMGraphicList pasted = ZAMGraphic::graphicsFromPasteboardData(data);
+    ASSERT_EQ(pasted.size(), graphics.size());
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        EXPECT_EQ(pasted[i]->className(), graphics[i]->className()) << i;
+        EXPECT_EQ(pasted[i]->property(), graphics[i]->property()) << graphics[i]->className() << " " << i;
+    }
+    EXPECT_EQ(differingPixels(renderGraphics(pageWidth, pageHeight, pasted),
+                              renderGraphics(pageWidth, pageHeight, graphics), 0),
+              0);
 }
 
 } // namespace graphic_test

@@ -81,17 +81,8 @@ ZAMGraphicList everyClassTwice()
 TEST(Pasteboard, EveryClassComesBackWithTheSameDictionary)
 {
     const ZAMGraphicList graphics = everyClassTwice();
+    graphic_test::expectSameAfterPasteboard(graphics, 300, 300);
     const platform::Bytes data = ZAMGraphic::pasteboardDataFromGraphics(graphics);
-    ASSERT_FALSE(data.empty());
-    const ZAMGraphicList pasted = ZAMGraphic::graphicsFromPasteboardData(data);
-    ASSERT_EQ(pasted.size(), graphics.size());
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-        EXPECT_EQ(pasted[i]->className(), graphics[i]->className()) << i;
-        EXPECT_EQ(pasted[i]->property(), graphics[i]->property()) << graphics[i]->className() << " " << i;
-    }
-    EXPECT_EQ(graphic_test::differingPixels(graphic_test::renderGraphics(300, 300, pasted),
-                                            graphic_test::renderGraphics(300, 300, graphics), 0),
-              0);
 
     // The records are {class name: property}, in order, in a binary property list.
     auto list = platform::PropertyList::propertyListFromData(data, nullptr);

@@ -7,24 +7,20 @@
 
 #include "DZVTestSupport.h"
 #include "conversion/framework/CFileCreator.h"
-#include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 
 namespace {
 
 using namespace dzvtest;
 
-class DZVConverterTest : public ::testing::Test {
+class DZVConverterTest : public DZVTest {
 protected:
-    DZVConverterTest() : m_tools(work()) { OXMSetLoggingEnabled(false); }
-
-    fs::path work() const { return m_folder.path() / "work"; }
-    fs::path source(const std::string& name = "notes.dzv") const { return m_folder.path() / name; }
+    fs::path source(const std::string& name = "notes.dzv") const { return folder() / name; }
 
     // Runs the read pipeline; the error text, "false", or "" for success.
     std::string import(const fs::path& file, const std::string& password = "")
     {
-        TreeConverter converter;
+        ProbeConverter converter;
         converter.setReadSrcPath(file);
         converter.setReadDstPath(work() / "data");
         converter.setReadSrcPassword(password);
@@ -40,21 +36,18 @@ protected:
     template <typename Step>
     std::string step(const fs::path& file, const std::string& password, Step run)
     {
-        TreeConverter converter;
+        ProbeConverter converter;
         converter.setReadSrcPath(file);
         converter.setReadSrcPassword(password);
         return errorOf([&] { run(converter); });
     }
-
-    TempFolder m_folder;
-    TestTools m_tools;
 };
 
 const std::string kPage = svgPage("", pathElement("M 0 0 L 10 10", strokeStyle("rgb(0%,0%,0%)", "1")));
 
 TEST_F(DZVConverterTest, OnlyTheOldExtensionIsAccepted)
 {
-    TreeConverter converter;
+    ProbeConverter converter;
     EXPECT_TRUE(converter.isSupportExtension(".dzv"));
     EXPECT_FALSE(converter.isSupportExtension(".DZV"));
     EXPECT_FALSE(converter.isSupportExtension(".dzv2"));
@@ -78,11 +71,7 @@ TEST_F(DZVConverterTest, PasswordProtectedPackages)
 TEST_F(DZVConverterTest, CorruptPackageWithoutPasswordIsNotAWrongPassword)
 {
     writePackage(source(), {{"page_001.svg", kPage}});
-    std::string bytes = readFile(source());
-    const std::size_t data = 30 + static_cast<unsigned char>(bytes[26]) + (static_cast<unsigned char>(bytes[27]) << 8)
-                             + static_cast<unsigned char>(bytes[28]) + (static_cast<unsigned char>(bytes[29]) << 8);
-    bytes[data] = '\xFF'; // a deflate block of the reserved type
-    writeFile(source(), bytes);
+    corruptFirstEntry(source());
     EXPECT_EQ(step(source(), "", [](auto& c) { c.unzip(); }), "Unzip() returns invalid -3");
     EXPECT_EQ(step(source(), "any", [](auto& c) { c.unzip(); }), "Unzip() returns invalid -3");
     EXPECT_EQ(step(source("missing.dzv"), "", [](auto& c) { c.unzip(); }), "Unzip() returns invalid -103");
@@ -150,7 +139,7 @@ TEST_F(DZVConverterTest, PictureReferencesAndCachePatternsBecomePageBackgrounds)
                   {"photo.png", photo},
                   {"bg2.png", cached}});
     EXPECT_EQ(import(source()), "");
-    const auto& backgrounds = m_tools.tools().m_backgrounds;
+    const auto& backgrounds = recorder().m_backgrounds;
     ASSERT_EQ(backgrounds.size(), 1U) << "thumbnails and references outside the package make no background";
     EXPECT_EQ(backgrounds[0].picture, photo);
     EXPECT_EQ(backgrounds[0].size, (OXMAttrMap{{"imageWidth", "1280"}, {"imageHeight", "800"}}));
@@ -179,7 +168,7 @@ TEST_F(DZVConverterTest, CachePatternFillPlacesTheBackgroundPicture)
                                                                "matrix(1,0,0,1,5,5)"))},
                             {"bg2.png", cached}});
     EXPECT_EQ(import(source()), "");
-    const auto& backgrounds = m_tools.tools().m_backgrounds;
+    const auto& backgrounds = recorder().m_backgrounds;
     ASSERT_EQ(backgrounds.size(), 1U);
     EXPECT_EQ(backgrounds[0].picture, cached);
     EXPECT_EQ(backgrounds[0].placement,
@@ -188,7 +177,7 @@ TEST_F(DZVConverterTest, CachePatternFillPlacesTheBackgroundPicture)
 
 TEST_F(DZVConverterTest, TheOldFormatIsNeverWritten)
 {
-    TreeConverter converter;
+    ProbeConverter converter;
     EXPECT_FALSE(converter.convertFromZAM());
 }
 
@@ -220,11 +209,11 @@ public:
 
 TEST_F(DZVConverterTest, WriteQueueCopiesRegularFilesInsideTheirFolders)
 {
-    const fs::path from = m_folder.path() / "native";
-    const fs::path to = m_folder.path() / "package";
+    const fs::path from = folder() / "native";
+    const fs::path to = folder() / "package";
     writeFile(from / "images" / "a.png", "a");
-    writeFile(m_folder.path() / "secret.txt", "secret");
-    TreeConverter converter;
+    writeFile(folder() / "secret.txt", "secret");
+    ProbeConverter converter;
     converter.addCopyFile("images/a.png", "sub/a.png");
     converter.addCopyFile("images/missing.png", "b.png");
     converter.addCopyFile("../secret.txt", "secret.txt");
@@ -237,21 +226,21 @@ TEST_F(DZVConverterTest, WriteQueueCopiesRegularFilesInsideTheirFolders)
     EXPECT_EQ(creator->m_results, 1);
     EXPECT_FALSE(fs::exists(to / "b.png"));
     EXPECT_FALSE(fs::exists(to / "secret.txt"));
-    EXPECT_FALSE(fs::exists(m_folder.path() / "escaped.png"));
+    EXPECT_FALSE(fs::exists(folder() / "escaped.png"));
 }
 
 TEST_F(DZVConverterTest, PackingForTheNewFormat)
 {
     writeFile(work() / "process1" / "data" / "page_001.svg", kPage);
-    TreeConverter converter;
-    converter.setWriteDstPath(m_folder.path() / "out.dzv2");
+    ProbeConverter converter;
+    converter.setWriteDstPath(folder() / "out.dzv2");
     EXPECT_TRUE(converter.zip());
     const fs::path packed = work() / "process2" / "out.dzv2";
     ASSERT_TRUE(fs::exists(packed));
     EXPECT_NE(readFile(packed).find("version2.0_0.0"), std::string::npos);
 
     // A file name the file system refuses.
-    converter.setWriteDstPath(m_folder.path() / std::string(300, 'x'));
+    converter.setWriteDstPath(folder() / std::string(300, 'x'));
     EXPECT_EQ(errorOf([&] { converter.zip(); }), "Zip() returns invalid -104");
     EXPECT_FALSE(fs::exists(work() / "process2"));
 }
@@ -293,7 +282,7 @@ TEST_F(DZVConverterTest, HostilePackagesFailCleanly)
     const std::vector<HostileCase> cases = {
         {"entry leaving the package", {{"page_1.svg", kPage}, {"../../escaped.svg", kPage}}, "Unzip() returns invalid -104"},
         {"picture above the package", {{"page_1.svg", pictureAt("../../secret.png")}}, ""},
-        {"picture at an absolute path", {{"page_1.svg", pictureAt(m_folder.path().string() + "/secret.png")}}, ""},
+        {"picture at an absolute path", {{"page_1.svg", pictureAt(folder().string() + "/secret.png")}}, ""},
         {"deep nesting", {{"page_1.svg", svgPage("", deep)}}, "element depth error"},
         {"short matrix", {{"page_1.svg", svgPage("", pathElement(square, "fill:none", "matrix(1,0)"))}},
          "transform matrix error:matrix(1,0)"},
@@ -303,17 +292,17 @@ TEST_F(DZVConverterTest, HostilePackagesFailCleanly)
         {"page without root", {{"page_1.svg", kPage}, {"page_2.svg", "<?xml version=\"1.0\"?><other/>"}}, "*"},
         {"first page without version", {{"page_1.svg", svgPage("", "", "width=\"1\"")}}, "document parse error"},
     };
-    writeFile(m_folder.path() / "secret.png", pngBytes(1, 1));
+    writeFile(folder() / "secret.png", pngBytes(1, 1));
     for (const auto& c : cases) {
         writePackage(source(), c.entries);
-        const auto before = filesOutside(m_folder.path(), work());
+        const auto before = filesOutside(folder(), work());
         const std::string error = import(source());
         if (c.error == "*") {
             EXPECT_NE(error, "") << c.name;
         } else {
             EXPECT_EQ(error, c.error) << c.name;
         }
-        EXPECT_EQ(filesOutside(m_folder.path(), work()), before) << c.name;
+        EXPECT_EQ(filesOutside(folder(), work()), before) << c.name;
         EXPECT_FALSE(fs::exists(work() / "process1")) << c.name;
         EXPECT_FALSE(fs::exists(work() / "data" / "images" / "secret.png")) << c.name;
         if (c.error.empty()) {

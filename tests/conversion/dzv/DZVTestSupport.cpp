@@ -5,34 +5,16 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <zlib.h>
 
 #include "conversion/dzv/CDZVReaderFactory.h"
-#include "conversion/engine/ZipCrypto.h"
-#include "conversion/framework/CXMLGroup.h"
-#include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/CXMLWriterFactory.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/ZipBuilder.h"
 
 namespace dzvtest {
-
-TempFolder::TempFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quillan-dzv-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    boost::system::error_code ignored;
-    fs::remove_all(m_path, ignored);
-}
 
 bool RecordingTools::createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement)
 {
@@ -41,28 +23,9 @@ bool RecordingTools::createBGImage(const path& file, const OXMAttrMap& size, con
     return true;
 }
 
-TestTools::TestTools(const fs::path& working) : m_tools(std::make_shared<RecordingTools>())
+DZVTest::DZVTest() : m_tools(work(), m_recorder)
 {
-    m_tools->setWorkingPath(working);
-    COXMTools::initTool(m_tools);
-}
-
-TestTools::~TestTools()
-{
-    COXMTools::initTool(nullptr);
-}
-
-void writeFile(const fs::path& file, const std::string& contents)
-{
-    fs::create_directories(file.parent_path());
-    fs::ofstream stream(file, std::ios::binary);
-    stream << contents;
-}
-
-std::string readFile(const fs::path& file)
-{
-    fs::ifstream stream(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    OXMSetLoggingEnabled(false);
 }
 
 std::string svgPage(const std::string& defs, const std::string& content, const std::string& rootAttributes)
@@ -133,149 +96,24 @@ void ReaderTree::convert()
     }
 }
 
-namespace {
-
-using ptree = boost::property_tree::ptree;
-
-void appendElements(ptree& parent, const std::vector<std::shared_ptr<CXMLShape>>& shapes)
-{
-    for (const auto& shape : shapes) {
-        if (shape->m_elementName.empty()) {
-            continue;
-        }
-        ptree element;
-        for (const auto& [name, value] : shape->m_attrMap) {
-            if (name != "isNative") {
-                element.put("<xmlattr>." + name, value);
-            }
-        }
-        if (const auto* group = dynamic_cast<const CXMLGroup*>(shape.get())) {
-            appendElements(element, group->m_shapeList);
-        }
-        parent.add_child(shape->m_elementName, element);
-    }
-}
-
-class TreePage : public CXMLPage {
-public:
-    bool readerToWriter(CXMLPage* reader) override
-    {
-        for (const auto& [name, value] : reader->m_attrMap) {
-            m_ptree.put("<xmlattr>." + name, value);
-        }
-        appendElements(m_ptree, reader->m_shapeList);
-        return true;
-    }
-};
-
-class TreeDocument : public CXMLDocument {
-public:
-    bool readerToWriter(CXMLDocument* reader) override
-    {
-        ptree root;
-        for (const auto& [name, value] : reader->m_attrMap) {
-            root.put("<xmlattr>." + name, value);
-        }
-        for (const auto& page : m_pageList) {
-            root.add_child("zam:page", page->m_ptree);
-        }
-        m_ptree.add_child("zam", root);
-        return true;
-    }
-};
-
-} // namespace
-
-std::unique_ptr<CXMLDocument> TreeWriterFactory::createDocument()
-{
-    return std::make_unique<TreeDocument>();
-}
-
-std::shared_ptr<CXMLPage> TreeWriterFactory::createPage()
-{
-    return std::make_shared<TreePage>();
-}
-
-bool TreeWriterFactory::createShape(CXMLPage*, CXMLShape*, std::shared_ptr<CXMLShape>&)
-{
-    return true;
-}
-
-namespace {
-
-void appendLittleEndian(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-std::string rawDeflate(const std::string& data)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-} // namespace
-
 void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entries, const std::string& password)
 {
-    // Written byte by byte: deflated entries, locked with the traditional zip scheme when a password is given.
-    std::string body;
-    std::string directory;
+    testkit::ZipBuilder zip;
     for (const auto& entry : entries) {
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0L, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
-        std::string payload = rawDeflate(entry.data);
-        const std::uint32_t flags = password.empty() ? 0 : 1;
-        if (!password.empty()) {
-            std::string header = "0123456789A";
-            header.push_back(static_cast<char>(crc >> 24));
-            payload = header + payload;
-            CZipCrypto crypto(password);
-            crypto.encrypt({reinterpret_cast<std::uint8_t*>(payload.data()), payload.size()});
-        }
-        const auto offset = static_cast<std::uint32_t>(body.size());
-        std::string fields;
-        appendLittleEndian(fields, 20, 2);          // version needed
-        appendLittleEndian(fields, flags, 2);       // flags
-        appendLittleEndian(fields, Z_DEFLATED, 2);  // method
-        appendLittleEndian(fields, 0x5A210000, 4);  // DOS time and date
-        appendLittleEndian(fields, crc, 4);
-        appendLittleEndian(fields, static_cast<std::uint32_t>(payload.size()), 4);
-        appendLittleEndian(fields, static_cast<std::uint32_t>(entry.data.size()), 4);
-        appendLittleEndian(fields, static_cast<std::uint32_t>(entry.name.size()), 2);
-        appendLittleEndian(fields, 0, 2); // extra field
-        appendLittleEndian(body, 0x04034b50, 4);
-        body += fields + entry.name + payload;
-        appendLittleEndian(directory, 0x02014b50, 4);
-        appendLittleEndian(directory, 20, 2); // version made by
-        directory += fields;
-        appendLittleEndian(directory, 0, 2); // comment
-        appendLittleEndian(directory, 0, 2); // disk
-        appendLittleEndian(directory, 0, 2); // internal attributes
-        appendLittleEndian(directory, 0, 4); // external attributes
-        appendLittleEndian(directory, offset, 4);
-        directory += entry.name;
+        zip.addFile(entry.name, entry.data, {true, password});
     }
-    std::string end;
-    appendLittleEndian(end, 0x06054b50, 4);
-    appendLittleEndian(end, 0, 4);
-    appendLittleEndian(end, static_cast<std::uint32_t>(entries.size()), 2);
-    appendLittleEndian(end, static_cast<std::uint32_t>(entries.size()), 2);
-    appendLittleEndian(end, static_cast<std::uint32_t>(directory.size()), 4);
-    appendLittleEndian(end, static_cast<std::uint32_t>(body.size()), 4);
-    appendLittleEndian(end, 0, 2);
-    writeFile(archive, body + directory + end);
+    zip.writeTo(archive);
+}
+
+void corruptFirstEntry(const fs::path& archive)
+{
+    std::string bytes = readFile(archive);
+    const auto field = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at)))
+               + (static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at + 1))) << 8);
+    };
+    bytes.at(30 + field(26) + field(28)) = '\xFF';
+    writeFile(archive, bytes);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers of the old-format tests: SVG page texts, reader trees parsed from them, a converter that exposes
-// its queues, and generated ".dzv" packages (plain or password-protected).
+// Helpers of the old-format tests: a fixture with a recording tools object, SVG page texts, reader trees
+// parsed from them, a converter that exposes its queues, and generated ".dzv" packages (plain or
+// password-protected).
 
 #include <functional>
 #include <memory>
@@ -10,32 +11,24 @@
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv/CDZVDocumentReader.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CXMLFactoryScope.h"
-#include "conversion/framework/CXMLWriterFactory.h"
+#include "conversion/testkit/FactorySlotGuard.h"
+#include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestFiles.h"
 
 namespace dzvtest {
 
 namespace fs = boost::filesystem;
+using testkit::readFile;
+using testkit::writeFile;
 
-// A private folder for one test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-// Tools object of the tests: hands in the working folder and records the page backgrounds it is asked to
-// draw (the picture the creator copied into place, the page size and the placement), writing a stand-in file.
+// Tools object of the tests: records the page backgrounds it is asked to draw (the picture the creator
+// copied into place, the page size and the placement) and writes a stand-in file for each.
 class RecordingTools : public COXMTools {
 public:
     struct Background {
@@ -50,21 +43,23 @@ public:
     std::vector<Background> m_backgrounds;
 };
 
-// Installs a recording tools object with the working folder for as long as it lives.
-class TestTools {
-public:
-    explicit TestTools(const fs::path& working);
-    ~TestTools();
-    TestTools(const TestTools&) = delete;
-    TestTools& operator=(const TestTools&) = delete;
-    RecordingTools& tools() { return *m_tools; }
+// Fixture: conversion logging off, a private folder with the working folder "work" handed in by a
+// recording tools object that also receives the engine's result codes, and the factory slots restored.
+class DZVTest : public ::testing::Test {
+protected:
+    DZVTest();
+
+    const fs::path& folder() const { return m_folder.path(); }
+    fs::path work() const { return m_folder / "work"; }
+    RecordingTools& recorder() { return *m_recorder; }
+    testkit::ResultReceiver& results() { return m_tools.results(); }
 
 private:
-    std::shared_ptr<RecordingTools> m_tools;
+    testkit::TempFolder m_folder{"dzv"};
+    std::shared_ptr<RecordingTools> m_recorder = std::make_shared<RecordingTools>();
+    testkit::ScopedTools m_tools;
+    testkit::FactorySlotGuard m_factories;
 };
-
-void writeFile(const fs::path& file, const std::string& contents);
-std::string readFile(const fs::path& file);
 
 // Root attributes of a page file as the whiteboard wrote them.
 inline const std::string kRootAttributes = R"(version="1.1" width="1280pt" height="800pt")";
@@ -83,31 +78,13 @@ boost::property_tree::ptree parseXML(const std::string& text);
 // The text of the standard error that the call raises; "no error" when it returns.
 std::string errorOf(const std::function<void()>& call);
 
-// A converter whose queues the tests can look at.
+// A converter whose queues and helpers the tests can reach.
 class ProbeConverter : public CDZVConverter {
 public:
     using CBaseConverter::m_copyFiles;
     using CBaseConverter::m_fileCreators;
     using CDZVConverter::checkElementDepth;
     using CDZVConverter::listPageFiles;
-};
-
-// Writes the converted reader tree as a native element tree ("zam", "zam:page", drawing elements with their
-// attributes, groups with their members); stands in for the native writers.
-class TreeWriterFactory : public CXMLWriterFactory {
-public:
-    std::unique_ptr<CXMLDocument> createDocument() override;
-    std::shared_ptr<CXMLPage> createPage() override;
-    bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
-};
-
-// A converter that writes through TreeWriterFactory.
-class TreeConverter : public ProbeConverter {
-protected:
-    std::unique_ptr<CXMLWriterFactory> createWriterFactory() override
-    {
-        return std::make_unique<TreeWriterFactory>();
-    }
 };
 
 // The reader tree of page texts, with the old-format reader factory installed while it lives.
@@ -131,9 +108,12 @@ struct PackageEntry {
     std::string name;
     std::string data;
 };
-// Writes a zip archive; with a password every entry is locked with the traditional zip scheme.
+// Writes a zip archive of deflated entries; with a password every entry is locked with the traditional
+// zip scheme.
 void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entries,
                   const std::string& password = "");
+// Breaks the deflated data of the archive's first entry (a block of the reserved type).
+void corruptFirstEntry(const fs::path& archive);
 
 // A small valid PNG picture of the given size.
 std::string pngBytes(int width, int height);

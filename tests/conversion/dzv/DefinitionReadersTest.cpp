@@ -6,17 +6,13 @@
 #include "DZVTestSupport.h"
 #include "conversion/dzv/CDZVDefinitionReaders.h"
 #include "conversion/dzv/CDZVShapeReaders.h"
-#include "conversion/framework/OXMLog.h"
 
 namespace {
 
 using namespace dzvtest;
 using StringMap = OXMAttrMap;
 
-class DZVDefinitionReadersTest : public ::testing::Test {
-protected:
-    DZVDefinitionReadersTest() { OXMSetLoggingEnabled(false); }
-};
+class DZVDefinitionReadersTest : public DZVTest {};
 
 const std::string kGroup = R"(<g id="grp">)" + pathElement("M 0 0 L 10 0 L 10 10 L 0 10 Z", "fill:none")
                            + pathElement("M 0 0 L 10 10", "stroke:none") + "<use xlink:href=\"#grp\"/><g/></g>";

@@ -1,6 +1,3 @@
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -15,42 +12,8 @@ namespace {
 
 using namespace dzvtest;
 
-// Collects the result codes that the engine delivers to the tools object's callback.
-class Results {
-public:
-    static void callback(std::int32_t code, OXMCallbackParams, void* userRef)
-    {
-        auto* results = static_cast<Results*>(userRef);
-        std::lock_guard<std::mutex> lock(results->m_mutex);
-        results->m_codes.push_back(code);
-        results->m_changed.notify_all();
-    }
-
-    // The next code delivered; -1 when none arrives in time.
-    int next()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_codes.size() > m_taken; })) {
-            return -1;
-        }
-        return m_codes[m_taken++];
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<int> m_codes;
-    std::size_t m_taken = 0;
-};
-
-class DZVEngineImportTest : public ::testing::Test {
+class DZVEngineImportTest : public DZVTest {
 protected:
-    DZVEngineImportTest() : m_tools(m_folder.path() / "work")
-    {
-        m_tools.tools().setCallback(&Results::callback);
-        m_tools.tools().setUserRef(&m_results);
-    }
-
     // Imports the package through the engine; the result code it reports.
     int open(const fs::path& package, const std::string& password)
     {
@@ -58,23 +21,21 @@ protected:
         engine.setReadSrcPath(package);
         engine.setReadSrcPassword(password);
         engine.readProcess();
-        return m_results.next();
+        return results().next().value_or(-1);
     }
 
-    fs::path data() const { return m_folder.path() / "work" / "data"; }
+    fs::path data() const { return work() / "data"; }
 
-    TempFolder m_folder;
-    TestTools m_tools;
-    Results m_results;
-    COXMConverterTable::ScopedRegistration m_registration{
-        ".dzv", [] { return std::unique_ptr<CBaseConverter>(std::make_unique<TreeConverter>()); }};
+    // The table as the application sets it up, restored afterwards.
+    COXMConverterTable::ScopedRegistration m_registration{".dzv", nullptr};
+    const bool m_registered = (CDZVRegisterConverter(), true);
 };
 
 const std::string kPage = svgPage("", pathElement("M 0 0 L 10 10", strokeStyle("rgb(0%,0%,0%)", "1")));
 
 TEST_F(DZVEngineImportTest, ProtectedPackageOpensOnlyWithItsPassword)
 {
-    const fs::path package = m_folder.path() / "locked.dzv";
+    const fs::path package = folder() / "locked.dzv";
     writePackage(package, {{"page_001.svg", kPage}}, "Passw0rd");
     EXPECT_EQ(open(package, ""), 4);
     EXPECT_EQ(open(package, "password"), 4);
@@ -85,14 +46,12 @@ TEST_F(DZVEngineImportTest, ProtectedPackageOpensOnlyWithItsPassword)
 
 TEST_F(DZVEngineImportTest, UnprotectedPackagesAreNeverAskedForAPassword)
 {
-    const fs::path package = m_folder.path() / "plain.dzv";
+    const fs::path package = folder() / "plain.dzv";
     writePackage(package, {{"page_001.svg", kPage}});
     EXPECT_EQ(open(package, ""), 0);
     EXPECT_EQ(open(package, "unneeded"), 0);
 
-    std::string bytes = readFile(package);
-    bytes[30 + std::string("page_001.svg").size()] = '\xFF';
-    writeFile(package, bytes);
+    corruptFirstEntry(package);
     EXPECT_EQ(open(package, ""), 5);
     EXPECT_EQ(open(package, "any"), 5);
 }
@@ -145,7 +104,7 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
         R"(<image id="photo" width="40" height="30" xlink:href="photo.png"/>)"
         R"(<image id="paper" width="1280" height="800" xlink:href="backgrounds/paper.png"/>)",
         pathElement("M 200 100 L 240 100 L 240 130 L 200 130 Z", "fill:url(#photo)") + R"(<use xlink:href="#paper"/>)");
-    const fs::path package = m_folder.path() / "lesson.dzv";
+    const fs::path package = folder() / "lesson.dzv";
     writePackage(package, {{"page_001.svg", shapes},
                            {"page_002.svg", groups},
                            {"page_003.svg", pictures},
@@ -156,7 +115,12 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
     const auto content = parseXML(readFile(data() / "content.xml"));
     const auto& root = content.get_child("zam");
     EXPECT_EQ(getAttrMap(root),
-              (OXMAttrMap{{"version", "1.0"}, {"date", ""}, {"screen", "1"}, {"width", "1280"}, {"height", "800"}}));
+              (OXMAttrMap{{"version", "1.0"},
+                          {"screen", "1"},
+                          {"width", "1280"},
+                          {"height", "800"},
+                          {"file-type", "zam-data"},
+                          {"xmlns:zam", "http://www.w3.org/2001/XMLSchema-instance"}}));
     std::vector<std::pair<OXMAttrMap, std::vector<Element>>> pages;
     for (const auto& [name, page] : root) {
         if (name == "zam:page") {
@@ -204,7 +168,6 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
                     {"stroke", "#80ff0000"},
                     {"stroke-width", "1"},
                     {"rectangle-type", "rectangle"},
-                    {"stroke-linecap", ""},
                     {"transform", "rotate(90.000000)"},
                     {"infinity", "0"}}},
                   {"zam:ellipse",
@@ -216,7 +179,6 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
                     {"stroke", "#FF000000"},
                     {"stroke-width", "3.000000"},
                     {"ellipse-type", "circle"},
-                    {"stroke-linecap", ""},
                     {"transform", upright},
                     {"infinity", "0"}}},
               }));
@@ -225,8 +187,7 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
                              {"stroke", "#FF000000"},
                              {"stroke-width", "2.000000"},
                              {"rectangle-type", "square"},
-                             {"stroke-linecap", ""},
-                             {"transform", upright},
+                                      {"transform", upright},
                              {"infinity", "0"}};
     const auto box = [&](const char* x, const char* y, const char* side) {
         OXMAttrMap attributes = outline;
@@ -267,10 +228,10 @@ TEST_F(DZVEngineImportTest, ThreePagesOfEveryShapeOpenIntoTheNativeDocument)
                                                        {"transform", upright},
                                                        {"infinity", "0"}}}}));
     EXPECT_EQ(readFile(data() / "images" / "photo.png"), pngBytes(4, 3));
-    ASSERT_EQ(m_tools.tools().m_backgrounds.size(), 1U);
-    EXPECT_EQ(m_tools.tools().m_backgrounds[0].picture, pngBytes(8, 5));
+    ASSERT_EQ(recorder().m_backgrounds.size(), 1U);
+    EXPECT_EQ(recorder().m_backgrounds[0].picture, pngBytes(8, 5));
     EXPECT_TRUE(fs::exists(data() / "images" / "bgImage_1.png"));
-    EXPECT_FALSE(fs::exists(m_folder.path() / "work" / "process1"));
+    EXPECT_FALSE(fs::exists(folder() / "work" / "process1"));
 }
 
 } // namespace

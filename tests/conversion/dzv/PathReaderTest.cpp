@@ -6,7 +6,6 @@
 #include "DZVTestSupport.h"
 #include "conversion/dzv/CDZVPathReader.h"
 #include "conversion/dzv/CDZVShapeReaders.h"
-#include "conversion/framework/OXMLog.h"
 
 namespace {
 
@@ -14,10 +13,8 @@ using namespace dzvtest;
 using StringList = CDZVPathReader::StringList;
 using StringMap = CDZVPathReader::StringMap;
 
-class DZVPathReaderTest : public ::testing::Test {
+class DZVPathReaderTest : public DZVTest {
 protected:
-    DZVPathReaderTest() { OXMSetLoggingEnabled(false); }
-
     // The shapes that one page with the given page-group content yields.
     static std::vector<std::shared_ptr<CXMLShape>> shapesOf(const std::string& content)
     {

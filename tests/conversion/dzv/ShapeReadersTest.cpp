@@ -4,7 +4,6 @@
 
 #include "DZVTestSupport.h"
 #include "conversion/dzv/CDZVShapeReaders.h"
-#include "conversion/framework/OXMLog.h"
 
 namespace {
 
@@ -12,9 +11,8 @@ using namespace dzvtest;
 using StringMap = CDZVPathReader::StringMap;
 
 // Reads and converts one page with a converter behind the factory, so that copies can be queued.
-class DZVShapeReadersTest : public ::testing::Test {
+class DZVShapeReadersTest : public DZVTest {
 protected:
-    DZVShapeReadersTest() : m_tools(m_folder.path() / "work") { OXMSetLoggingEnabled(false); }
 
     std::vector<std::shared_ptr<CXMLShape>> convert(const std::string& defs, const std::string& content,
                                                      const std::string& root = kRootAttributes)
@@ -33,8 +31,6 @@ protected:
         return shapes.at(0)->m_attrMap;
     }
 
-    TempFolder m_folder;
-    TestTools m_tools;
     ProbeConverter m_converter;
     std::string m_name;
     StringMap m_rect;

@@ -142,7 +142,7 @@ TEST_F(TextRunTest, ThroughTheFunctionInterfaceTheRichTextIsRTF)
 TEST(TextRunSteps, RunsBecomeStretchesWithTheStandardFont)
 {
     OXMTextRun run = plainRun("x");
-    run["fontFamily"] = "No Such Family 12345";
+    run["fontFamily"] = "";
     run["fontSize"] = "0";
     const OXMRichText text = OXMRichTextFromTextRuns({run});
     ASSERT_EQ(text.size(), 1u);
@@ -152,6 +152,21 @@ TEST(TextRunSteps, RunsBecomeStretchesWithTheStandardFont)
     EXPECT_FALSE(text[0].underline);
     ASSERT_TRUE(text[0].foregroundColor.has_value());
     EXPECT_EQ(text[0].foregroundColor->convertToRGB(), "#000000");
+}
+
+// A family that is not installed here keeps its name, so a file read and written again does not
+// rename its fonts.
+TEST(TextRunSteps, AFamilyThatIsNotInstalledKeepsItsName)
+{
+    OXMTextRun run = plainRun("x");
+    run["fontFamily"] = "No Such Family 12345";
+    const OXMRichText text = OXMRichTextFromTextRuns({run});
+    ASSERT_EQ(text.size(), 1u);
+    ASSERT_TRUE(text[0].font.has_value());
+    EXPECT_EQ(text[0].font->family, "No Such Family 12345");
+    const OXMTextRunList back = OXMTextRunsFromRichText(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].at("fontFamily"), "No Such Family 12345");
 }
 
 } // namespace

@@ -1,0 +1,383 @@
+#include "04_Quillan/Document/ZAMPDFWriter.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits>
+#include <new>
+#include <optional>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A file reserved beside the target under a name of its own, for the plug-in to write into. It is
+// removed when it goes away unless it was renamed over the target.
+class StagedFile {
+public:
+    static std::optional<StagedFile> reserveBeside(const std::filesystem::path& target)
+    {
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::random_device seed;
+        std::minstd_rand random(seed());
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            std::filesystem::path candidate =
+                folder / ("." + target.filename().string() + ".pdf-" + std::to_string(random()));
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                ::close(fd);
+                return StagedFile(std::move(candidate));
+            }
+            if (errno != EEXIST)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    StagedFile(StagedFile&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+    StagedFile& operator=(StagedFile&& other) noexcept
+    {
+        std::swap(m_path, other.m_path);
+        return *this;
+    }
+    ~StagedFile()
+    {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+
+    const std::filesystem::path& path() const { return m_path; }
+
+    // The size of the file, or 0 when it cannot be read.
+    std::uintmax_t size() const
+    {
+        std::error_code ignored;
+        const std::uintmax_t bytes = std::filesystem::file_size(m_path, ignored);
+        return ignored ? 0 : bytes;
+    }
+
+    // Renames the file over the target; an existing target's permissions carry over.
+    bool moveTo(const std::filesystem::path& target)
+    {
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+            ::chmod(m_path.c_str(), existing.st_mode & 07777);
+        if (::rename(m_path.c_str(), target.c_str()) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    explicit StagedFile(std::filesystem::path path) : m_path(std::move(path)) {}
+    std::filesystem::path m_path;
+};
+
+// Hands a record to an entry point that answers nothing: 0, or kMissingStatus without either.
+template <class Proc, class Record>
+int32_t callWithRecord(Proc entry, Record* record)
+{
+    if (!entry || !record)
+        return ZAMPDFWriter::kMissingStatus;
+    entry(record);
+    return 0;
+}
+
+template <class Proc>
+Proc lookUp(void* library, const char* name)
+{
+    return reinterpret_cast<Proc>(::dlsym(library, name));
+}
+
+// A bitmap of the picture in 8-bit premultiplied ARGB, one pixel per pixel of the picture's
+// bitmap; none when the picture has no pixels or no bitmap can be made.
+std::optional<QImage> pageBitmap(const platform::Image& picture)
+{
+    const QImage& source = picture.bitmap();
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0)
+        return std::nullopt;
+    QImage bitmap;
+    if (source.depth() == 24 || source.depth() == 32) {
+        bitmap = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        // Other depths are drawn into a new 8-bit bitmap over its whole pixel area.
+        bitmap = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!bitmap.isNull()) {
+            QPainter painter(&bitmap);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QRect(QPoint(0, 0), source.size()), source);
+        }
+    }
+    if (bitmap.isNull())
+        return std::nullopt;
+    return bitmap;
+}
+
+// Dots per inch at which the bitmap shows the picture's size in points: 72 x pixels / points,
+// cut toward zero, kept within 1 .. 32767. A picture without a size in points is 72 dpi.
+int16_t resolutionOf(const platform::Image& picture, int pixelWidth)
+{
+    const double points = picture.size().width;
+    if (!(points > 0.0))
+        return 72;
+    const double dotsPerInch = std::trunc(72.0 * pixelWidth / points);
+    return static_cast<int16_t>(std::clamp(dotsPerInch, 1.0, 32767.0));
+}
+
+// Red, green and blue of each pixel, rows from the top. Premultiplied pixels give their colour
+// over black, so transparent parts come out black.
+void copyRGB(const QImage& bitmap, std::uint8_t* out)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            *out++ = static_cast<std::uint8_t>(qRed(row[x]));
+            *out++ = static_cast<std::uint8_t>(qGreen(row[x]));
+            *out++ = static_cast<std::uint8_t>(qBlue(row[x]));
+        }
+    }
+}
+
+} // namespace
+
+void ZAMPDFWriter::LibraryCloser::operator()(void* handle) const
+{
+    if (handle)
+        ::dlclose(handle);
+}
+
+ZAMPDFWriter::ZAMPDFWriter(ZAMPDFWriterDelegate* delegate)
+    : ZAMPDFWriter(delegate, mainBundleResourcesFolder())
+{
+}
+
+ZAMPDFWriter::ZAMPDFWriter(ZAMPDFWriterDelegate* delegate, std::filesystem::path resourcesFolder)
+    : m_resourcesFolder(std::move(resourcesFolder)), m_delegate(delegate)
+{
+    loadLibrary();
+}
+
+ZAMPDFWriter::~ZAMPDFWriter()
+{
+    disposeLibrary();
+}
+
+std::filesystem::path ZAMPDFWriter::mainBundleResourcesFolder()
+{
+    std::error_code failed;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed)
+        return {};
+    return executable.parent_path() / "resources";
+}
+
+void ZAMPDFWriter::loadLibrary()
+{
+    disposeLibrary();
+    // Only an absolute path: a bare or relative name would let the search path or the working
+    // folder decide which code is loaded.
+    if (m_resourcesFolder.empty() || !m_resourcesFolder.is_absolute())
+        return;
+    const std::filesystem::path library = m_resourcesFolder / kBundleName / kLibraryName;
+    m_libBundle.reset(::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!m_libBundle)
+        return;
+    void* handle = m_libBundle.get();
+    m_Initialize = lookUp<FolimoInitializeProc>(handle, "Initialize");
+    m_Dispose = lookUp<FolimoDisposeProc>(handle, "Dispose");
+    m_OpenDocument = lookUp<FolimoOpenDocumentProc>(handle, "OpenDocument");
+    m_ConvertPDF = lookUp<FolimoConvertPDFProc>(handle, "ConvertPDF");
+    m_CloseDocument = lookUp<FolimoCloseDocumentProc>(handle, "CloseDocument");
+    m_SetDefaultStyleParams = lookUp<FolimoSetDefaultStyleParamsProc>(handle, "SetDefaultStyleParams");
+    m_SetDefaultCompParams = lookUp<FolimoSetDefaultCompParamsProc>(handle, "SetDefaultCompParams");
+    m_SetDefaultOcrParams = lookUp<FolimoSetDefaultOcrParamsProc>(handle, "SetDefaultOcrParams");
+    m_SetDefaultCryptParams = lookUp<FolimoSetDefaultCryptParamsProc>(handle, "SetDefaultCryptParams");
+    m_SetPrivateData = lookUp<FolimoSetPrivateDataProc>(handle, "SetPrivateData");
+}
+
+void ZAMPDFWriter::disposeLibrary()
+{
+    m_Initialize = nullptr;
+    m_Dispose = nullptr;
+    m_OpenDocument = nullptr;
+    m_ConvertPDF = nullptr;
+    m_CloseDocument = nullptr;
+    m_SetDefaultStyleParams = nullptr;
+    m_SetDefaultCompParams = nullptr;
+    m_SetDefaultOcrParams = nullptr;
+    m_SetDefaultCryptParams = nullptr;
+    m_SetPrivateData = nullptr;
+    m_libBundle.reset();
+}
+
+int32_t ZAMPDFWriter::initialize()
+{
+    return m_Initialize ? m_Initialize() : kMissingStatus;
+}
+
+int32_t ZAMPDFWriter::dispose()
+{
+    if (!m_Dispose)
+        return kMissingStatus;
+    m_Dispose();
+    return 0;
+}
+
+int32_t ZAMPDFWriter::closeDocument()
+{
+    return m_CloseDocument ? m_CloseDocument() : kMissingStatus;
+}
+
+int32_t ZAMPDFWriter::setDefaultStyleParams(_t_PDFCreateStyle* style)
+{
+    return callWithRecord(m_SetDefaultStyleParams, style);
+}
+
+int32_t ZAMPDFWriter::setDefaultCompParams(_t_PDFCreateComp* comp)
+{
+    return callWithRecord(m_SetDefaultCompParams, comp);
+}
+
+int32_t ZAMPDFWriter::setDefaultOcrParams(_t_PDFCreateOcr* ocr)
+{
+    return callWithRecord(m_SetDefaultOcrParams, ocr);
+}
+
+int32_t ZAMPDFWriter::setDefaultCryptParams(_t_PDFCreateCrypt* crypt)
+{
+    return callWithRecord(m_SetDefaultCryptParams, crypt);
+}
+
+int32_t ZAMPDFWriter::setPrivateData(_t_PDFCreatePrivateData* data)
+{
+    return callWithRecord(m_SetPrivateData, data);
+}
+
+int32_t ZAMPDFWriter::openDocumentPathStyleInfoCryptCompOcrExpiration(
+    int32_t mode, const char* path, _t_PDFCreateStyle* style, _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt,
+    _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr, _t_PDFCreateExpiration* expiration)
+{
+    if (!m_OpenDocument || !path)
+        return kMissingStatus;
+    return m_OpenDocument(mode, path, style, info, crypt, comp, ocr, expiration);
+}
+
+int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t pageWidth, uint32_t pageHeight,
+                                                                        _t_PDCRect* cropBox, int16_t rotate,
+                                                                        _t_PDFCreateDataComponent* data,
+                                                                        FolimoInProc inProc, FolimoPrProc prProc)
+{
+    if (!m_ConvertPDF)
+        return kMissingStatus;
+    return m_ConvertPDF(pageWidth, pageHeight, cropBox, rotate, data, inProc, prProc);
+}
+
+int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList)
+{
+    const std::size_t count = imageList.size();
+    for (std::size_t k = 1; k <= count; ++k) {
+        const platform::Image& picture = imageList[k - 1];
+        const std::optional<QImage> bitmap = pageBitmap(picture);
+        if (!bitmap)
+            return kNoBitmapStatus;
+        const int width = bitmap->width();
+        const int height = bitmap->height();
+        const std::uint64_t byteCount = std::uint64_t(width) * std::uint64_t(height) * 3u;
+        if (byteCount > std::numeric_limits<std::uint32_t>::max())
+            return kNoMemoryStatus;
+
+        _t_PDFCreateData data {};
+        data.lFormat = FOLIMO_FORMAT_RGB24;
+        data.lWidth = width;
+        data.lHeight = height;
+        data.fWidth = static_cast<float>(width);
+        data.fHeight = static_cast<float>(height);
+        data.sResolution = resolutionOf(picture, width);
+        data.ulDataSize = static_cast<std::uint32_t>(byteCount);
+
+        std::vector<std::uint8_t> pixels;
+        try {
+            pixels.assign(byteCount + 1, 0);
+        } catch (const std::bad_alloc&) {
+            return kNoMemoryStatus;
+        }
+        copyRGB(*bitmap, pixels.data());
+        data.pData = pixels.data();
+
+        _t_PDFCreateDataComponent component {};
+        component.ulCount = 1;
+        component.pData = &data;
+        const int32_t status = convertPDFPageHeightCropBoxRotateDataInProcPrProc(
+            static_cast<uint32_t>(width), static_cast<uint32_t>(height), nullptr, 0, &component, nullptr, nullptr);
+        if (status != 0)
+            return status;
+        if (m_delegate)
+            m_delegate->updatePDFProgressRate(static_cast<double>(k) / static_cast<double>(count));
+    }
+    return 0;
+}
+
+bool ZAMPDFWriter::writeToURLImageList(const std::filesystem::path& url, const std::vector<platform::Image>& imageList,
+                                       platform::Error* error)
+{
+    _t_PDFCreateStyle style {};
+    _t_PDFCreateComp comp {};
+    std::optional<StagedFile> staged;
+    int32_t status = 0;
+    bool started = false;
+    try {
+        status = initialize();
+        started = status == 0;
+        if (status == 0)
+            status = setDefaultStyleParams(&style);
+        if (status == 0)
+            status = setDefaultCompParams(&comp);
+        if (status == 0) {
+            if (!url.empty()) {
+                staged = StagedFile::reserveBeside(url);
+                if (!staged)
+                    status = kUnknownStatus;
+            }
+            // Without a path the wrapper answers kMissingStatus.
+            if (status == 0)
+                status = openDocumentPathStyleInfoCryptCompOcrExpiration(
+                    FOLIMO_OPEN_CREATE, staged ? staged->path().c_str() : nullptr, &style, nullptr, nullptr, &comp,
+                    nullptr, nullptr);
+        }
+        if (status == 0)
+            status = convertPages(imageList);
+    } catch (const platform::Error& raised) {
+        status = raised.code != 0 ? static_cast<int32_t>(raised.code) : kUnknownStatus;
+    } catch (...) {
+        status = kUnknownStatus;
+    }
+    // The plug-in's document is closed and the plug-in disposed after an interruption as well,
+    // so that its file is released and the next write starts afresh. A session this write did
+    // not start (Initialize refused it) is not ours to end.
+    if (started) {
+        closeDocument();
+        dispose();
+    }
+
+    if (staged) {
+        if (staged->size() == 0) {
+            if (status == 0)
+                status = kUnknownStatus;
+        } else if (status == 0 && !staged->moveTo(url)) {
+            status = kUnknownStatus;
+        }
+    }
+    if (status != 0) {
+        platform::setError(error, platform::makeError(kErrorDomain, status, "error"));
+        return false;
+    }
+    return true;
+}

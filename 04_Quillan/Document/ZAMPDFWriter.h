@@ -1,0 +1,103 @@
+#pragma once
+
+// Writes a list of page pictures into one PDF file, one page per picture in list order, by
+// driving the Folimo plug-in. The plug-in lies in the application's resources folder as
+// "Folimo.bundle/Folimo.so" and is loaded, by its absolute path only, when the writer is made.
+
+#include "outside/folimo/FolimoInterface.h"
+
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+// Receives the progress of a write: the share of pictures written, after every page.
+class ZAMPDFWriterDelegate {
+public:
+    virtual ~ZAMPDFWriterDelegate() = default;
+    virtual void updatePDFProgressRate(double rate) = 0;
+};
+
+class ZAMPDFWriter {
+public:
+    // Error domain of failed writes; the code is the status.
+    static constexpr const char* kErrorDomain = "Tavorin save PDF";
+    // An entry point, the plug-in, a path or a record is missing.
+    static constexpr int32_t kMissingStatus = 2000;
+    // A picture has no pixels, or no bitmap could be made of it.
+    static constexpr int32_t kNoBitmapStatus = -1861;
+    // The pixel buffer of a page could not be allocated.
+    static constexpr int32_t kNoMemoryStatus = -108;
+    // The file came out empty, could not be put in place, or the run was interrupted.
+    static constexpr int32_t kUnknownStatus = -20;
+    static constexpr const char* kBundleName = "Folimo.bundle";
+    static constexpr const char* kLibraryName = "Folimo.so";
+
+    // init / initWithDelegate: loads the plug-in from the application's resources folder.
+    explicit ZAMPDFWriter(ZAMPDFWriterDelegate* delegate = nullptr);
+    // The same with another resources folder (tests). A relative folder loads nothing.
+    ZAMPDFWriter(ZAMPDFWriterDelegate* delegate, std::filesystem::path resourcesFolder);
+    ~ZAMPDFWriter();
+    ZAMPDFWriter(const ZAMPDFWriter&) = delete;
+    ZAMPDFWriter& operator=(const ZAMPDFWriter&) = delete;
+
+    // The "resources" folder beside the running executable.
+    static std::filesystem::path mainBundleResourcesFolder();
+
+    // Loads the plug-in and looks up its ten entry points; what is missing stays empty.
+    void loadLibrary();
+    // Releases the plug-in and forgets its entry points.
+    void disposeLibrary();
+    bool isLibraryLoaded() const { return m_libBundle != nullptr; }
+
+    // Writes the pictures as pages of the PDF file at `url`. The file is written beside the
+    // target and renamed into place only when every step succeeded, so a failed write leaves
+    // whatever was at the target before. False with an error of kErrorDomain on failure.
+    bool writeToURLImageList(const std::filesystem::path& url, const std::vector<platform::Image>& imageList,
+                             platform::Error* error);
+
+    // Thin wrappers of the entry points; each answers kMissingStatus when its entry point, or a
+    // record or path it needs, is missing.
+    int32_t initialize();
+    int32_t dispose();
+    int32_t closeDocument();
+    int32_t setDefaultStyleParams(_t_PDFCreateStyle* style);
+    int32_t setDefaultCompParams(_t_PDFCreateComp* comp);
+    int32_t setDefaultOcrParams(_t_PDFCreateOcr* ocr);
+    int32_t setDefaultCryptParams(_t_PDFCreateCrypt* crypt);
+    int32_t setPrivateData(_t_PDFCreatePrivateData* data);
+    int32_t openDocumentPathStyleInfoCryptCompOcrExpiration(int32_t mode, const char* path,
+                                                            _t_PDFCreateStyle* style, _t_PDFCreateInfo* info,
+                                                            _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp,
+                                                            _t_PDFCreateOcr* ocr,
+                                                            _t_PDFCreateExpiration* expiration);
+    int32_t convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t pageWidth, uint32_t pageHeight,
+                                                              _t_PDCRect* cropBox, int16_t rotate,
+                                                              _t_PDFCreateDataComponent* data,
+                                                              FolimoInProc inProc, FolimoPrProc prProc);
+
+private:
+    struct LibraryCloser {
+        void operator()(void* handle) const;
+    };
+
+    // Converts and hands over the pictures one page each; the status of the first failure.
+    int32_t convertPages(const std::vector<platform::Image>& imageList);
+
+    std::filesystem::path m_resourcesFolder;
+    std::unique_ptr<void, LibraryCloser> m_libBundle;
+    ZAMPDFWriterDelegate* m_delegate = nullptr;
+    FolimoInitializeProc m_Initialize = nullptr;
+    FolimoDisposeProc m_Dispose = nullptr;
+    FolimoOpenDocumentProc m_OpenDocument = nullptr;
+    FolimoConvertPDFProc m_ConvertPDF = nullptr;
+    FolimoCloseDocumentProc m_CloseDocument = nullptr;
+    FolimoSetDefaultStyleParamsProc m_SetDefaultStyleParams = nullptr;
+    FolimoSetDefaultCompParamsProc m_SetDefaultCompParams = nullptr;
+    FolimoSetDefaultOcrParamsProc m_SetDefaultOcrParams = nullptr;
+    FolimoSetDefaultCryptParamsProc m_SetDefaultCryptParams = nullptr;
+    FolimoSetPrivateDataProc m_SetPrivateData = nullptr;
+};

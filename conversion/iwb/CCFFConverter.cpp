@@ -1,0 +1,283 @@
+#include "conversion/iwb/CCFFConverter.h"
+
+#include <iterator>
+#include <stdexcept>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/format.hpp>
+#include <boost/property_tree/ptree.hpp>
+
+#include "conversion/engine/COXMConverterTable.h"
+#include "conversion/engine/Zip.h"
+#include "conversion/framework/CXMLDocument.h"
+#include "conversion/framework/CXMLFactoryScope.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CFFReaderTools.h"
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+// Runs one step between its start and end records; errors are logged and raised again.
+template <typename Body>
+bool loggedStep(const std::string& name, Body body)
+{
+    OXMLogStart(name);
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (const std::exception& error) {
+        OXMLogException(name, error);
+        throw;
+    }
+    OXMLogEnded(name, ok);
+    return ok;
+}
+
+void recreateFolder(const fs::path& folder)
+{
+    if (fs::exists(fs::symlink_status(folder))) {
+        fs::remove_all(folder);
+    }
+    fs::create_directories(folder);
+}
+
+// Runs the action when the scope ends, by return or by error.
+template <typename Action>
+struct ScopeExit {
+    Action action;
+    ~ScopeExit() { action(); }
+};
+template <typename Action>
+ScopeExit(Action) -> ScopeExit<Action>;
+
+std::string message(const char* format, const fs::path& path)
+{
+    return (boost::format(format) % path).str();
+}
+
+std::string message(const char* format, int number)
+{
+    return (boost::format(format) % number).str();
+}
+
+} // namespace
+
+CCFFConverter::~CCFFConverter()
+{
+    CXMLReaderFactory::terminateReaderFactory();
+    CXMLWriterFactory::terminateWriterFactory();
+}
+
+// Import
+
+bool CCFFConverter::unzip()
+{
+    return loggedStep(OXMLogName(*this, "unzip"), [this] {
+        const fs::path source = getReadSrcPath();
+        const fs::path folder = getUnzipDstPath();
+        recreateFolder(folder);
+        if (source.extension() != ".iwb") {
+            throw std::runtime_error(message("invalid file extension:%1%", source));
+        }
+        const int result = Unzip(source.c_str(), folder.c_str(), nullptr, nullptr, nullptr);
+        if (result != 0) {
+            throw std::runtime_error(message("Unzip() returns invalid %1%", result));
+        }
+        const fs::path content = folder / "content.xml";
+        if (fs::symlink_status(content).type() != fs::regular_file) {
+            throw std::runtime_error(message("file not exists:%1%", content));
+        }
+        return true;
+    });
+}
+
+bool CCFFConverter::convertToZAM()
+{
+    return convertToZAM_Refactor();
+}
+
+bool CCFFConverter::convertToZAM_Refactor()
+{
+    return loggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
+        const fs::path source = getUnzipDstPath();
+        const fs::path target = getConvertToZAMDstPath();
+        recreateFolder(target);
+        const ScopeExit reset{[this] { clearQueues(); }};
+        const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
+        const fs::path content = source / "content.xml";
+        if (!hasXMLTag(content)) {
+            throw std::runtime_error("xml file error");
+        }
+        boost::property_tree::ptree tree;
+        {
+            fs::ifstream stream(content, std::ios::binary);
+            if (!stream) {
+                throw std::runtime_error(message("readfile not found:%1%", content));
+            }
+            CFFReadContentXML(stream, tree);
+        }
+        std::unique_ptr<CXMLDocument> reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
+        if (!reader) {
+            throw std::runtime_error("createDocument error");
+        }
+        if (!reader->convertToNative()) {
+            throw std::runtime_error("convertToNative error");
+        }
+        if (!convertCallback(source, target)) {
+            throw std::runtime_error("convertCallback error");
+        }
+        std::unique_ptr<CXMLDocument> writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
+        if (!writer) {
+            throw std::runtime_error("createDocument error");
+        }
+        writeXMLFile(target / "content.xml", writer->m_ptree);
+        return true;
+    });
+}
+
+// Export
+
+bool CCFFConverter::convertFromZAM()
+{
+    return convertFromZAM_Refactor();
+}
+
+bool CCFFConverter::convertFromZAM_Refactor()
+{
+    const std::string name = OXMLogName(*this, "convertFromZAM_Refactor");
+    try {
+        return loggedStep(name, [this] {
+            const fs::path native = getWriteSrcPath();
+            const fs::path folder = getConvertFromZAMDstPath() / "data";
+            recreateFolder(folder);
+            const ScopeExit reset{[this] { clearQueues(); }};
+            const auto factories = installFactories(createNativeReaderFactory(), createIWBWriterFactory());
+            boost::property_tree::ptree tree;
+            readXMLFile(native / "content.xml", tree);
+            std::unique_ptr<CXMLDocument> reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
+            if (!reader) {
+                throw std::runtime_error("createDocument error");
+            }
+            std::unique_ptr<CXMLDocument> writer =
+                CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
+            if (!writer) {
+                throw std::runtime_error("createDocument error");
+            }
+            if (!writer->convertFromNative()) {
+                throw std::runtime_error("convertFromNative error");
+            }
+            if (!convertCallback(native, folder)) {
+                throw std::runtime_error("convertCallback error");
+            }
+            if (!writer->generate()) {
+                throw std::runtime_error("generate error");
+            }
+            const fs::path content = folder / "content.xml";
+            writeXMLFile(content, writer->m_ptree);
+            replaceCDATAElementName(content);
+            return true;
+        });
+    } catch (const fs::filesystem_error& error) {
+        // File-system trouble ends the step; packing goes on with what the folder holds.
+        OXMLogException(name, error);
+        return false;
+    }
+}
+
+bool CCFFConverter::zip()
+{
+    return loggedStep(OXMLogName(*this, "zip"), [this] {
+        const fs::path folder = getConvertFromZAMDstPath() / "data";
+        const fs::path packing = getZipDstPath();
+        try {
+            recreateFolder(packing);
+            const fs::path package = packing / getWriteDstPath().filename();
+            const int result = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr);
+            if (result != 0) {
+                throw std::runtime_error(message("Zip() returns invalid %1%", result));
+            }
+        } catch (const std::exception&) {
+            boost::system::error_code ignored;
+            fs::remove_all(packing, ignored);
+            throw;
+        }
+        return true;
+    });
+}
+
+bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
+{
+    try {
+        std::string text;
+        {
+            fs::ifstream stream(file, std::ios::binary);
+            if (!stream) {
+                throw std::runtime_error(message("readfile not found:%1%", file));
+            }
+            text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        }
+        boost::replace_all(text, "<CDATA>", "<![CDATA[");
+        boost::replace_all(text, "</CDATA>", "]]>");
+        fs::ofstream stream(file, std::ios::binary | std::ios::trunc);
+        if (!stream) {
+            throw std::runtime_error(message("writefile not found:%1%", file));
+        }
+        stream << text;
+        stream.flush();
+        if (!stream) {
+            throw std::runtime_error(message("writefile not found:%1%", file));
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "replaceCDATAElementName"), error);
+        return false;
+    }
+}
+
+// Factories
+
+std::unique_ptr<CXMLFactoryScope> CCFFConverter::installFactories(std::unique_ptr<CXMLReaderFactory> reader,
+                                                                 std::unique_ptr<CXMLWriterFactory> writer)
+{
+    if (!reader || !writer) {
+        throw std::runtime_error("createDocument error");
+    }
+    clearQueues();
+    return std::make_unique<CXMLFactoryScope>(std::move(reader), std::move(writer), this);
+}
+
+void CCFFConverter::clearQueues()
+{
+    m_copyFiles.clear();
+    m_fileCreators.clear();
+}
+
+std::unique_ptr<CXMLReaderFactory> CCFFConverter::createIWBReaderFactory()
+{
+    return std::make_unique<CCFFReaderFactory>();
+}
+
+std::unique_ptr<CXMLWriterFactory> CCFFConverter::createNativeWriterFactory()
+{
+    throw std::runtime_error("native writer factory missing");
+}
+
+std::unique_ptr<CXMLReaderFactory> CCFFConverter::createNativeReaderFactory()
+{
+    throw std::runtime_error("native reader factory missing");
+}
+
+std::unique_ptr<CXMLWriterFactory> CCFFConverter::createIWBWriterFactory()
+{
+    throw std::runtime_error("iwb writer factory missing");
+}
+
+void CCFFRegisterConverter()
+{
+    COXMConverterTable::registerConverterClass<CCFFConverter>(".iwb");
+}

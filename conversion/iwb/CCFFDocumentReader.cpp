@@ -1,0 +1,188 @@
+#include "conversion/iwb/CCFFDocumentReader.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <boost/format.hpp>
+#include <boost/property_tree/exceptions.hpp>
+
+#include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMNumbers.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMStringUtility.h"
+#include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CCFFReaderServices.h"
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+// The first child of that name, as the property-tree library's lookup would raise for a missing one.
+const pt::ptree& requireChild(const pt::ptree& tree, const std::string& name)
+{
+    for (const auto& [key, child] : tree) {
+        if (key == name) {
+            return child;
+        }
+    }
+    throw pt::ptree_bad_path("No such node", pt::ptree::path_type(name, '\0'));
+}
+
+// Runs one parsing step; errors are logged and raised again.
+template <typename Body>
+bool loggedParse(const CCFFDocumentReader& document, const char* operation, Body body)
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(document, operation), error);
+        throw;
+    }
+}
+
+} // namespace
+
+CCFFDocumentReader::~CCFFDocumentReader()
+{
+    m_elements.clear();
+    m_groups.clear();
+}
+
+bool CCFFDocumentReader::parse(const pt::ptree& tree)
+{
+    return loggedParse(*this, "parse", [&] {
+        m_width = "0";
+        m_height = "0";
+        const pt::ptree& iwb = requireChild(tree, "iwb");
+        parseIwb(iwb);
+        const pt::ptree& svg = requireChild(iwb, "svg:svg");
+        parseSvgSvg(svg);
+        for (const auto& child : iwb) {
+            if (!CCFFReaderFactory::current().parseIwb(this, child)) {
+                throw std::runtime_error((boost::format("%1% parse error") % child.first).str());
+            }
+        }
+        parseSvgPageset(requireChild(svg, "svg:pageset"));
+        if (m_width == "0") {
+            m_width = m_viewBoxWidth;
+        }
+        if (m_height == "0") {
+            m_height = m_viewBoxHeight;
+        }
+        return true;
+    });
+}
+
+bool CCFFDocumentReader::parseIwb(const pt::ptree& iwb)
+{
+    return loggedParse(*this, "parseIwb", [&] {
+        const OXMAttrMap attributes = getAttrMap(iwb);
+        if (attributes.count("version") == 0 || attributes.count("xmlns:svg") == 0) {
+            throw std::runtime_error("invalid iwb error");
+        }
+        return true;
+    });
+}
+
+bool CCFFDocumentReader::parseSvgSvg(const pt::ptree& svg)
+{
+    return loggedParse(*this, "parseSvgSvg", [&] {
+        const OXMAttrMap attributes = getAttrMap(svg);
+        const auto viewBox = attributes.find("viewbox");
+        if (viewBox == attributes.end()) {
+            throw std::runtime_error("invalid svg:svg error");
+        }
+        const auto fields = splitWithSeparator(viewBox->second, " ");
+        if (fields.size() != 4) {
+            throw std::runtime_error("invalid viewbox error");
+        }
+        m_viewBoxWidth = fields[2];
+        m_viewBoxHeight = fields[3];
+        return true;
+    });
+}
+
+bool CCFFDocumentReader::parseSvgPageset(const pt::ptree& pageset)
+{
+    return loggedParse(*this, "parseSvgPageset", [&] {
+        for (const auto& [name, child] : pageset) {
+            // Text between the pages is no page.
+            if (name == "<xmltext>") {
+                continue;
+            }
+            if (!CCFFReaderFactory::current().parsePage(this, child)) {
+                throw std::runtime_error("parsePage error");
+            }
+        }
+        return true;
+    });
+}
+
+bool CCFFDocumentReader::convertToNative()
+{
+    m_attrMap.clear();
+    setupPageSize();
+    for (const auto& page : m_pageList) {
+        if (!page->convertToNative()) {
+            throw std::runtime_error("page convert error");
+        }
+    }
+    m_attrMap["version"] = "1.0";
+    m_attrMap["date"] = "";
+    m_attrMap["screen"] = "1";
+    m_attrMap["width"] = m_width;
+    m_attrMap["height"] = m_height;
+    return true;
+}
+
+void CCFFDocumentReader::Release()
+{
+}
+
+void CCFFDocumentReader::updatePageSize(const std::string& width, const std::string& height)
+{
+    const double w = OXMReadNumberLenient(width);
+    const double h = OXMReadNumberLenient(height);
+    if (w > OXMReadNumberLenient(m_width)) {
+        m_width = OXMDecimalText(w);
+    }
+    if (h > OXMReadNumberLenient(m_height)) {
+        m_height = OXMDecimalText(h);
+    }
+}
+
+void CCFFDocumentReader::setupPageSize()
+{
+    double width = OXMReadNumberLenient(m_width);
+    double height = OXMReadNumberLenient(m_height);
+    const double display = OXMReadNumberLenient(CFFReaderDisplayHeight());
+    if (width > height) {
+        const double landscape = std::round(width * 0.03125 * 9.0);
+        if (landscape > height) {
+            height = landscape;
+        }
+    } else if (std::round(height * 0.5) > width) {
+        // Without a known display height the page keeps its height.
+        if (display > 0.0 && 2.0 * display < height) {
+            height = std::round(2.0 * display);
+        }
+        const double half = std::round(height * 0.5);
+        if (half > width) {
+            width = half;
+        }
+    }
+    m_width = OXMDecimalText(width);
+    m_height = OXMDecimalText(height);
+}
+
+void CCFFDocumentReader::addElement(std::shared_ptr<CCFFElementReader> element)
+{
+    m_elements.push_back(std::move(element));
+}
+
+void CCFFDocumentReader::addGroup(std::shared_ptr<CCFFGroupReader> group)
+{
+    m_groups.push_back(std::move(group));
+}

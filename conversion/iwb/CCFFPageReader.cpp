@@ -1,0 +1,90 @@
+#include "conversion/iwb/CCFFPageReader.h"
+
+#include <stdexcept>
+
+#include "conversion/framework/CXMLShape.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFReaderFactory.h"
+
+namespace {
+
+CCFFDocumentReader* iwbDocument(CXMLDocument* document)
+{
+    auto* reader = dynamic_cast<CCFFDocumentReader*>(document);
+    if (reader == nullptr) {
+        throw std::runtime_error("page without iwb document");
+    }
+    return reader;
+}
+
+} // namespace
+
+CCFFPageReader::~CCFFPageReader() = default;
+
+bool CCFFPageReader::parse(CXMLDocument*, const boost::property_tree::ptree& pageElement)
+{
+    const OXMAttrMap attributes = getAttrMap(pageElement);
+    const auto width = attributes.find("width");
+    const auto height = attributes.find("height");
+    if (width != attributes.end()) {
+        m_attrMap["width"] = width->second;
+    }
+    if (height != attributes.end()) {
+        m_attrMap["height"] = height->second;
+    }
+    if (width != attributes.end() && height != attributes.end()) {
+        iwbDocument(m_parentDocument)->updatePageSize(width->second, height->second);
+    }
+    CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
+    if (factory == nullptr) {
+        throw std::runtime_error("parsePageItem error");
+    }
+    for (const auto& child : pageElement) {
+        if (!factory->parsePageItem(this, child)) {
+            throw std::runtime_error("parsePageItem error");
+        }
+    }
+    return true;
+}
+
+bool CCFFPageReader::convertToNative()
+{
+    m_attrMap.clear();
+    m_attrMap["bg-color"] = "#ffffffff";
+    // Over a copy, so that each shape stays alive while it converts.
+    const auto shapes = m_shapeList;
+    for (const auto& shape : shapes) {
+        if (!shape->convertToNative()) {
+            throw std::runtime_error("shape convert error");
+        }
+    }
+    return true;
+}
+
+std::vector<std::shared_ptr<CCFFElementReader>> CCFFPageReader::getElements() const
+{
+    return iwbDocument(m_parentDocument)->m_elements;
+}
+
+std::vector<std::shared_ptr<CCFFGroupReader>> CCFFPageReader::getGroups() const
+{
+    return iwbDocument(m_parentDocument)->m_groups;
+}
+
+void CCFFPageReader::setBGImage(const std::string& image)
+{
+    m_attrMap["bg-image"] = image;
+}
+
+void CCFFPageReader::setBGColor(const std::string& color)
+{
+    m_attrMap["bg-color"] = color;
+}
+
+void CCFFPageReader::resultFileCreate(CFileCreator* creator)
+{
+    for (const auto& [key, value] : creator->getResultParams()) {
+        m_attrMap[key] = value;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversion/framework/CFileCreator.h"
+#include "conversion/framework/CXMLPage.h"
+
+class CCFFElementReader;
+class CCFFGroupReader;
+
+// One page of an IWB page set. Its children are read through the IWB reader factory, which places every
+// drawing element on this page or in its group; the page becomes one native "zam:page" with its background
+// colour or picture.
+class CCFFPageReader : public CXMLPage, public CFileCreatorDelegate {
+public:
+    CCFFPageReader() = default;
+    ~CCFFPageReader() override;
+
+    // Records the page size ("width", "height") and reads every child of the page element.
+    // Raises "parsePageItem error" or the errors of the factory and the shape readers.
+    bool parse(CXMLDocument* document, const boost::property_tree::ptree& pageElement) override;
+    // Native page attributes ("bg-color" "#ffffffff" unless a background says otherwise) and every shape's
+    // conversion; "shape convert error" when one fails.
+    bool convertToNative() override;
+
+    std::vector<std::shared_ptr<CCFFElementReader>> getElements() const;
+    std::vector<std::shared_ptr<CCFFGroupReader>> getGroups() const;
+    void setBGImage(const std::string& image);
+    void setBGColor(const std::string& color);
+
+    // Takes the result parameters of a finished background picture (for example "bg-image").
+    void resultFileCreate(CFileCreator* creator) override;
+};

@@ -1,0 +1,230 @@
+#include "conversion/iwb/CCFFReaderFactory.h"
+
+#include <stdexcept>
+
+#include <boost/filesystem/path.hpp>
+
+#include "conversion/framework/OXMLog.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFLinkReaders.h"
+#include "conversion/iwb/CCFFPageReader.h"
+#include "conversion/iwb/CCFFPictureShapeReaders.h"
+#include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CCFFShapeReader.h"
+#include "conversion/iwb/CCFFTextReaders.h"
+#include "conversion/iwb/CFFReaderTools.h"
+
+namespace {
+
+// The reader of a drawing element of a page; null for any other child.
+std::shared_ptr<CCFFShapeReader> createShapeReader(const std::string& name)
+{
+    if (name == "svg:rect") {
+        return std::make_shared<CCFFRectReader>();
+    }
+    if (name == "svg:polyline") {
+        return std::make_shared<CCFFPolyLineReader>();
+    }
+    if (name == "svg:polygon") {
+        return std::make_shared<CCFFPolygonReader>();
+    }
+    if (name == "svg:video") {
+        return std::make_shared<CCFFVideoReader>();
+    }
+    if (name == "svg:a") {
+        return std::make_shared<CCFFLinkReader>();
+    }
+    if (name == "svg:circle" || name == "svg:ellipse") {
+        auto reader = std::make_shared<CCFFCircleImageReader>();
+        reader->m_isCircle = name == "svg:circle";
+        return reader;
+    }
+    if (name == "svg:image") {
+        return std::make_shared<CCFFImageReader>();
+    }
+    if (name == "svg:line") {
+        return std::make_shared<CCFFLineReader>();
+    }
+    if (name == "svg:textarea") {
+        return std::make_shared<CCFFTextAreaReader>();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CCFFReaderFactory* CCFFReaderFactory::sharedInstance()
+{
+    return dynamic_cast<CCFFReaderFactory*>(CXMLReaderFactory::sharedReaderFactory());
+}
+
+CCFFReaderFactory& CCFFReaderFactory::current()
+{
+    CCFFReaderFactory* factory = sharedInstance();
+    if (factory == nullptr) {
+        throw std::runtime_error("iwb reader factory missing");
+    }
+    return *factory;
+}
+
+std::unique_ptr<CXMLDocument> CCFFReaderFactory::createDocument()
+{
+    return std::make_unique<CCFFDocumentReader>();
+}
+
+std::shared_ptr<CXMLPage> CCFFReaderFactory::createPage()
+{
+    return std::make_shared<CCFFPageReader>();
+}
+
+bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
+{
+    try {
+        auto* reader = dynamic_cast<CCFFDocumentReader*>(document);
+        if (reader == nullptr) {
+            throw std::runtime_error("iwb document missing");
+        }
+        const std::string& name = element.first;
+        if (name == "element" || name == "iwb:element") {
+            auto record = std::make_shared<CCFFElementReader>();
+            if (!record->parse(nullptr, element)) {
+                throw std::runtime_error("element parse error");
+            }
+            reader->addElement(std::move(record));
+        } else if (name == "group" || name == "iwb:group") {
+            auto record = std::make_shared<CCFFGroupReader>();
+            if (!record->parse(nullptr, element)) {
+                throw std::runtime_error("group parse error");
+            }
+            reader->addGroup(std::move(record));
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "parseIwb"), error);
+        throw;
+    }
+}
+
+bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
+{
+    try {
+        std::shared_ptr<CCFFShapeReader> reader = createShapeReader(element.first);
+        if (!reader) {
+            return true;
+        }
+        auto* pageReader = dynamic_cast<CCFFPageReader*>(page);
+        if (pageReader == nullptr) {
+            throw std::runtime_error("iwb page missing");
+        }
+        // Text areas and links read their spans recursively: refuse hostile nesting before reading.
+        if ((element.first == "svg:textarea" || element.first == "svg:a")
+            && CFFTools::spanNestingDepth(element.second) > kCFFMaximumSpanDepth) {
+            throw std::runtime_error("span nesting too deep");
+        }
+        reader->m_parentPage = page;
+        if (!reader->parse(page, element)) {
+            throw std::runtime_error("shape parse error");
+        }
+        const std::string id = reader->getID();
+        for (const auto& record : pageReader->getElements()) {
+            if (record->contains(id)) {
+                reader->setElement(record);
+                break;
+            }
+        }
+        if (element.first == "svg:rect") {
+            reader->updatePageSize();
+        }
+        std::string key = id;
+        if (auto* link = dynamic_cast<CCFFLinkReader*>(reader.get())) {
+            key = link->getLinkItemID();
+        }
+        for (const auto& group : pageReader->getGroups()) {
+            if (!group->contains(key)) {
+                continue;
+            }
+            if (group->m_parentPage == nullptr) {
+                page->addShape(group);
+                group->m_parentPage = page;
+            }
+            group->addShape(std::move(reader));
+            return true;
+        }
+        page->addShape(std::move(reader));
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "parsePageItem"), error);
+        throw;
+    }
+}
+
+bool CCFFReaderFactory::parseLinkItem(CCFFLinkReader* link, const Element& element)
+{
+    try {
+        CXMLPage* page = link->m_parentPage;
+        if (element.first == "svg:textarea") {
+            auto item = std::make_shared<CCFFLinkTextAreaItemReader>();
+            item->m_parentPage = page;
+            if (!item->parse(page, element)) {
+                throw std::runtime_error("textarea parse error");
+            }
+            link->setTextArea(std::move(item));
+        } else if (element.first == "svg:image") {
+            auto item = std::make_shared<CCFFLinkImageItemReader>();
+            item->m_parentPage = page;
+            if (!item->parse(page, element)) {
+                throw std::runtime_error("image parse error");
+            }
+            link->setImage(std::move(item));
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "parseLinkItem"), error);
+        throw;
+    }
+}
+
+bool CCFFReaderFactory::createTspan(CXMLPage* page, const Element& element, std::shared_ptr<CCFFTspanReader>& span)
+{
+    try {
+        if (element.first == "svg:tspan" || element.first == "svg:tbreak") {
+            span = std::make_shared<CCFFTspanReader>();
+            span->m_parentPage = page;
+            if (!span->parse(page, element)) {
+                throw std::runtime_error("tspan parse error");
+            }
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "createTspan"), error);
+        throw;
+    }
+}
+
+void CCFFReaderFactory::addPackageCopy(const std::string& href)
+{
+    // A reference with one leading "/" names the file from the package root.
+    const std::string relative = CFFTools::withoutLeadingSlash(href);
+    if (!isPackageReference(relative)) {
+        OXMLogError(OXMLogName(*this, "addPackageCopy") + " refused:" + href);
+        return;
+    }
+    addCopyFile(relative, relative);
+}
+
+bool CCFFReaderFactory::isPackageReference(const std::string& href)
+{
+    if (href.find('\0') != std::string::npos) {
+        return false;
+    }
+    const boost::filesystem::path reference(href);
+    if (reference.has_root_name() || reference.has_root_directory()) {
+        return false;
+    }
+    for (const auto& component : reference) {
+        if (component == "..") {
+            return false;
+        }
+    }
+    return true;
+}

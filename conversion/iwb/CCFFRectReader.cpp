@@ -1,0 +1,49 @@
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFPageReader.h"
+#include "conversion/iwb/CCFFShapeReader.h"
+#include "conversion/iwb/CFFReaderTools.h"
+
+bool CCFFRectReader::convertToNative()
+{
+    try {
+        const std::string fill = attr("fill", "none");
+        if (isBackground()) {
+            // A page colour is always opaque.
+            ownerPage()->setBGColor(CFFTools::convertFillColor(fill, "1.0"));
+            m_elementName.clear();
+            return true;
+        }
+        const std::string transform = attr("transform");
+        const std::string width = attr("width");
+        const std::string height = attr("height");
+        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
+        m_attrMap["fill"] = CFFTools::convertFillColor(fill, attr("fill-opacity", "1.0"));
+        m_attrMap["rectangle-type"] = width == height ? "square" : "rectangle";
+        m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
+        m_attrMap["stroke-width"] = attr("stroke-width", "1.00");
+        m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
+        m_attrMap["stroke-linejoin"] = attr("stroke-linejoin");
+        m_attrMap["stroke-linecap"] = attr("stroke-linecap");
+        m_attrMap["isNative"] = "1";
+        m_elementName = "zam:rectangle";
+        return true;
+    } catch (const std::exception& error) {
+        return convertFailed(error);
+    }
+}
+
+void CCFFRectReader::updatePageSize()
+{
+    if (!isBackground()) {
+        return;
+    }
+    const OXMAttrMap page = m_parentPage != nullptr ? m_parentPage->getMergeParam() : OXMAttrMap();
+    if (page.count("width") != 0 && page.count("height") != 0) {
+        return;
+    }
+    const auto width = m_parsedAttrs.find("width");
+    const auto height = m_parsedAttrs.find("height");
+    if (width != m_parsedAttrs.end() && height != m_parsedAttrs.end()) {
+        ownerDocument()->updatePageSize(width->second, height->second);
+    }
+}

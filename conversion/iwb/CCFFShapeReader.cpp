@@ -1,0 +1,160 @@
+#include "conversion/iwb/CCFFShapeReader.h"
+
+#include <stdexcept>
+
+#include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMStringUtility.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFPageReader.h"
+#include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CFFReaderTools.h"
+
+// Base
+
+CCFFShapeReader::~CCFFShapeReader()
+{
+    CCFFShapeReader::Release();
+}
+
+void CCFFShapeReader::Release()
+{
+    m_parsedAttrs.clear();
+    m_element.reset();
+    CXMLShape::Release();
+}
+
+bool CCFFShapeReader::parse(CXMLPage*, const Element& element)
+{
+    return CFFReadAttributes(element.second, m_parsedAttrs, OXMLogName(*this, "parse"));
+}
+
+void CCFFShapeReader::updatePageSize()
+{
+}
+
+std::string CCFFShapeReader::getID()
+{
+    return m_parsedAttrs["id"];
+}
+
+bool CCFFShapeReader::isBackground() const
+{
+    return m_element && m_element->getAttr("background") == "true";
+}
+
+void CCFFShapeReader::setElement(std::shared_ptr<CCFFElementReader> element)
+{
+    m_element = std::move(element);
+}
+
+std::string CCFFShapeReader::attr(const std::string& name, const std::string& fallback)
+{
+    const std::string& value = m_parsedAttrs[name];
+    return value.empty() ? fallback : value;
+}
+
+CCFFPageReader* CCFFShapeReader::ownerPage() const
+{
+    auto* page = dynamic_cast<CCFFPageReader*>(m_parentPage);
+    if (page == nullptr) {
+        throw std::runtime_error("shape without iwb page");
+    }
+    return page;
+}
+
+CCFFDocumentReader* CCFFShapeReader::ownerDocument() const
+{
+    auto* document = dynamic_cast<CCFFDocumentReader*>(ownerPage()->m_parentDocument);
+    if (document == nullptr) {
+        throw std::runtime_error("shape without iwb document");
+    }
+    return document;
+}
+
+std::string CCFFShapeReader::recordAttr(const std::string& name) const
+{
+    return m_element ? m_element->getAttr(name) : std::string();
+}
+
+bool CCFFShapeReader::convertFailed(const std::exception& error)
+{
+    OXMLogException(OXMLogName(*this, "convertToNative"), error);
+    return false;
+}
+
+void CCFFShapeReader::setPlacement(const std::string& transform, const std::string& x, const std::string& y,
+                                   const std::string& width, const std::string& height, const std::string& infinity)
+{
+    const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, x, y, width, height);
+    m_attrMap["x"] = moved.at("x");
+    m_attrMap["y"] = moved.at("y");
+    m_attrMap["width"] = width;
+    m_attrMap["height"] = height;
+    m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+    m_attrMap["infinity"] = infinity.empty() ? "0" : infinity;
+}
+
+void CCFFShapeReader::setLineAttributes(const std::string& transform)
+{
+    m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
+    m_attrMap["stroke-width"] = attr("stroke-width");
+    m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
+    m_attrMap["stroke-linecap"] = attr("stroke-linecap");
+    m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
+    m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
+    m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
+    m_attrMap["infinity"] = attr("infinity", "0");
+    m_attrMap["isNative"] = "1";
+}
+
+OXMAttrMap CCFFShapeReader::pictureStyle()
+{
+    return {{"stroke", attr("stroke")},
+            {"stroke-opacity", attr("stroke-opacity", "1.0")},
+            {"stroke-width", attr("stroke-width")},
+            {"stroke-dasharray", attr("stroke-dasharray")},
+            {"fill", attr("fill", "none")},
+            {"fill-opacity", attr("fill-opacity", "1.0")}};
+}
+
+// Polyline
+
+bool CCFFPolyLineReader::convertToNative()
+{
+    try {
+        const std::string transform = attr("transform");
+        m_attrMap["points"] = convertPointForZAM(CFFTools::convertTransformToTranslate(transform, attr("points")));
+        setLineAttributes(transform);
+        m_elementName = "zam:polyline";
+        return true;
+    } catch (const std::exception& error) {
+        return convertFailed(error);
+    }
+}
+
+// Line
+
+bool CCFFLineReader::convertToNative()
+{
+    try {
+        const std::string transform = attr("transform");
+        const std::string points = attr("x1") + "," + attr("y1") + " " + attr("x2") + "," + attr("y2");
+        const auto moved = splitWithSeparator(CFFTools::convertTransformToTranslate(transform, points), " ");
+        // The moved list ends with a blank, so two points give three pieces.
+        if (moved.size() < 3) {
+            throw std::runtime_error("line points error");
+        }
+        const auto start = splitWithSeparator(moved[0], ",");
+        const auto end = splitWithSeparator(moved[1], ",");
+        m_attrMap["x1"] = start[0];
+        m_attrMap["y1"] = start[1];
+        m_attrMap["x2"] = end[0];
+        m_attrMap["y2"] = end[1];
+        setLineAttributes(transform);
+        m_elementName = "zam:line";
+        return true;
+    } catch (const std::exception& error) {
+        return convertFailed(error);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "conversion/framework/CXMLShape.h"
+#include "conversion/framework/OXMTypes.h"
+
+class CCFFDocumentReader;
+class CCFFElementReader;
+class CCFFPageReader;
+
+// Base of every reader of an IWB drawing element: the element's SVG attributes as parsed, the element
+// record that describes it (if any) and the background rule. convertToNative of a derived reader fills the
+// node's native attributes and names it with the native element name (empty: not written).
+class CCFFShapeReader : public CXMLShape {
+public:
+    CCFFShapeReader() = default;
+    ~CCFFShapeReader() override;
+
+    void Release() override;
+    // Copies every attribute of the element. False after a logged error.
+    bool parse(CXMLPage* page, const Element& element) override;
+    // Raises the document's page size for a background rectangle on a page without its own size.
+    virtual void updatePageSize();
+
+    std::string getID();
+    // A record is attached and its "background" is exactly "true".
+    bool isBackground() const;
+    void setElement(std::shared_ptr<CCFFElementReader> element);
+
+    std::shared_ptr<CCFFElementReader> m_element;
+    // A name the element lacks reads as empty text (and stays in the map with an empty value).
+    OXMAttrMap m_parsedAttrs;
+
+protected:
+    // The parsed attribute, or the default when it is empty or missing.
+    std::string attr(const std::string& name, const std::string& fallback = {});
+    CCFFPageReader* ownerPage() const;
+    CCFFDocumentReader* ownerDocument() const;
+    // The record's attribute; empty without a record.
+    std::string recordAttr(const std::string& name) const;
+    // Logs a failed conversion under the reader's class name.
+    bool convertFailed(const std::exception& error);
+    // The native box: "x" and "y" moved by the transform, "width" and "height" as given, "transform" the
+    // rotation and "infinity" ("0" when empty).
+    void setPlacement(const std::string& transform, const std::string& x, const std::string& y,
+                      const std::string& width, const std::string& height, const std::string& infinity);
+    // The stroke attributes of a line or polyline, with the line ends of its record.
+    void setLineAttributes(const std::string& transform);
+    // The drawing style of a shape picture: stroke and fill colours as written, with their defaults.
+    OXMAttrMap pictureStyle();
+};
+
+// "svg:polyline" to "zam:polyline".
+class CCFFPolyLineReader : public CCFFShapeReader {
+public:
+    bool convertToNative() override;
+};
+
+// "svg:line" to "zam:line".
+class CCFFLineReader : public CCFFShapeReader {
+public:
+    bool convertToNative() override;
+};
+
+// "svg:rect" to "zam:rectangle", or the page colour for a background rectangle.
+class CCFFRectReader : public CCFFShapeReader {
+public:
+    bool convertToNative() override;
+    void updatePageSize() override;
+};
+
+// "svg:image" to "zam:image", or the page background in one of its postures.
+class CCFFImageReader : public CCFFShapeReader {
+public:
+    bool convertToNative() override;
+    bool convertToBGStretchedImage(const std::string& href);
+    bool convertToBGRepeatedImage(const std::string& href);
+    bool convertToBGImage(const std::string& href, const OXMAttrMap& placement);
+};
+
+// "svg:video" to "zam:video".
+class CCFFVideoReader : public CCFFShapeReader {
+public:
+    bool convertToNative() override;
+};

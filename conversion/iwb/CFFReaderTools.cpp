@@ -1,0 +1,338 @@
+#include "conversion/iwb/CFFReaderTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <locale>
+#include <numbers>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include <boost/property_tree/xml_parser.hpp>
+
+#include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMNumbers.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMRectUtility.h"
+#include "conversion/framework/OXMStringUtility.h"
+
+namespace pt = boost::property_tree;
+
+namespace {
+
+const char* const kTextKey = "<xmltext>";
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isHexText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), isHexDigit);
+}
+
+// The six digits of "#RRGGBB" or "#RGB" as written; empty for any other text.
+std::string rgbDigits(const std::string& color)
+{
+    if (color.size() == 7 && color[0] == '#' && isHexText(color.substr(1))) {
+        return color.substr(1);
+    }
+    if (color.size() == 4 && color[0] == '#' && isHexText(color.substr(1))) {
+        return {color[1], color[1], color[2], color[2], color[3], color[3]};
+    }
+    return {};
+}
+
+// The text of the first blank-separated field that begins with the word and is at least minimumLength
+// long, without the word, its "(" and a closing ")"; nothing when there is no such field.
+bool findTerm(const std::string& transform, const std::string& word, std::size_t minimumLength, std::string& inner)
+{
+    for (const auto& field : splitWithSeparator(transform, " ")) {
+        if (field.size() < minimumLength || field.compare(0, word.size(), word) != 0) {
+            continue;
+        }
+        inner = field.size() > word.size() + 1 ? field.substr(word.size() + 1) : std::string();
+        if (!inner.empty() && inner.back() == ')') {
+            inner.pop_back();
+        }
+        return true;
+    }
+    return false;
+}
+
+// The shift that the transform gives the centre of the box (x, y, width, height).
+std::pair<double, double> transformShift(const std::string& transform, double x, double y, double width,
+                                         double height)
+{
+    OXMNumberMap t = CFFTools::translate(transform);
+    OXMNumberMap r = CFFTools::rotate(transform);
+    const double angle = r["angle"];
+    if (std::fabs(angle) < std::numeric_limits<double>::epsilon()) {
+        return {t["tx"], t["ty"]};
+    }
+    const double centreX = x + width * 0.5;
+    const double centreY = y + height * 0.5;
+    double newX = centreX;
+    double newY = centreY;
+    if (r.count("cx") != 0 && r.count("cy") != 0) {
+        const double cx = r["cx"];
+        const double cy = r["cy"];
+        const double dx = centreX - cx;
+        const double dy = centreY - cy;
+        const double a = angle * std::numbers::pi / 180.0;
+        newX = dx * std::cos(a) - dy * std::sin(a) + cx;
+        newY = dy * std::cos(a) + dx * std::sin(a) + cy;
+    }
+    newX += t["tx"];
+    newY += t["ty"];
+    return {newX - centreX, newY - centreY};
+}
+
+// Skips from position to just past the terminator; the end of the text when it is missing.
+std::size_t skipPast(const std::string& text, std::size_t position, const char* terminator)
+{
+    const auto found = text.find(terminator, position);
+    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(terminator);
+}
+
+// Deepest element nesting of the XML text, found without building a tree (so that a hostile file cannot
+// exhaust the stack of the recursive parser). Malformed text is left to the parser.
+void checkNestingDepth(const std::string& text)
+{
+    std::size_t depth = 0;
+    std::size_t position = 0;
+    while ((position = text.find('<', position)) != std::string::npos) {
+        if (text.compare(position, 4, "<!--") == 0) {
+            position = skipPast(text, position + 4, "-->");
+        } else if (text.compare(position, 9, "<![CDATA[") == 0) {
+            position = skipPast(text, position + 9, "]]>");
+        } else if (text.compare(position, 2, "<?") == 0) {
+            position = skipPast(text, position + 2, "?>");
+        } else if (text.compare(position, 2, "<!") == 0) {
+            std::size_t brackets = 0;
+            for (position += 2; position < text.size(); ++position) {
+                const char c = text[position];
+                if (c == '[') {
+                    ++brackets;
+                } else if (c == ']' && brackets > 0) {
+                    --brackets;
+                } else if (c == '>' && brackets == 0) {
+                    break;
+                }
+            }
+            ++position;
+        } else if (text.compare(position, 2, "</") == 0) {
+            depth = depth > 0 ? depth - 1 : 0;
+            position = skipPast(text, position + 2, ">");
+        } else {
+            char quote = 0;
+            bool selfClosing = false;
+            for (++position; position < text.size(); ++position) {
+                const char c = text[position];
+                if (quote != 0) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    selfClosing = text[position - 1] == '/';
+                    break;
+                }
+            }
+            ++position;
+            if (!selfClosing && ++depth > kCFFMaximumXMLDepth) {
+                throw std::runtime_error("xml nesting too deep");
+            }
+        }
+    }
+}
+
+} // namespace
+
+bool CFFTools::convertRectWithPoints(const std::string& points, OXMNumberMap& rect)
+{
+    return ::convertRectWithPoints(convertPointForZAM(points), rect);
+}
+
+std::string CFFTools::convertARGBColor(const std::string& color, const std::string& opacity)
+{
+    double alpha = OXMReadNumberStrict(opacity);
+    alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+    const std::string digits = rgbDigits(color);
+    if (digits.empty()) {
+        return "#00000000";
+    }
+    return "#" + convertHexValue(static_cast<std::int32_t>(std::round(alpha * 255.0))) + digits;
+}
+
+std::string CFFTools::convertFillColor(const std::string& fill, const std::string& opacity)
+{
+    if (fill.empty() || fill == "none") {
+        return "none";
+    }
+    return convertARGBColor(fill, opacity);
+}
+
+OXMNumberMap CFFTools::translate(const std::string& transform)
+{
+    std::string inner;
+    if (transform.empty() || !findTerm(transform, "translate", 9, inner)) {
+        return {{"x", 0.0}, {"y", 0.0}};
+    }
+    const auto fields = splitWithSeparator(inner, ",");
+    return {{"tx", OXMReadNumberLenient(fields[0])},
+            {"ty", fields.size() > 1 ? OXMReadNumberLenient(fields[1]) : 0.0}};
+}
+
+OXMNumberMap CFFTools::rotate(const std::string& transform)
+{
+    std::string inner;
+    if (transform.empty() || !findTerm(transform, "rotate", 6, inner)) {
+        return {{"angle", 0.0}, {"cx", 0.0}, {"cy", 0.0}};
+    }
+    const auto fields = splitWithSeparator(inner, ",");
+    OXMNumberMap result{{"angle", OXMReadNumberLenient(fields[0])}};
+    if (fields.size() == 1) {
+        result["cx"] = 0.0;
+        result["cy"] = 0.0;
+    }
+    return result;
+}
+
+std::string CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& points)
+{
+    OXMNumberMap box;
+    if (!convertRectWithPoints(points, box)) {
+        box.clear();
+    }
+    const auto [shiftX, shiftY] = transformShift(transform, box["x"], box["y"], box["width"], box["height"]);
+    std::string result;
+    for (const auto& field : splitWithSeparator(points, " ")) {
+        const auto pair = splitWithSeparator(field, ",");
+        if (pair.size() != 2) {
+            continue;
+        }
+        result += OXMDecimalText(OXMReadNumberStrict(pair[0]) + shiftX) + "," +
+                  OXMDecimalText(OXMReadNumberStrict(pair[1]) + shiftY) + " ";
+    }
+    return result;
+}
+
+OXMAttrMap CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& x,
+                                                 const std::string& y, const std::string& width,
+                                                 const std::string& height)
+{
+    const double numberX = OXMReadNumberLenient(x);
+    const double numberY = OXMReadNumberLenient(y);
+    const auto [shiftX, shiftY] = transformShift(transform, numberX, numberY, OXMReadNumberLenient(width),
+                                                 OXMReadNumberLenient(height));
+    return {{"x", OXMDecimalText(numberX + shiftX)},
+            {"y", OXMDecimalText(numberY + shiftY)},
+            {"width", width},
+            {"height", height}};
+}
+
+std::string CFFTools::convertTransformToRotate(const std::string& transform)
+{
+    return "rotate(" + OXMDecimalText(rotate(transform)["angle"]) + ")";
+}
+
+bool CFFTools::calculateScaledToFitRect(const std::string& pageWidth, const std::string& pageHeight,
+                                        const std::string& width, const std::string& height, OXMAttrMap& rect)
+{
+    const double a = OXMReadNumberLenient(pageWidth);
+    const double b = OXMReadNumberLenient(pageHeight);
+    const double c = OXMReadNumberLenient(width);
+    const double d = OXMReadNumberLenient(height);
+    const auto usable = [](double value) { return std::isfinite(value) && value > 0.0; };
+    if (!usable(a) || !usable(b) || !usable(c) || !usable(d)) {
+        return false;
+    }
+    if (b / d > a / c) {
+        const double fittedHeight = a * d / c;
+        rect["width"] = OXMDecimalText(a);
+        rect["height"] = OXMDecimalText(fittedHeight);
+        rect["x"] = "0";
+        rect["y"] = OXMDecimalText(std::floor((b - fittedHeight) * 0.5));
+    } else {
+        const double fittedWidth = c * b / d;
+        rect["width"] = OXMDecimalText(fittedWidth);
+        rect["height"] = OXMDecimalText(b);
+        rect["x"] = OXMDecimalText(std::floor((a - fittedWidth) * 0.5));
+        rect["y"] = "0";
+    }
+    return true;
+}
+
+std::string CFFTools::withoutLeadingSlash(const std::string& href)
+{
+    return !href.empty() && href.front() == '/' ? href.substr(1) : href;
+}
+
+std::vector<std::string> CFFTools::ownTextPieces(const pt::ptree& element)
+{
+    std::vector<std::string> pieces;
+    if (!element.data().empty()) {
+        pieces.push_back(element.data());
+    }
+    for (const auto& [name, child] : element) {
+        if (name == kTextKey && !child.data().empty()) {
+            pieces.push_back(child.data());
+        }
+    }
+    return pieces;
+}
+
+std::string CFFTools::ownText(const pt::ptree& element)
+{
+    std::string text;
+    for (const auto& piece : ownTextPieces(element)) {
+        text += piece;
+    }
+    return text;
+}
+
+bool CFFTools::isLayoutWhitespace(const std::string& text)
+{
+    const bool blank = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return blank && text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
+{
+    // Iterative, so that the depth of a hostile tree cannot exhaust the stack.
+    std::size_t deepest = 0;
+    std::vector<std::pair<const pt::ptree*, std::size_t>> pending{{&element, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const auto& [name, child] : *node) {
+            pending.emplace_back(&child, name == "svg:tspan" ? depth + 1 : depth);
+        }
+    }
+    return deepest;
+}
+
+bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const std::string& logName)
+{
+    try {
+        attributes = getAttrMap(element);
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(logName, error);
+        return false;
+    }
+}
+
+void CFFReadContentXML(std::istream& stream, pt::ptree& tree)
+{
+    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    checkNestingDepth(text);
+    std::istringstream input(text);
+    input.imbue(std::locale::classic());
+    pt::read_xml(input, tree, pt::xml_parser::no_concat_text);
+}

@@ -1,0 +1,230 @@
+#include "04_Quillan/Document/ZAMPDFWriter.h"
+
+#include "outside/folimo/PdfTools.h"
+#include "platform/foundation/TestEnvironment.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::Image;
+
+namespace {
+
+const std::filesystem::path kResources = QUILLAN_RESOURCES_DIR;
+
+class RecordingDelegate : public ZAMPDFWriterDelegate {
+public:
+    void updatePDFProgressRate(double rate) override { rates.push_back(rate); }
+    std::vector<double> rates;
+};
+
+Image solidPicture(int width, int height, QRgb colour)
+{
+    QImage bitmap(width, height, QImage::Format_RGB32);
+    bitmap.fill(colour);
+    return Image(bitmap);
+}
+
+std::vector<std::string> folderContents(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ZAMPDFWriterTest : public ::testing::Test {
+protected:
+    ScratchFolder folder {"pdf-writer-test"};
+    ScratchFolder renders {"pdf-writer-render"};
+    std::filesystem::path target = folder.path() / "Lesson0001.pdf";
+    RecordingDelegate delegate;
+};
+
+TEST_F(ZAMPDFWriterTest, ThreePagePicturesMakeAThreePagePDF)
+{
+    ZAMPDFWriter writer(&delegate, kResources);
+    ASSERT_TRUE(writer.isLibraryLoaded());
+    const QRgb colours[] = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(10, 40, 220)};
+    const std::vector<Image> pages = {solidPicture(1280, 800, colours[0]), solidPicture(1280, 800, colours[1]),
+                                      solidPicture(1280, 800, colours[2])};
+    platform::Error error;
+    ASSERT_TRUE(writer.writeToURLImageList(target, pages, &error)) << error.code;
+
+    const auto info = readPdfInfo(target);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 3);
+    ASSERT_EQ(info->pageSizes.size(), 3u);
+    for (int page = 1; page <= 3; ++page) {
+        EXPECT_DOUBLE_EQ(info->pageSizes[page - 1].width, 1280) << page;
+        EXPECT_DOUBLE_EQ(info->pageSizes[page - 1].height, 800) << page;
+        const QImage rendered = renderPdfPage(target, page, 9, renders.path());
+        ASSERT_EQ(rendered.size(), QSize(160, 100)) << page;
+        EXPECT_TRUE(coloursClose(rendered.pixel(80, 50), colours[page - 1])) << page;
+    }
+    EXPECT_EQ(delegate.rates, (std::vector<double> {1.0 / 3.0, 2.0 / 3.0, 1.0}));
+    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"})
+        << "nothing is left beside the file";
+}
+
+TEST_F(ZAMPDFWriterTest, PagesKeepThePicturesSizeInPointsAndTransparencyBecomesBlack)
+{
+    // 1600 x 1200 pixels shown at 800 x 600 points: 144 dpi, an 800 x 600 point page.
+    QImage bitmap(1600, 1200, QImage::Format_ARGB32);
+    bitmap.fill(QColor(255, 255, 255, 0));  // transparent white
+    {
+        QPainter painter(&bitmap);
+        painter.fillRect(800, 0, 800, 1200, QColor(255, 255, 255));
+    }
+    const std::vector<Image> pages = {Image(bitmap, platform::Size(800, 600))};
+    ZAMPDFWriter writer(nullptr, kResources);
+    ASSERT_TRUE(writer.writeToURLImageList(target, pages, nullptr));
+
+    const auto info = readPdfInfo(target);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->pageSizes.size(), 1u);
+    EXPECT_DOUBLE_EQ(info->pageSizes[0].width, 800);
+    EXPECT_DOUBLE_EQ(info->pageSizes[0].height, 600);
+    const QImage rendered = renderPdfPage(target, 1, 36, renders.path());
+    ASSERT_EQ(rendered.size(), QSize(400, 300));
+    EXPECT_TRUE(coloursClose(rendered.pixel(100, 150), qRgb(0, 0, 0)));
+    EXPECT_TRUE(coloursClose(rendered.pixel(300, 150), qRgb(255, 255, 255)));
+}
+
+// Every failure leaves the target as it was (here: absent) and nothing beside it.
+TEST_F(ZAMPDFWriterTest, FailuresReportTheirStatusAndLeaveNoFile)
+{
+    ScratchFolder emptyResources {"pdf-writer-no-plugin"};
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    struct Case {
+        const char* what;
+        std::filesystem::path resources;
+        std::vector<Image> pages;
+        std::filesystem::path file;
+        long expected;
+        std::size_t progressReports;
+    };
+    const Case cases[] = {
+        {"no plug-in in the resources", emptyResources.path(), {solidPicture(64, 40, qRgb(1, 2, 3))}, target,
+         ZAMPDFWriter::kMissingStatus, 0},
+        {"plug-in folder given relative", "resources", {solidPicture(64, 40, qRgb(1, 2, 3))}, target,
+         ZAMPDFWriter::kMissingStatus, 0},
+        {"empty picture list", kResources, {}, target, ZAMPDFWriter::kUnknownStatus, 0},
+        {"picture without pixels after a good one", kResources, {solidPicture(64, 40, qRgb(1, 2, 3)), Image()},
+         target, ZAMPDFWriter::kNoBitmapStatus, 1},
+        {"target folder missing", kResources, {solidPicture(64, 40, qRgb(1, 2, 3))},
+         folder.path() / "gone" / "x.pdf", ZAMPDFWriter::kUnknownStatus, 0},
+        {"no path", kResources, {solidPicture(64, 40, qRgb(1, 2, 3))}, {}, ZAMPDFWriter::kMissingStatus, 0},
+    };
+    for (const Case& c : cases) {
+        // A relative folder must not be found through the working folder, even where it exists.
+        ASSERT_EQ(::chdir(kResources.parent_path().c_str()), 0);
+        RecordingDelegate progress;
+        ZAMPDFWriter writer(&progress, c.resources);
+        std::filesystem::current_path(startFolder);
+
+        platform::Error error;
+        EXPECT_FALSE(writer.writeToURLImageList(c.file, c.pages, &error)) << c.what;
+        EXPECT_EQ(error, (platform::Error {ZAMPDFWriter::kErrorDomain, c.expected, "error"})) << c.what;
+        EXPECT_EQ(progress.rates.size(), c.progressReports) << c.what;
+        EXPECT_TRUE(folderContents(folder.path()).empty()) << c.what;
+    }
+}
+
+TEST_F(ZAMPDFWriterTest, AFailedWriteKeepsTheOldFileAndTheWriterWritesAgain)
+{
+    {
+        std::ofstream old(target);
+        old << "earlier export";
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ZAMPDFWriter writer(&delegate, kResources);
+
+    EXPECT_FALSE(writer.writeToURLImageList(target, {solidPicture(32, 20, qRgb(9, 9, 9)), Image()}, nullptr));
+    EXPECT_EQ(fileText(target), "earlier export");
+
+    ASSERT_TRUE(writer.writeToURLImageList(target, {solidPicture(32, 20, qRgb(9, 9, 9))}, nullptr));
+    EXPECT_EQ(readPdfInfo(target).value_or(PdfInfo {}).pages, 1);
+    struct stat written {};
+    ASSERT_EQ(::stat(target.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
+    EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
+}
+
+TEST_F(ZAMPDFWriterTest, AWriteRefusedByABusyPluginLeavesTheRunningSessionAlone)
+{
+    ZAMPDFWriter running(nullptr, kResources);
+    ASSERT_EQ(running.initialize(), 0);
+
+    ZAMPDFWriter second(nullptr, kResources);
+    platform::Error error;
+    EXPECT_FALSE(second.writeToURLImageList(target, {solidPicture(8, 8, qRgb(0, 0, 0))}, &error));
+    EXPECT_EQ(error.code, FOLIMO_ERR_STATE) << "the plug-in's status is passed on";
+
+    _t_PDFCreateStyle style {};
+    _t_PDFCreateComp comp {};
+    running.setDefaultStyleParams(&style);
+    running.setDefaultCompParams(&comp);
+    const std::filesystem::path other = folder.path() / "other.pdf";
+    EXPECT_EQ(running.openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE, other.c_str(), &style,
+                                                                       nullptr, nullptr, &comp, nullptr, nullptr),
+              0);
+    EXPECT_EQ(running.closeDocument(), 0);
+    running.dispose();
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ZAMPDFWriterTest, WrappersAnswerMissingWithoutPluginOrRecord)
+{
+    ScratchFolder emptyResources {"pdf-writer-no-plugin"};
+    ZAMPDFWriter without(nullptr, emptyResources.path());
+    _t_PDFCreateStyle style {};
+    _t_PDFCreateComp comp {};
+    _t_PDFCreateDataComponent data {};
+    EXPECT_FALSE(without.isLibraryLoaded());
+    EXPECT_EQ(without.initialize(), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.dispose(), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.closeDocument(), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.setDefaultStyleParams(&style), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.openDocumentPathStyleInfoCryptCompOcrExpiration(1, "/tmp/x.pdf", &style, nullptr, nullptr,
+                                                                       &comp, nullptr, nullptr),
+              ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.convertPDFPageHeightCropBoxRotateDataInProcPrProc(1, 1, nullptr, 0, &data, nullptr, nullptr),
+              ZAMPDFWriter::kMissingStatus);
+
+    ZAMPDFWriter with(nullptr, kResources);
+    ASSERT_TRUE(with.isLibraryLoaded());
+    EXPECT_EQ(with.setDefaultStyleParams(nullptr), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.setDefaultCompParams(nullptr), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.setDefaultOcrParams(nullptr), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.setDefaultCryptParams(nullptr), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.setPrivateData(nullptr), ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.openDocumentPathStyleInfoCryptCompOcrExpiration(1, nullptr, &style, nullptr, nullptr, &comp,
+                                                                    nullptr, nullptr),
+              ZAMPDFWriter::kMissingStatus);
+    // The defaults come from the plug-in.
+    EXPECT_EQ(with.setDefaultStyleParams(&style), 0);
+    EXPECT_EQ(with.setDefaultCompParams(&comp), 0);
+    EXPECT_NE(style.lPDFVersion, 0);
+    EXPECT_NE(comp.lColorCompression, 0);
+
+    with.disposeLibrary();
+    EXPECT_FALSE(with.isLibraryLoaded());
+    EXPECT_EQ(with.initialize(), ZAMPDFWriter::kMissingStatus);
+}
+
+} // namespace
