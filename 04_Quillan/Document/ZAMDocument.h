@@ -1,0 +1,225 @@
+#pragma once
+
+// One open annotation, whiteboard or camera-annotation document: its ordered pages with the
+// current page, the page size and page type, the saved-file state that decides whether the
+// document counts as edited, and the state its open and save roads keep. All documents share one
+// edit-window controller, which moves to the document that is shown.
+//
+// Main thread only, except the progress relay, which the native writer and reader and the PDF
+// writer call from their threads.
+
+#include "04_Quillan/Document/ZAMDocumentServices.h"
+#include "04_Quillan/Document/ZAMFormatConverter.h"
+#include "04_Quillan/Document/ZAMPDFWriter.h"
+#include "04_Quillan/Document/ZAMPage.h"
+
+#include "platform/foundation/Document.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ZAMPreferenceManager;
+
+// Document kinds (docType).
+enum ZAMDocumentType : std::int32_t {
+    ZAMDocumentTypeNone = 0,
+    ZAMDocumentTypeAnnotation = 1,
+    ZAMDocumentTypeWhiteboard = 2,
+    ZAMDocumentTypeCameraAnnotation = 3,
+};
+
+// File type indices; 4 to 7 are the document formats.
+enum ZAMFileTypeIndex : std::int64_t {
+    ZAMFileTypeNone = -1,
+    ZAMFileTypeJPG = 0,
+    ZAMFileTypeBMP = 1,
+    ZAMFileTypePDF = 2,
+    ZAMFileTypePNG = 3,
+    ZAMFileTypeZAM = 4,
+    ZAMFileTypeIWB = 5,
+    ZAMFileTypeDZV = 6,
+    ZAMFileTypeDZV2 = 7,
+};
+
+// The save operation of the save under way.
+enum ZAMSaveOperationType : std::uint64_t {
+    ZAMSaveOperation = 0,
+    ZAMSaveAsOperation = 1,
+    ZAMSaveToOperation = 2,
+};
+
+class ZAMDocument : public platform::Document,
+                    public ZAMFormatConverterDelegate,
+                    public ZAMPDFWriterDelegate,
+                    public std::enable_shared_from_this<ZAMDocument> {
+public:
+    // The answer of indexOfPage when the page is not in the document.
+    static constexpr std::uint64_t NSNotFound = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+
+    // init: no pages, never saved (type index -1), page type 0, the untitled display name.
+    ZAMDocument();
+    ~ZAMDocument() override;
+
+    // --- File types -------------------------------------------------------------------------
+    // "JPG" 0, "BMP" 1, "PDF" 2, "PNG" 3, "ZAM" 4, "IWB" 5, "DZV" 6, "DZV2" 7; -1 for others.
+    static std::int64_t fileTypeIndexFromTypeName(std::string_view typeName);
+    // 0 "JPG", 1 "BMP", 2 "PDF", 3 "PNG", 5 "IWB"; every other index "ZAM".
+    static std::string fileTypeNameFromTypeIndex(std::int64_t index);
+    // The extension of a type that can be saved; none for "DZV" and unknown names.
+    static std::optional<std::string> saveFileExtensionFromTypeName(std::string_view typeName);
+    // The type name of "jpg", "bmp", "pdf", "png", "zam", "iwb"; none for others.
+    static std::optional<std::string> saveFileTypeFromExtension(std::string_view extension);
+
+    // --- The shared edit-window controller ----------------------------------------------------
+    // The controller installed by the window subsystem (none before), shared by all documents.
+    static std::shared_ptr<ZAMEditWindowControlling> sharedDocumentWindowController();
+    static std::shared_ptr<ZAMEditWindowControlling> currentDocumentWindowController()
+    {
+        return sharedDocumentWindowController();
+    }
+    static void setSharedDocumentWindowController(std::shared_ptr<ZAMEditWindowControlling> controller);
+    // Makes the shared controller, and the camera window's annotation controller while the
+    // camera window is shown, break off the running user operation.
+    static void breakUserOperationToCurrentEditWindows();
+
+    // --- Windows ------------------------------------------------------------------------------
+    // Takes the shared controller from the document that holds it, adds one empty page when the
+    // document has none, and makes page 0 current.
+    virtual void makeWindowControllers();
+    // Windows are shown by the edit-window controller and the mode switches.
+    virtual void showWindows() {}
+    // The first of the document's window controllers, none when it has none.
+    ZAMEditWindowControlling* documentWindowController() const;
+    void addWindowController(const std::shared_ptr<ZAMEditWindowControlling>& controller);
+    void removeWindowController(const std::shared_ptr<ZAMEditWindowControlling>& controller);
+    // Lets the background pictures go.
+    virtual void close();
+
+    // --- Pages (zero-based indices) -----------------------------------------------------------
+    std::uint64_t countPages() const { return m_pages.size(); }
+    std::uint64_t lastPageIndex() const { return m_pages.size() - 1; }
+    std::uint64_t currentPageIndex() const { return m_pageIndex; }
+    const std::vector<std::shared_ptr<ZAMPage>>& pages() const { return m_pages; }
+    // The page at the index; past the end logs "index(%lu) beyond page bounds" and gives none.
+    std::shared_ptr<ZAMPage> pageAtIndex(std::uint64_t index) const;
+    // The index of that very page, NSNotFound when the document does not hold it.
+    std::uint64_t indexOfPage(const ZAMPage* page) const;
+    // Only when the window controller allows a page change: makes the page current and shows it.
+    void setPageAtIndex(std::uint64_t index);
+    // A new page at the index; marks the document edited unless the index is 0. The current
+    // index is not changed.
+    void insertPageAtIndex(std::uint64_t index);
+    // The same, then places the picture (when given) on the new page.
+    void insertPageAtIndexImage(std::uint64_t index, const std::optional<platform::Image>& image);
+    // Removes the page and marks the document edited; callers reselect a page.
+    void removePageAtIndex(std::uint64_t index);
+    // Appends a page without notification or edit mark (the native reader's way).
+    void addPage(std::shared_ptr<ZAMPage> page);
+    // A copy of the page right after it; marks the document edited.
+    void duplicatePageAtIndex(std::uint64_t index);
+    // Moves the page at `from` so that it stands before the page that was at `to` (`to` may be
+    // the page count), keeps the current page current, and marks the document edited unless
+    // `to` is `from` + 1 (which changes nothing).
+    void movePageAtIndexToPage(std::uint64_t from, std::uint64_t to);
+
+    // --- Page size and backgrounds ------------------------------------------------------------
+    void setPageSizePageType(std::int32_t pageType, platform::Size size);
+    platform::Size pageSize() const { return m_pageSize; }
+    std::int32_t pageType() const { return m_pageType; }
+    static platform::Size thumbnailSize() { return platform::Size(164, 104); }
+    void invalidateAllPageThumbnail();
+    void releaseBackground();
+    void updateBackground();
+
+    // --- State and names ----------------------------------------------------------------------
+    std::int32_t docType() const { return m_docType; }
+    void setDocType(std::int32_t type) { m_docType = type; }
+    bool isNewDocument() const { return m_savedFileTypeIndex == ZAMFileTypeNone; }
+    // The last read did not succeed (also true for a document that was never read).
+    bool isInvalidFile() const { return !m_result; }
+    // Evaluated from the change count, the file on disk, the saved type and the save settings;
+    // the answer is also shown as the window's edited mark.
+    bool isDocumentEdited() const override;
+    std::string displayName() const override { return m_displayName; }
+    // Stores the name without its path extension (none gives the empty name).
+    void setDisplayName(std::optional<std::string> name) override;
+    // For a document saved or read in a document format (4 to 7): the display name becomes the
+    // file's name, and a whiteboard's title follows it. For other types nothing happens.
+    void setFileURL(std::filesystem::path url) override;
+    const std::string& defaultSaveName() const { return m_defaultSaveName; }
+    void setDefaultSaveName(std::string name) { m_defaultSaveName = std::move(name); }
+    // The saved URL becomes the file's folder and name without extension.
+    void setInternalFileURL(const std::filesystem::path& url);
+    const std::optional<std::filesystem::path>& savedFileURL() const { return m_savedFileURL; }
+    std::int64_t savedFileTypeIndex() const { return m_savedFileTypeIndex; }
+    void setSavedFileTypeIndex(std::int64_t index) { m_savedFileTypeIndex = index; }
+    // The first free "<prefix><nnnn>" in the folder (numbers from 0001 up).
+    virtual std::string saveFileNameWithPrefixExtensionFolderPath(const std::string& prefix,
+                                                                 const std::string& extension,
+                                                                 const std::filesystem::path& folder) const;
+
+    // --- Export state -------------------------------------------------------------------------
+    void setDocumentEditedBeforeExport();
+    // After a save panel of an export (save operation 2): clears the change count when the
+    // document was not edited before the export.
+    void revertToDocumentEditedBeforExport();
+    std::uint64_t saveOperationType() const { return m_saveOperationType; }
+    void setSaveOperationType(std::uint64_t type) { m_saveOperationType = type; }
+
+    // --- State of the open and save roads -------------------------------------------------------
+    bool isProcessing() const { return m_processing; }
+    void setProcessing(bool processing) { m_processing = processing; }
+    // Outcome and error of the last read or write.
+    void setReadWriteResult(bool result, std::optional<platform::Error> error);
+    bool result() const { return m_result; }
+    const std::optional<platform::Error>& readWriteError() const { return m_readWriteError; }
+    // The native document folder (the engine's data folder); none until first needed.
+    const std::optional<std::filesystem::path>& zamNativeDirPath() const { return m_zamNativeDirPath; }
+    void setZamNativeDirPath(std::filesystem::path path) { m_zamNativeDirPath = std::move(path); }
+    // Forgets the native folder path; nothing on disk is removed.
+    void removeNativeDirectory() { m_zamNativeDirPath.reset(); }
+
+    // --- Settings -----------------------------------------------------------------------------
+    // The settings model consulted for the edited state; the shared one unless set.
+    ZAMPreferenceManager& preferenceManager() const;
+    void setPreferenceManager(ZAMPreferenceManager* manager) { m_preferenceManager = manager; }
+
+    // --- Progress relays ----------------------------------------------------------------------
+    void setProgress(std::shared_ptr<ZAMProgressIndicating> progress) { m_progress = std::move(progress); }
+    // From any thread: hands the rate to setProgressRate on the main thread without waiting.
+    void updateZAMFormatProgressRate(double rate) override { updateProgressRate(rate); }
+    void updatePDFProgressRate(double rate) override { updateProgressRate(rate); }
+    void updateProgressRate(double rate);
+    // Main thread: passes the rate to the progress window while it is visible.
+    void setProgressRate(double rate);
+
+private:
+    std::vector<std::shared_ptr<ZAMPage>> m_pages;
+    std::uint64_t m_pageIndex = 0;
+    platform::Size m_pageSize;
+    std::int32_t m_docType = ZAMDocumentTypeNone;
+    std::int32_t m_pageType = 0;
+    std::shared_ptr<ZAMProgressIndicating> m_progress;
+    bool m_result = false;
+    std::optional<platform::Error> m_readWriteError;
+    bool m_processing = false;
+    std::uint64_t m_saveOperationType = ZAMSaveOperation;
+    std::int64_t m_savedFileTypeIndex = ZAMFileTypeNone;
+    std::string m_displayName;
+    std::optional<std::filesystem::path> m_savedFileURL;
+    std::string m_defaultSaveName;
+    std::optional<std::filesystem::path> m_zamNativeDirPath;
+    bool m_isDocumentEditedBeforeExport = false;
+
+    std::vector<std::shared_ptr<ZAMEditWindowControlling>> m_windowControllers;
+    ZAMPreferenceManager* m_preferenceManager = nullptr;
+};

@@ -1,0 +1,866 @@
+// The reading direction of ZAMFormatConverter: "content.xml" of a native document folder into the
+// pages and drawing objects of a document, in two streamed passes (the first only counts element
+// ends for the progress share).
+
+#include "04_Quillan/Document/ZAMFormatConverter.h"
+
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMNativeFormat.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMCirclePath.h"
+#include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
+#include "04_Quillan/Graphic/ZAMLinePath.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
+#include "04_Quillan/Graphic/ZAMRectanglePath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
+#include "04_Quillan/Graphic/ZAMTrianglePath.h"
+#include "04_Quillan/Graphic/ZAMVideo.h"
+
+#include "platform/foundation/FileAccess.h"
+#include "platform/graphics/ContentArchiving.h"
+#include "platform/graphics/RichText.h"
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <limits>
+
+namespace fs = std::filesystem;
+using namespace ZAMNativeFormat;
+using platform::Value;
+
+namespace {
+
+const std::string* find(const ZAMFormatConverter::Attributes& attributes, std::string_view name)
+{
+    auto found = attributes.find(name);
+    return found == attributes.end() ? nullptr : &found->second;
+}
+
+std::optional<double> coordinate(const std::string* text)
+{
+    return text ? decimalValueInRange(*text, -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names) {
+        if (!text.empty())
+            text += ", ";
+        text += name;
+    }
+    return text;
+}
+
+Value namesValue(const std::vector<std::string>& names)
+{
+    Value::Array list;
+    list.reserve(names.size());
+    for (const auto& name : names)
+        list.emplace_back(name);
+    return Value(std::move(list));
+}
+
+std::string utf8(QStringView text)
+{
+    return text.toString().toStdString();
+}
+
+} // namespace
+
+// --- Validators ------------------------------------------------------------------------------------
+
+bool ZAMFormatConverter::validateAndSetPropertyStrokeWidth(Text text, Value::Dictionary& property)
+{
+    double width = kMinStrokeWidth;
+    bool valid = false;
+    if (text) {
+        if (auto value = decimalValue(*text)) {
+            width = std::clamp(*value, kMinStrokeWidth, kMaxStrokeWidth);
+            valid = *value >= kMinStrokeWidth && *value <= kMaxStrokeWidth;
+        }
+    }
+    property[ZAMGraphicProperty::strokeWidth] = Value(width);
+    return valid;
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyStrokeColor(Text text, Value::Dictionary& property)
+{
+    const auto color = text ? colorValue(*text) : std::nullopt;
+    property[ZAMGraphicProperty::strokeColor] = ZAMGraphicArchiving::archivedColor(
+        color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)));
+    return color.has_value();
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyFillColor(Text text, Value::Dictionary& property)
+{
+    std::optional<platform::Color> color;
+    bool valid = false;
+    if (text) {
+        if (*text == "none") {
+            valid = true;
+        } else {
+            color = colorValue(*text);
+            valid = color.has_value();
+        }
+    }
+    property[ZAMGraphicProperty::fillColor] = ZAMGraphicArchiving::archivedColor(color);
+    return valid;
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyRotate(Text text, Value::Dictionary& property)
+{
+    const auto rotation = text ? rotationValue(*text) : std::nullopt;
+    property[ZAMGraphicProperty::rotate] = Value(rotation.value_or(0.0));
+    return rotation.has_value();
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyInfinity(Text text, Value::Dictionary& property)
+{
+    const auto flag = text ? leadingInteger(*text) : std::nullopt;
+    const bool valid = flag && (*flag == 0 || *flag == 1);
+    property[ZAMGraphicProperty::infinity] = Value(valid && *flag == 1);
+    return valid;
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyStrokeDasharrayStrokeLinecap(Text dasharray, Text linecap,
+                                                                            Value::Dictionary& property)
+{
+    if (dasharray)
+        property[ZAMGraphicProperty::strokeDasharray] = Value(*dasharray);
+    if (linecap)
+        property[ZAMGraphicProperty::strokeLinecap] = Value(*linecap);
+    return true;
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(Text start, Text end,
+                                                                                     Value::Dictionary& property)
+{
+    if (start)
+        property[ZAMGraphicProperty::strokeLineshapeStart] = Value(*start);
+    if (end)
+        property[ZAMGraphicProperty::strokeLineshapeEnd] = Value(*end);
+    return true;
+}
+
+int ZAMFormatConverter::convertBGTypeBgType(Text bgColor, Text bgType)
+{
+    if (bgType)
+        return typeForPatternName(*bgType).value_or(0);
+    if (!bgColor)
+        return 0;
+    const auto color = colorValue(*bgColor);
+    if (!color)
+        return 0;
+    const double red = color->redComponent(), green = color->greenComponent(), blue = color->blueComponent();
+    if (red == 1.0 && green == 1.0 && blue == 1.0)
+        return 1;
+    if (red == 0.0 && green == 0.0 && blue == 0.0)
+        return 2;
+    if (red == 5.0 / 255.0 && green == 48.0 / 255.0 && blue == 0.0)
+        return 3;
+    return 0;
+}
+
+// --- Element readers -----------------------------------------------------------------------------
+
+std::optional<std::string> ZAMFormatConverter::boundsText(const Attributes& attributes, bool positiveSize)
+{
+    // Each of the four values in its range, or the element has no usable bounds.
+    auto read = [&attributes](const char* name, double minimum, double& value) {
+        const std::string* text = find(attributes, name);
+        const auto number = text ? decimalValueInRange(*text, minimum, kMaxCoordinate) : std::nullopt;
+        value = number.value_or(0.0);
+        return number.has_value();
+    };
+    double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
+    if (!read("x", -kMaxCoordinate, x) || !read("y", -kMaxCoordinate, y) || !read("width", 0.0, width)
+        || !read("height", 0.0, height))
+        return std::nullopt;
+    if (positiveSize && (width <= 0.0 || height <= 0.0))
+        return std::nullopt;
+    return platform::stringFromRect(platform::Rect(x, y, width, height));
+}
+
+void ZAMFormatConverter::addInvalidSetting(std::string_view elementName)
+{
+    m_invalidSettingValue.emplace_back(elementName);
+}
+
+void ZAMFormatConverter::addIllegalItem(std::string_view elementName)
+{
+    m_illegalGraphicItem.emplace_back(elementName);
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToGrouping(const Attributes& attributes,
+                                                                std::string_view elementName)
+{
+    auto group = std::make_shared<ZAMGrouping>();
+    Value::Dictionary property;
+    if (!validateAndSetPropertyRotate(find(attributes, "transform"), property))
+        addInvalidSetting(elementName);
+    group->setProperty(property);
+    return group;
+}
+
+void ZAMFormatConverter::parseLineStyle(const Attributes& attributes, std::string_view elementName,
+                                        Value::Dictionary& property)
+{
+    bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
+    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
+    validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
+                                                       find(attributes, "stroke-linecap"), property);
+    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(find(attributes, "stroke-lineshape-start"),
+                                                                 find(attributes, "stroke-lineshape-end"), property);
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    if (!valid)
+        addInvalidSetting(elementName);
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& attributes,
+                                                              std::string_view elementName)
+{
+    ZAMBezierPath::PointList points;
+    bool legal = false;
+    if (const std::string* text = find(attributes, "points")) {
+        std::vector<double> numbers;
+        legal = true;
+        std::string_view rest = *text;
+        while (legal) {
+            const auto comma = rest.find(',');
+            const auto number = decimalValueInRange(rest.substr(0, comma), -kMaxCoordinate, kMaxCoordinate);
+            if (!number)
+                legal = false;
+            else
+                numbers.push_back(*number);
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+        legal = legal && !numbers.empty() && numbers.size() % 2 == 0;
+        if (legal) {
+            points.reserve(numbers.size() / 2);
+            for (std::size_t i = 0; i < numbers.size(); i += 2)
+                points.emplace_back(numbers[i], numbers[i + 1]);
+        }
+    }
+    if (!legal) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    Value::Dictionary property;
+    parseLineStyle(attributes, elementName, property);
+
+    auto style = std::make_shared<ZAMBezierPath>();
+    style->setProperty(property);
+    const bool repeatsAPoint = std::adjacent_find(points.begin(), points.end()) != points.end();
+    if (points.size() >= 2 && !repeatsAPoint) {
+        // Replaying the points as a creation without curve points gives the stroke these points,
+        // their bounds and the same points and bounds as its creation points: what the archived
+        // point lists would give, without archiving every point twice.
+        auto stroke = style->cloneWithNewPoint(points);
+        stroke->setRotate(style->rotateDoubleValue());
+        return stroke;
+    }
+    Value::Dictionary pointProperty;
+    const Value archivedPoints = ZAMGraphicArchiving::archivedPoints(points);
+    pointProperty[ZAMBezierPathProperty::points] = archivedPoints;
+    pointProperty[ZAMBezierPathProperty::originalPoints] = archivedPoints;
+    const std::string bounds = platform::stringFromRect(ZAMBezierPath::calcBounds(points));
+    pointProperty[ZAMBezierPathProperty::originalBounds] = ZAMGraphicArchiving::archivedText(bounds);
+    pointProperty[ZAMGraphicProperty::bounds] = Value(bounds);
+    style->setProperty(pointProperty);
+    return style;
+}
+
+std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(const Attributes& attributes,
+                                                                     std::string_view elementName, bool& valid)
+{
+    const auto bounds = boundsText(attributes, false);
+    if (!bounds) {
+        addIllegalItem(elementName);
+        return std::nullopt;
+    }
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
+    valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
+    valid = validateAndSetPropertyFillColor(find(attributes, "fill"), property) && valid;
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    return property;
+}
+
+template <class Shape>
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(const Attributes& attributes,
+                                                                     std::string_view elementName,
+                                                                     const char* typeAttribute)
+{
+    bool valid = true;
+    auto property = parseBoxedShape(attributes, elementName, valid);
+    if (!property)
+        return nullptr;
+    const std::string* type = find(attributes, typeAttribute);
+    const bool fixedAspect = type && (*type == "square" || *type == "circle");
+    (*property)[ZAMGraphicProperty::fixedAspect] = Value(fixedAspect);
+    if (fixedAspect) {
+        platform::Rect bounds = platform::rectFromString(*(*property)[ZAMGraphicProperty::bounds].asString());
+        bounds.size.height = bounds.size.width;
+        (*property)[ZAMGraphicProperty::bounds] = Value(platform::stringFromRect(bounds));
+    }
+    if (!valid || !type)
+        addInvalidSetting(elementName);
+    auto shape = std::make_shared<Shape>();
+    shape->setProperty(*property);
+    return shape;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToRectangle(const Attributes& attributes,
+                                                                 std::string_view elementName)
+{
+    return parseKeepAspectShape<ZAMRectanglePath>(attributes, elementName, "rectangle-type");
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToCircle(const Attributes& attributes,
+                                                              std::string_view elementName)
+{
+    return parseKeepAspectShape<ZAMCirclePath>(attributes, elementName, "ellipse-type");
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& attributes,
+                                                            std::string_view elementName)
+{
+    const auto x1 = coordinate(find(attributes, "x1"));
+    const auto y1 = coordinate(find(attributes, "y1"));
+    const auto x2 = coordinate(find(attributes, "x2"));
+    const auto y2 = coordinate(find(attributes, "y2"));
+    if (!x1 || !y1 || !x2 || !y2) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    const platform::Point from(*x1, *y1), to(*x2, *y2);
+    Value::Dictionary property;
+    property[ZAMLinePath_points] = ZAMGraphicArchiving::archivedPoints({from, to});
+    property[ZAMGraphicProperty::bounds] = Value(platform::stringFromRect(ZAMLinePath::calcBoundsToPoint(from, to)));
+    parseLineStyle(attributes, elementName, property);
+    auto line = std::make_shared<ZAMLinePath>();
+    line->setProperty(property);
+    return line;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(const Attributes& attributes,
+                                                                std::string_view elementName)
+{
+    bool valid = true;
+    auto property = parseBoxedShape(attributes, elementName, valid);
+    if (!property)
+        return nullptr;
+    const std::string* type = find(attributes, "triangle-type");
+    (*property)[ZAMTriangleProperty::isUpper] = Value(!(type && *type == "lower"));
+    (*property)[ZAMTriangleProperty::isFixDirection] = Value(true);
+    if (!valid || !type)
+        addInvalidSetting(elementName);
+    auto triangle = std::make_shared<ZAMTrianglePath>();
+    triangle->setProperty(*property);
+    return triangle;
+}
+
+bool ZAMFormatConverter::validateAndSetPropertyBackgroundColor(Text text, Value::Dictionary& property)
+{
+    std::optional<platform::Color> color;
+    if (text)
+        color = *text == "none" ? platform::Color::clearColor() : colorValue(*text);
+    property[ZAMTextProperty::backgroundColor] =
+        ZAMGraphicArchiving::archivedColor(color.value_or(platform::Color::clearColor()));
+    return color.has_value();
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& attributes,
+                                                             std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, false);
+    const std::string* reference = find(attributes, "image");
+    const auto picture = bounds && reference ? bgImageFromPath(*reference) : std::nullopt;
+    if (!picture) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    auto image = std::make_shared<ZAMImage>(std::nullopt, m_document->pageSize());
+    image->setContents(picture);
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    if (!validateAndSetPropertyRotate(find(attributes, "transform"), property))
+        addInvalidSetting(elementName);
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    image->setProperty(property);
+    return image;
+}
+
+namespace {
+
+// The keyed archive of the rich text that a Base64 RTF attribute holds; none when it does not
+// decode to RTF that loads.
+std::optional<Value> archivedRichText(const std::string* base64)
+{
+    if (!base64)
+        return std::nullopt;
+    auto text = platform::attributedStringWithBase64RTF(*base64);
+    if (!text)
+        return std::nullopt;
+    return Value(platform::KeyedArchiver::archivedDataWithRootObject(*text));
+}
+
+} // namespace
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& attributes,
+                                                            std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, false);
+    const auto text = bounds ? archivedRichText(find(attributes, "text")) : std::nullopt;
+    if (!text) {
+        addIllegalItem(elementName);
+        return nullptr;
+    }
+    Value::Dictionary property;
+    property[ZAMTextProperty::text] = *text;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    return contentObject<ZAMText>(attributes, elementName, std::move(property), "bg-color");
+}
+
+std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(const Attributes& attributes,
+                                                                    std::string_view elementName)
+{
+    const auto bounds = boundsText(attributes, true);
+    const std::string* linkPath = find(attributes, "link");
+    if (!bounds || !linkPath) {
+        addIllegalItem(elementName);
+        return std::nullopt;
+    }
+    Value::Dictionary property;
+    property[ZAMGraphicProperty::bounds] = Value(*bounds);
+    property[ZAMLinkProperty::linkPath] = Value(*linkPath);
+    return property;
+}
+
+template <class Content>
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::contentObject(const Attributes& attributes,
+                                                              std::string_view elementName,
+                                                              Value::Dictionary property,
+                                                              const char* backgroundAttribute)
+{
+    bool valid = true;
+    if (backgroundAttribute)
+        valid = validateAndSetPropertyBackgroundColor(find(attributes, backgroundAttribute), property);
+    valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
+    validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
+    if (!valid)
+        addInvalidSetting(elementName);
+    auto object = std::make_shared<Content>();
+    object->setProperty(property);
+    return object;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& attributes,
+                                                            std::string_view elementName)
+{
+    auto property = parseLinkedBox(attributes, elementName);
+    if (!property)
+        return nullptr;
+    // A text that does not load is left out; the link stays.
+    if (auto text = archivedRichText(find(attributes, "text")))
+        (*property)[ZAMTextProperty::text] = *text;
+    if (const std::string* imagePath = find(attributes, "image"))
+        (*property)[ZAMLinkProperty::imagePath] = Value(*imagePath);
+    return contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& attributes,
+                                                             std::string_view elementName)
+{
+    auto property = parseLinkedBox(attributes, elementName);
+    if (!property)
+        return nullptr;
+    return contentObject<ZAMVideo>(attributes, elementName, std::move(*property), nullptr);
+}
+
+// --- The parse ------------------------------------------------------------------------------------
+
+void ZAMFormatConverter::putError(long code)
+{
+    std::string description;
+    switch (code) {
+    case UnsupportedVersionError: description = "unsupported version of the native content"; break;
+    case NoContentFileError: description = "the native folder has no readable content.xml"; break;
+    case SyntaxError: description = "content.xml is not well-formed XML"; break;
+    case InvalidFileError: description = "content.xml is not native content of this application"; break;
+    case PartlyReadError: {
+        description = "some elements were dropped or had invalid settings";
+        if (!m_illegalGraphicItem.empty())
+            description += "; IllegalGraphicItem: " + joined(m_illegalGraphicItem);
+        if (!m_invalidSettingValue.empty())
+            description += "; InvalidSettingValue: " + joined(m_invalidSettingValue);
+        break;
+    }
+    default: break;
+    }
+    m_error = platform::makeError(kConvertFromZAMFormatErrorDomain, code, std::move(description));
+}
+
+Value::Dictionary ZAMFormatConverter::errorUserInfo() const
+{
+    Value::Dictionary info;
+    if (!m_illegalGraphicItem.empty())
+        info[kIllegalGraphicItemKey] = namesValue(m_illegalGraphicItem);
+    if (!m_invalidSettingValue.empty())
+        info[kInvalidSettingValueKey] = namesValue(m_invalidSettingValue);
+    return info;
+}
+
+void ZAMFormatConverter::setConvertError(platform::Error* error)
+{
+    m_errorSlot = error;
+    if (error && !error->domain.empty())
+        m_error = *error;
+    else
+        m_error.reset();
+}
+
+bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::Error* error)
+{
+    m_document = &document;
+    setConvertError(error);
+    const fs::path file = m_zamNativeDirectory / kContentFileName;
+    bool result = false;
+    std::error_code existsError;
+    if (!fs::exists(file, existsError)) {
+        putError(NoContentFileError);
+    } else {
+        m_isPretreatment = true;
+        parse(file);
+        m_isPretreatment = false;
+        m_pageCount = 0;
+        result = parse(file);
+    }
+    if (m_errorSlot && m_error)
+        *m_errorSlot = *m_error;
+    return result;
+}
+
+bool ZAMFormatConverter::parse(const fs::path& file)
+{
+    platform::Error readError;
+    const auto bytes = platform::readFileContents(file, &readError);
+    if (!bytes) {
+        putError(NoContentFileError);
+        return false;
+    }
+    QXmlStreamReader reader(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                                    static_cast<qsizetype>(bytes->size())));
+    reader.setNamespaceProcessing(false);
+    didStartDocument();
+    Attributes attributes;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (!m_isPretreatment) {
+                attributes.clear();
+                for (const auto& attribute : reader.attributes())
+                    attributes.emplace(utf8(attribute.qualifiedName()), utf8(attribute.value()));
+                didStartElement(utf8(reader.qualifiedName()), attributes);
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (m_isPretreatment)
+                ++m_totalRow;
+            else
+                didEndElement(utf8(reader.qualifiedName()));
+        } else {
+            continue;
+        }
+        // The first error stops the parse.
+        if (hasError())
+            return false;
+    }
+    if (reader.hasError()) {
+        putError(SyntaxError);
+        return false;
+    }
+    if (m_isPretreatment)
+        return true;
+    didEndDocument();
+    // Only the partly-read error leaves the reading successful.
+    return !hasError() || m_error->code == PartlyReadError;
+}
+
+void ZAMFormatConverter::didStartDocument()
+{
+    if (m_isPretreatment) {
+        m_totalRow = 0;
+    } else {
+        m_processedRow = 0;
+        m_status = 0;
+        m_openElements.clear();
+        m_grouping.reset();
+        m_opeChildGraphics.clear();
+        m_opeGroupingIndex.clear();
+        m_pageGraphics = nullptr;
+    }
+}
+
+void ZAMFormatConverter::didEndDocument()
+{
+    // A file whose root was never recognised holds no native content.
+    if (!hasError() && m_status == 0)
+        putError(InvalidFileError);
+    if (!hasError()) {
+        m_status = 4;
+        if (!m_illegalGraphicItem.empty() || !m_invalidSettingValue.empty())
+            putError(PartlyReadError);
+    } else {
+        m_status = 5;
+    }
+}
+
+void ZAMFormatConverter::didStartElement(std::string_view name, const Attributes& attributes)
+{
+    switch (m_status) {
+    case 0:
+        parserForElementLevel1(name, attributes);
+        break;
+    case 1:
+        parserForElementLevel2(name, attributes);
+        break;
+    case 2:
+    case 3:
+        // Only groups hold elements: anything inside another drawing element is dropped whole.
+        if (!m_openElements.empty() && m_openElements.back() != OpenElement::Group) {
+            if (m_openElements.back() == OpenElement::Graphic)
+                addIllegalItem(name);
+            m_openElements.push_back(OpenElement::Ignored);
+            break;
+        }
+        parserForElementLevel3(name, attributes);
+        break;
+    default:
+        break;
+    }
+}
+
+void ZAMFormatConverter::didEndElement(std::string_view name)
+{
+    switch (m_status) {
+    case 3: {
+        const OpenElement element = m_openElements.back();
+        m_openElements.pop_back();
+        if (element != OpenElement::Ignored)
+            didEndForElementLevel3(name, element);
+        break;
+    }
+    case 2:
+        didEndForElementLevel2(name);
+        break;
+    case 1:
+        didEndForElementLevel1(name);
+        break;
+    default:
+        break;
+    }
+    ++m_processedRow;
+    if (m_delegate && m_totalRow > 0)
+        m_delegate->updateZAMFormatProgressRate(static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
+}
+
+void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Attributes& attributes)
+{
+    if (name != Element::root)
+        return;
+    const std::string* version = find(attributes, "version");
+    const std::string* namespaceName = find(attributes, "xmlns:zam");
+    const std::string* application = find(attributes, "application");
+    const std::string* fileType = find(attributes, "file-type");
+    const std::string* widthText = find(attributes, "width");
+    const std::string* heightText = find(attributes, "height");
+    const std::string* screenText = find(attributes, "screen");
+    const double width = widthText ? leadingNumber(*widthText) : 0.0;
+    const double height = heightText ? leadingNumber(*heightText) : 0.0;
+
+    if (version && *version == kVersionSingleScreen) {
+        m_screen = 1;
+    } else if (version && *version == kVersionScreens) {
+        if (screenText) {
+            const std::int64_t screen = leadingInteger(*screenText).value_or(0);
+            m_screen = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                screen, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        } else {
+            putError(InvalidFileError);
+            m_screen = -1;
+        }
+    } else {
+        m_screen = 0;
+    }
+
+    if (m_screen == 0) {
+        putError(UnsupportedVersionError);
+    } else {
+        const bool sized = width >= 1.0 && width <= kMaxCoordinate && height >= 1.0 && height <= kMaxCoordinate;
+        if (!namespaceName || *namespaceName != kNamespaceName || !application
+            || !application->starts_with(kApplicationProductName) || !fileType || *fileType != kFileType || !sized)
+            putError(InvalidFileError);
+    }
+    m_document->setPageSizePageType(m_screen == 2 ? 1 : 0, platform::Size(width, height));
+    m_status = 1;
+}
+
+void ZAMFormatConverter::didEndForElementLevel1(std::string_view)
+{
+    if (m_document->countPages() == 0)
+        putError(InvalidFileError);
+}
+
+std::optional<platform::Image> ZAMFormatConverter::bgImageFromPath(std::string_view reference) const
+{
+    const auto path = confinedPath(m_zamNativeDirectory, reference);
+    if (!path)
+        return std::nullopt;
+    return platform::Image::imageWithContentsOfFile(*path);
+}
+
+void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Attributes& attributes)
+{
+    if (name != Element::page || m_pageCount >= kMaxPageCount)
+        return;
+    auto page = std::make_shared<ZAMPage>(m_document);
+    const std::string* bgColor = find(attributes, "bg-color");
+    const std::string* bgType = find(attributes, "bg-type");
+    const std::string* bgImage = find(attributes, "bg-image");
+    const std::string* bgImage2 = find(attributes, "bg-image2");
+
+    int type = 1;
+    std::optional<std::vector<platform::Image>> images;
+    if (bgImage) {
+        if (auto first = bgImageFromPath(*bgImage)) {
+            type = 20;
+            images.emplace().push_back(std::move(*first));
+            if (bgImage2)
+                if (auto second = bgImageFromPath(*bgImage2))
+                    images->push_back(std::move(*second));
+        } else {
+            addInvalidSetting(name);
+        }
+    } else {
+        type = convertBGTypeBgType(bgColor, bgType);
+        if (type == 0) {
+            if (bgColor) {
+                page->setBackgroundColor(colorValue(*bgColor));
+            } else {
+                addInvalidSetting(name);
+                type = 1;
+            }
+        }
+    }
+    page->setBackgroundImages(type, images);
+    m_document->addPage(page);
+    ++m_pageCount;
+    m_status = 2;
+    m_pageGraphics = &page->graphics();
+}
+
+void ZAMFormatConverter::didEndForElementLevel2(std::string_view)
+{
+    m_status = 1;
+}
+
+void ZAMFormatConverter::parserForElementLevel3(std::string_view name, const Attributes& attributes)
+{
+    std::shared_ptr<ZAMGraphic> graphic;
+    if (name == Element::group)
+        graphic = parseToGrouping(attributes, name);
+    else if (name == Element::polyline)
+        graphic = parseToBezier(attributes, name);
+    else if (name == Element::rectangle)
+        graphic = parseToRectangle(attributes, name);
+    else if (name == Element::ellipse)
+        graphic = parseToCircle(attributes, name);
+    else if (name == Element::line)
+        graphic = parseToLine(attributes, name);
+    else if (name == Element::triangle)
+        graphic = parseToTriangle(attributes, name);
+    else if (name == Element::image)
+        graphic = parseToImage(attributes, name);
+    else if (name == Element::text)
+        graphic = parseToText(attributes, name);
+    else if (name == Element::video)
+        graphic = parseToVideo(attributes, name);
+    else if (name == Element::link)
+        graphic = parseToLink(attributes, name);
+
+    const bool isGroup = graphic && dynamic_cast<ZAMGrouping*>(graphic.get()) != nullptr;
+    if (graphic) {
+        if (m_grouping) {
+            m_opeChildGraphics.push_back(graphic);
+            if (isGroup)
+                m_opeGroupingIndex.push_back(m_opeChildGraphics.size() - 1);
+        } else if (isGroup) {
+            m_grouping = graphic;
+            m_opeChildGraphics.clear();
+            m_opeGroupingIndex.clear();
+        } else {
+            m_pageGraphics->push_back(graphic);
+        }
+    }
+    m_openElements.push_back(isGroup ? OpenElement::Group : OpenElement::Graphic);
+    m_status = 3;
+}
+
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::closedGroup(const ZAMGraphic& group, ZAMGraphicList members) const
+{
+    if (members.empty())
+        return nullptr;
+    const double rotation = group.rotateDoubleValue();
+    if (members.size() == 1) {
+        std::shared_ptr<ZAMGraphic> member = members.front();
+        if (group.rotate() != 0) {
+            // Dissolve the group as ungrouping does, so the member keeps the turn it was seen with.
+            ZAMGrouping holder(ZAMGraphicList {member});
+            holder.setRotate(rotation);
+            holder.prepareOperaion();
+            holder.ungrouping();
+            holder.endOperation();
+        }
+        return member;
+    }
+    auto closed = std::make_shared<ZAMGrouping>(std::move(members));
+    closed->setRotate(rotation);
+    return closed;
+}
+
+void ZAMFormatConverter::didEndForElementLevel3(std::string_view, OpenElement element)
+{
+    if (element == OpenElement::Group) {
+        if (!m_opeGroupingIndex.empty()) {
+            const std::size_t position = m_opeGroupingIndex.back();
+            m_opeGroupingIndex.pop_back();
+            const auto first = m_opeChildGraphics.begin() + static_cast<std::ptrdiff_t>(position);
+            ZAMGraphicList members(std::make_move_iterator(first + 1), std::make_move_iterator(m_opeChildGraphics.end()));
+            m_opeChildGraphics.erase(first + 1, m_opeChildGraphics.end());
+            auto closed = closedGroup(*m_opeChildGraphics[position], std::move(members));
+            if (closed)
+                m_opeChildGraphics[position] = std::move(closed);
+            else
+                m_opeChildGraphics.pop_back();
+        } else {
+            if (auto closed = closedGroup(*m_grouping, std::move(m_opeChildGraphics)))
+                m_pageGraphics->push_back(std::move(closed));
+            m_grouping.reset();
+            m_opeChildGraphics.clear();
+            m_opeGroupingIndex.clear();
+        }
+    }
+    if (!m_grouping)
+        m_status = 2;
+}
