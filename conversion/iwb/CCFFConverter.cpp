@@ -3,7 +3,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -16,6 +15,8 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CCFFWriterFactory.h"
+#include "conversion/iwb/CFFContentWriter.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
 namespace fs = boost::filesystem;
@@ -177,9 +178,13 @@ bool CCFFConverter::convertFromZAM_Refactor()
             if (!writer->generate()) {
                 throw std::runtime_error("generate error");
             }
+            // Span texts are written as CDATA sections by the content writer itself; the post-pass only
+            // touches "CDATA" elements in the markup and must succeed like every other step.
             const fs::path content = folder / "content.xml";
-            writeXMLFile(content, writer->m_ptree);
-            replaceCDATAElementName(content);
+            CFFWriteContentXML(content, writer->m_ptree);
+            if (!replaceCDATAElementName(content)) {
+                throw std::runtime_error("replaceCDATAElementName error");
+            }
             return true;
         });
     } catch (const fs::filesystem_error& error) {
@@ -221,8 +226,7 @@ bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
             }
             text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
         }
-        boost::replace_all(text, "<CDATA>", "<![CDATA[");
-        boost::replace_all(text, "</CDATA>", "]]>");
+        text = CFFReplaceCDATAElements(text);
         fs::ofstream stream(file, std::ios::binary | std::ios::trunc);
         if (!stream) {
             throw std::runtime_error(message("writefile not found:%1%", file));
@@ -274,7 +278,7 @@ std::unique_ptr<CXMLReaderFactory> CCFFConverter::createNativeReaderFactory()
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createIWBWriterFactory()
 {
-    throw std::runtime_error("iwb writer factory missing");
+    return std::make_unique<CCFFWriterFactory>();
 }
 
 void CCFFRegisterConverter()
