@@ -21,22 +21,6 @@ namespace {
 const char* const kProcess1 = "process1";
 const char* const kProcess2 = "process2";
 
-// Runs one step between its start and end records; errors are logged and raised again unchanged.
-template <typename Body>
-bool loggedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    bool ok = false;
-    try {
-        ok = body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-    OXMLogEnded(name, ok);
-    return ok;
-}
-
 // Flushes a written file to the disk before it takes the place of the user's file.
 void syncFile(const fs::path& file)
 {
@@ -102,20 +86,20 @@ fs::path CBaseConverter::workingPath() const
 
 bool CBaseConverter::readProcess()
 {
-    return loggedStep(OXMLogName(*this, "readProcess"),
+    return OXMLoggedStep(OXMLogName(*this, "readProcess"),
                       [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
 }
 
 bool CBaseConverter::writeProcess()
 {
     // A step that answers false ends the export before the target is touched.
-    return loggedStep(OXMLogName(*this, "writeProcess"),
+    return OXMLoggedStep(OXMLogName(*this, "writeProcess"),
                       [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });
 }
 
 bool CBaseConverter::readSetup()
 {
-    return loggedStep(OXMLogName(*this, "readSetup"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "readSetup"), [this] {
         const fs::path working = workingPath();
         if (fs::exists(working)) {
             for (const auto& entry : fs::directory_iterator(working)) {
@@ -131,17 +115,17 @@ bool CBaseConverter::readSetup()
 
 bool CBaseConverter::unzip()
 {
-    return loggedStep(OXMLogName(*this, "unzip"), [] { return false; });
+    return OXMLoggedStep(OXMLogName(*this, "unzip"), [] { return false; });
 }
 
 bool CBaseConverter::convertToZAM()
 {
-    return loggedStep(OXMLogName(*this, "convertToZAM"), [] { return false; });
+    return OXMLoggedStep(OXMLogName(*this, "convertToZAM"), [] { return false; });
 }
 
 bool CBaseConverter::readTeardown()
 {
-    return loggedStep(OXMLogName(*this, "readTeardown"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "readTeardown"), [this] {
         if (m_readDstPath.empty()) {
             throw std::runtime_error("invalid readDstPath");
         }
@@ -159,7 +143,7 @@ bool CBaseConverter::readTeardown()
 
 bool CBaseConverter::writeSetup()
 {
-    return loggedStep(OXMLogName(*this, "writeSetup"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "writeSetup"), [this] {
         const std::string source = m_writeSrcPath.string();
         const fs::path working = workingPath();
         if (fs::exists(working)) {
@@ -176,17 +160,17 @@ bool CBaseConverter::writeSetup()
 
 bool CBaseConverter::convertFromZAM()
 {
-    return loggedStep(OXMLogName(*this, "convertFromZAM"), [] { return false; });
+    return OXMLoggedStep(OXMLogName(*this, "convertFromZAM"), [] { return false; });
 }
 
 bool CBaseConverter::zip()
 {
-    return loggedStep(OXMLogName(*this, "zip"), [] { return false; });
+    return OXMLoggedStep(OXMLogName(*this, "zip"), [] { return false; });
 }
 
 bool CBaseConverter::writeTeardown()
 {
-    return loggedStep(OXMLogName(*this, "writeTeardown"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "writeTeardown"), [this] {
         if (m_writeDstPath.empty()) {
             throw std::runtime_error("invalid writeDstPath");
         }
@@ -200,7 +184,7 @@ bool CBaseConverter::writeTeardown()
 bool CBaseConverter::convertCallback(const path& sourceBase, const path& destinationBase)
 {
     const std::string name = OXMLogName(*this, "convertCallback");
-    return loggedStep(name, [&] {
+    return OXMLoggedStep(name, [&] {
         for (const auto& [source, destination] : m_copyFiles) {
             const auto from = confinedJoin(sourceBase, source);
             const auto to = confinedJoin(destinationBase, destination);

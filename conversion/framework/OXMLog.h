@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <typeinfo>
 
@@ -26,3 +27,35 @@ void OXMLogError(const std::string& message);
 void OXMLogStart(const std::string& name);
 void OXMLogEnded(const std::string& name, bool result);
 void OXMLogException(const std::string& name, const std::exception& error);
+
+// Runs one step between its start and end records; errors are logged and raised again unchanged.
+template <typename Body>
+bool OXMLoggedStep(const std::string& name, Body body)
+{
+    OXMLogStart(name);
+    bool result = false;
+    try {
+        result = body();
+    } catch (const std::exception& error) {
+        OXMLogException(name, error);
+        throw;
+    }
+    OXMLogEnded(name, result);
+    return result;
+}
+
+// As OXMLoggedStep, but an error is logged and turns into false.
+template <typename Body>
+bool OXMGuardedStep(const std::string& name, Body body)
+{
+    OXMLogStart(name);
+    bool result = false;
+    try {
+        result = body();
+    } catch (const std::exception& error) {
+        OXMLogException(name, error);
+        result = false;
+    }
+    OXMLogEnded(name, result);
+    return result;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include "conversion/framework/CXMLDocument.h"
+#include "conversion/framework/CXMLGroup.h"
+#include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/CXMLWriterFactory.h"
+
+// Writer family of the native "content.xml": turns a reader tree that carries native element names and
+// attributes into the element tree of the root "zam", its "zam:page" elements, "zam:g" groups and the
+// drawing elements. Values are copied as text; nothing is parsed, no file is touched.
+class CNativeWriterFactory : public CXMLWriterFactory {
+public:
+    CNativeWriterFactory() = default;
+    ~CNativeWriterFactory() override;
+
+    std::unique_ptr<CXMLDocument> createDocument() override;
+    std::shared_ptr<CXMLPage> createPage() override;
+    // The writer of a drawing element or of a group with all its members ("group cast error" for a
+    // "zam:g" reader that is no group). Any other name is logged and skipped: true with the shape empty.
+    bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
+};
+
+// Builds the root "zam" (m_ptree holds the whole file tree) from the reader document's attributes and the
+// page writers.
+class CNativeDocumentWriter : public CXMLDocument {
+public:
+    CNativeDocumentWriter() = default;
+    ~CNativeDocumentWriter() override;
+
+    bool readerToWriter(CXMLDocument* reader) override;
+};
+
+// Builds one "zam:page" element from the reader page's attributes and the item writers.
+class CNativePageWriter : public CXMLPage {
+public:
+    CNativePageWriter() = default;
+    ~CNativePageWriter() override;
+
+    bool readerToWriter(CXMLPage* reader) override;
+};
+
+// Builds one "zam:g" element from the reader group's transform and the member writers.
+class CNativeGroupWriter : public CXMLGroup {
+public:
+    CNativeGroupWriter() = default;
+    ~CNativeGroupWriter() override;
+
+    bool readerToWriter(CXMLShape* reader) override;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// The process-wide tools object of one test: a COXMTools (the base draws nothing, so it doubles as the fake
+// of the platform tools) or one the test hands in, with a working folder and a receiver of the engine's
+// result codes. Installed for the object's lifetime; the tools object installed before comes back afterwards.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+
+#include "conversion/engine/COXMTools.h"
+
+namespace testkit {
+
+// Collects the result codes that the engine delivers on threads of its own.
+class ResultReceiver {
+public:
+    static void callback(std::int32_t code, OXMCallbackParams params, void* userRef);
+
+    // The next result not taken yet, waiting for it up to the timeout; nothing when none came.
+    std::optional<std::int32_t> next(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Every result delivered so far.
+    std::vector<std::int32_t> all();
+
+private:
+    void add(std::int32_t code);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::int32_t> m_codes;
+    std::size_t m_taken = 0;
+};
+
+class ScopedTools {
+public:
+    explicit ScopedTools(const boost::filesystem::path& workingPath,
+                         std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
+    ~ScopedTools();
+    ScopedTools(const ScopedTools&) = delete;
+    ScopedTools& operator=(const ScopedTools&) = delete;
+
+    COXMTools& tools() { return *m_tools; }
+    ResultReceiver& results() { return m_results; }
+
+private:
+    ResultReceiver m_results;
+    std::shared_ptr<COXMTools> m_tools;
+    std::shared_ptr<COXMTools> m_previous;
+};
+
+} // namespace testkit

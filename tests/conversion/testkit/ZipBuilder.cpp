@@ -1,0 +1,169 @@
+#include "conversion/testkit/ZipBuilder.h"
+
+#include <stdexcept>
+
+#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include "conversion/engine/ZipCrypto.h"
+#include "conversion/testkit/TestFiles.h"
+
+namespace testkit {
+
+namespace {
+
+// 2020-01-02 03:04:06 as a DOS date and time.
+constexpr std::uint32_t kDosDateTime = ((2020U - 1980U) << 25) | (1U << 21) | (2U << 16) | (3U << 11) | (4U << 5) | 3U;
+
+void put16(std::string& out, std::uint32_t value)
+{
+    out += static_cast<char>(value & 0xFFU);
+    out += static_cast<char>((value >> 8) & 0xFFU);
+}
+
+void put32(std::string& out, std::uint32_t value)
+{
+    put16(out, value & 0xFFFFU);
+    put16(out, value >> 16);
+}
+
+std::uint32_t crcOf(std::string_view data)
+{
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::string rawDeflate(std::string_view data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string compressed(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
+    stream.avail_out = static_cast<uInt>(compressed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    compressed.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        throw std::runtime_error("deflate failed");
+    }
+    return compressed;
+}
+
+} // namespace
+
+ZipBuilder& ZipBuilder::addFile(std::string name, std::string_view data, const EntryOptions& options)
+{
+    Entry entry;
+    entry.name = std::move(name);
+    entry.crc = crcOf(data);
+    entry.uncompressedSize = static_cast<std::uint32_t>(data.size());
+    entry.method = options.deflate ? Z_DEFLATED : 0;
+    entry.payload = options.deflate ? rawDeflate(data) : std::string(data);
+    if (!options.password.empty()) {
+        // Encryption header: eleven fixed bytes and the check byte, the high byte of the CRC.
+        std::string locked = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb";
+        locked += static_cast<char>(entry.crc >> 24);
+        locked += entry.payload;
+        CZipCrypto crypto(options.password);
+        crypto.encrypt({reinterpret_cast<std::uint8_t*>(locked.data()), locked.size()});
+        entry.payload = std::move(locked);
+        entry.flags |= 1U;
+    }
+    entry.compressedSize = static_cast<std::uint32_t>(entry.payload.size());
+    m_entries.push_back(std::move(entry));
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::addFolder(std::string name)
+{
+    if (name.empty() || name.back() != '/') {
+        name += '/';
+    }
+    Entry entry;
+    entry.name = std::move(name);
+    m_entries.push_back(std::move(entry));
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::setComment(std::string comment)
+{
+    m_comment = std::move(comment);
+    return *this;
+}
+
+std::string ZipBuilder::bytes() const
+{
+    std::string archive;
+    std::string directory;
+    for (const Entry& entry : m_entries) {
+        const auto offset = static_cast<std::uint32_t>(archive.size());
+        for (std::string* header : {&archive, &directory}) {
+            const bool central = header == &directory;
+            put32(*header, central ? 0x02014b50U : 0x04034b50U);
+            if (central) {
+                put16(*header, 20); // version made by
+            }
+            put16(*header, 20); // version needed
+            put16(*header, entry.flags);
+            put16(*header, entry.method);
+            put32(*header, kDosDateTime);
+            put32(*header, entry.crc);
+            put32(*header, entry.compressedSize);
+            put32(*header, entry.uncompressedSize);
+            put16(*header, static_cast<std::uint32_t>(entry.name.size()));
+            put16(*header, 0); // extra field
+            if (central) {
+                put16(*header, 0); // comment
+                put16(*header, 0); // disk
+                put16(*header, 0); // internal attributes
+                put32(*header, 0); // external attributes
+                put32(*header, offset);
+            }
+            *header += entry.name;
+        }
+        archive += entry.payload;
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
+    archive += directory;
+    put32(archive, 0x06054b50U);
+    put16(archive, 0); // this disk
+    put16(archive, 0); // disk of the directory
+    put16(archive, static_cast<std::uint32_t>(m_entries.size()));
+    put16(archive, static_cast<std::uint32_t>(m_entries.size()));
+    put32(archive, static_cast<std::uint32_t>(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, static_cast<std::uint32_t>(m_comment.size()));
+    archive += m_comment;
+    return archive;
+}
+
+void ZipBuilder::writeTo(const boost::filesystem::path& archive) const
+{
+    writeFile(archive, bytes());
+}
+
+std::vector<std::string> zipEntryNames(const boost::filesystem::path& archive)
+{
+    unzFile file = unzOpen64(archive.c_str());
+    if (file == nullptr) {
+        throw std::runtime_error("cannot open archive " + archive.string());
+    }
+    std::vector<std::string> names;
+    for (int result = unzGoToFirstFile(file); result == UNZ_OK; result = unzGoToNextFile(file)) {
+        unz_file_info64 info{};
+        char name[1024] = {};
+        if (unzGetCurrentFileInfo64(file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+            unzClose(file);
+            throw std::runtime_error("cannot list archive " + archive.string());
+        }
+        names.emplace_back(name);
+    }
+    unzClose(file);
+    return names;
+}
+
+} // namespace testkit
