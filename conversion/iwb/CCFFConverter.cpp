@@ -18,26 +18,12 @@
 #include "conversion/iwb/CCFFWriterFactory.h"
 #include "conversion/iwb/CFFContentWriter.h"
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/native/CNativeReaderFactory.h"
+#include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
 
 namespace {
-
-// Runs one step between its start and end records; errors are logged and raised again.
-template <typename Body>
-bool loggedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    bool ok = false;
-    try {
-        ok = body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-    OXMLogEnded(name, ok);
-    return ok;
-}
 
 void recreateFolder(const fs::path& folder)
 {
@@ -78,7 +64,7 @@ CCFFConverter::~CCFFConverter()
 
 bool CCFFConverter::unzip()
 {
-    return loggedStep(OXMLogName(*this, "unzip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "unzip"), [this] {
         const fs::path source = getReadSrcPath();
         const fs::path folder = getUnzipDstPath();
         recreateFolder(folder);
@@ -104,7 +90,7 @@ bool CCFFConverter::convertToZAM()
 
 bool CCFFConverter::convertToZAM_Refactor()
 {
-    return loggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
         const fs::path source = getUnzipDstPath();
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
@@ -152,7 +138,7 @@ bool CCFFConverter::convertFromZAM_Refactor()
 {
     const std::string name = OXMLogName(*this, "convertFromZAM_Refactor");
     try {
-        return loggedStep(name, [this] {
+        return OXMLoggedStep(name, [this] {
             const fs::path native = getWriteSrcPath();
             const fs::path folder = getConvertFromZAMDstPath() / "data";
             recreateFolder(folder);
@@ -196,7 +182,7 @@ bool CCFFConverter::convertFromZAM_Refactor()
 
 bool CCFFConverter::zip()
 {
-    return loggedStep(OXMLogName(*this, "zip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "zip"), [this] {
         const fs::path folder = getConvertFromZAMDstPath() / "data";
         const fs::path packing = getZipDstPath();
         try {
@@ -268,12 +254,12 @@ std::unique_ptr<CXMLReaderFactory> CCFFConverter::createIWBReaderFactory()
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createNativeWriterFactory()
 {
-    throw std::runtime_error("native writer factory missing");
+    return std::make_unique<CNativeWriterFactory>();
 }
 
 std::unique_ptr<CXMLReaderFactory> CCFFConverter::createNativeReaderFactory()
 {
-    throw std::runtime_error("native reader factory missing");
+    return std::make_unique<CNativeReaderFactory>();
 }
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createIWBWriterFactory()

@@ -17,17 +17,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-// Runs one operation of a writer; an error is logged under its class and operation and raised again.
-template <typename Object, typename Body>
-bool loggedOperation(const Object& object, const char* operation, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(object, operation), error);
-        throw;
-    }
-}
 
 // The leading decimal integer of the text after white space, as the C library reads it; raises
 // std::invalid_argument without digits and std::out_of_range beyond a 32-bit integer.
@@ -124,7 +113,7 @@ bool CCFFDocumentWriter::readerToWriter(CXMLDocument* readerDocument)
 
 bool CCFFDocumentWriter::convertFromNative()
 {
-    return loggedOperation(*this, "convertFromNative", [this] {
+    return CFFLoggedOperation(*this, "convertFromNative", [this] {
         m_annotationCounter = 0;
         m_elements.clear();
         m_width = m_mergeParams["width"];
@@ -142,7 +131,7 @@ bool CCFFDocumentWriter::convertFromNative()
 
 bool CCFFDocumentWriter::generate()
 {
-    return loggedOperation(*this, "generate", [this] {
+    return CFFLoggedOperation(*this, "generate", [this] {
         pt::ptree root;
         pt::ptree svg;
         pt::ptree pageSet;
@@ -228,7 +217,7 @@ bool CCFFPageWriter::readerToWriter(CXMLPage* readerPage)
 
 bool CCFFPageWriter::convertFromNative()
 {
-    return loggedOperation(*this, "convertFromNative", [this] {
+    return CFFLoggedOperation(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         auto* document = dynamic_cast<CCFFDocumentWriter*>(m_parentDocument);
         if (document == nullptr) {
@@ -270,7 +259,7 @@ bool CCFFPageWriter::convertFromNative()
 
 bool CCFFPageWriter::generate()
 {
-    return loggedOperation(*this, "generate", [this] {
+    return CFFLoggedOperation(*this, "generate", [this] {
         const CXMLDocument* document = m_parentDocument;
         const std::string width = document == nullptr ? std::string() : document->m_width;
         const std::string height = document == nullptr ? std::string() : document->m_height;
@@ -326,7 +315,7 @@ std::vector<std::shared_ptr<CXMLShape>> CCFFGroupWriter::getGroupingList() const
 
 bool CCFFGroupWriter::convertFromNative()
 {
-    return loggedOperation(*this, "convertFromNative", [this] {
+    return CFFLoggedOperation(*this, "convertFromNative", [this] {
         for (const auto& member : m_shapeList) {
             if (member->m_elementName == "group" && !member->convertFromNative()) {
                 throw std::runtime_error("shape convert error");
@@ -361,7 +350,7 @@ bool CCFFGroupWriter::convertFromNative()
 
 bool CCFFGroupWriter::generateElement()
 {
-    return loggedOperation(*this, "generateElement", [this] {
+    return CFFLoggedOperation(*this, "generateElement", [this] {
         pt::ptree tree;
         for (const auto& leaf : getGroupingList()) {
             if (auto* writer = dynamic_cast<CCFFShapeWriter*>(leaf.get())) {

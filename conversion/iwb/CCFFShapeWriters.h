@@ -10,6 +10,19 @@
 class CCFFDocumentWriter;
 class CCFFWriterFactory;
 
+// Runs one operation of an IWB writer; an error is logged under the writer's class and operation and
+// raised again unchanged.
+template <typename Object, typename Body>
+bool CFFLoggedOperation(const Object& object, const char* operation, Body body)
+{
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(object, operation), error);
+        throw;
+    }
+}
+
 // Base of every IWB writer that turns one native drawing element, or one page background, into one SVG
 // element of an IWB page. m_mergeParams holds the native element's attributes (native names and texts);
 // the attribute map holds the output, the SVG attributes under their SVG names. convertFromNative builds
@@ -53,16 +66,10 @@ protected:
     // Writes the box back in six-decimal form with the transform for the summed angle.
     void storeTurnedBox(OXMNumberMap& box, double angle);
 
-    // Runs one operation; an error is logged under the writer's class and operation and raised again.
     template <typename Body>
     bool logged(const char* operation, Body body)
     {
-        try {
-            return body();
-        } catch (const std::exception& error) {
-            OXMLogException(OXMLogName(*this, operation), error);
-            throw;
-        }
+        return CFFLoggedOperation(*this, operation, body);
     }
 };
 

@@ -64,16 +64,6 @@ void replaceKeeping(OXMAttrMap& map, const OXMAttrMap& attributes, std::initiali
     map = std::move(result);
 }
 
-template <typename Object, typename Body>
-bool loggedOperation(const Object& object, const char* operation, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(object, operation), error);
-        throw;
-    }
-}
 
 // Makes and converts the text area item of a text or link from the shared attributes and the rich text.
 std::shared_ptr<CCFFTextAreaItemWriter> makeTextAreaItem(CXMLPage* page, const OXMAttrMap& attributes,
@@ -180,7 +170,7 @@ void CCFFTextAreaItemWriter::Release()
 
 bool CCFFTextAreaItemWriter::convertFromNative()
 {
-    return loggedOperation(*this, "convertFromNative", [this] {
+    return CFFLoggedOperation(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         const std::string id = documentOf(*this).assignAnnotationId();
         const OXMTextRunList runs = m_text.empty() ? OXMTextRunList() : OXMToolsConvertBase64TextDataToString(m_text);
@@ -206,7 +196,7 @@ bool CCFFTextAreaItemWriter::convertFromNative()
 
 bool CCFFTextAreaItemWriter::generate()
 {
-    return loggedOperation(*this, "generate", [this] {
+    return CFFLoggedOperation(*this, "generate", [this] {
         m_elementName = "svg:textarea";
         pt::ptree tree;
         makeAttrTree(tree, {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", "none"}},
@@ -337,7 +327,7 @@ void CCFFImageItemWriter::Release()
 
 bool CCFFImageItemWriter::convertFromNative()
 {
-    return loggedOperation(*this, "convertFromNative", [this] {
+    return CFFLoggedOperation(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         const std::string id = documentOf(*this).assignAnnotationId();
         const std::string path = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(m_imagePath), "./");
