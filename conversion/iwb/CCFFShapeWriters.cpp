@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string valueOf(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 OXMAttrMap boxTexts(OXMNumberMap& box)
 {
     return {{"x", OXMDecimalText(box["x"])},
@@ -37,6 +31,12 @@ OXMAttrMap boxOfPoints(const std::string& points)
 }
 
 } // namespace
+
+std::string CFFAttrValue(const OXMAttrMap& map, const std::string& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? std::string() : found->second;
+}
 
 // Base
 
@@ -70,24 +70,45 @@ bool CCFFShapeWriter::generate()
 bool CCFFShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
 {
     OXMNumberMap box = outputBox();
-    const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-    const double ownAngle = CFFWriterTools::rotateFromCFF(valueOf(m_attrMap, "transform"));
-    box = CFFWriterTools::rotateRect(groupAngle, groupCenter, box);
-    storeTurnedBox(box, CFFWriterTools::sumAngles(groupAngle, ownAngle));
+    const std::string transform = turnBox(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), box);
+    for (auto& [key, value] : boxTexts(box)) {
+        m_attrMap[key] = value;
+    }
+    m_attrMap["transform"] = transform;
     return true;
+}
+
+std::string CCFFShapeWriter::turnBox(const std::string& groupTransform, OXMAttrMap& groupCenter,
+                                     const std::string& ownTransform, OXMNumberMap& box)
+{
+    const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
+    const double ownAngle = CFFWriterTools::rotateFromCFF(ownTransform);
+    box = CFFWriterTools::rotateRect(groupAngle, groupCenter, box);
+    return CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
+}
+
+std::string CCFFShapeWriter::turnPoints(const std::string& groupTransform, OXMAttrMap& groupCenter,
+                                        const std::string& ownTransform, std::string& points)
+{
+    const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
+    const double ownAngle = CFFWriterTools::rotateFromCFF(ownTransform);
+    points = CFFWriterTools::rotatePoints(groupAngle, groupCenter, points);
+    OXMNumberMap box;
+    CFFWriterTools::convertRectWithPoints(points, box);
+    return CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
 }
 
 OXMAttrMap CCFFShapeWriter::getShapeRect()
 {
-    return {{"x", valueOf(m_attrMap, "x")},
-            {"y", valueOf(m_attrMap, "y")},
-            {"width", valueOf(m_attrMap, "width")},
-            {"height", valueOf(m_attrMap, "height")}};
+    return {{"x", CFFAttrValue(m_attrMap, "x")},
+            {"y", CFFAttrValue(m_attrMap, "y")},
+            {"width", CFFAttrValue(m_attrMap, "width")},
+            {"height", CFFAttrValue(m_attrMap, "height")}};
 }
 
 std::string CCFFShapeWriter::getAnnotationId()
 {
-    return valueOf(m_attrMap, "id");
+    return CFFAttrValue(m_attrMap, "id");
 }
 
 CCFFDocumentWriter& CCFFShapeWriter::documentWriter()
@@ -115,10 +136,10 @@ OXMNumberMap CCFFShapeWriter::nativeBox()
 
 OXMNumberMap CCFFShapeWriter::outputBox()
 {
-    return {{"x", OXMReadNumberLenient(valueOf(m_attrMap, "x"))},
-            {"y", OXMReadNumberLenient(valueOf(m_attrMap, "y"))},
-            {"width", OXMReadNumberLenient(valueOf(m_attrMap, "width"))},
-            {"height", OXMReadNumberLenient(valueOf(m_attrMap, "height"))}};
+    return {{"x", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "x"))},
+            {"y", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "y"))},
+            {"width", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "width"))},
+            {"height", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "height"))}};
 }
 
 void CCFFShapeWriter::setColor(const std::string& nativeColor, const std::string& colorKey,
@@ -133,6 +154,23 @@ void CCFFShapeWriter::setColor(const std::string& nativeColor, const std::string
     m_attrMap[colorKey] = convertRGBColor(nativeColor);
 }
 
+void CCFFShapeWriter::setStroke()
+{
+    setColor(param("stroke"), "stroke", "stroke-opacity", false);
+    m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
+    m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
+    m_attrMap["stroke-linecap"] = param("stroke-linecap");
+}
+
+OXMAttrList CCFFShapeWriter::attributeList(std::initializer_list<const char*> names)
+{
+    OXMAttrList list;
+    for (const char* name : names) {
+        list.emplace_back(name, "");
+    }
+    return list;
+}
+
 void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMAttrList& list)
 {
     m_elementName = elementName;
@@ -141,13 +179,22 @@ void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMA
     m_ptree = std::move(tree);
 }
 
-void CCFFShapeWriter::storeTurnedBox(OXMNumberMap& box, double angle)
+
+// Shapes of points
+
+bool CCFFPointsShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
 {
-    const std::string transform = CFFWriterTools::updateTransform(angle, box);
-    for (auto& [key, value] : boxTexts(box)) {
-        m_attrMap[key] = value;
-    }
-    m_attrMap["transform"] = transform;
+    return logged("updateTransform", [&] {
+        std::string points = CFFAttrValue(m_attrMap, "points");
+        m_attrMap["transform"] = turnPoints(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), points);
+        m_attrMap["points"] = points;
+        return true;
+    });
+}
+
+OXMAttrMap CCFFPointsShapeWriter::getShapeRect()
+{
+    return boxOfPoints(CFFAttrValue(m_attrMap, "points"));
 }
 
 // Polyline
@@ -158,14 +205,11 @@ bool CCFFPolyLineWriter::convertFromNative()
         CCFFDocumentWriter& document = documentWriter();
         const std::string id = document.assignAnnotationId();
         const std::string points = CFFWriterTools::convertPointForCFF(param("points"));
-        setColor(param("stroke"), "stroke", "stroke-opacity", false);
+        setStroke();
         OXMNumberMap box;
         CFFWriterTools::convertRectWithPoints(points, box);
         m_attrMap["id"] = id;
         m_attrMap["points"] = points;
-        m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
-        m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = param("stroke-linecap");
         m_attrMap["transform"] = CFFWriterTools::convertTransformFromZAM(param("transform"), box);
 
         OXMAttrMap record{{"highlight", "true"}};
@@ -181,34 +225,10 @@ bool CCFFPolyLineWriter::convertFromNative()
 
 bool CCFFPolyLineWriter::generate()
 {
-    generateElement("svg:polyline", {{"id", ""},
-                                     {"points", ""},
-                                     {"stroke", ""},
-                                     {"stroke-opacity", ""},
-                                     {"stroke-width", ""},
-                                     {"stroke-dasharray", ""},
-                                     {"stroke-linecap", ""},
-                                     {"transform", ""}});
+    generateElement("svg:polyline",
+        attributeList({"id", "points", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray", "stroke-linecap",
+            "transform"}));
     return true;
-}
-
-bool CCFFPolyLineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
-{
-    return logged("updateTransform", [&] {
-        const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-        const double ownAngle = CFFWriterTools::rotateFromCFF(valueOf(m_attrMap, "transform"));
-        const std::string points = CFFWriterTools::rotatePoints(groupAngle, groupCenter, valueOf(m_attrMap, "points"));
-        OXMNumberMap box;
-        CFFWriterTools::convertRectWithPoints(points, box);
-        m_attrMap["points"] = points;
-        m_attrMap["transform"] = CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
-        return true;
-    });
-}
-
-OXMAttrMap CCFFPolyLineWriter::getShapeRect()
-{
-    return boxOfPoints(valueOf(m_attrMap, "points"));
 }
 
 // Line
@@ -218,7 +238,7 @@ bool CCFFLineWriter::convertFromNative()
     return logged("convertFromNative", [this] {
         CCFFDocumentWriter& document = documentWriter();
         const std::string id = document.assignAnnotationId();
-        setColor(param("stroke"), "stroke", "stroke-opacity", false);
+        setStroke();
         const double x1 = OXMReadNumberLenient(param("x1"));
         const double y1 = OXMReadNumberLenient(param("y1"));
         OXMNumberMap box{{"x", x1},
@@ -229,9 +249,6 @@ bool CCFFLineWriter::convertFromNative()
         for (const char* coordinate : {"x1", "y1", "x2", "y2"}) {
             m_attrMap[coordinate] = param(coordinate);
         }
-        m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
-        m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = param("stroke-linecap");
         m_attrMap["transform"] = CFFWriterTools::convertTransformFromZAM(param("transform"), box);
 
         const std::string start = param("stroke-lineshape-start");
@@ -245,26 +262,18 @@ bool CCFFLineWriter::convertFromNative()
 
 bool CCFFLineWriter::generate()
 {
-    generateElement("svg:line", {{"id", ""},
-                                 {"x1", ""},
-                                 {"y1", ""},
-                                 {"x2", ""},
-                                 {"y2", ""},
-                                 {"stroke", ""},
-                                 {"stroke-opacity", ""},
-                                 {"stroke-width", ""},
-                                 {"stroke-dasharray", ""},
-                                 {"stroke-linecap", ""},
-                                 {"transform", ""}});
+    generateElement("svg:line",
+        attributeList({"id", "x1", "y1", "x2", "y2", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray",
+            "stroke-linecap", "transform"}));
     return true;
 }
 
 bool CCFFLineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
 {
     return logged("updateTransform", [&] {
-        const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-        const double ownAngle = CFFWriterTools::rotateFromCFF(valueOf(m_attrMap, "transform"));
-        const std::string points = CFFWriterTools::rotatePoints(groupAngle, groupCenter, endPoints());
+        std::string points = endPoints();
+        const std::string transform =
+            turnPoints(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), points);
         const auto pairs = splitWithSeparator(points, " ");
         if (pairs.size() < 2) {
             throw std::runtime_error("line points error");
@@ -274,13 +283,11 @@ bool CCFFLineWriter::updateTransform(const std::string& groupTransform, OXMAttrM
         if (first.size() != 2 || second.size() != 2) {
             throw std::runtime_error("line points error");
         }
-        OXMNumberMap box;
-        CFFWriterTools::convertRectWithPoints(points, box);
         m_attrMap["x1"] = first[0];
         m_attrMap["y1"] = first[1];
         m_attrMap["x2"] = second[0];
         m_attrMap["y2"] = second[1];
-        m_attrMap["transform"] = CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
+        m_attrMap["transform"] = transform;
         return true;
     });
 }
@@ -292,8 +299,8 @@ OXMAttrMap CCFFLineWriter::getShapeRect()
 
 std::string CCFFLineWriter::endPoints()
 {
-    return valueOf(m_attrMap, "x1") + "," + valueOf(m_attrMap, "y1") + " " + valueOf(m_attrMap, "x2") + "," +
-           valueOf(m_attrMap, "y2");
+    return CFFAttrValue(m_attrMap, "x1") + "," + CFFAttrValue(m_attrMap, "y1") + " " + CFFAttrValue(m_attrMap, "x2")
+        + "," + CFFAttrValue(m_attrMap, "y2");
 }
 
 // Polygon
@@ -330,7 +337,7 @@ bool CCFFPolygonWriter::convertFromNative()
     return logged("convertFromNative", [this] {
         const std::string id = documentWriter().assignAnnotationId();
         setColor(param("fill"), "fill", "fill-opacity", true);
-        setColor(param("stroke"), "stroke", "stroke-opacity", false);
+        setStroke();
         const std::string triangleType = param("triangle-type");
         const std::string points =
             triangleType.empty()
@@ -339,9 +346,6 @@ bool CCFFPolygonWriter::convertFromNative()
         OXMNumberMap box = nativeBox();
         m_attrMap["id"] = id;
         m_attrMap["points"] = points;
-        m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
-        m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = param("stroke-linecap");
         m_attrMap["transform"] = CFFWriterTools::convertTransformFromZAM(param("transform"), box);
         return true;
     });
@@ -350,38 +354,14 @@ bool CCFFPolygonWriter::convertFromNative()
 bool CCFFPolygonWriter::generate()
 {
     return logged("generate", [this] {
-        generateElement("svg:polygon", {{"id", ""},
-                                        {"points", ""},
-                                        {"fill", ""},
-                                        {"fill-opacity", ""},
-                                        {"stroke", ""},
-                                        {"stroke-opacity", ""},
-                                        {"stroke-width", ""},
-                                        {"stroke-dasharray", ""},
-                                        {"stroke-linecap", ""},
-                                        {"stroke-linejoin", "miter"},
-                                        {"transform", ""}});
+        OXMAttrList list = attributeList({"id", "points", "fill", "fill-opacity", "stroke", "stroke-opacity",
+                                          "stroke-width", "stroke-dasharray", "stroke-linecap", "stroke-linejoin",
+                                          "transform"});
+        // The only attribute with a default: polygons always join their sides in a miter.
+        list[9].second = "miter";
+        generateElement("svg:polygon", list);
         return true;
     });
-}
-
-bool CCFFPolygonWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
-{
-    return logged("updateTransform", [&] {
-        const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-        const double ownAngle = CFFWriterTools::rotateFromCFF(valueOf(m_attrMap, "transform"));
-        const std::string points = CFFWriterTools::rotatePoints(groupAngle, groupCenter, valueOf(m_attrMap, "points"));
-        OXMNumberMap box;
-        CFFWriterTools::convertRectWithPoints(points, box);
-        m_attrMap["points"] = points;
-        m_attrMap["transform"] = CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
-        return true;
-    });
-}
-
-OXMAttrMap CCFFPolygonWriter::getShapeRect()
-{
-    return boxOfPoints(valueOf(m_attrMap, "points"));
 }
 
 // Circle and ellipse
@@ -403,9 +383,10 @@ bool CCFFCircleWriter::convertFromNative()
 {
     return logged("convertFromNative", [this] {
         const std::string id = documentWriter().assignAnnotationId();
-        const OXMAttrMap circle = convertEllipseRectToCffCircle(param("x"), param("y"), param("width"), param("height"));
+        const OXMAttrMap circle
+            = convertEllipseRectToCffCircle(param("x"), param("y"), param("width"), param("height"));
         setColor(param("fill"), "fill", "fill-opacity", true);
-        setColor(param("stroke"), "stroke", "stroke-opacity", false);
+        setStroke();
         std::string ellipseType = param("ellipse-type");
         if (ellipseType.empty()) {
             ellipseType = circle.at("rx") == circle.at("ry") ? "circle" : "ellipse";
@@ -416,9 +397,6 @@ bool CCFFCircleWriter::convertFromNative()
             m_attrMap[key] = value;
         }
         m_attrMap["ellipse-type"] = ellipseType;
-        m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
-        m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
-        m_attrMap["stroke-linecap"] = param("stroke-linecap");
         m_attrMap["transform"] = CFFWriterTools::convertTransformFromZAM(param("transform"), box);
         return true;
     });
@@ -427,8 +405,8 @@ bool CCFFCircleWriter::convertFromNative()
 bool CCFFCircleWriter::generate()
 {
     return logged("generate", [this] {
-        const bool circle = valueOf(m_attrMap, "ellipse-type") == "circle";
-        OXMAttrList list{{"id", ""}, {"cx", ""}, {"cy", ""}};
+        const bool circle = CFFAttrValue(m_attrMap, "ellipse-type") == "circle";
+        OXMAttrList list = attributeList({"id", "cx", "cy"});
         if (circle) {
             list.emplace_back("r", "");
         } else {
@@ -439,7 +417,7 @@ bool CCFFCircleWriter::generate()
                                  "stroke-dasharray", "stroke-linecap", "transform"}) {
             list.emplace_back(name, "");
         }
-        m_attrMap["r"] = valueOf(m_attrMap, "rx");
+        m_attrMap["r"] = CFFAttrValue(m_attrMap, "rx");
         generateElement(circle ? "svg:circle" : "svg:ellipse", list);
         m_attrMap.erase("r");
         return true;
@@ -450,10 +428,7 @@ bool CCFFCircleWriter::updateTransform(const std::string& groupTransform, OXMAtt
 {
     return logged("updateTransform", [&] {
         OXMNumberMap box = circleBox();
-        const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-        const double ownAngle = CFFWriterTools::rotateFromCFF(valueOf(m_attrMap, "transform"));
-        box = CFFWriterTools::rotateRect(groupAngle, groupCenter, box);
-        m_attrMap["transform"] = CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
+        m_attrMap["transform"] = turnBox(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), box);
         m_attrMap["cx"] = OXMDecimalText(box["x"] + box["width"] / 2.0);
         m_attrMap["cy"] = OXMDecimalText(box["y"] + box["height"] / 2.0);
         m_attrMap["rx"] = OXMDecimalText(box["width"] / 2.0);
@@ -470,10 +445,10 @@ OXMAttrMap CCFFCircleWriter::getShapeRect()
 
 OXMNumberMap CCFFCircleWriter::circleBox()
 {
-    const double cx = OXMReadNumberStrict(valueOf(m_attrMap, "cx"));
-    const double cy = OXMReadNumberStrict(valueOf(m_attrMap, "cy"));
-    const double rx = OXMReadNumberStrict(valueOf(m_attrMap, "rx"));
-    const double ry = OXMReadNumberStrict(valueOf(m_attrMap, "ry"));
+    const double cx = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "cx"));
+    const double cy = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "cy"));
+    const double rx = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "rx"));
+    const double ry = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "ry"));
     return {{"x", cx - rx}, {"y", cy - ry}, {"width", 2.0 * rx}, {"height", 2.0 * ry}};
 }
 
@@ -505,13 +480,7 @@ bool CCFFMediaWriter::convertFromNative()
 bool CCFFMediaWriter::generate()
 {
     return logged("generate", [this] {
-        generateElement(elementName(), {{"id", ""},
-                                        {"x", ""},
-                                        {"y", ""},
-                                        {"width", ""},
-                                        {"height", ""},
-                                        {"xlink:href", ""},
-                                        {"transform", ""}});
+        generateElement(elementName(), attributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
         return true;
     });
 }
@@ -597,13 +566,7 @@ void CCFFBGImageWriter::resultFileCreate(CFileCreator* creator)
 bool CCFFBGImageWriter::generate()
 {
     return logged("generate", [this] {
-        generateElement("svg:image", {{"id", ""},
-                                      {"xlink:href", ""},
-                                      {"x", ""},
-                                      {"y", ""},
-                                      {"width", ""},
-                                      {"height", ""},
-                                      {"transform", ""}});
+        generateElement("svg:image", attributeList({"id", "xlink:href", "x", "y", "width", "height", "transform"}));
         return true;
     });
 }
@@ -637,20 +600,9 @@ bool CCFFBGRectWriter::convertFromNative()
 bool CCFFBGRectWriter::generate()
 {
     return logged("generate", [this] {
-        generateElement("svg:rect", {{"id", ""},
-                                     {"x", ""},
-                                     {"y", ""},
-                                     {"width", ""},
-                                     {"height", ""},
-                                     {"fill", ""},
-                                     {"fill-opacity", ""},
-                                     {"stroke", ""},
-                                     {"stroke-opacity", ""},
-                                     {"stroke-width", ""},
-                                     {"stroke-dasharray", ""},
-                                     {"stroke-linecap", ""},
-                                     {"stroke-linejoin", ""},
-                                     {"transform", ""}});
+        generateElement("svg:rect",
+            attributeList({"id", "x", "y", "width", "height", "fill", "fill-opacity", "stroke", "stroke-opacity",
+                "stroke-width", "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "transform"}));
         return true;
     });
 }

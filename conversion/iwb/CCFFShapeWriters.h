@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "conversion/framework/CFileCreator.h"
@@ -9,6 +10,9 @@
 
 class CCFFDocumentWriter;
 class CCFFWriterFactory;
+
+// The value of the key; empty text when the map lacks it (the map is not changed).
+std::string CFFAttrValue(const OXMAttrMap& map, const std::string& key);
 
 // Runs one operation of an IWB writer; an error is logged under the writer's class and operation and
 // raised again unchanged.
@@ -61,10 +65,22 @@ protected:
     // colour "none" stays "none" without opacity. Raises std::out_of_range for an empty colour.
     void setColor(const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey,
                   bool allowNone);
+    // The native stroke as "stroke", "stroke-opacity", the integer "stroke-width", "stroke-dasharray" and
+    // "stroke-linecap".
+    void setStroke();
+    // The names with empty defaults, in order.
+    static OXMAttrList attributeList(std::initializer_list<const char*> names);
     // Names the element and writes its attributes from the output in list order.
     void generateElement(const std::string& elementName, const OXMAttrList& list);
-    // Writes the box back in six-decimal form with the transform for the summed angle.
-    void storeTurnedBox(OXMNumberMap& box, double angle);
+
+    // The group turn of a member's box: the box moves with its centre turned by the group's angle about
+    // the group centre; answers the transform of the summed angles about the moved box.
+    static std::string turnBox(const std::string& groupTransform, OXMAttrMap& groupCenter,
+                               const std::string& ownTransform, OXMNumberMap& box);
+    // The group turn of a member's points (blank-separated x,y pairs), moved in place; answers the
+    // transform of the summed angles about the moved points' box.
+    static std::string turnPoints(const std::string& groupTransform, OXMAttrMap& groupCenter,
+                                  const std::string& ownTransform, std::string& points);
 
     template <typename Body>
     bool logged(const char* operation, Body body)
@@ -73,14 +89,19 @@ protected:
     }
 };
 
+// A writer whose geometry is its output "points": a group turn moves the points, and its box is theirs.
+class CCFFPointsShapeWriter : public CCFFShapeWriter {
+public:
+    bool updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter) override;
+    OXMAttrMap getShapeRect() override;
+};
+
 // A native free-hand stroke ("zam:polyline") as "svg:polyline", with an element record holding its line
 // ends and "highlight".
-class CCFFPolyLineWriter : public CCFFShapeWriter {
+class CCFFPolyLineWriter : public CCFFPointsShapeWriter {
 public:
     bool convertFromNative() override;
     bool generate() override;
-    bool updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter) override;
-    OXMAttrMap getShapeRect() override;
 };
 
 // A native straight line ("zam:line") as "svg:line"; an element record only when it has line ends.
@@ -96,12 +117,10 @@ private:
 };
 
 // A native rectangle or triangle as "svg:polygon" of the corners of its unrotated box.
-class CCFFPolygonWriter : public CCFFShapeWriter {
+class CCFFPolygonWriter : public CCFFPointsShapeWriter {
 public:
     bool convertFromNative() override;
     bool generate() override;
-    bool updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter) override;
-    OXMAttrMap getShapeRect() override;
 
     // Corners of a triangle ("upper": apex at the top) or of a rectangle; native texts are kept where a
     // corner lies on x or y. Raises std::invalid_argument for a value that is no number.

@@ -14,12 +14,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-std::string valueOf(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 // The document writer that the item's page belongs to.
 CCFFDocumentWriter& documentOf(const CXMLShape& item)
 {
@@ -59,7 +53,7 @@ void replaceKeeping(OXMAttrMap& map, const OXMAttrMap& attributes, std::initiali
 {
     OXMAttrMap result = attributes;
     for (const char* key : kept) {
-        result[key] = valueOf(map, key);
+        result[key] = CFFAttrValue(map, key);
     }
     map = std::move(result);
 }
@@ -110,18 +104,18 @@ void CCFFTspanWriter::Release()
 bool CCFFTspanWriter::convertFromNative()
 {
     const std::string id = "paragraph." + std::to_string(m_index);
-    m_text = valueOf(m_tspanAttrs, "CDATA");
+    m_text = CFFAttrValue(m_tspanAttrs, "CDATA");
     if (m_text == "\n" || m_text.empty()) {
         return true;
     }
-    const std::string align = valueOf(m_tspanAttrs, "textAlign");
-    const std::string decoration = valueOf(m_tspanAttrs, "textDecoration");
-    m_attrMap["fill"] = valueOf(m_tspanAttrs, "fill");
+    const std::string align = CFFAttrValue(m_tspanAttrs, "textAlign");
+    const std::string decoration = CFFAttrValue(m_tspanAttrs, "textDecoration");
+    m_attrMap["fill"] = CFFAttrValue(m_tspanAttrs, "fill");
     m_attrMap["id"] = id;
-    m_attrMap["font-weight"] = valueOf(m_tspanAttrs, "fontWeight");
-    m_attrMap["font-style"] = valueOf(m_tspanAttrs, "fontStyle");
-    m_attrMap["font-family"] = valueOf(m_tspanAttrs, "fontFamily");
-    m_attrMap["font-size"] = valueOf(m_tspanAttrs, "fontSize");
+    m_attrMap["font-weight"] = CFFAttrValue(m_tspanAttrs, "fontWeight");
+    m_attrMap["font-style"] = CFFAttrValue(m_tspanAttrs, "fontStyle");
+    m_attrMap["font-family"] = CFFAttrValue(m_tspanAttrs, "fontFamily");
+    m_attrMap["font-size"] = CFFAttrValue(m_tspanAttrs, "fontSize");
     m_attrMap["text-align"] = align.empty() ? "start" : align;
     m_attrMap["text-decoration"] = decoration.empty() ? "none" : decoration;
     return true;
@@ -232,7 +226,7 @@ OXMAttrMap CCFFTextAreaItemWriter::getTextAreaAttrs() const
 
 std::string CCFFTextAreaItemWriter::getAnnotationId() const
 {
-    return valueOf(m_attrMap, "id");
+    return CFFAttrValue(m_attrMap, "id");
 }
 
 // Text element
@@ -283,11 +277,7 @@ bool CCFFTextAreaWriter::updateTransform(const std::string& groupTransform, OXMA
                          {"y", OXMReadNumberStrict(attributes["y"])},
                          {"width", OXMReadNumberStrict(attributes["width"])},
                          {"height", OXMReadNumberStrict(attributes["height"])}};
-        const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
-        const double ownAngle = CFFWriterTools::rotateFromCFF(attributes["transform"]);
-        box = CFFWriterTools::rotateRect(groupAngle, groupCenter, box);
-        attributes["transform"] =
-            CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
+        attributes["transform"] = turnBox(groupTransform, groupCenter, attributes["transform"], box);
         for (const char* key : {"x", "y", "width", "height"}) {
             attributes[key] = OXMDecimalText(box[key]);
         }
@@ -300,10 +290,10 @@ bool CCFFTextAreaWriter::updateTransform(const std::string& groupTransform, OXMA
 OXMAttrMap CCFFTextAreaWriter::getShapeRect()
 {
     const OXMAttrMap attributes = m_textAreaItem ? m_textAreaItem->getTextAreaAttrs() : OXMAttrMap();
-    return {{"x", valueOf(attributes, "x")},
-            {"y", valueOf(attributes, "y")},
-            {"width", valueOf(attributes, "width")},
-            {"height", valueOf(attributes, "height")}};
+    return {{"x", CFFAttrValue(attributes, "x")},
+            {"y", CFFAttrValue(attributes, "y")},
+            {"width", CFFAttrValue(attributes, "width")},
+            {"height", CFFAttrValue(attributes, "height")}};
 }
 
 std::string CCFFTextAreaWriter::getAnnotationId()
@@ -363,7 +353,7 @@ void CCFFImageItemWriter::updateImageAttrs()
 
 std::string CCFFImageItemWriter::getAnnotationId() const
 {
-    return valueOf(m_attrMap, "id");
+    return CFFAttrValue(m_attrMap, "id");
 }
 
 // Link

@@ -22,13 +22,13 @@ std::string whitePage(const std::string& elements)
 
 TEST_F(WriterTest, PolylineAndLineWriters)
 {
-    const auto outcome = exportNative(nativeDocument(whitePage(
-        "<zam:polyline points=\"10.000000,20.000000,30.000000,40.000000\" stroke=\"#80FF0000\" stroke-width=\"2.500000\""
-        " stroke-dasharray=\"4,2\" stroke-linecap=\"round\" stroke-lineshape-start=\"arrow\""
-        " stroke-lineshape-end=\"circle\" transform=\"rotate(30.000000)\" infinity=\"0\"/>"
-        "<zam:line x1=\"100\" y1=\"50\" x2=\"20\" y2=\"10\" stroke=\"#FF000000\" stroke-width=\"0.400000\""
-        " stroke-lineshape-end=\"arrow\" transform=\"rotate(90.000000)\"/>"
-        "<zam:line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" stroke=\"#FF0000FF\" stroke-width=\"1\"/>")));
+    const auto outcome = exportNative(nativeDocument(
+        whitePage("<zam:polyline points=\"10.000000,20.000000,30.000000,40.000000\" stroke=\"#80FF0000\""
+                  " stroke-width=\"2.500000\" stroke-dasharray=\"4,2\" stroke-linecap=\"round\""
+                  " stroke-lineshape-start=\"arrow\" stroke-lineshape-end=\"circle\" transform=\"rotate(30.000000)\" infinity=\"0\"/>"
+                  "<zam:line x1=\"100\" y1=\"50\" x2=\"20\" y2=\"10\" stroke=\"#FF000000\" stroke-width=\"0.400000\""
+                  " stroke-lineshape-end=\"arrow\" transform=\"rotate(90.000000)\"/>"
+                  "<zam:line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" stroke=\"#FF0000FF\" stroke-width=\"1\"/>")));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/lines.xml"));
 }
 
@@ -80,7 +80,8 @@ TEST_F(WriterTest, BackgroundWritersOfATwoScreenDocument)
     const auto* lineup = dynamic_cast<const CBGLineupImagesCreator*>(outcome.creators[0].get());
     ASSERT_NE(lineup, nullptr);
     EXPECT_EQ(lineup->m_fileName, "page0.svg_BG_Image.png");
-    EXPECT_EQ(lineup->m_srcImages, (std::vector<boost::filesystem::path>{"images/bgimage_1.png", "images/bgimage_1.png"}));
+    EXPECT_EQ(
+        lineup->m_srcImages, (std::vector<boost::filesystem::path> {"images/bgimage_1.png", "images/bgimage_1.png"}));
     EXPECT_EQ(lineup->m_params, (OXMAttrMap{{"imageWidth", "1280.000000"}, {"imageHeight", "800.000000"}}));
     const auto* pattern = dynamic_cast<const CBGPatternImageCreator*>(outcome.creators[1].get());
     ASSERT_NE(pattern, nullptr);
@@ -161,8 +162,8 @@ TEST_F(WriterTest, ScreenCountOneCopiesTheBackgroundPictureUnderItsId)
 
 TEST_F(WriterTest, AnnotationIdsRestartInEveryExport)
 {
-    const std::string document =
-        nativeDocument(whitePage("<zam:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#FF000000\" stroke-width=\"1\"/>"));
+    const std::string document = nativeDocument(
+        whitePage("<zam:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#FF000000\" stroke-width=\"1\"/>"));
     exportNative(document);
     EXPECT_NE(exportNative(document).content.find("id=\"annotation.1\""), std::string::npos);
 }
@@ -180,18 +181,20 @@ TEST_P(InvalidNativeValueTest, FailsTheExport)
     EXPECT_ANY_THROW(exportNative(nativeDocument(whitePage(GetParam().element))));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, InvalidNativeValueTest,
-    ::testing::Values(
-        InvalidCase{"InfiniteWidth", "<zam:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#FF000000\" stroke-width=\"inf\"/>"},
-        InvalidCase{"NaNWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"nan\"/>"},
-        InvalidCase{"HugeWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"1e300\"/>"},
-        InvalidCase{"BeyondInt", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"2147483648\"/>"},
-        InvalidCase{"EmptyWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\"/>"},
-        InvalidCase{"EmptyStroke", "<zam:polyline points=\"0,0\" stroke-width=\"1\"/>"},
-        InvalidCase{"MatrixTransform", "<zam:image x=\"0\" y=\"0\" width=\"1\" height=\"1\" transform=\"matrix(1,0,0,1,0,0)\"/>"},
-        InvalidCase{"RectangleWithoutX", "<zam:rectangle y=\"0\" width=\"1\" height=\"1\" fill=\"none\" stroke=\"#FF000000\" stroke-width=\"1\"/>"},
-        InvalidCase{"EllipseWithoutWidth", "<zam:ellipse x=\"0\" y=\"0\" height=\"1\" fill=\"none\" stroke=\"#FF000000\" stroke-width=\"1\"/>"}),
+INSTANTIATE_TEST_SUITE_P(Writers, InvalidNativeValueTest,
+    ::testing::Values(InvalidCase {"InfiniteWidth",
+                          "<zam:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#FF000000\" stroke-width=\"inf\"/>"},
+        InvalidCase {"NaNWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"nan\"/>"},
+        InvalidCase {"HugeWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"1e300\"/>"},
+        InvalidCase {"BeyondInt", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\" stroke-width=\"2147483648\"/>"},
+        InvalidCase {"EmptyWidth", "<zam:polyline points=\"0,0\" stroke=\"#FF000000\"/>"},
+        InvalidCase {"EmptyStroke", "<zam:polyline points=\"0,0\" stroke-width=\"1\"/>"},
+        InvalidCase {"MatrixTransform",
+            "<zam:image x=\"0\" y=\"0\" width=\"1\" height=\"1\" transform=\"matrix(1,0,0,1,0,0)\"/>"},
+        InvalidCase {"RectangleWithoutX",
+            "<zam:rectangle y=\"0\" width=\"1\" height=\"1\" fill=\"none\" stroke=\"#FF000000\" stroke-width=\"1\"/>"},
+        InvalidCase {"EllipseWithoutWidth",
+            "<zam:ellipse x=\"0\" y=\"0\" height=\"1\" fill=\"none\" stroke=\"#FF000000\" stroke-width=\"1\"/>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriterTest, ScreenThatIsNoNumberFailsTheExport)
