@@ -1,10 +1,15 @@
+#include <fstream>
+
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include "conversion/engine/CBGImageCreators.h"
+#include "conversion/engine/COXMTools.h"
 #include "conversion/engine/CShapeImageCreators.h"
-#include "conversion/engine/EngineTestSupport.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/TestFiles.h"
 
-using namespace enginetest;
+using namespace testkit;
 
 namespace {
 
@@ -103,7 +108,7 @@ protected:
         return creator;
     }
 
-    TemporaryFolder m_folder;
+    TempFolder m_folder;
     fs::path m_src = m_folder.path() / "src";
     fs::path m_dst = m_folder.path() / "dst";
     std::shared_ptr<RecordingTools> m_tools = std::make_shared<RecordingTools>();
@@ -259,7 +264,7 @@ TEST_F(CreatorTest, PreferredNamesAreTriedAsRequestedThenNumberedFromTwo)
     };
     for (const auto& [taken, expected] : cases) {
         SCOPED_TRACE(expected);
-        TemporaryFolder folder;
+        TempFolder folder;
         for (const std::string& name : taken) {
             writeFile(folder.path() / "images" / name, "x");
         }

@@ -1,14 +1,18 @@
 #include <atomic>
 #include <future>
+#include <thread>
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/framework/CBaseConverter.h"
-#include "conversion/engine/EngineTestSupport.h"
+#include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestFiles.h"
 
-using namespace enginetest;
+using namespace testkit;
 using namespace std::chrono_literals;
 
 namespace {
@@ -86,7 +90,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_tools = installTools(m_folder.path() / "OXMFolder", &m_collector);
+        OXMSetLoggingEnabled(false);
+        m_tools = installTools(m_folder.path() / "OXMFolder", &m_receiver);
         m_source = m_folder.path() / "source.zam";
         writeFile(m_source, "package");
     }
@@ -97,8 +102,8 @@ protected:
         return [script = m_script] { return std::unique_ptr<CBaseConverter>(std::make_unique<ScriptedConverter>(script)); };
     }
 
-    TemporaryFolder m_folder;
-    ResultCollector m_collector;
+    TempFolder m_folder;
+    ResultReceiver m_receiver;
     std::shared_ptr<COXMTools> m_tools;
     std::shared_ptr<Script> m_script = std::make_shared<Script>();
     COXMConverterTable::ScopedRegistration m_registration{".zam", factory()};
@@ -114,7 +119,7 @@ TEST_F(EngineTest, ImportRunsOnAnotherThreadAndFillsTheNativeFolder)
     engine.setReadSrcPassword("secret");
 
     engine.read();
-    const auto results = m_collector.waitFor(1);
+    const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 0);
     EXPECT_NE(m_script->thread, std::this_thread::get_id());
@@ -127,7 +132,7 @@ TEST_F(EngineTest, ImportRunsOnAnotherThreadAndFillsTheNativeFolder)
 
     // The password stays in force for the next import of the same engine.
     engine.read();
-    EXPECT_EQ(m_collector.waitFor(2).size(), 2u);
+    EXPECT_EQ(m_receiver.waitFor(2).size(), 2u);
     EXPECT_EQ(m_script->password, "secret");
 }
 
@@ -137,7 +142,7 @@ TEST_F(EngineTest, ExportWritesTheTargetFromTheNativeFolder)
     const fs::path target = m_folder.path() / "out.zam";
     engine.setWriteDstPath(target);
     engine.write(); // the native folder need not exist for the checks
-    const auto results = m_collector.waitFor(1);
+    const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 0);
     EXPECT_EQ(m_script->writeSrc, engine.getDataPath());
@@ -164,7 +169,7 @@ TEST_P(EngineOutcomeTest, ReportsTheResultCode)
     engine.setReadSrcPath(m_source);
     engine.setWriteDstPath(m_folder.path() / "out.zam");
     outcome.forImport ? engine.read() : engine.write();
-    const auto results = m_collector.waitFor(1);
+    const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, outcome.code);
 }
@@ -186,7 +191,7 @@ TEST_F(EngineTest, ExtensionInAnotherLetterCaseFailsOnTheConversionThread)
     COXMEngine engine;
     engine.setReadSrcPath(upper);
     engine.read();
-    const auto results = m_collector.waitFor(1);
+    const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 5);
     EXPECT_EQ(m_script->created.load(), 0);
@@ -204,7 +209,7 @@ TEST_F(EngineTest, FailedChecksReportAfterTheDelayAndLaterThanAConversionThatRan
     const auto started = std::chrono::steady_clock::now();
     missing.read();
     wrongPassword.read();
-    const auto results = m_collector.waitFor(2);
+    const auto results = m_receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].code, 4); // ran at once
     EXPECT_EQ(results[1].code, 5); // the missing source, 100 ms after its request
@@ -232,7 +237,7 @@ TEST_F(EngineTest, EveryFailedCheckReportsFive)
         engine.setReadSrcPath(check.source);
         engine.setWriteDstPath(check.target);
         check.forImport ? engine.read() : engine.write();
-        const auto results = m_collector.waitFor(++expected);
+        const auto results = m_receiver.waitFor(++expected);
         ASSERT_EQ(results.size(), expected);
         EXPECT_EQ(results.back().code, 5);
     }
@@ -248,10 +253,10 @@ TEST_F(EngineTest, SourceThatIsAFolderOrADanglingLinkPassesTheExistenceCheck)
     COXMEngine engine;
     engine.setReadSrcPath(folder);
     engine.read();
-    m_collector.waitFor(1);
+    m_receiver.waitFor(1);
     engine.setReadSrcPath(link);
     engine.read();
-    const auto results = m_collector.waitFor(2);
+    const auto results = m_receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].code, 0);
     EXPECT_EQ(results[1].code, 0);
@@ -270,13 +275,13 @@ TEST_F(EngineTest, WithoutAValidToolsObjectNothingStartsAndTheDataPathWaits)
     EXPECT_FALSE(OXMToolsIsValidate());
     EXPECT_TRUE(engine.getDataPath().empty());
 
-    installTools(m_folder.path() / "first", &m_collector);
+    installTools(m_folder.path() / "first", &m_receiver);
     EXPECT_EQ(engine.getDataPath(), m_folder.path() / "first" / "data");
-    installTools(m_folder.path() / "second", &m_collector);
+    installTools(m_folder.path() / "second", &m_receiver);
     EXPECT_EQ(engine.getDataPath(), m_folder.path() / "first" / "data"); // fixed once computed
 
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(m_collector.deliveries().empty());
+    EXPECT_TRUE(m_receiver.deliveries().empty());
     EXPECT_EQ(m_script->created.load(), 0);
 }
 
@@ -296,20 +301,20 @@ TEST_F(EngineTest, ASecondConversionWhileOneRunsIsRefused)
     second.write();
     EXPECT_FALSE(second.readProcess()); // synchronous calls are refused as well
     EXPECT_FALSE(second.unzip());
-    auto results = m_collector.waitFor(2);
+    auto results = m_receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].code, 5);
     EXPECT_EQ(results[1].code, 5);
     EXPECT_EQ(m_script->created.load(), 1);
 
     release.set_value();
-    results = m_collector.waitFor(3);
+    results = m_receiver.waitFor(3);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[2].code, 0);
 
     // Once the result is out the next conversion may start.
     second.write();
-    results = m_collector.waitFor(4);
+    results = m_receiver.waitFor(4);
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(results[3].code, 0);
 }
@@ -326,7 +331,7 @@ TEST_F(EngineTest, AConversionOutlivesItsEngine)
         engine->read();
     }
     release.set_value();
-    const auto results = m_collector.waitFor(1);
+    const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 0);
     EXPECT_EQ(m_script->readSrc, m_source);
@@ -338,10 +343,10 @@ TEST_F(EngineTest, AReceiverReplacedBeforeDeliveryHearsNothing)
     COXMEngine engine;
     engine.setReadSrcPath(m_folder.path() / "missing.zam");
     engine.read(); // reported after 100 ms
-    ResultCollector other;
+    ResultReceiver other;
     installTools(m_folder.path() / "OXMFolder", &other);
     std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(m_collector.deliveries().empty());
+    EXPECT_TRUE(m_receiver.deliveries().empty());
     EXPECT_TRUE(other.deliveries().empty());
 }
 
@@ -351,13 +356,13 @@ TEST_F(EngineTest, ProcessBodiesRunOnTheCallingThreadAndStillReport)
     engine.setReadSrcPath(m_source);
     EXPECT_TRUE(engine.readProcess());
     EXPECT_EQ(m_script->thread, std::this_thread::get_id());
-    auto results = m_collector.waitFor(1);
+    auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 0);
 
     engine.setWriteDstPath(m_folder.path() / "out.ZAM");
     EXPECT_FALSE(engine.writeProcess());
-    results = m_collector.waitFor(2);
+    results = m_receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[1].code, 5);
 }
@@ -375,7 +380,7 @@ TEST_F(EngineTest, SingleStepsRunSynchronouslyWithoutCallback)
     engine.setWriteDstPath(m_folder.path() / "out.iwb");
     EXPECT_FALSE(engine.zip());
     std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(m_collector.deliveries().empty());
+    EXPECT_TRUE(m_receiver.deliveries().empty());
 }
 
 TEST(EngineConverterChoice, ExtensionErrorQuotesTheExtension)

@@ -1,3 +1,4 @@
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -6,9 +7,9 @@
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/engine/OXMBGPattern.h"
 #include "conversion/engine/OXMToolsMacObj.h"
-#include "conversion/engine/EngineTestSupport.h"
+#include "conversion/testkit/TestFiles.h"
 
-using namespace enginetest;
+using namespace testkit;
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
                 {"fill", fill},           {"fill-opacity", "1"}};
     }
 
-    TemporaryFolder m_folder;
+    TempFolder m_folder;
     fs::path m_file = m_folder.path() / "picture.png";
     COXMToolsMac m_tools;
 };

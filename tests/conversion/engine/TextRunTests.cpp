@@ -1,33 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/engine/OXMRichText.h"
+#include "conversion/testkit/GuiEnvironment.h"
 #include "platform/foundation/Base64.h"
 
 namespace {
 
-// Fonts need the application object of the graphics system.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (QGuiApplication::instance() == nullptr) {
-            m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-        }
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "engine-tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-const auto* const kGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const auto* const kGuiEnvironment = testkit::addGuiEnvironment("engine-tests");
 
 std::string existingFamily()
 {

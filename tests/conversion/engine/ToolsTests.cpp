@@ -1,8 +1,10 @@
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
-#include "conversion/engine/EngineTestSupport.h"
+#include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestFiles.h"
 
-using namespace enginetest;
+using namespace testkit;
 using namespace std::chrono_literals;
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 class ToolsTest : public ::testing::Test {
 protected:
     void TearDown() override { COXMTools::destroyTool(); }
-    TemporaryFolder m_folder;
+    TempFolder m_folder;
 };
 
 TEST_F(ToolsTest, FunctionsAnswerNeutralResultsWithoutToolsObject)
@@ -40,16 +42,16 @@ TEST_F(ToolsTest, FunctionsAnswerNeutralResultsWithoutToolsObject)
 
 TEST_F(ToolsTest, InstalledObjectAnswersThroughTheFunctionsAndTheConverterInterface)
 {
-    ResultCollector collector;
-    auto tools = installTools(m_folder.path(), &collector);
+    ResultReceiver receiver;
+    auto tools = installTools(m_folder.path(), &receiver);
     tools->setAppName("Quillan 1.0");
     tools->setOSVersion("Linux 6.1");
     tools->setDisplayResolution("1920", "1080");
     EXPECT_TRUE(OXMToolsIsValidate());
     EXPECT_EQ(OXMToolsGetWorkingPath(), m_folder.path());
     EXPECT_EQ(COXMToolsInterface::sharedInterface(), tools.get());
-    EXPECT_EQ(OXMToolsGetUserRef(), &collector);
-    EXPECT_EQ(OXMToolsGetCallback(), &ResultCollector::callback);
+    EXPECT_EQ(OXMToolsGetUserRef(), &receiver);
+    EXPECT_EQ(OXMToolsGetCallback(), &ResultReceiver::callback);
     EXPECT_EQ(OXMToolsGetAppName(), "Quillan 1.0");
     EXPECT_EQ(OXMToolsGetOSVersion(), "Linux 6.1");
     EXPECT_EQ(OXMToolsGetDisplayWidth(), "1920");
@@ -70,7 +72,7 @@ TEST_F(ToolsTest, ValidityNeedsWorkingFolderAndCallback)
 {
     auto tools = installTools({}, nullptr);
     EXPECT_FALSE(OXMToolsIsValidate());
-    tools->setCallback(&ResultCollector::callback);
+    tools->setCallback(&ResultReceiver::callback);
     EXPECT_FALSE(OXMToolsIsValidate()); // still no working folder
     tools->setWorkingPath(m_folder.path());
     EXPECT_TRUE(OXMToolsIsValidate()); // the user reference may be empty
@@ -90,12 +92,12 @@ TEST_F(ToolsTest, ReplacingTheToolsObjectReleasesTheOldOne)
 
 TEST_F(ToolsTest, AsyncCallbackDeliversOnAnotherThreadAfterTheDelay)
 {
-    ResultCollector collector;
-    installTools(m_folder.path(), &collector);
+    ResultReceiver receiver;
+    installTools(m_folder.path(), &receiver);
     const auto started = std::chrono::steady_clock::now();
-    OXMAsyncCallback(100, 7, {}, &collector);
-    OXMAsyncCallback(0, 3, {}, &collector);
-    const auto results = collector.waitFor(2);
+    OXMAsyncCallback(100, 7, {}, &receiver);
+    OXMAsyncCallback(0, 3, {}, &receiver);
+    const auto results = receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].code, 3);
     EXPECT_EQ(results[1].code, 7);
@@ -105,17 +107,17 @@ TEST_F(ToolsTest, AsyncCallbackDeliversOnAnotherThreadAfterTheDelay)
 
 TEST_F(ToolsTest, AsyncCallbackDropsResultsWithoutTheirReceiver)
 {
-    ResultCollector collector;
-    OXMAsyncCallback(0, 1, {}, &collector); // nobody installed
+    ResultReceiver receiver;
+    OXMAsyncCallback(0, 1, {}, &receiver); // nobody installed
     std::this_thread::sleep_for(150ms);
-    installTools(m_folder.path(), &collector);
+    installTools(m_folder.path(), &receiver);
     OXMAsyncCallback(0, 2, {}, nullptr); // meant for another receiver
-    ResultCollector gone;
+    ResultReceiver gone;
     OXMAsyncCallback(0, 3, {}, &gone);
-    OXMAsyncCallback(50, 4, {}, &collector);
+    OXMAsyncCallback(50, 4, {}, &receiver);
     COXMTools::destroyTool(); // uninstalled before the delay has passed
     std::this_thread::sleep_for(250ms);
-    EXPECT_TRUE(collector.deliveries().empty());
+    EXPECT_TRUE(receiver.deliveries().empty());
     EXPECT_TRUE(gone.deliveries().empty());
 }
 

@@ -4,18 +4,20 @@
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipCrypto.h"
 #include "conversion/engine/ZipTestSupport.h"
+#include "conversion/testkit/TestFiles.h"
+#include "conversion/testkit/ZipBuilder.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
-#include <filesystem>
 #include <optional>
 #include <tuple>
 
 #include <sys/stat.h>
 
-namespace fs = std::filesystem;
+using namespace testkit;
 using namespace ziptest;
 
 namespace {
@@ -49,8 +51,8 @@ protected:
     {
         const fs::path source = makeSourceFolder();
         const fs::path archive = path(name);
-        const std::string command = "cd " + shellQuote(source) + " && zip -q -r " + options + " " +
-                                    shellQuote(archive) + " d";
+        const std::string command = "cd " + shellQuote(source.string()) + " && zip -q -r " + options + " " +
+                                    shellQuote(archive.string()) + " d";
         EXPECT_EQ(runCommand(command), 0) << command;
         return archive;
     }
@@ -131,13 +133,13 @@ TEST_F(UnzipTest, EncryptedEntriesAreCheckedByTheirHeaderByteAndTheirCrc)
 {
     // Entries without a data descriptor: the check byte is the high byte of the CRC.
     const std::string data = m_text;
-    const std::uint32_t crc = storedEntry("x", data).crc;
+    const std::uint32_t crc = storedZipEntry("x", data).crc;
     // A wrong password whose decrypted header still shows the right check byte (one in 256 do): only
     // the data or the CRC can tell, and that must still count as a wrong password.
     std::optional<std::string> lucky;
     for (int i = 0; i < 100000 && !lucky; ++i) {
         const std::string candidate = "wrong" + std::to_string(i);
-        std::string header = encryptionHeader(crc);
+        std::string header = zipEncryptionHeader(crc);
         CZipCrypto(kPassword).encrypt({reinterpret_cast<std::uint8_t*>(header.data()), header.size()});
         CZipCrypto(candidate).decrypt({reinterpret_cast<std::uint8_t*>(header.data()), header.size()});
         if (static_cast<std::uint8_t>(header.back()) == static_cast<std::uint8_t>(crc >> 24)) {
@@ -146,10 +148,10 @@ TEST_F(UnzipTest, EncryptedEntriesAreCheckedByTheirHeaderByteAndTheirCrc)
     }
     ASSERT_TRUE(lucky.has_value());
 
-    for (const RawEntry& plain : {storedEntry("page.svg", data), deflatedEntry("page.svg", data)}) {
+    for (const RawZipEntry& plain : {storedZipEntry("page.svg", data), deflatedZipEntry("page.svg", data)}) {
         SCOPED_TRACE(plain.method == 0 ? "stored" : "deflated");
         const fs::path archive =
-            writeArchive("raw.zip", rawZipArchive({encryptedEntry(plain, kPassword)}));
+            writeArchive("raw.zip", rawZipArchive({encryptedZipEntry(plain, kPassword)}));
         const std::vector<std::tuple<const char*, int, bool>> attempts{
             {kPassword, 0, true}, {"wrong", kDataError, false}, {lucky->c_str(), kDataError, false}};
         for (const auto& [password, expected, extracted] : attempts) {
@@ -168,54 +170,54 @@ TEST_F(UnzipTest, EncryptedEntriesAreCheckedByTheirHeaderByteAndTheirCrc)
 TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
 {
     const std::string okText = "first entry";
-    const RawEntry ok = storedEntry("ok.txt", okText);
+    const RawZipEntry ok = storedZipEntry("ok.txt", okText);
     const std::string zeros(8 << 20, '\0');
     const UnzipLimits small{16, 1 << 20};
 
     struct Case {
         const char* label;
-        std::vector<RawEntry> entries;
+        std::vector<RawZipEntry> entries;
         std::optional<int> expected; // none: any negative code
         std::map<std::string, std::string> tree;
         UnzipLimits limits = UnzipLimits{};
     };
     const std::map<std::string, std::string> onlyOk{{"dest", "<folder>"}, {"dest/ok.txt", okText}};
-    RawEntry lyingBomb = deflatedEntry("bomb.bin", zeros);
+    RawZipEntry lyingBomb = deflatedZipEntry("bomb.bin", zeros);
     lyingBomb.uncompressedSize = 100;
-    RawEntry hugeDeclared = storedEntry("huge.bin", "tiny");
+    RawZipEntry hugeDeclared = storedZipEntry("huge.bin", "tiny");
     hugeDeclared.uncompressedSize = 0xfffffff0U;
-    RawEntry shortData = storedEntry("short.bin", m_noise);
+    RawZipEntry shortData = storedZipEntry("short.bin", m_noise);
     shortData.uncompressedSize += 1000;
-    RawEntry truncated = deflatedEntry("cut.bin", m_noise);
+    RawZipEntry truncated = deflatedZipEntry("cut.bin", m_noise);
     truncated.payload.resize(truncated.payload.size() / 2);
 
     std::vector<Case> cases{
-        {"climbing name", {ok, storedEntry("../evil.txt", "x")}, kFailure, onlyOk},
-        {"climbing inside", {ok, storedEntry("sub/../../evil.txt", "x")}, kFailure, onlyOk},
-        {"climbing folder", {ok, storedEntry("../evil/", "")}, kFailure, onlyOk},
-        {"name of two dots", {ok, storedEntry("..", "x")}, kFailure, onlyOk},
-        {"ending in two dots", {ok, storedEntry("sub/..", "x")}, kFailure, onlyOk},
-        {"absolute name", {ok, storedEntry("/evil.txt", "x")}, kFailure, onlyOk},
-        {"backslash climbing", {ok, storedEntry("..\\evil.txt", "x")}, kFailure, onlyOk},
-        {"backslash inside", {ok, storedEntry("sub\\..\\..\\evil.txt", "x")}, kFailure, onlyOk},
-        {"dot component", {ok, storedEntry("./evil.txt", "x")}, kFailure, onlyOk},
-        {"dot inside", {ok, storedEntry("sub/./evil.txt", "x")}, kFailure, onlyOk},
-        {"empty name", {ok, storedEntry("", "x")}, kFailure, onlyOk},
-        {"zero byte in name", {ok, storedEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, onlyOk},
+        {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, kFailure, onlyOk},
+        {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, kFailure, onlyOk},
+        {"climbing folder", {ok, storedZipEntry("../evil/", "")}, kFailure, onlyOk},
+        {"name of two dots", {ok, storedZipEntry("..", "x")}, kFailure, onlyOk},
+        {"ending in two dots", {ok, storedZipEntry("sub/..", "x")}, kFailure, onlyOk},
+        {"absolute name", {ok, storedZipEntry("/evil.txt", "x")}, kFailure, onlyOk},
+        {"backslash climbing", {ok, storedZipEntry("..\\evil.txt", "x")}, kFailure, onlyOk},
+        {"backslash inside", {ok, storedZipEntry("sub\\..\\..\\evil.txt", "x")}, kFailure, onlyOk},
+        {"dot component", {ok, storedZipEntry("./evil.txt", "x")}, kFailure, onlyOk},
+        {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, kFailure, onlyOk},
+        {"empty name", {ok, storedZipEntry("", "x")}, kFailure, onlyOk},
+        {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, onlyOk},
         {"too many entries",
-         {ok, storedEntry("a", "x"), storedEntry("b", "x")},
+         {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")},
          kFailure,
          {},
          UnzipLimits{2, 1 << 20}},
-        {"honest bomb beyond the byte limit", {ok, deflatedEntry("bomb.bin", zeros)}, kFailure, onlyOk, small},
+        {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, kFailure, onlyOk, small},
         {"declared size beyond the byte limit", {ok, hugeDeclared}, kFailure, onlyOk, small},
         {"declared size beyond the data", {ok, hugeDeclared}, kCrcError, onlyOk},
         {"bomb lying about its size", {ok, lyingBomb}, kCrcError, onlyOk},
         {"data shorter than declared", {ok, shortData}, kCrcError, onlyOk},
         {"truncated deflate data", {ok, truncated}, std::nullopt, onlyOk},
-        {"file where a folder is needed", {ok, storedEntry("ok.txt/inner.txt", "x")}, kFailure, onlyOk},
+        {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, kFailure, onlyOk},
         {"odd but contained names",
-         {ok, storedEntry("..a/b..txt", "y"), storedEntry(".hidden", "z"), storedEntry("x//y.txt", "w")},
+         {ok, storedZipEntry("..a/b..txt", "y"), storedZipEntry(".hidden", "z"), storedZipEntry("x//y.txt", "w")},
          0,
          {{"dest", "<folder>"},
           {"dest/ok.txt", okText},
@@ -249,7 +251,7 @@ TEST_F(UnzipTest, ArchivesThatCannotBeOpenedAndEmptyArchives)
     EXPECT_EQ(Unzip(path("missing.zip").c_str(), destination.c_str(), nullptr, nullptr, nullptr), kBadArchive);
     EXPECT_EQ(Unzip(writeArchive("text.zip", m_text).c_str(), destination.c_str(), nullptr, nullptr, nullptr),
               kBadArchive);
-    const std::string whole = rawZipArchive({storedEntry("a.txt", m_text)});
+    const std::string whole = rawZipArchive({storedZipEntry("a.txt", m_text)});
     EXPECT_EQ(Unzip(writeArchive("cut.zip", whole.substr(0, whole.size() - 30)).c_str(), destination.c_str(),
                     nullptr, nullptr, nullptr),
               kBadArchive);
@@ -265,7 +267,7 @@ TEST_F(UnzipTest, AShortWriteFailsAndRemovesThePartialFile)
     const fs::path destination = path("out");
     fs::create_directories(destination);
     fs::create_symlink("/dev/full", destination / "noise.bin");
-    const fs::path archive = writeArchive("a.zip", rawZipArchive({storedEntry("noise.bin", m_noise)}));
+    const fs::path archive = writeArchive("a.zip", rawZipArchive({storedZipEntry("noise.bin", m_noise)}));
     EXPECT_EQ(Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, nullptr), kFailure);
     EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "noise.bin")));
 }
@@ -277,8 +279,9 @@ TEST_F(UnzipTest, ProgressReportsEveryEntryInArchiveOrder)
         static_cast<std::vector<std::tuple<int, int, std::string>>*>(user)->emplace_back(current, total, name);
         return 1; // ignored by extraction
     };
-    const fs::path archive = writeArchive(
-        "a.zip", rawZipArchive({storedEntry("f/", ""), storedEntry("f/a.txt", "a"), storedEntry("b.txt", "b")}));
+    const fs::path archive = writeArchive("a.zip", rawZipArchive({storedZipEntry("f/", ""),
+                                                                  storedZipEntry("f/a.txt", "a"),
+                                                                  storedZipEntry("b.txt", "b")}));
     ASSERT_EQ(Unzip(archive.c_str(), path("out").c_str(), record, &calls, nullptr), 0);
     EXPECT_EQ(calls, (std::vector<std::tuple<int, int, std::string>>{
                          {1, 3, "f/"}, {2, 3, "f/a.txt"}, {3, 3, "b.txt"}}));

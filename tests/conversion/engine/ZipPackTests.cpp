@@ -2,18 +2,19 @@
 
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipTestSupport.h"
+#include "conversion/testkit/TestFiles.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <tuple>
 
 #include <sys/stat.h>
 
-namespace fs = std::filesystem;
+using namespace testkit;
 using namespace ziptest;
 
 namespace {
@@ -95,7 +96,8 @@ TEST_F(ZipPackTest, ZipNamesEntriesAfterTheFolderWithFolderEntriesFirstAndUnpack
     EXPECT_EQ(status.st_mtime, m_contentTime);
 
     const fs::path theirs = path("theirs");
-    ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive) + " -d " + shellQuote(theirs)), 0);
+    ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())),
+              0);
     EXPECT_EQ(treeOf(theirs), expected);
 }
 
@@ -145,7 +147,7 @@ TEST_F(ZipPackTest, SourcePathBoundsAndMissingFolders)
         {"ZipForCFF", [](const char* s, const char* d) { return ZipForCFF(s, d, nullptr, nullptr); }, 0},
         {"ZipForDZV", [](const char* s, const char* d) { return ZipForDZV(s, d, nullptr, nullptr); }, 0},
     };
-    const std::string base = path("").string();
+    const std::string base = m_root.path().string() + "/";
     const auto pathOfLength = [&](std::size_t length) { return base + std::string(length - base.size(), 'a'); };
     struct Case {
         std::string source;

@@ -10,32 +10,58 @@ void ResultReceiver::callback(std::int32_t code, OXMCallbackParams, void* userRe
 void ResultReceiver::add(std::int32_t code)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_codes.push_back(code);
+    m_deliveries.push_back({code, std::this_thread::get_id(), std::chrono::steady_clock::now()});
     m_changed.notify_all();
 }
 
 std::optional<std::int32_t> ResultReceiver::next(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_changed.wait_for(lock, timeout, [&] { return m_codes.size() > m_taken; })) {
+    if (!m_changed.wait_for(lock, timeout, [&] { return m_deliveries.size() > m_taken; })) {
         return std::nullopt;
     }
-    return m_codes[m_taken++];
+    return m_deliveries[m_taken++].code;
 }
 
 std::vector<std::int32_t> ResultReceiver::all()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_codes;
+    std::vector<std::int32_t> codes;
+    for (const Delivery& delivery : m_deliveries) {
+        codes.push_back(delivery.code);
+    }
+    return codes;
+}
+
+std::vector<ResultReceiver::Delivery> ResultReceiver::waitFor(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_deliveries.size() >= count; });
+    return m_deliveries;
+}
+
+std::vector<ResultReceiver::Delivery> ResultReceiver::deliveries()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deliveries;
+}
+
+std::shared_ptr<COXMTools> installTools(const boost::filesystem::path& workingPath, ResultReceiver* receiver,
+                                        std::shared_ptr<COXMTools> tools)
+{
+    tools->setWorkingPath(workingPath);
+    if (receiver != nullptr) {
+        tools->setCallback(&ResultReceiver::callback);
+        tools->setUserRef(receiver);
+    }
+    COXMTools::initTool(tools);
+    return tools;
 }
 
 ScopedTools::ScopedTools(const boost::filesystem::path& workingPath, std::shared_ptr<COXMTools> tools)
-    : m_tools(std::move(tools)), m_previous(COXMTools::sharedTool())
+    : m_previous(COXMTools::sharedTool())
 {
-    m_tools->setWorkingPath(workingPath);
-    m_tools->setCallback(&ResultReceiver::callback);
-    m_tools->setUserRef(&m_results);
-    COXMTools::initTool(m_tools);
+    m_tools = installTools(workingPath, &m_results, std::move(tools));
 }
 
 ScopedTools::~ScopedTools()

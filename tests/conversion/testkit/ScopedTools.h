@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem/path.hpp>
@@ -18,24 +19,40 @@
 
 namespace testkit {
 
-// Collects the result codes that the engine delivers on threads of its own.
+// Collects the result codes that the engine delivers on threads of its own, with the thread and the time
+// of each delivery.
 class ResultReceiver {
 public:
+    struct Delivery {
+        std::int32_t code = -1;
+        std::thread::id thread;
+        std::chrono::steady_clock::time_point at;
+    };
+
     static void callback(std::int32_t code, OXMCallbackParams params, void* userRef);
 
     // The next result not taken yet, waiting for it up to the timeout; nothing when none came.
     std::optional<std::int32_t> next(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // Every result delivered so far.
+    // Every result code delivered so far.
     std::vector<std::int32_t> all();
+    // Waits until `count` results have arrived or the timeout has passed; answers every delivery so far.
+    std::vector<Delivery> waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Every delivery so far, without waiting.
+    std::vector<Delivery> deliveries();
 
 private:
     void add(std::int32_t code);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::int32_t> m_codes;
+    std::vector<Delivery> m_deliveries;
     std::size_t m_taken = 0;
 };
+
+// Installs the tools object as the process-wide one with the working folder and, when given, the receiver
+// of its results; answers it. Nothing is undone afterwards: ScopedTools does that for a test's lifetime.
+std::shared_ptr<COXMTools> installTools(const boost::filesystem::path& workingPath, ResultReceiver* receiver,
+                                        std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
 
 class ScopedTools {
 public:

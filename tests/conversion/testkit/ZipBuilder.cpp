@@ -12,9 +12,6 @@ namespace testkit {
 
 namespace {
 
-// 2020-01-02 03:04:06 as a DOS date and time.
-constexpr std::uint32_t kDosDateTime = ((2020U - 1980U) << 25) | (1U << 21) | (2U << 16) | (3U << 11) | (4U << 5) | 3U;
-
 void put16(std::string& out, std::uint32_t value)
 {
     out += static_cast<char>(value & 0xFFU);
@@ -30,7 +27,7 @@ void put32(std::string& out, std::uint32_t value)
 std::uint32_t crcOf(std::string_view data)
 {
     return static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
 
 std::string rawDeflate(std::string_view data)
@@ -55,51 +52,53 @@ std::string rawDeflate(std::string_view data)
 
 } // namespace
 
-ZipBuilder& ZipBuilder::addFile(std::string name, std::string_view data, const EntryOptions& options)
+RawZipEntry storedZipEntry(std::string name, std::string_view data)
 {
-    Entry entry;
+    RawZipEntry entry;
     entry.name = std::move(name);
+    entry.payload = std::string(data);
     entry.crc = crcOf(data);
-    entry.uncompressedSize = static_cast<std::uint32_t>(data.size());
-    entry.method = options.deflate ? Z_DEFLATED : 0;
-    entry.payload = options.deflate ? rawDeflate(data) : std::string(data);
-    if (!options.password.empty()) {
-        // Encryption header: eleven fixed bytes and the check byte, the high byte of the CRC.
-        std::string locked = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb";
-        locked += static_cast<char>(entry.crc >> 24);
-        locked += entry.payload;
-        CZipCrypto crypto(options.password);
-        crypto.encrypt({reinterpret_cast<std::uint8_t*>(locked.data()), locked.size()});
-        entry.payload = std::move(locked);
-        entry.flags |= 1U;
-    }
-    entry.compressedSize = static_cast<std::uint32_t>(entry.payload.size());
-    m_entries.push_back(std::move(entry));
-    return *this;
+    entry.compressedSize = static_cast<std::uint32_t>(data.size());
+    entry.uncompressedSize = entry.compressedSize;
+    return entry;
 }
 
-ZipBuilder& ZipBuilder::addFolder(std::string name)
+RawZipEntry deflatedZipEntry(std::string name, std::string_view data)
 {
-    if (name.empty() || name.back() != '/') {
-        name += '/';
-    }
-    Entry entry;
+    RawZipEntry entry;
     entry.name = std::move(name);
-    m_entries.push_back(std::move(entry));
-    return *this;
+    entry.payload = rawDeflate(data);
+    entry.method = Z_DEFLATED;
+    entry.crc = crcOf(data);
+    entry.compressedSize = static_cast<std::uint32_t>(entry.payload.size());
+    entry.uncompressedSize = static_cast<std::uint32_t>(data.size());
+    return entry;
 }
 
-ZipBuilder& ZipBuilder::setComment(std::string comment)
+std::string zipEncryptionHeader(std::uint32_t crc)
 {
-    m_comment = std::move(comment);
-    return *this;
+    // Eleven fixed bytes and the check byte, the high byte of the CRC.
+    std::string header = "\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb";
+    header += static_cast<char>(crc >> 24);
+    return header;
 }
 
-std::string ZipBuilder::bytes() const
+RawZipEntry encryptedZipEntry(RawZipEntry entry, std::string_view password)
+{
+    std::string locked = zipEncryptionHeader(entry.crc) + entry.payload;
+    CZipCrypto crypto(password);
+    crypto.encrypt({reinterpret_cast<std::uint8_t*>(locked.data()), locked.size()});
+    entry.payload = std::move(locked);
+    entry.flags |= 1U;
+    entry.compressedSize += static_cast<std::uint32_t>(CZipCrypto::kHeaderSize);
+    return entry;
+}
+
+std::string rawZipArchive(const std::vector<RawZipEntry>& entries, std::string_view comment)
 {
     std::string archive;
     std::string directory;
-    for (const Entry& entry : m_entries) {
+    for (const RawZipEntry& entry : entries) {
         const auto offset = static_cast<std::uint32_t>(archive.size());
         for (std::string* header : {&archive, &directory}) {
             const bool central = header == &directory;
@@ -110,7 +109,7 @@ std::string ZipBuilder::bytes() const
             put16(*header, 20); // version needed
             put16(*header, entry.flags);
             put16(*header, entry.method);
-            put32(*header, kDosDateTime);
+            put32(*header, entry.dosDateTime);
             put32(*header, entry.crc);
             put32(*header, entry.compressedSize);
             put32(*header, entry.uncompressedSize);
@@ -132,13 +131,44 @@ std::string ZipBuilder::bytes() const
     put32(archive, 0x06054b50U);
     put16(archive, 0); // this disk
     put16(archive, 0); // disk of the directory
-    put16(archive, static_cast<std::uint32_t>(m_entries.size()));
-    put16(archive, static_cast<std::uint32_t>(m_entries.size()));
+    put16(archive, static_cast<std::uint32_t>(entries.size()));
+    put16(archive, static_cast<std::uint32_t>(entries.size()));
     put32(archive, static_cast<std::uint32_t>(directory.size()));
     put32(archive, directoryOffset);
-    put16(archive, static_cast<std::uint32_t>(m_comment.size()));
-    archive += m_comment;
+    put16(archive, static_cast<std::uint32_t>(comment.size()));
+    archive += comment;
     return archive;
+}
+
+ZipBuilder& ZipBuilder::addFile(std::string name, std::string_view data, const EntryOptions& options)
+{
+    RawZipEntry entry =
+        options.deflate ? deflatedZipEntry(std::move(name), data) : storedZipEntry(std::move(name), data);
+    if (!options.password.empty()) {
+        entry = encryptedZipEntry(std::move(entry), options.password);
+    }
+    m_entries.push_back(std::move(entry));
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::addFolder(std::string name)
+{
+    if (name.empty() || name.back() != '/') {
+        name += '/';
+    }
+    m_entries.push_back(storedZipEntry(std::move(name), {}));
+    return *this;
+}
+
+ZipBuilder& ZipBuilder::setComment(std::string comment)
+{
+    m_comment = std::move(comment);
+    return *this;
+}
+
+std::string ZipBuilder::bytes() const
+{
+    return rawZipArchive(m_entries, m_comment);
 }
 
 void ZipBuilder::writeTo(const boost::filesystem::path& archive) const

@@ -2,7 +2,8 @@
 
 // Builds zip archives for tests byte by byte, independently of the packing code under test: stored or
 // deflated entries, folder entries, entries locked with the traditional zip password scheme, and an
-// archive comment. Also lists the entries of an archive on disk.
+// archive comment. Raw entries, whose header fields are written as given, make archives no honest tool
+// writes (lying sizes, cut data, climbing names). Also lists the entries of an archive on disk.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,30 @@
 #include <boost/filesystem/path.hpp>
 
 namespace testkit {
+
+// 2020-01-02 03:04:06 as DOS date (high half) and time (low half).
+inline constexpr std::uint32_t kZipDosDateTime =
+    ((2020U - 1980U) << 25) | (1U << 21) | (2U << 16) | (3U << 11) | (4U << 5) | 3U;
+
+// One entry of a hand-made archive. The header fields are written as given, whatever the payload is.
+struct RawZipEntry {
+    std::string name;
+    std::string payload; // the bytes after the local header
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t dosDateTime = kZipDosDateTime;
+};
+RawZipEntry storedZipEntry(std::string name, std::string_view data);
+RawZipEntry deflatedZipEntry(std::string name, std::string_view data);
+// Encrypts the entry with the traditional zip scheme; the header's check byte is the CRC's high byte.
+RawZipEntry encryptedZipEntry(RawZipEntry entry, std::string_view password);
+// The unencrypted encryption header encryptedZipEntry uses, for tests that need to predict it.
+std::string zipEncryptionHeader(std::uint32_t crc);
+// The archive of the entries in their order, with a central directory and the comment.
+std::string rawZipArchive(const std::vector<RawZipEntry>& entries, std::string_view comment = {});
 
 class ZipBuilder {
 public:
@@ -30,16 +55,7 @@ public:
     void writeTo(const boost::filesystem::path& archive) const;
 
 private:
-    struct Entry {
-        std::string name;
-        std::string payload;
-        std::uint16_t method = 0;
-        std::uint16_t flags = 0;
-        std::uint32_t crc = 0;
-        std::uint32_t compressedSize = 0;
-        std::uint32_t uncompressedSize = 0;
-    };
-    std::vector<Entry> m_entries;
+    std::vector<RawZipEntry> m_entries;
     std::string m_comment;
 };
 

@@ -1,0 +1,123 @@
+// libFuzzer target of the ".dzv" import. An input that begins with "PK" is taken as a package as it stands;
+// any other input holds page texts separated by lines "--page--", which are packed into a package with a
+// small picture beside them, so that mutations reach the page readers instead of failing the zip checks.
+// Each package is imported without and with a password into a working folder inside a sandbox; anything
+// that appears in the sandbox outside the native folder is an escape and aborts the run.
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "conversion/dzv/CDZVConverter.h"
+#include "conversion/engine/Zip.h"
+#include "conversion/framework/COXMToolsInterface.h"
+#include "conversion/framework/OXMLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& sandbox()
+{
+    static const fs::path folder = [] {
+        if (const char* given = std::getenv("QUILLAN_FUZZ_SANDBOX"); given != nullptr && *given != '\0') {
+            return fs::path(given);
+        }
+        std::string pattern = (fs::temp_directory_path() / "quillan-dzv-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        return fs::path(pattern);
+    }();
+    return folder;
+}
+
+class SandboxTools : public COXMToolsInterface {
+public:
+    boost::filesystem::path getWorkingPath() override { return (sandbox() / "work").string(); }
+};
+
+void writeFile(const fs::path& file, std::string_view contents)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+// The picture beside the pages: only copied, never drawn (no drawing tools are installed here).
+constexpr std::string_view kPicture("\x89PNG\r\n\x1a\n", 8);
+
+void packPages(std::string_view text, const fs::path& package)
+{
+    const fs::path pages = sandbox() / "pages";
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    constexpr std::string_view separator = "\n--page--\n";
+    int number = 1;
+    while (number <= 4) {
+        const auto end = text.find(separator);
+        writeFile(pages / ("page_" + std::to_string(number) + ".svg"), text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + separator.size());
+        ++number;
+    }
+    writeFile(pages / "pic.png", kPicture);
+    ZipForDZV(pages.c_str(), package.c_str(), nullptr, nullptr);
+    fs::remove_all(pages);
+}
+
+void expectOnly(const fs::path& folder, const std::set<std::string>& allowed)
+{
+    if (!fs::exists(folder)) {
+        return;
+    }
+    for (const auto& item : fs::directory_iterator(folder)) {
+        if (allowed.count(item.path().filename().string()) == 0) {
+            std::cerr << "unexpected entry after an import: " << item.path() << '\n';
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    OXMSetLoggingEnabled(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SandboxTools tools;
+    COXMToolsInterface::setSharedInterface(&tools);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const fs::path package = sandbox() / "input.dzv";
+    if (input.substr(0, 2) == "PK") {
+        writeFile(package, input);
+    } else {
+        packPages(input, package);
+    }
+    for (const char* password : {"", "secret"}) {
+        CDZVConverter converter;
+        converter.setReadSrcPath(package.string());
+        converter.setReadDstPath((sandbox() / "work" / "data").string());
+        converter.setReadSrcPassword(password);
+        try {
+            converter.readProcess();
+        } catch (const std::exception&) {
+            // A refused package is an expected outcome.
+        }
+        expectOnly(sandbox(), {"input.dzv", "work"});
+        expectOnly(sandbox() / "work", {"data"});
+        expectOnly(sandbox() / "work" / "data", {"content.xml", "images"});
+    }
+    return 0;
+}
