@@ -3,7 +3,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/format.hpp>
@@ -16,27 +15,15 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CCFFWriterFactory.h"
+#include "conversion/iwb/CFFContentWriter.h"
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/native/CNativeReaderFactory.h"
+#include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
 
 namespace {
-
-// Runs one step between its start and end records; errors are logged and raised again.
-template <typename Body>
-bool loggedStep(const std::string& name, Body body)
-{
-    OXMLogStart(name);
-    bool ok = false;
-    try {
-        ok = body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-    OXMLogEnded(name, ok);
-    return ok;
-}
 
 void recreateFolder(const fs::path& folder)
 {
@@ -77,7 +64,7 @@ CCFFConverter::~CCFFConverter()
 
 bool CCFFConverter::unzip()
 {
-    return loggedStep(OXMLogName(*this, "unzip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "unzip"), [this] {
         const fs::path source = getReadSrcPath();
         const fs::path folder = getUnzipDstPath();
         recreateFolder(folder);
@@ -103,7 +90,7 @@ bool CCFFConverter::convertToZAM()
 
 bool CCFFConverter::convertToZAM_Refactor()
 {
-    return loggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "convertToZAM_Refactor"), [this] {
         const fs::path source = getUnzipDstPath();
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
@@ -151,7 +138,7 @@ bool CCFFConverter::convertFromZAM_Refactor()
 {
     const std::string name = OXMLogName(*this, "convertFromZAM_Refactor");
     try {
-        return loggedStep(name, [this] {
+        return OXMLoggedStep(name, [this] {
             const fs::path native = getWriteSrcPath();
             const fs::path folder = getConvertFromZAMDstPath() / "data";
             recreateFolder(folder);
@@ -177,9 +164,13 @@ bool CCFFConverter::convertFromZAM_Refactor()
             if (!writer->generate()) {
                 throw std::runtime_error("generate error");
             }
+            // Span texts are written as CDATA sections by the content writer itself; the post-pass only
+            // touches "CDATA" elements in the markup and must succeed like every other step.
             const fs::path content = folder / "content.xml";
-            writeXMLFile(content, writer->m_ptree);
-            replaceCDATAElementName(content);
+            CFFWriteContentXML(content, writer->m_ptree);
+            if (!replaceCDATAElementName(content)) {
+                throw std::runtime_error("replaceCDATAElementName error");
+            }
             return true;
         });
     } catch (const fs::filesystem_error& error) {
@@ -191,7 +182,7 @@ bool CCFFConverter::convertFromZAM_Refactor()
 
 bool CCFFConverter::zip()
 {
-    return loggedStep(OXMLogName(*this, "zip"), [this] {
+    return OXMLoggedStep(OXMLogName(*this, "zip"), [this] {
         const fs::path folder = getConvertFromZAMDstPath() / "data";
         const fs::path packing = getZipDstPath();
         try {
@@ -221,8 +212,7 @@ bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
             }
             text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
         }
-        boost::replace_all(text, "<CDATA>", "<![CDATA[");
-        boost::replace_all(text, "</CDATA>", "]]>");
+        text = CFFReplaceCDATAElements(text);
         fs::ofstream stream(file, std::ios::binary | std::ios::trunc);
         if (!stream) {
             throw std::runtime_error(message("writefile not found:%1%", file));
@@ -264,17 +254,17 @@ std::unique_ptr<CXMLReaderFactory> CCFFConverter::createIWBReaderFactory()
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createNativeWriterFactory()
 {
-    throw std::runtime_error("native writer factory missing");
+    return std::make_unique<CNativeWriterFactory>();
 }
 
 std::unique_ptr<CXMLReaderFactory> CCFFConverter::createNativeReaderFactory()
 {
-    throw std::runtime_error("native reader factory missing");
+    return std::make_unique<CNativeReaderFactory>();
 }
 
 std::unique_ptr<CXMLWriterFactory> CCFFConverter::createIWBWriterFactory()
 {
-    throw std::runtime_error("iwb writer factory missing");
+    return std::make_unique<CCFFWriterFactory>();
 }
 
 void CCFFRegisterConverter()

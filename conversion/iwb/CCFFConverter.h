@@ -37,8 +37,9 @@ public:
     // file-system errors.
     virtual bool convertFromZAM_Refactor();
 
-    // Turns every "<CDATA>" ... "</CDATA>" element of the written file into a CDATA section. False when
-    // the file cannot be read or rewritten; never raises.
+    // Turns every "<CDATA>" ... "</CDATA>" element in the markup of the written file into CDATA sections;
+    // the content of CDATA sections, comments and attribute values stays as it is. False when the file
+    // cannot be read or rewritten; never raises.
     bool replaceCDATAElementName(const boost::filesystem::path& file);
 
 protected:

@@ -275,13 +275,17 @@ TEST_F(ConverterTest, FactoriesAreGoneAfterEveryStep)
     EXPECT_EQ(CXMLWriterFactory::sharedWriterFactory(), nullptr);
 }
 
-TEST_F(ConverterTest, CDATAPostPassTurnsElementsIntoSections)
+TEST_F(ConverterTest, CDATAPostPassTurnsOnlyMarkupElementsIntoSections)
 {
     const fs::path file = m_root.path() / "content.xml";
-    writeFile(file, "<a><CDATA>x & <y></CDATA><CDATA/></a>");
+    // Element text is decoded into the section; sections, comments and attribute values stay untouched,
+    // so text that looks like the element's tags is never turned into markup.
+    writeFile(file, "<a t=\"<CDATA>\"><CDATA>x &amp; &lt;y&gt;]]&gt;</CDATA><CDATA/>"
+                    "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
     TestConverter converter;
     EXPECT_TRUE(converter.replaceCDATAElementName(file));
-    EXPECT_EQ(readFile(file), "<a><![CDATA[x & <y>]]><CDATA/></a>");
+    EXPECT_EQ(readFile(file), "<a t=\"<CDATA>\"><![CDATA[x & <y>]]]]><![CDATA[>]]><CDATA/>"
+                              "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
     EXPECT_FALSE(converter.replaceCDATAElementName(m_root.path() / "missing.xml"));
 }
 

@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <QGuiApplication>
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
@@ -14,31 +13,14 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFConverter.h"
+#include "conversion/testkit/GuiEnvironment.h"
 
 namespace {
 
 using namespace iwbtest;
 namespace pt = boost::property_tree;
 
-// The platform's fonts and pictures need the application object, as in the application.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (QGuiApplication::instance() == nullptr) {
-            m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-        }
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "iwbtest";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-const auto* const kGuiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const auto* const kGuiEnvironment = testkit::addGuiEnvironment("iwbtest");
 
 // The IWB converter with the stand-in native writer.
 class ImportConverter : public CCFFConverter {
