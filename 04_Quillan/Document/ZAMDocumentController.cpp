@@ -52,17 +52,17 @@ QObject* mainThreadContext()
 
 // --- Services' defaults --------------------------------------------------------------------------
 
-QScreen* ZAMDocumentControllerServices::targetScreen() const
+QScreen* ZAMControllerServices::targetScreen() const
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
 }
 
-bool ZAMDocumentControllerServices::openURLWithDefaultApplication(const fs::path& url)
+bool ZAMControllerServices::openURLWithDefaultApplication(const fs::path& url)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(url.string())));
 }
 
-void ZAMDocumentControllerServices::performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work)
+void ZAMControllerServices::performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work)
 {
     if (QObject* context = mainThreadContext())
         QTimer::singleShot(delay, context, std::move(work));
@@ -106,10 +106,10 @@ QFileDialog* ZAMOpenPanel::dialog() const
 
 // --- Controller ----------------------------------------------------------------------------------
 
-ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMDocumentControllerServices> services,
+ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
                                              std::shared_ptr<ZAMDocumentRoads> roads,
                                              std::unique_ptr<ZAMOpenPanelRunning> openPanel)
-    : m_services(services ? std::move(services) : std::make_shared<ZAMDocumentControllerServices>()),
+    : m_services(services ? std::move(services) : std::make_shared<ZAMControllerServices>()),
       m_roads(std::move(roads)),
       m_openPanel(std::move(openPanel)),
       m_lifetime(std::make_shared<ZAMDocumentController*>(this))
@@ -483,7 +483,10 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::makeDocumentWithContentsOfUR
         platform::setError(error, platform::makeError(kConvertFromZAMFormatDomain, 3006, "no open road"));
         return nullptr;
     }
-    return m_roads->makeDocumentWithContentsOfURL(url, typeName, m_dzvPassword, error);
+    m_reading = true;
+    auto document = m_roads->makeDocumentWithContentsOfURL(url, typeName, m_dzvPassword, error);
+    m_reading = false;
+    return document;
 }
 
 void ZAMDocumentController::showOpenFileErrorAlert()
@@ -504,6 +507,10 @@ void ZAMDocumentController::forgetText(std::optional<std::string>& text)
 
 void ZAMDocumentController::showPasswordWindow()
 {
+    // A read that asks for the prompt itself is answered once the read has ended, by the
+    // controller's own decision from the read's error.
+    if (m_reading)
+        return;
     if (!m_passwordInputWindowController)
         m_passwordInputWindowController = std::make_unique<ZAMPasswordInputWindowController>(*m_services);
     m_passwordInputWindowController->showWindow(this);

@@ -71,7 +71,7 @@ public:
     static constexpr std::uint64_t kMaximumPasswordInputCount = 3;
 
     // The first controller made becomes the shared one.
-    ZAMDocumentController(std::shared_ptr<ZAMDocumentControllerServices> services,
+    ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
                           std::shared_ptr<ZAMDocumentRoads> roads,
                           std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>());
     ~ZAMDocumentController() override;
@@ -182,7 +182,7 @@ private:
     void performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work);
     static void forgetText(std::optional<std::string>& text);
 
-    std::shared_ptr<ZAMDocumentControllerServices> m_services;
+    std::shared_ptr<ZAMControllerServices> m_services;
     std::shared_ptr<ZAMDocumentRoads> m_roads;
     std::unique_ptr<ZAMOpenPanelRunning> m_openPanel;
 
@@ -198,6 +198,7 @@ private:
     std::optional<std::string> m_dzvPassword;
     std::optional<std::filesystem::path> m_prevDocURL;
     std::uint64_t m_passwordInputCount = 0;
+    bool m_reading = false;
 
     std::vector<std::shared_ptr<ZAMDocument>> m_documents;
     mutable std::mutex m_recentMutex;

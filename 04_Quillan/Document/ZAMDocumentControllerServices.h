@@ -26,9 +26,9 @@ public:
     virtual ~ZAMShield() = default;
 };
 
-class ZAMDocumentControllerServices {
+class ZAMControllerServices {
 public:
-    virtual ~ZAMDocumentControllerServices() = default;
+    virtual ~ZAMControllerServices() = default;
 
     // --- Application object -------------------------------------------------------------------
     // -1 none yet, 0 annotation, 1 full-screen whiteboard, 2 whiteboard window, 3 mouse.

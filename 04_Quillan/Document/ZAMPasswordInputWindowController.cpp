@@ -13,7 +13,7 @@
 
 namespace {
 
-QString text(ZAMDocumentControllerServices& services, const char* key)
+QString text(ZAMControllerServices& services, const char* key)
 {
     return QString::fromStdString(services.localizedString(key));
 }
@@ -31,7 +31,7 @@ void centeringInScreen(QWidget& window, QScreen* screen)
 
 } // namespace
 
-ZAMPasswordInputWindowController::ZAMPasswordInputWindowController(ZAMDocumentControllerServices& services)
+ZAMPasswordInputWindowController::ZAMPasswordInputWindowController(ZAMControllerServices& services)
     : m_services(services), m_window(std::make_unique<QDialog>())
 {
     auto* layout = new QVBoxLayout(m_window.get());

@@ -15,7 +15,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ZAMDocumentControllerServices;
+class ZAMControllerServices;
 class ZAMShield;
 
 // The receiver of the prompt's answer (the document controller).
@@ -35,7 +35,7 @@ public:
     static constexpr int kShownWindowLevel = 999;
     static constexpr int kShieldWindowLevel = 102;
 
-    explicit ZAMPasswordInputWindowController(ZAMDocumentControllerServices& services);
+    explicit ZAMPasswordInputWindowController(ZAMControllerServices& services);
     ~ZAMPasswordInputWindowController();
     ZAMPasswordInputWindowController(const ZAMPasswordInputWindowController&) = delete;
     ZAMPasswordInputWindowController& operator=(const ZAMPasswordInputWindowController&) = delete;
@@ -69,7 +69,7 @@ private:
     // Hides the window, releases the shield and closes the keyboard.
     void finish();
 
-    ZAMDocumentControllerServices& m_services;
+    ZAMControllerServices& m_services;
     std::unique_ptr<QDialog> m_window;
     // The controls belong to the window.
     QLabel* m_messageField = nullptr;

@@ -62,7 +62,7 @@ private:
 
 // Records what the controller asks of the application, tool bar, camera and usage reports;
 // delayed work waits in a queue until the test runs it.
-class FakeServices : public ZAMDocumentControllerServices {
+class FakeServices : public ZAMControllerServices {
 public:
     std::int32_t currentZAMMode() const override { return mode; }
     void captureDesktopBG() override { calls.push_back("captureDesktopBG"); }
@@ -163,6 +163,9 @@ public:
         auto document = std::make_shared<ZAMDocument>();
         if (auto found = passwords.find(url); found != passwords.end() && password != found->second) {
             platform::setError(error, platform::makeError("ConvertFromZAMFormat", 3012, ""));
+            // The real read asks for the prompt itself, as long as the count allows one.
+            if (askingController && askingController->getPasswordInputCount() <= 2)
+                askingController->showPasswordWindow();
             return document;
         }
         document->addPage(std::make_shared<ZAMPage>(document.get()));
@@ -181,6 +184,7 @@ public:
     }
 
     std::map<std::filesystem::path, std::string> passwords;
+    ZAMDocumentController* askingController = nullptr;
     std::vector<Attempt> attempts;
     std::vector<ZAMDocument*> asked;
     std::optional<bool> closeAnswer = true;

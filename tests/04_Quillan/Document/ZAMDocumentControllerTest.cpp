@@ -161,6 +161,21 @@ TEST_F(DocumentControllerTest, EveryProtectedFileAllowsThreeTypedPasswords)
     EXPECT_EQ(controller.whiteboardDocument()->countPages(), 2u);
 }
 
+TEST_F(DocumentControllerTest, AReadThatAsksForThePromptShowsItOnce)
+{
+    roads->passwords[protectedFile] = "secret";
+    roads->askingController = &controller;
+    controller.openDocumentWithURL(protectedFile);
+    ASSERT_TRUE(promptShown());
+    EXPECT_EQ(services->shieldsShown, std::vector<int> {ZAMPasswordInputWindowController::kShieldWindowLevel});
+    EXPECT_EQ(services->count("showKeyboardWindowForSave"), 1);
+    typePassword(prompt(), "secret");
+    services->runDelayedWork();
+    EXPECT_EQ(services->shieldsShown.size(), 1u);
+    EXPECT_EQ(services->shieldsReleased.size(), 1u);
+    EXPECT_EQ(controller.whiteboardDocument()->countPages(), 2u);
+}
+
 TEST_F(DocumentControllerTest, AnotherFileForgetsTheTypedPassword)
 {
     roads->passwords[protectedFile] = "secret";
@@ -226,7 +241,7 @@ TEST(DocumentControllerTimerTest, ConfirmedPromptReopensTheFileOnTheRunLoopAfter
 {
     document_test::InstalledController editWindow;
     // Services with the real main-loop timer.
-    struct TimerServices : ZAMDocumentControllerServices {};
+    struct TimerServices : ZAMControllerServices {};
     auto roads = std::make_shared<FakeRoads>();
     const fs::path file {"/boards/protected.dzv"};
     roads->passwords[file] = "secret";
