@@ -217,7 +217,8 @@ void CDZVReaderFactory::requestBGFixedImage(CXMLShape* shape, const std::string&
         return;
     }
     auto creator = std::make_shared<CBGFixedImageCreator>();
-    creator->m_delegate = dynamic_cast<CDZVPageReader*>(shape->m_parentPage);
+    // Page readers of both whiteboard generations take the result as "bg-image".
+    creator->m_delegate = dynamic_cast<CFileCreatorDelegate*>(shape->m_parentPage);
     creator->m_srcImage = picture;
     creator->m_params = params;
     creator->m_imageParams = rect;
