@@ -209,11 +209,11 @@ TEST_F(EngineImportNativeTest, ApplicationReadsTheImportedFolder)
     platform::Error error;
     ZAMFormatConverter converter(std::nullopt, data.native(), nullptr);
     ASSERT_TRUE(converter.convertFromZAMFormat(*document, &error));
-    // Nothing is dropped. The second page's polyline has no stroke width in the package and none in the
-    // native folder, so the reader notes it and draws it at the smallest width.
+    // Nothing is dropped and nothing is out of range: the second page's polyline has no stroke width
+    // in the package and gets SVG's default width 1, so the valid package reads whole.
     EXPECT_TRUE(converter.illegalGraphicItems().empty());
-    EXPECT_EQ(converter.invalidSettingValues(), std::vector<std::string>{"zam:polyline"});
-    EXPECT_EQ(error.code, ZAMFormatConverter::PartlyReadError) << error.description;
+    EXPECT_TRUE(converter.invalidSettingValues().empty());
+    EXPECT_EQ(error.code, 0) << error.description;
     ASSERT_EQ(document->pages().size(), 2u);
     const ZAMGraphicList& first = document->pages()[0]->graphics();
     const ZAMGraphicList& second = document->pages()[1]->graphics();
