@@ -12,7 +12,6 @@
 #include "conversion/dzv/CDZVReaderFactory.h"
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
-#include "conversion/framework/CFileCreator.h"
 #include "conversion/native/CNativeWriterFactory.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
@@ -145,11 +144,11 @@ bool CDZVConverter::convertToZAM_Refactor()
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
 
-        CXMLFactoryScope factories(std::make_unique<CDZVReaderFactory>(), createWriterFactory(), this);
+        CXMLFactoryScope factories(createReaderFactory(), createWriterFactory(), this);
         auto* readerFactory = CXMLReaderFactory::sharedReaderFactory();
         auto* writerFactory = CXMLWriterFactory::sharedWriterFactory();
 
-        const auto pages = listPageFiles(source);
+        const auto pages = pageFilesInReadingOrder(source);
         if (pages.empty()) {
             throw std::runtime_error("svgFiles error");
         }
@@ -178,6 +177,11 @@ bool CDZVConverter::convertToZAM_Refactor()
     });
 }
 
+std::unique_ptr<CXMLReaderFactory> CDZVConverter::createReaderFactory()
+{
+    return std::make_unique<CDZVReaderFactory>();
+}
+
 std::unique_ptr<CXMLWriterFactory> CDZVConverter::createWriterFactory()
 {
     return std::make_unique<CNativeWriterFactory>();
@@ -193,6 +197,11 @@ std::vector<fs::path> CDZVConverter::listPageFiles(const fs::path& folder)
     std::vector<fs::path> pages;
     std::copy_if(entries.begin(), entries.end(), std::back_inserter(pages), isPageFile);
     return pages;
+}
+
+std::vector<fs::path> CDZVConverter::pageFilesInReadingOrder(const fs::path& folder)
+{
+    return listPageFiles(folder);
 }
 
 void CDZVConverter::readPageFile(const fs::path& file, boost::property_tree::ptree& tree)
@@ -288,32 +297,8 @@ bool CDZVConverter::zip()
 
 bool CDZVConverter::convertCallbackForWriteProcess(const fs::path& sourceRoot, const fs::path& destinationRoot)
 {
-    const std::string name = OXMLogName(*this, "convertCallbackForWriteProcess");
-    return OXMLoggedStep(name, [&] {
-        for (const auto& [source, destination] : m_copyFiles) {
-            const auto from = confinedJoin(sourceRoot, source);
-            const auto to = confinedJoin(destinationRoot, destination);
-            if (!from || !to) {
-                OXMLogError(name + " refused copy:" + source + " -> " + destination);
-                continue;
-            }
-            if (fs::symlink_status(*from).type() != fs::regular_file) {
-                continue;
-            }
-            if (!fs::exists(to->parent_path())) {
-                fs::create_directories(to->parent_path());
-            }
-            if (!copyFile(*from, *to)) {
-                OXMLogError(name + " refused copy:" + source + " -> " + destination);
-            }
-        }
-        for (const auto& creator : m_fileCreators) {
-            if (!creator->createWithoutImageFolder(sourceRoot, destinationRoot)) {
-                throw std::runtime_error("file create error");
-            }
-        }
-        return true;
-    });
+    return runFileQueues(OXMLogName(*this, "convertCallbackForWriteProcess"), sourceRoot, destinationRoot,
+                         destinationRoot);
 }
 
 bool CDZVConverter::isSupportExtension(const fs::path& extension)

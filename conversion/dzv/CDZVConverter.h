@@ -10,6 +10,7 @@
 
 #include "conversion/framework/CBaseConverter.h"
 
+class CXMLReaderFactory;
 class CXMLWriterFactory;
 
 // Converter of the old whiteboard format ".dzv": a zip package (optionally protected with the traditional
@@ -58,11 +59,15 @@ protected:
     // The top-level page files of the folder (regular files or links to them ending in ".svg"), in
     // byte-wise order of their paths.
     static std::vector<boost::filesystem::path> listPageFiles(const boost::filesystem::path& folder);
+    // The page files of the unpacked package in the order in which they become pages: listPageFiles here.
+    virtual std::vector<boost::filesystem::path> pageFilesInReadingOrder(const boost::filesystem::path& folder);
     // Reads a page file into a property tree: "xml file error" without an XML declaration, "element depth
     // error" when elements nest deeper than kMaxElementDepth; the XML library's errors otherwise.
     static void readPageFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree);
     // Raises "element depth error" when elements of the XML text nest deeper than the limit.
     static void checkElementDepth(const std::string& text, std::size_t limit);
+    // The reader factory of the package's page files (the old-format readers).
+    virtual std::unique_ptr<CXMLReaderFactory> createReaderFactory();
     // The writer factory that turns the reader tree into the native document (the native writers).
     virtual std::unique_ptr<CXMLWriterFactory> createWriterFactory();
 

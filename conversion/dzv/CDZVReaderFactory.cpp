@@ -11,6 +11,8 @@
 #include "conversion/dzv/CDZVShapeReaders.h"
 #include "conversion/engine/CBGImageCreators.h"
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/framework/CXMLDocument.h"
+#include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 
@@ -217,11 +219,44 @@ void CDZVReaderFactory::requestBGFixedImage(CXMLShape* shape, const std::string&
         return;
     }
     auto creator = std::make_shared<CBGFixedImageCreator>();
-    creator->m_delegate = dynamic_cast<CDZVPageReader*>(shape->m_parentPage);
+    // Page readers of both whiteboard generations take the result as "bg-image".
+    creator->m_delegate = dynamic_cast<CFileCreatorDelegate*>(shape->m_parentPage);
     creator->m_srcImage = picture;
     creator->m_params = params;
     creator->m_imageParams = rect;
     addFileCreator(std::move(creator));
+}
+
+namespace {
+
+void copyBox(OXMAttrMap& target, const OXMAttrMap& box)
+{
+    for (const char* key : {"x", "y", "width", "height"}) {
+        const auto found = box.find(key);
+        target[key] = found == box.end() ? std::string() : found->second;
+    }
+}
+
+} // namespace
+
+void CDZVReaderFactory::requestPageBackground(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box)
+{
+    const CXMLDocument* document = shape.m_parentPage == nullptr ? nullptr : shape.m_parentPage->m_parentDocument;
+    const OXMAttrMap canvas{{"imageWidth", document ? document->m_width : std::string()},
+                            {"imageHeight", document ? document->m_height : std::string()}};
+    OXMAttrMap placement;
+    copyBox(placement, box);
+    requestBGFixedImage(&shape, picture, canvas, placement);
+}
+
+void CDZVReaderFactory::addPackagePicture(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box,
+                                          const std::string& transform, const std::string& infinity)
+{
+    addCopyFile(picture, "images/" + picture);
+    copyBox(shape.m_attrMap, box);
+    shape.m_attrMap["transform"] = transform;
+    shape.m_attrMap["infinity"] = infinity;
+    shape.m_attrMap["image"] = "./images/" + picture;
 }
 
 bool CDZVReaderFactory::isPackageReference(const std::string& reference) const

@@ -41,6 +41,14 @@ public:
     virtual void requestBGFixedImage(CXMLShape* shape, const std::string& picture, const OXMAttrMap& params,
                                      const OXMAttrMap& rect);
 
+    // The picture readers of both whiteboard generations: the background of the shape's page made of the
+    // package's picture placed in the box ("x", "y", "width", "height") on a canvas of the document's page
+    // size (requestBGFixedImage), and a native picture: the copy of the package's picture into "images"
+    // queued and the shape's box, "transform", "infinity" and "image" written. Neither checks the reference.
+    void requestPageBackground(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box);
+    void addPackagePicture(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box,
+                           const std::string& transform, const std::string& infinity);
+
     // Whether a picture reference names a file inside the unpacked package: relative, without "..", and
     // not through a symbolic link.
     bool isPackageReference(const std::string& reference) const;

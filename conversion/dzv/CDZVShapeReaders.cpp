@@ -321,12 +321,7 @@ bool CDZVRectangleAndImageReader::convertPatternFill(const std::string& fill)
 
 bool CDZVRectangleAndImageReader::convertToBGImage(const std::string& href, const std::map<std::string, std::string>& rect)
 {
-    const auto* document = ownerDocument();
-    const OXMAttrMap params{{"imageWidth", document ? document->m_width : std::string()},
-                            {"imageHeight", document ? document->m_height : std::string()}};
-    OXMAttrMap placement;
-    copyRect(placement, rect);
-    CDZVReaderFactory::requiredInstance().requestBGFixedImage(this, href, params, placement);
+    CDZVReaderFactory::requiredInstance().requestPageBackground(*this, href, rect);
     return true;
 }
 
@@ -339,11 +334,7 @@ bool CDZVRectangleAndImageReader::convertToImage(const std::string& href, const 
         m_elementName.clear();
         return true;
     }
-    factory.addCopyFile(href, "images/" + href);
-    copyRect(m_attrMap, rect);
-    m_attrMap["transform"] = transform;
-    m_attrMap["infinity"] = infinity;
-    m_attrMap["image"] = "./images/" + href;
+    factory.addPackagePicture(*this, href, rect, transform, infinity);
     m_elementName = "zam:image";
     return true;
 }

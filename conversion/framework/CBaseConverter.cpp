@@ -183,21 +183,24 @@ bool CBaseConverter::writeTeardown()
 
 bool CBaseConverter::convertCallback(const path& sourceBase, const path& destinationBase)
 {
-    const std::string name = OXMLogName(*this, "convertCallback");
-    return OXMLoggedStep(name, [&] {
+    return runFileQueues(OXMLogName(*this, "convertCallback"), sourceBase, destinationBase,
+                         destinationBase / "images");
+}
+
+bool CBaseConverter::runFileQueues(const std::string& logName, const path& sourceBase, const path& destinationBase,
+                                   const path& creatorFolder)
+{
+    return OXMLoggedStep(logName, [&] {
         for (const auto& [source, destination] : m_copyFiles) {
             const auto from = confinedJoin(sourceBase, source);
             const auto to = confinedJoin(destinationBase, destination);
-            if (!from || !to) {
-                OXMLogError(name + " refused copy:" + source + " -> " + destination);
-                continue;
-            }
-            if (!copyRegularFile(*from, *to, true)) {
-                OXMLogError(name + " refused copy:" + source + " -> " + destination);
+            if (!from || !to || !copyRegularFile(*from, *to, true)) {
+                OXMLogError(logName + " refused copy:" + source + " -> " + destination);
             }
         }
         for (const auto& creator : m_fileCreators) {
-            if (!creator->create(sourceBase, destinationBase)) {
+            // The creator's file lies directly in creatorFolder.
+            if (!creator->createWithoutImageFolder(sourceBase, creatorFolder)) {
                 throw std::runtime_error("file create error");
             }
         }

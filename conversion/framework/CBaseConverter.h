@@ -149,6 +149,12 @@ public:
     std::string convertEllipseHeight(const std::string& radius);
 
 protected:
+    // The two callbacks in one: works off the queued copies (relative to the two base folders; references
+    // that would leave their folder are refused and logged), then runs the queued creators with their files
+    // made in creatorFolder ("file create error" when one fails). Errors are logged under logName and raised.
+    bool runFileQueues(const std::string& logName, const path& sourceBase, const path& destinationBase,
+                       const path& creatorFolder);
+
     std::vector<std::pair<std::string, std::string>> m_copyFiles;
     std::vector<std::shared_ptr<CFileCreator>> m_fileCreators;
     path m_readSrcPath;

@@ -98,7 +98,8 @@ void CCFFShapeReader::setPlacement(const std::string& transform, const std::stri
 void CCFFShapeReader::setLineAttributes(const std::string& transform)
 {
     m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
-    m_attrMap["stroke-width"] = attr("stroke-width");
+    // SVG draws a line without "stroke-width" at width 1; the native folder needs the number.
+    m_attrMap["stroke-width"] = attr("stroke-width", "1");
     m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
     m_attrMap["stroke-linecap"] = attr("stroke-linecap");
     m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");

@@ -1,25 +1,16 @@
 #include <algorithm>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <QColor>
 #include <QImage>
 
 #include <boost/filesystem.hpp>
-#include <boost/format.hpp>
-#include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include "DZV2TestSupport.h"
-#include "conversion/dzv2/CDZV2WriterFactory.h"
+#include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMToolsMac.h"
-#include "conversion/native/CNativeReaderFactory.h"
-#include "conversion/framework/CFileCreator.h"
-#include "conversion/framework/CXMLFactoryScope.h"
-#include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
-#include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/testkit/FactorySlotGuard.h"
 #include "conversion/testkit/Golden.h"
 #include "conversion/testkit/ScopedLocale.h"
@@ -30,52 +21,6 @@ namespace {
 
 using namespace dzv2test;
 namespace fs = boost::filesystem;
-namespace pt = boost::property_tree;
-
-// The write steps of the new-format converter: the native folder in, the package folder out (page files,
-// their pictures, background pictures and background-id files side by side).
-class PackageWriter : public QueueConverter {
-public:
-    void write(const fs::path& in, const fs::path& out)
-    {
-        fs::remove_all(out);
-        fs::create_directories(out);
-        setWriteSrcPath(in);
-        CXMLFactoryScope factories(std::make_unique<CNativeReaderFactory>(), std::make_unique<CDZV2WriterFactory>(),
-                                   this);
-        pt::ptree content;
-        readXMLFile(in / "content.xml", content);
-        auto reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(content);
-        auto writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
-        if (!writer->convertFromNative()) {
-            throw std::runtime_error("convertFromNative error");
-        }
-        for (const auto& [source, destination] : copies()) {
-            const auto from = confinedJoin(in, source);
-            const auto to = confinedJoin(out, destination);
-            if (from && to && fs::is_regular_file(*from)) {
-                fs::copy_file(*from, *to, fs::copy_options::overwrite_existing);
-            }
-        }
-        for (const auto& creator : creators()) {
-            if (!creator->createWithoutImageFolder(in, out)) {
-                throw std::runtime_error("file create error");
-            }
-        }
-        if (!writer->generate()) {
-            throw std::runtime_error("generate error");
-        }
-        int number = 0;
-        for (const auto& [key, svg] : writer->m_ptree.get_child("root")) {
-            if (key != "svg") {
-                continue;
-            }
-            pt::ptree file;
-            file.add_child("svg", svg);
-            writeXMLFile(out / (boost::format("page_%03d.svg") % ++number).str(), file);
-        }
-    }
-};
 
 // A three-page native folder (rectangles with and without fill, a text, a link, a picture) and the tools
 // object that draws the background pictures.
@@ -91,6 +36,15 @@ protected:
 
     fs::path out() const { return folder / "work/process1/data"; }
 
+    // The converter's write step: the native folder in, the package folder out() (page files, their
+    // pictures, background pictures and background-id files side by side).
+    void writePackage()
+    {
+        CDZV2Converter converter;
+        converter.setWriteSrcPath(folder / "native");
+        ASSERT_TRUE(converter.convertFromZAM());
+    }
+
     testkit::TempFolder folder{"dzv2-package"};
     testkit::ScopedTools tools;
     testkit::FactorySlotGuard factories;
@@ -98,8 +52,7 @@ protected:
 
 TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
 {
-    PackageWriter writer;
-    writer.write(folder / "native", out());
+    writePackage();
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(out())) {
@@ -133,8 +86,7 @@ TEST_F(DZV2PackageWriteTest, PageFilesDoNotDependOnTheLocale)
         if (!locale.active()) {
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
         }
-        PackageWriter writer;
-        writer.write(folder / "native", out());
+        writePackage();
     }
     EXPECT_TRUE(testkit::matchesGolden(testkit::readFile(out() / "page_001.svg"), "dzv2/page_001.svg"));
 }

@@ -1,0 +1,266 @@
+// An IWB package opened end to end: the engine with the platform's tools and the real converter writes the
+// native folder, and the application's native content reader builds the document from that folder.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMFormatConverter.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMImage.h"
+#include "04_Quillan/Graphic/ZAMLink.h"
+#include "04_Quillan/Graphic/ZAMText.h"
+#include "IwbFixtures.h"
+#include "conversion/engine/COXMConverterTable.h"
+#include "conversion/engine/COXMEngine.h"
+#include "conversion/engine/COXMToolsMac.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/iwb/CCFFConverter.h"
+#include "conversion/testkit/ConversionTest.h"
+#include "conversion/testkit/GuiEnvironment.h"
+#include "platform/graphics/Image.h"
+
+namespace {
+
+using namespace iwbtest;
+namespace pt = boost::property_tree;
+
+const auto* const kGuiEnvironment = testkit::addGuiEnvironment("iwbnative");
+
+// A real PNG of the size, as the package's photo: the application only takes pictures that load.
+std::string pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(10, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// The element names of a container's children, members of groups in parentheses after the group.
+std::string outline(const pt::ptree& container)
+{
+    std::string text;
+    for (const auto& [name, child] : container) {
+        if (name == "<xmlattr>") {
+            continue;
+        }
+        text += (text.empty() ? "" : " ") + name;
+        if (name == "zam:g") {
+            text += "(" + outline(child) + ")";
+        }
+    }
+    return text;
+}
+
+// The same outline of a page's drawing objects by class.
+std::string outline(const ZAMGraphicList& graphics)
+{
+    std::string text;
+    for (const auto& graphic : graphics) {
+        text += (text.empty() ? "" : " ") + std::string(graphic->className());
+        if (const auto* group = dynamic_cast<const ZAMGrouping*>(graphic.get())) {
+            text += "(" + outline(group->childGraphics()) + ")";
+        }
+    }
+    return text;
+}
+
+std::vector<pt::ptree> pagesOf(const pt::ptree& root)
+{
+    std::vector<pt::ptree> pages;
+    for (const auto& [name, child] : root) {
+        if (name == "zam:page") {
+            pages.push_back(child);
+        }
+    }
+    return pages;
+}
+
+// The platform's tools as the application installs them, the real IWB converter on ".iwb", and an
+// engine that imports into its native folder.
+class EngineImportNativeTest : public testkit::ConversionTest {
+protected:
+    EngineImportNativeTest() : m_tools(workingPath(), std::make_shared<COXMToolsMac>())
+    {
+        m_tools.tools().setAppName("Tavorin Quillan");
+        m_tools.tools().setDisplayResolution("1920", "1080");
+    }
+
+    // Imports the sample package; answers the native folder.
+    boost::filesystem::path importSample()
+    {
+        auto files = samplePackageFiles(Spelling::prefixed);
+        files["images/photo.png"] = pngBytes(32, 24);
+        const auto package = folder() / "sample.iwb";
+        makePackage(package, files);
+        m_engine.setReadSrcPath(package);
+        EXPECT_TRUE(m_engine.readProcess());
+        return m_engine.getDataPath();
+    }
+
+    testkit::ScopedTools m_tools;
+    COXMConverterTable::ScopedRegistration m_registration{
+        ".iwb", [] { return std::unique_ptr<CBaseConverter>(std::make_unique<CCFFConverter>()); }};
+    COXMEngine m_engine;
+};
+
+TEST_F(EngineImportNativeTest, SamplePackageBecomesNativeFolder)
+{
+    const auto data = importSample();
+
+    // The native content: root, pages and their elements, nested as the group records say.
+    pt::ptree tree;
+    readXMLFile(data / "content.xml", tree);
+    const pt::ptree root = tree.get_child("zam");
+    const OXMAttrMap rootAttributes = getAttrMap(root);
+    EXPECT_EQ(rootAttributes.at("version"), "1.0");
+    EXPECT_EQ(rootAttributes.at("xmlns:zam"), "http://www.w3.org/2001/XMLSchema-instance");
+    EXPECT_EQ(rootAttributes.at("application"), "Tavorin Quillan");
+    EXPECT_EQ(rootAttributes.at("file-type"), "zam-data");
+    EXPECT_EQ(rootAttributes.at("width"), "1280.000000");
+    EXPECT_EQ(rootAttributes.at("height"), "800.000000");
+
+    const auto pages = pagesOf(root);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(outline(pages[0]), "zam:g(zam:polyline zam:line) zam:rectangle zam:image zam:image");
+    EXPECT_EQ(outline(pages[1]), "zam:image zam:g(zam:image zam:text) zam:video zam:link zam:polyline");
+    // The background rectangle is the first page's colour, not a drawing element.
+    EXPECT_EQ(getAttrMap(pages[0]).at("bg-color"), "#ffFFFFEE");
+    EXPECT_EQ(getAttrMap(pages[1]).at("bg-color"), "#ffffffff");
+
+    const auto elements = nativeElements(tree);
+    ASSERT_EQ(elements.size(), 13u);
+    const auto& polyline = elements[1].attributes;
+    EXPECT_EQ(polyline.at("points"), "10.000000,10.000000,50.000000,60.000000,90.000000,20.000000");
+    EXPECT_EQ(polyline.at("stroke"), "#ffFF0000");
+    EXPECT_EQ(polyline.at("stroke-linecap"), "round");
+    const auto& line = elements[2].attributes;
+    EXPECT_EQ((std::vector<std::string>{line.at("x1"), line.at("y1"), line.at("x2"), line.at("y2")}),
+              (std::vector<std::string>{"100.000000", "500.000000", "300.000000", "550.000000"}));
+    EXPECT_EQ(line.at("stroke"), "#800000FF");
+    EXPECT_EQ(line.at("stroke-lineshape-end"), "arrow");
+    const auto& rectangle = elements[3].attributes;
+    EXPECT_EQ((std::vector<std::string>{rectangle.at("x"), rectangle.at("y"), rectangle.at("width"),
+                                        rectangle.at("height")}),
+              (std::vector<std::string>{"100.000000", "100.000000", "200", "100"}));
+    EXPECT_EQ(rectangle.at("transform"), "rotate(30.000000)");
+
+    // Polygon, circle and ellipse arrive as pictures of their drawn sizes, their PNG files in "images".
+    struct Picture {
+        std::size_t element;
+        std::string file;
+        std::string width;
+        std::string height;
+    };
+    const auto polygonPicture = platform::Image::imageWithContentsOfFile((data / "images" / "diagram_1.png").native());
+    ASSERT_TRUE(polygonPicture);
+    EXPECT_GE(polygonPicture->size().width, 100.0);
+    const Picture pictures[] = {
+        {4, "diagram_1.png", elements[4].attributes.at("width"), elements[4].attributes.at("height")},
+        {5, "diagram_2.png", "104.000000", "104.000000"},
+        {6, "diagram_3.png", "160.000000", "80.000000"},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        const auto& attributes = elements[picture.element].attributes;
+        EXPECT_EQ(elements[picture.element].name, "zam:image");
+        EXPECT_EQ(attributes.at("image"), "./images/" + picture.file);
+        EXPECT_EQ(attributes.at("width"), picture.width);
+        EXPECT_EQ(attributes.at("height"), picture.height);
+        const auto image = platform::Image::imageWithContentsOfFile((data / "images" / picture.file).native());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(std::to_string(static_cast<int>(image->size().width)) + ".000000", picture.width);
+        EXPECT_EQ(std::to_string(static_cast<int>(image->size().height)) + ".000000", picture.height);
+    }
+    EXPECT_EQ(elements[5].attributes.at("x"), "548.000000");
+    EXPECT_EQ(elements[5].attributes.at("y"), "148.000000");
+
+    EXPECT_EQ(elements[8].attributes.at("image"), "images/photo.png");
+    EXPECT_EQ(testkit::readFile(data / "images" / "photo.png"), pngBytes(32, 24));
+    EXPECT_EQ(elements[10].attributes.at("link"), "media/clip.mov");
+    EXPECT_EQ(testkit::readFile(data / "media" / "clip.mov"), "movie bytes");
+    EXPECT_EQ(elements[11].attributes.at("link"), "images/doc.pdf");
+    for (const std::size_t text : {9u, 11u}) {
+        EXPECT_FALSE(elements[text].attributes.at("text").empty()) << elements[text].name;
+    }
+
+}
+
+TEST_F(EngineImportNativeTest, ApplicationReadsTheImportedFolder)
+{
+    const auto data = importSample();
+    auto document = std::make_shared<ZAMDocument>();
+    platform::Error error;
+    ZAMFormatConverter converter(std::nullopt, data.native(), nullptr);
+    ASSERT_TRUE(converter.convertFromZAMFormat(*document, &error));
+    // Nothing is dropped and nothing is out of range: the second page's polyline has no stroke width
+    // in the package and gets SVG's default width 1, so the valid package reads whole.
+    EXPECT_TRUE(converter.illegalGraphicItems().empty());
+    EXPECT_TRUE(converter.invalidSettingValues().empty());
+    EXPECT_EQ(error.code, 0) << error.description;
+    ASSERT_EQ(document->pages().size(), 2u);
+    const ZAMGraphicList& first = document->pages()[0]->graphics();
+    const ZAMGraphicList& second = document->pages()[1]->graphics();
+    EXPECT_EQ(outline(first), "ZAMGrouping(ZAMBezierPath ZAMLinePath) ZAMRectanglePath ZAMImage ZAMImage");
+    EXPECT_EQ(outline(second), "ZAMImage ZAMGrouping(ZAMImage ZAMText) ZAMVideo ZAMLink ZAMBezierPath");
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 5u);
+
+    const auto& circle = dynamic_cast<const ZAMImage&>(*first[3]);
+    ASSERT_TRUE(circle.contents());
+    EXPECT_EQ(circle.contents()->size().width, 104.0);
+    EXPECT_EQ(circle.contents()->size().height, 104.0);
+    const auto& ellipse = dynamic_cast<const ZAMImage&>(*second[0]);
+    ASSERT_TRUE(ellipse.contents());
+    EXPECT_EQ(ellipse.contents()->size().width, 160.0);
+    EXPECT_EQ(ellipse.contents()->size().height, 80.0);
+    EXPECT_EQ(dynamic_cast<const ZAMLink&>(*second[3]).linkPath(), "images/doc.pdf");
+    EXPECT_EQ(dynamic_cast<const ZAMLink&>(*second[2]).linkPath(), "media/clip.mov");
+    EXPECT_EQ(second[4]->strokeWidth(), 1.0);
+
+    // The text keeps each span's font family, size, traits and colour.
+    const auto& group = dynamic_cast<const ZAMGrouping&>(*second[1]);
+    ASSERT_EQ(group.childGraphics().size(), 2u);
+    auto& text = dynamic_cast<ZAMText&>(*group.childGraphics()[1]);
+    ASSERT_TRUE(text.hasContents());
+    const platform::AttributedString& contents = text.contents();
+    EXPECT_EQ(contents.string(), "Hello\nWorld");
+    const platform::StringAttributes& hello = contents.attributesAtIndex(0);
+    EXPECT_EQ(hello.font.family, "Nowhere Sans");
+    EXPECT_EQ(hello.font.pointSize, 20.0);
+    EXPECT_TRUE(hello.font.bold);
+    EXPECT_FALSE(hello.font.italic);
+    ASSERT_TRUE(hello.foregroundColor);
+    EXPECT_EQ(hello.foregroundColor->redComponent(), 1.0);
+    EXPECT_EQ(hello.foregroundColor->greenComponent(), 0.0);
+    EXPECT_EQ(hello.foregroundColor->blueComponent(), 0.0);
+    const platform::StringAttributes& world = contents.attributesAtIndex(6);
+    EXPECT_EQ(world.font.family, "Nowhere Sans");
+    EXPECT_EQ(world.font.pointSize, 24.0);
+    EXPECT_FALSE(world.font.bold);
+    EXPECT_TRUE(world.font.italic);
+    EXPECT_EQ(world.underlineStyle, platform::UnderlineSingle);
+    if (world.foregroundColor) {
+        EXPECT_EQ(world.foregroundColor->redComponent(), 0.0);
+        EXPECT_EQ(world.foregroundColor->greenComponent(), 0.0);
+        EXPECT_EQ(world.foregroundColor->blueComponent(), 0.0);
+    }
+}
+
+} // namespace
