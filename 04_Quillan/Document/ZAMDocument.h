@@ -215,6 +215,8 @@ public:
             m_cameraImageForPrint, m_cameraAnnotationImageForPrint;
         platform::Point m_spotlightImagePoint, m_shadeImagePoint, m_loupeImagePoint, m_cameraImagePoint,
             m_cameraAnnotationImagePoint;
+        // Whether the document window was in full screen at the capture.
+        bool m_fullscreen = false;
     };
     // Window kinds of the shadow rule of createWindowImageForPrint.
     enum class PrintWindowKind { Tool, Camera };

@@ -153,6 +153,7 @@ void ZAMDocument::createImagesForPrint()
     if (!services)
         return;
     PrintImages& images = m_printImages;
+    images.m_fullscreen = services->isFullscreen();
     if (m_docType == ZAMDocumentTypeAnnotation)
         images.m_bgImagesForPrint = services->screenCaptures(ZAMPrintServices::kCaptureDesktopWithoutCanvas);
 
@@ -256,8 +257,8 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
     const Rect pageRect(Point(), m_pageSize);
     const PrintImages& images = m_printImages;
     const bool shownPage = index == m_pageIndex;
-    ZAMPrintServices* services = ZAMPrintServices::shared();
-    const bool fullscreen = shownPage && services && services->isFullscreen();
+    // Read from the capture: page pictures are drawn on the save's worker thread.
+    const bool fullscreen = shownPage && images.m_fullscreen;
 
     // Annotation documents show the desktop behind the page: the captured slices side by side
     // for a picture, a fresh capture for a printed sheet.

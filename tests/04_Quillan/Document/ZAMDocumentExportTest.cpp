@@ -2,7 +2,6 @@
 #include "04_Quillan/Document/ZAMPageNumberString.h"
 #include "04_Quillan/Document/ZAMPrintServices.h"
 #include "04_Quillan/Document/ZAMPrintingView.h"
-#include "04_Quillan/Graphic/ZAMRectanglePath.h"
 
 #include "DocumentTestSupport.h"
 #include "outside/folimo/PdfTools.h"
@@ -130,6 +129,19 @@ int darkPixels(const QImage& picture, const QRect& area)
     return count;
 }
 
+// pdfinfo's report of the file: `pages` pages, each `width` x `height` points.
+void expectPdfPages(const fs::path& file, int pages, double width, double height)
+{
+    const auto info = readPdfInfo(file);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, pages);
+    ASSERT_EQ(info->pageSizes.size(), static_cast<std::size_t>(pages));
+    for (const auto& size : info->pageSizes) {
+        EXPECT_NEAR(size.width, width, 1);
+        EXPECT_NEAR(size.height, height, 1);
+    }
+}
+
 // A three-page whiteboard with a red rectangle at a different place on every page.
 class ZAMDocumentExportTest : public ::testing::Test {
 protected:
@@ -143,7 +155,7 @@ protected:
         document->setProgress(progress);
         for (int index = 0; index < 3; ++index) {
             auto page = std::make_shared<ZAMPage>(document.get());
-            page->graphics().push_back(redRectangle(rectangleOnPage(index)));
+            page->graphics().push_back(document_test::filledRectangle(rectangleOnPage(index)));
             document->addPage(page);
         }
     }
@@ -155,16 +167,6 @@ protected:
 
     static Rect rectangleOnPage(int index) { return Rect(60 + 150 * index, 80, 100, 100); }
     static QPoint centreOf(const Rect& rect) { return QPoint(int(rect.midX()), int(rect.midY())); }
-
-    static std::shared_ptr<ZAMRectanglePath> redRectangle(const Rect& bounds)
-    {
-        auto rectangle = std::make_shared<ZAMRectanglePath>();
-        rectangle->setBounds(bounds);
-        rectangle->setStrokeWidth(1);
-        rectangle->setStrokeColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
-        rectangle->setFillColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
-        return rectangle;
-    }
 
     std::vector<double> deliveredProgress()
     {
@@ -261,14 +263,7 @@ TEST_F(ZAMDocumentExportTest, ThreePagesMakeAThreePagePDFThroughThePlugIn)
     platform::Error error;
     ASSERT_TRUE(document->writePDFFileToURL(target, &error)) << error.domain << " " << error.code;
 
-    const auto info = readPdfInfo(target);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->pages, 3);
-    ASSERT_EQ(info->pageSizes.size(), 3u);
-    for (const auto& size : info->pageSizes) {
-        EXPECT_NEAR(size.width, 640, 0.5);
-        EXPECT_NEAR(size.height, 400, 0.5);
-    }
+    expectPdfPages(target, 3, 640, 400);
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
     ScratchFolder renders {"export-render"};
     const QImage second = renderPdfPage(target, 2, 72, renders.path());
@@ -296,14 +291,7 @@ TEST_F(ZAMDocumentExportTest, PrintingGivesOneLandscapeSheetPerPage)
     EXPECT_EQ(services.panelsBegun, 1);
     EXPECT_EQ(services.panelsEnded, 1);
 
-    const auto info = readPdfInfo(target);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->pages, 3);
-    ASSERT_EQ(info->pageSizes.size(), 3u);
-    for (const auto& size : info->pageSizes) {
-        EXPECT_NEAR(size.width, 842, 1);
-        EXPECT_NEAR(size.height, 595, 1);
-    }
+    expectPdfPages(target, 3, 842, 595);
     // The page fills the printable width; its rectangle shows where the page puts it.
     ScratchFolder renders {"print-render"};
     const QImage sheet = renderPdfPage(target, 3, 72, renders.path());
@@ -414,6 +402,7 @@ TEST_F(ZAMDocumentExportTest, SpotlightInFullScreenShowsOnTheCurrentPageOnly)
     EXPECT_NE(pictures[1].bitmap().pixel(inside), 0xff000000u | kSpotlight);
 
     services.fullscreen = false;
+    document->createImagesForPrint();
     EXPECT_NE(document->documentImageList()[0].bitmap().pixel(inside), 0xff000000u | kSpotlight);
     document->deleteImagesForPrint();
     EXPECT_FALSE(document->printImages().m_spotlightImageForPrint);
