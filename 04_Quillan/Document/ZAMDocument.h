@@ -12,6 +12,7 @@
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Document/ZAMPrintServices.h"
 
 #include "platform/foundation/Document.h"
 #include "platform/foundation/Error.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -28,6 +30,8 @@
 #include <vector>
 
 class ZAMPreferenceManager;
+class QPainter;
+class QPrinter;
 
 // Document kinds (docType).
 enum ZAMDocumentType : std::int32_t {
@@ -202,7 +206,58 @@ public:
     // Main thread: passes the rate to the progress window while it is visible.
     void setProgressRate(double rate);
 
+    // ==== Print images, picture and PDF export, printing (ZAMDocumentExport.cpp, ZAMPrintingView.cpp)
+    // The captured floating windows with their points on a page (page coordinates, y down), and
+    // for annotation documents the desktop pictures.
+    struct PrintImages {
+        std::vector<platform::Image> m_bgImagesForPrint;
+        std::optional<platform::Image> m_spotlightImageForPrint, m_shadeImageForPrint, m_loupeImageForPrint,
+            m_cameraImageForPrint, m_cameraAnnotationImageForPrint;
+        platform::Point m_spotlightImagePoint, m_shadeImagePoint, m_loupeImagePoint, m_cameraImagePoint,
+            m_cameraAnnotationImagePoint;
+        // Whether the document window was in full screen at the capture.
+        bool m_fullscreen = false;
+    };
+    // Window kinds of the shadow rule of createWindowImageForPrint.
+    enum class PrintWindowKind { Tool, Camera };
+    // Main thread: replaces / releases all print images.
+    void createImagesForPrint();
+    void deleteImagesForPrint() { m_printImages = {}; }
+    const PrintImages& printImages() const { return m_printImages; }
+    // A capture of the window (none when it is not visible) and, with a point, its place on a
+    // page; without a point the capture is not resized.
+    std::optional<platform::Image> createWindowImageForPrintDrawAtPoint(const ZAMPrintWindow& window,
+                                                                        platform::Point* point,
+                                                                        PrintWindowKind kind = PrintWindowKind::Tool) const;
+    std::optional<platform::Image> createAnnotationWindowImageForPrintDrawAtPoint(platform::Point* point) const;
+    // A fresh capture of the desktop without the annotation canvas.
+    std::optional<platform::Image> bgImageForPrint() const;
+    // Draws the picture unscaled at the point; nothing without a picture.
+    static void drawWindowImageDrawAtPoint(QPainter& painter, const std::optional<platform::Image>& image,
+                                           platform::Point point);
+    // Draws page `index` into page coordinates: background, objects, whiteboard page label and
+    // the window pictures of the current page, for a page picture or a printed sheet.
+    enum class PageDrawing { Picture, Sheet };
+    void drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDrawing drawing) const;
+    // Any thread: one picture per page, of the page size, in page order.
+    std::vector<platform::Image> documentImageList() const;
+    // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
+    // Files are written beside the target and renamed into place.
+    bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);
+    bool writeImageFileToURLOfType(const std::filesystem::path& url, std::string_view typeName,
+                                   platform::Error* error);
+    // The file of page `pageNumber` (from 1) of a picture export to `url`.
+    std::filesystem::path imageFilePathForURL(const std::filesystem::path& url, std::uint64_t pageNumber) const;
+    // Printing with the shared print settings (landscape unless the user changes them); the
+    // completion gets the document and whether the sheets were printed / the layout confirmed.
+    using PrintCompletion = std::function<void(ZAMDocument&, bool)>;
+    static QPrinter& printInfo();
+    void printDocumentWithSettingsShowPrintPanel(bool showPrintPanel, const PrintCompletion& didPrint);
+    void runModalPageLayoutWithPrintInfo(const PrintCompletion& didRun);
+    // ==== end of print images, export and printing
+
 private:
+    PrintImages m_printImages;
     std::vector<std::shared_ptr<ZAMPage>> m_pages;
     std::uint64_t m_pageIndex = 0;
     platform::Size m_pageSize;

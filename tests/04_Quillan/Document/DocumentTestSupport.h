@@ -6,6 +6,7 @@
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentServices.h"
+#include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
 
@@ -129,6 +130,17 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A rectangle object filled and outlined in red.
+inline std::shared_ptr<ZAMRectanglePath> filledRectangle(const platform::Rect& bounds)
+{
+    auto rectangle = std::make_shared<ZAMRectanglePath>();
+    rectangle->setBounds(bounds);
+    rectangle->setStrokeWidth(1);
+    rectangle->setStrokeColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
+    rectangle->setFillColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
+    return rectangle;
 }
 
 } // namespace document_test

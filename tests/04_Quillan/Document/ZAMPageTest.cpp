@@ -18,16 +18,6 @@ protected:
         document.setPageSizePageType(0, platform::Size(1280, 800));
     }
 
-    static std::shared_ptr<ZAMRectanglePath> filledRectangle(const platform::Rect& bounds)
-    {
-        auto rectangle = std::make_shared<ZAMRectanglePath>();
-        rectangle->setBounds(bounds);
-        rectangle->setStrokeWidth(1);
-        rectangle->setStrokeColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
-        rectangle->setFillColor(platform::Color::colorWithCalibratedRed(1, 0, 0, 1));
-        return rectangle;
-    }
-
     ZAMDocument document;
 };
 

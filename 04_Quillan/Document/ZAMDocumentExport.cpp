@@ -1,0 +1,371 @@
+// Print images, page pictures, and picture and PDF export of a document.
+
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMPageNumberString.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace fs = std::filesystem;
+using platform::Image;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+constexpr const char* kImageErrorDomain = "Tavorin save Image";
+constexpr long kImageNoPermission = 3000;
+constexpr long kImageNoSpace = 3001;
+constexpr long kImageOtherFailure = 3002;
+// A tool window taller than its frame by this much or more carries a shadow to take off.
+constexpr double kToolShadowThreshold = 3.0;
+constexpr double kToolShadowExtra = 4.0;
+// The page label strip: 30 points high, its bottom 10 points above the page's bottom edge.
+constexpr double kLabelStripBottom = 40.0;
+constexpr double kLabelStripHeight = 30.0;
+
+ZAMPrintServices*& installedPrintServices()
+{
+    static ZAMPrintServices* services = nullptr;
+    return services;
+}
+
+ZAMAlertPresenting*& installedAlertPresenter()
+{
+    static ZAMAlertPresenting* presenter = nullptr;
+    return presenter;
+}
+
+// The target frame fitted to the page so that the screen fills it: the scale and the offsets
+// (zero or negative) of the scaled screen on the page.
+struct ScreenFit {
+    double scale = 1.0;
+    Size content;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+};
+
+ScreenFit fitScreenToPage(Size screen, Size page)
+{
+    ScreenFit fit;
+    if (!(screen.width > 0.0) || !(screen.height > 0.0))
+        return fit;
+    const double rx = page.width / screen.width;
+    const double ry = page.height / screen.height;
+    fit.scale = std::max(rx, ry);
+    if (rx > ry) {
+        fit.content = Size(page.width, screen.height * fit.scale);
+        fit.offsetY = (page.height - fit.content.height) / 2.0;
+    } else {
+        fit.content = Size(screen.width * fit.scale, page.height);
+        fit.offsetX = (page.width - fit.content.width) / 2.0;
+    }
+    return fit;
+}
+
+// Places a capture whose window frame (after the shadow adjustment) is `frame` on the page.
+std::optional<Image> placeOnPage(Image capture, const Rect& frame, const ScreenFit& fit, Size page, Point* point)
+{
+    capture.setSize(Size(capture.size().width * fit.scale, capture.size().height * fit.scale));
+    Point placed(frame.minX() * fit.scale, frame.minY() * fit.scale);
+    if (std::abs(fit.content.width - page.width) <= std::numeric_limits<double>::epsilon())
+        placed.y += fit.offsetY;
+    else
+        placed.x += fit.offsetX;
+    // Screen coordinates grow upward, page coordinates downward.
+    placed.y = page.height - placed.y - capture.size().height;
+    *point = placed;
+    return capture;
+}
+
+long imageErrorCode(int result)
+{
+    switch (result) {
+    case Image::kNoPermissionError: return kImageNoPermission;
+    case Image::kOutOfSpaceError: return kImageNoSpace;
+    default: return kImageOtherFailure;
+    }
+}
+
+} // namespace
+
+ZAMPrintServices* ZAMPrintServices::shared()
+{
+    return installedPrintServices();
+}
+
+void ZAMPrintServices::setShared(ZAMPrintServices* services)
+{
+    installedPrintServices() = services;
+}
+
+ZAMAlertPresenting* ZAMAlertPresenting::shared()
+{
+    return installedAlertPresenter();
+}
+
+void ZAMAlertPresenting::setShared(ZAMAlertPresenting* presenter)
+{
+    installedAlertPresenter() = presenter;
+}
+
+std::optional<std::string> ZAMErrorAlertMessageID(long code)
+{
+    switch (code) {
+    case 0:
+    case 3012: return std::nullopt;
+    case 2001:
+    case 2002:
+    case 3000: return "STR_ALERT_SAVE_TRY_AGAIN";
+    case 2003:
+    case 3001: return "STR_ALERT_SAVE_DRIVE_NO_SPACE";
+    case 3003:
+    case 3004:
+    case 3005:
+    case 3006:
+    case 3007:
+    case 3008: return "STR_ALERT_CANNOT_OPEN_FILE";
+    case 3009:
+    case 3010: return "STR_ALERT_IMPORT_FILE_PART_ERROR";
+    default: return "STR_ALERT_FAILED_SAVE_SCREEN";
+    }
+}
+
+void ZAMShowErrorAlert(const std::optional<platform::Error>& error)
+{
+    if (!error)
+        return;
+    const auto messageID = ZAMErrorAlertMessageID(error->code);
+    if (messageID && ZAMAlertPresenting::shared())
+        ZAMAlertPresenting::shared()->alertOpenFileErrorMessageID(*messageID);
+}
+
+// --- Print images ------------------------------------------------------------------------------------
+
+void ZAMDocument::createImagesForPrint()
+{
+    deleteImagesForPrint();
+    ZAMPrintServices* services = ZAMPrintServices::shared();
+    if (!services)
+        return;
+    PrintImages& images = m_printImages;
+    images.m_fullscreen = services->isFullscreen();
+    if (m_docType == ZAMDocumentTypeAnnotation)
+        images.m_bgImagesForPrint = services->screenCaptures(ZAMPrintServices::kCaptureDesktopWithoutCanvas);
+
+    auto capture = [this](const std::optional<ZAMPrintWindow>& window, std::optional<Image>& image, Point& point,
+                          PrintWindowKind kind) {
+        if (window)
+            image = createWindowImageForPrintDrawAtPoint(*window, &point, kind);
+    };
+    capture(services->spotlightWindow(), images.m_spotlightImageForPrint, images.m_spotlightImagePoint,
+            PrintWindowKind::Tool);
+    capture(services->shadeWindow(), images.m_shadeImageForPrint, images.m_shadeImagePoint, PrintWindowKind::Tool);
+
+    ZAMCameraWindowControlling* camera = ZAMCameraWindowControlling::sharedWindowController();
+    const bool cameraShown = camera && (camera->isShowWindow() || camera->isShowFullScreenWindow());
+    std::optional<ZAMPrintWindow> loupe = services->loupeWindow();
+    if (!loupe && cameraShown)
+        loupe = services->cameraLoupeWindow();
+    capture(loupe, images.m_loupeImageForPrint, images.m_loupeImagePoint, PrintWindowKind::Tool);
+
+    const bool cameraBelongs = m_docType == ZAMDocumentTypeAnnotation
+                               || (m_docType == ZAMDocumentTypeWhiteboard && services->currentZAMMode() == 1);
+    if (cameraBelongs && cameraShown) {
+        capture(services->cameraWindow(), images.m_cameraImageForPrint, images.m_cameraImagePoint,
+                PrintWindowKind::Camera);
+        images.m_cameraAnnotationImageForPrint =
+            createAnnotationWindowImageForPrintDrawAtPoint(&images.m_cameraAnnotationImagePoint);
+    }
+}
+
+std::optional<Image> ZAMDocument::createWindowImageForPrintDrawAtPoint(const ZAMPrintWindow& window, Point* point,
+                                                                       PrintWindowKind kind) const
+{
+    ZAMPrintServices* services = ZAMPrintServices::shared();
+    if (!services || !window.visible)
+        return std::nullopt;
+    std::optional<Image> capture = services->windowCapture(window);
+    if (!capture || !point)
+        return capture;
+
+    // The capture includes the window's shadow: move the frame to where the capture's corner is.
+    Rect frame = window.frame;
+    frame.origin.x -= (capture->size().width - frame.width()) / 2.0;
+    const double heightDifference = capture->size().height - frame.height();
+    if (kind == PrintWindowKind::Tool) {
+        if (heightDifference >= kToolShadowThreshold)
+            frame.origin.y -= heightDifference / 2.0 + kToolShadowExtra;
+    } else {
+        const double shadow = services->windowUppderShadowHeight(window);
+        if (heightDifference >= shadow)
+            frame.origin.y -= shadow;
+    }
+
+    const Rect target = services->targetFrame();
+    const ScreenFit fit = fitScreenToPage(target.size, m_pageSize);
+    if (kind == PrintWindowKind::Tool && frame == target) {
+        // A tool window over the whole target frame covers the whole (scaled) screen.
+        capture->setSize(fit.content);
+        *point = Point(fit.offsetX, fit.offsetY);
+        return capture;
+    }
+    return placeOnPage(std::move(*capture), frame, fit, m_pageSize, point);
+}
+
+std::optional<Image> ZAMDocument::createAnnotationWindowImageForPrintDrawAtPoint(Point* point) const
+{
+    ZAMPrintServices* services = ZAMPrintServices::shared();
+    if (!services)
+        return std::nullopt;
+    const std::optional<Rect> frame = services->cameraAnnotationWindowRect();
+    if (!frame)
+        return std::nullopt;
+    std::optional<Image> capture = services->screenCapture(ZAMPrintServices::kCaptureCameraAnnotation);
+    if (!capture || !point)
+        return capture;
+    const ScreenFit fit = fitScreenToPage(services->targetFrame().size, m_pageSize);
+    return placeOnPage(std::move(*capture), *frame, fit, m_pageSize, point);
+}
+
+std::optional<Image> ZAMDocument::bgImageForPrint() const
+{
+    ZAMPrintServices* services = ZAMPrintServices::shared();
+    if (!services)
+        return std::nullopt;
+    return services->screenCapture(ZAMPrintServices::kCaptureDesktopWithoutCanvas);
+}
+
+// --- Page pictures ---------------------------------------------------------------------------------
+
+void ZAMDocument::drawWindowImageDrawAtPoint(QPainter& painter, const std::optional<Image>& image, Point point)
+{
+    if (!image || !image->isValid())
+        return;
+    image->drawInRect(painter, Rect(point, image->size()));
+}
+
+void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDrawing drawing) const
+{
+    if (index >= m_pages.size())
+        return;
+    const ZAMPage& page = *m_pages[index];
+    const Rect pageRect(Point(), m_pageSize);
+    const PrintImages& images = m_printImages;
+    const bool shownPage = index == m_pageIndex;
+    // Read from the capture: page pictures are drawn on the save's worker thread.
+    const bool fullscreen = shownPage && images.m_fullscreen;
+
+    // Annotation documents show the desktop behind the page: the captured slices side by side
+    // for a picture, a fresh capture for a printed sheet.
+    std::vector<Image> desktop;
+    if (m_docType == ZAMDocumentTypeAnnotation) {
+        if (drawing == PageDrawing::Picture)
+            desktop = images.m_bgImagesForPrint;
+        else if (auto capture = bgImageForPrint())
+            desktop.push_back(std::move(*capture));
+    }
+    if (!desktop.empty()) {
+        const double sliceWidth = m_pageSize.width / static_cast<double>(desktop.size());
+        for (std::size_t slice = 0; slice < desktop.size(); ++slice)
+            desktop[slice].drawInRect(painter, Rect(sliceWidth * static_cast<double>(slice), 0.0, sliceWidth,
+                                                    m_pageSize.height),
+                                      QPainter::CompositionMode_Source);
+    } else if (drawing == PageDrawing::Picture || m_docType == ZAMDocumentTypeWhiteboard) {
+        page.bgPainter().drawRect(painter, pageRect);
+    }
+    for (const auto& graphic : page.graphics())
+        graphic->draw(painter);
+
+    const bool cameraOnSheet = drawing == PageDrawing::Sheet ? shownPage : fullscreen;
+    auto drawCamera = [&] {
+        if (!cameraOnSheet)
+            return;
+        drawWindowImageDrawAtPoint(painter, images.m_cameraImageForPrint, images.m_cameraImagePoint);
+        drawWindowImageDrawAtPoint(painter, images.m_cameraAnnotationImageForPrint,
+                                   images.m_cameraAnnotationImagePoint);
+    };
+    // A printed sheet shows the camera under the page label, a page picture over it.
+    if (drawing == PageDrawing::Sheet)
+        drawCamera();
+    if (m_docType == ZAMDocumentTypeWhiteboard)
+        drawPageNumberString(painter,
+                             Rect(0.0, m_pageSize.height - kLabelStripBottom, m_pageSize.width, kLabelStripHeight),
+                             static_cast<int>(index + 1), static_cast<int>(m_pages.size()));
+    if (drawing == PageDrawing::Picture)
+        drawCamera();
+    if (fullscreen) {
+        drawWindowImageDrawAtPoint(painter, images.m_spotlightImageForPrint, images.m_spotlightImagePoint);
+        drawWindowImageDrawAtPoint(painter, images.m_shadeImageForPrint, images.m_shadeImagePoint);
+        drawWindowImageDrawAtPoint(painter, images.m_loupeImageForPrint, images.m_loupeImagePoint);
+    }
+}
+
+std::vector<Image> ZAMDocument::documentImageList() const
+{
+    std::vector<Image> list;
+    const int width = static_cast<int>(std::ceil(m_pageSize.width));
+    const int height = static_cast<int>(std::ceil(m_pageSize.height));
+    if (width <= 0 || height <= 0)
+        return list;
+    list.reserve(m_pages.size());
+    for (std::uint64_t index = 0; index < m_pages.size(); ++index) {
+        QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::transparent);
+        {
+            QPainter painter(&bitmap);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            drawPageAtIndex(painter, index, PageDrawing::Picture);
+        }
+        list.emplace_back(std::move(bitmap), m_pageSize);
+    }
+    return list;
+}
+
+// --- Files ------------------------------------------------------------------------------------------------
+
+bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
+{
+    ZAMPDFWriter writer(this);
+    return writer.writeToURLImageList(url, documentImageList(), error);
+}
+
+fs::path ZAMDocument::imageFilePathForURL(const fs::path& url, std::uint64_t pageNumber) const
+{
+    if (m_docType != ZAMDocumentTypeWhiteboard)
+        return url;
+    char number[32];
+    std::snprintf(number, sizeof number, "-%03llu", static_cast<unsigned long long>(pageNumber));
+    fs::path file = url;
+    file.replace_extension();
+    file += number;
+    if (url.has_extension())
+        file += url.extension();
+    return file;
+}
+
+bool ZAMDocument::writeImageFileToURLOfType(const fs::path& url, std::string_view typeName, platform::Error* error)
+{
+    const std::vector<Image> pictures = documentImageList();
+    for (std::size_t index = 0; index < pictures.size(); ++index) {
+        const fs::path file = imageFilePathForURL(url, index + 1);
+        int result = Image::kUnknownError;
+        if (typeName == "PNG")
+            result = pictures[index].saveAsPNGFile(file);
+        else if (typeName == "JPG")
+            result = pictures[index].saveAsJPEGFile(file, 1.0f);
+        else if (typeName == "BMP")
+            result = pictures[index].saveAsBMPFile(file);
+        if (result != 0) {
+            platform::setError(error, platform::makeError(kImageErrorDomain, imageErrorCode(result), "error"));
+            return false;
+        }
+        updateProgressRate(static_cast<double>(index + 1) / static_cast<double>(pictures.size()));
+    }
+    return true;
+}
