@@ -4,6 +4,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/ProductIdentity.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -92,6 +93,10 @@ void ZAMOpenPanel::beginSheetForScreen(QScreen* screen, const fs::path& director
                          const QStringList files = m_dialog->selectedFiles();
                          const bool chosen = result == QDialog::Accepted && !files.isEmpty();
                          const fs::path url = chosen ? fs::path(files.front().toStdString()) : fs::path();
+                         // The next panel opens in the folder used last, as the system's panels do.
+                         if (chosen)
+                             platform::UserDefaults::standard().registerDefaults(
+                                 {{"NSNavLastRootDirectory", url.parent_path().string()}});
                          // The dialog goes after its signal has been delivered.
                          m_dialog.release()->deleteLater();
                          completion(chosen ? 1 : 0, url);

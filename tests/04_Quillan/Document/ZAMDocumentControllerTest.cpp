@@ -469,6 +469,8 @@ TEST(DocumentControllerPanelTest, OpenPanelOpensTheChosenFileAndIgnoresASecondPa
 
     controller.openDocument();
     ASSERT_NE(panelView->dialog(), nullptr);
+    EXPECT_EQ(panelView->dialog()->directory().absolutePath().toStdString(), folder.path().string())
+        << "the folder used last";
     panelView->dialog()->reject();
     EXPECT_FALSE(controller.processing());
     EXPECT_EQ(roads->attempts.size(), 1u);
