@@ -19,19 +19,24 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class COXMEngine;
+class COXMTools;
 class ZAMPreferenceManager;
 class QPainter;
 class QPrinter;
+class ZAMProgress;
 
 // Document kinds (docType).
 enum ZAMDocumentType : std::int32_t {
@@ -277,4 +282,99 @@ private:
 
     std::vector<std::shared_ptr<ZAMEditWindowControlling>> m_windowControllers;
     ZAMPreferenceManager* m_preferenceManager = nullptr;
+    // ==== Open and save roads (ZAMDocumentOpen.cpp, ZAMDocumentSave.cpp, ZAMDocumentEngineBinding.cpp) ====
+public:
+    // Told the outcome of a save or of the close question (document, success / may close).
+    using ZAMDocumentCompletion = std::function<void(ZAMDocument&, bool)>;
+
+    // Opening: the type name for a file ("iwb" IWB, "dzv" DZV, "dzv2" DZV2, else ZAM), and
+    // initWithContentsOfURL:ofType:error: on a document made by make_shared (the result is only
+    // delivered to a document that shared ownership keeps alive). Answers whether it was read;
+    // a document that could not be read is not bound to its file.
+    static std::string typeNameForOpeningURL(const std::filesystem::path& url);
+    bool initWithContentsOfURLOfType(const std::filesystem::path& url, const std::string& typeName,
+                                     platform::Error* error);
+    bool readFromURLOfType(const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
+
+    // Saving: the entry points (dropped while a save or open runs), the save decision, the save
+    // without panel, and the write with its modal progress loop.
+    void saveDocument(ZAMDocumentCompletion completion = {});
+    void saveDocumentAs(ZAMDocumentCompletion completion = {});
+    void saveDocumentTo(ZAMDocumentCompletion completion = {});
+    void saveDocumentWithDelegate(ZAMDocumentCompletion completion);
+    void runModalSavePanelForSaveOperation(std::uint64_t operation, ZAMDocumentCompletion completion);
+    bool saveToURLOfTypeForSaveOperation(const std::filesystem::path& url, const std::string& typeName,
+                                         std::uint64_t operation, platform::Error* error);
+    bool writeToURLOfType(const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
+
+    // Configured save values by save operation and kind, and free file names "<prefix><nnnn>".
+    std::string anySaveFileTypeName() const;
+    std::optional<std::string> anySaveFileName() const;
+    std::optional<std::filesystem::path> anySaveFileFolderPath() const;
+    std::optional<std::string> createSaveFileNameWithPrefixExtensionFolderPath(
+        const std::optional<std::string>& prefix, const std::string& extension,
+        const std::optional<std::filesystem::path>& folder) const;
+    bool isExistWithFileNameExtensionFolderPath(const std::string& stem, const std::string& extension,
+                                                const std::filesystem::path& folder) const;
+    std::filesystem::path anySaveFileURL(const std::optional<std::filesystem::path>& url);
+
+    // The save panel's file-type chooser: its item keys, first position and the chosen type.
+    static std::vector<std::string> accessoryItemKeys(std::uint64_t operation);
+    static int fileMenuIndexFromTypeIndex(std::int64_t typeIndex);
+    static std::string fileTypeFromMenuIndex(std::uint64_t operation, int menuIndex);
+    std::string selectedFileType() const;
+    // The document as delegate of its open save panel.
+    void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder);
+    void saveFileFormatDidChange(ZAMSavePanel& panel);
+    std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename, bool confirmed);
+    // Makes the save panels; a file dialog unless replaced (tests answer a fake).
+    static void setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory);
+
+    // The alert key of an error code, none for 0 and 3012; shows it (nothing for none).
+    static std::optional<std::string> alertMessageIDForErrorCode(long code);
+    void showZAMFormatConverterError(const std::optional<platform::Error>& error);
+
+    // Closing: asks to save an edited document; the completion learns whether it may close.
+    void canCloseDocumentWithDelegate(ZAMDocumentCompletion completion);
+
+    // The engine binding: one engine per document and the process-wide tools object routed to
+    // this document. The converters of the file formats are registered once per process.
+    static void registerConverters();
+    void oxmEngineInit();
+    static void oxmCallback(std::int32_t code, std::map<std::string, void*> params, void* userRef);
+    void oxmCallbackParam(std::int32_t code);
+    std::int32_t oxmProcess() const { return m_oxmProcess; }
+    COXMEngine* oxmEngine() const { return m_oxmEngine.get(); }
+    // The progress window of the open or save under way, none at rest.
+    ZAMProgress* progressWindow() const { return m_progressWindow.get(); }
+
+private:
+    struct ZAMSavePanelSession;
+    // Removes the tools object at destruction when this document installed it and it is idle.
+    struct ZAMEngineToolsOwner {
+        std::weak_ptr<COXMTools> tools;
+        const std::atomic<std::int32_t>* process = nullptr;
+        ~ZAMEngineToolsOwner();
+    };
+    void savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompletion completion);
+    void didSaveDocumentWithoutCheck(std::uint64_t operation, ZAMDocumentCompletion completion);
+    void measureWhiteboardSaved();
+    void runProgressLoop(bool forOpening, const std::function<void()>& start);
+    void asyncReadFromURL(const std::filesystem::path& url);
+    void asyncWriteFromURL(const std::filesystem::path& url, const std::string& typeName);
+    bool writeFileToURL(const std::filesystem::path& url, platform::Error* error);
+    void postWriteResult(bool result, std::optional<platform::Error> error);
+    void didEndAsyncReadWrite(bool result, std::optional<platform::Error> error);
+    // Hands a call to the main thread without waiting; dropped when the document has gone.
+    void performOnMainThread(std::function<void(ZAMDocument&)> call);
+
+    std::atomic<std::int32_t> m_oxmProcess {0};
+    ZAMEngineToolsOwner m_oxmToolsOwner {{}, &m_oxmProcess};
+    std::shared_ptr<COXMEngine> m_oxmEngine;
+    std::shared_ptr<ZAMProgress> m_progressWindow;
+    std::optional<std::filesystem::path> m_absoluteURL;
+    std::string m_typeName;
+    std::string m_saveFileName;
+    ZAMSavePanelSession* m_savePanelSession = nullptr;
+    // ==== End of the open and save roads ============================================================
 };

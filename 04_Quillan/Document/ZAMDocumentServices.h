@@ -5,10 +5,17 @@
 // implement these interfaces and install their objects; until they do, documents work without
 // windows (no page is shown, nothing is reported).
 
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class ZAMDocument;
 class ZAMPage;
@@ -64,4 +71,132 @@ public:
     virtual bool isVisible() const = 0;
     // The share of the work done, 0 to 1.
     virtual void setProgressRate(double rate) = 0;
+};
+
+// ==== Services of the open and save roads ===========================================================
+// What the document's open and save roads need of the application shell, the document controller,
+// the tool bar, the camera window and the export code. Every operation has a harmless default, so
+// documents save and open before those parts install their objects.
+
+// Answers of the close question and of the alerts with up to three buttons.
+enum ZAMAlertResult : int {
+    ZAMAlertFirstButton = 1000,  // Yes
+    ZAMAlertSecondButton = 1001, // Cancel
+    ZAMAlertThirdButton = 1002,  // No
+};
+
+class ZAMDocumentRoadServices {
+public:
+    virtual ~ZAMDocumentRoadServices() = default;
+
+    // The localized text of a key ("STR_..."); the key itself without a catalogue.
+    virtual std::string localizedString(const std::string& key) { return key; }
+
+    // The alert of a message key with one OK button; returns when it was closed.
+    virtual void alertOpenFileError(const std::string& /*messageID*/) {}
+    // Asks whether to save the document of that kind (1 annotation, 2 whiteboard); `answer` gets
+    // 1000 Yes, 1001 Cancel or 1002 No, now or later on the main thread.
+    virtual void alertConfirmSave(std::int32_t /*docType*/, std::function<void(int)> answer)
+    {
+        answer(ZAMAlertSecondButton);
+    }
+    // Brings a visible alert to the front.
+    virtual void makeActiveAlertIfNeed() {}
+
+    // The application shell.
+    virtual bool isTerminating() const { return false; }
+    virtual std::int32_t currentZAMMode() const { return -1; }
+    virtual void hideAllWindows() {}
+    virtual void showAllWindows() {}
+    virtual void deleteAllHiddenWindows() {}
+    virtual void showMenuBarAndDock(bool /*show*/) {}
+    virtual void showShieldWindow() {}
+    virtual void releaseShieldWindow() {}
+    virtual void showKeyboardWindowForSave() {}
+    virtual void closeKeyboardWindow() {}
+
+    // Usage records: sets the action of an event type and asks for the records to be sent.
+    virtual void measureSingleEventAction(const std::string& /*action*/, int /*eventType*/) {}
+    virtual void requestGALogSendProcessAsync(const std::vector<int>& /*eventTypes*/) {}
+
+    // The tool bar while the close question is open, and the mode switches.
+    virtual void setExit(bool /*exiting*/) {}
+    virtual void switchWhiteboardMode() {}
+    virtual void switchAnnotationMode() {}
+    // Shows the camera window when it belongs to the document asking, hides it otherwise.
+    virtual void prepareCameraWindowForCloseQuestion(ZAMDocument& /*document*/) {}
+
+    // Pictures captured for printing and exporting, around a save.
+    virtual void createImagesForPrint(ZAMDocument& /*document*/) {}
+    virtual void releaseImagesForPrint(ZAMDocument& /*document*/) {}
+    // The pictures a save puts behind the current page for the length of the write: the desktop
+    // captures of an annotation document, the camera pictures drawn over a whiteboard page's
+    // background; none leaves the background alone.
+    virtual std::optional<std::vector<platform::Image>> backgroundImagesForSave(ZAMDocument& /*document*/,
+                                                                               const std::string& /*typeName*/)
+    {
+        return std::nullopt;
+    }
+    // Writes "PDF", "PNG", "JPG" or "BMP" on the save worker thread; false with the error on failure.
+    virtual bool writeExportFile(ZAMDocument& /*document*/, const std::filesystem::path& /*url*/,
+                                 const std::string& /*typeName*/, platform::Error* /*error*/)
+    {
+        return false;
+    }
+
+    // The installed services; the defaults above until the application installs its own.
+    static ZAMDocumentRoadServices& shared();
+    static void setShared(ZAMDocumentRoadServices* services);
+};
+
+// The document controller as the open and save roads use it. The controller implements this and
+// installs itself; until it does, no password is known and a wrong password only fails the open.
+class ZAMDocumentControllerServices {
+public:
+    virtual ~ZAMDocumentControllerServices() = default;
+
+    // The password typed last for the file being opened, none when none was typed.
+    virtual std::optional<std::string> getPassword() const { return std::nullopt; }
+    // How many passwords were typed since the last cancel.
+    virtual int getPasswordInputCount() const { return 0; }
+    // An open failed with error 3012 (wrong or missing password) while the count allows another
+    // try: the controller shows its password prompt.
+    virtual void showPasswordWindow() {}
+    virtual bool isPasswordWindowVisible() const { return false; }
+    // Called on the conversion thread after a successful save through the engine.
+    virtual void noteNewRecentDocumentURL(const std::filesystem::path& /*url*/) {}
+    // Whether the camera window is to be shown again when its document's close question ends.
+    virtual void setCameraNeedShow(bool /*needShow*/) {}
+
+    static ZAMDocumentControllerServices& shared();
+    static void setShared(ZAMDocumentControllerServices* services);
+};
+
+class ZAMSavePanel;
+
+// The document as delegate of its save panel.
+class ZAMSavePanelDelegate {
+public:
+    virtual ~ZAMSavePanelDelegate() = default;
+    virtual void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder) = 0;
+    virtual void saveFileFormatDidChange(ZAMSavePanel& panel) = 0;
+    // The name to save under for the name the user confirmed.
+    virtual std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename,
+                                                          bool confirmed) = 0;
+};
+
+// The save panel with its file-type chooser. The real one is a file dialog; tests answer a fake.
+class ZAMSavePanel {
+public:
+    virtual ~ZAMSavePanel() = default;
+    // The chooser's label and items (localized texts) and its first selection.
+    virtual void setAccessory(const std::string& label, const std::vector<std::string>& items, int selected) = 0;
+    virtual int selectedAccessoryIndex() const = 0;
+    virtual void setDirectory(const std::filesystem::path& folder) = 0;
+    virtual std::filesystem::path directory() const = 0;
+    virtual void setNameFieldStringValue(const std::string& name) = 0;
+    virtual std::string nameFieldStringValue() const = 0;
+    // Runs the panel; the chosen file (folder and the name the delegate answered, without
+    // extension), none when the user cancelled.
+    virtual std::optional<std::filesystem::path> runModal(ZAMSavePanelDelegate& delegate) = 0;
 };

@@ -12,7 +12,7 @@
 
 #include "platform/foundation/TestEnvironment.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <clocale>
 #include <fstream>
@@ -26,12 +26,13 @@ namespace document_test {
 
 inline void ensureGuiApplication()
 {
-    if (QGuiApplication::instance())
+    if (QCoreApplication::instance())
         return;
     static int argc = 1;
     static char name[] = "quillan_document_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // Widgets for the progress window and the save panel.
+    static QApplication app(argc, argv);
 }
 
 // The edit-window controller as a recording fake.

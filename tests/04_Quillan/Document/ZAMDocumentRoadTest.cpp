@@ -1,0 +1,654 @@
+// The open and save roads of documents through the conversion engine, with recording fakes of the
+// application's services and a save panel that the tests answer.
+
+#include "DocumentTestSupport.h"
+#include "NativeContentSamples.h"
+
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMSavePanel.h"
+
+#include "conversion/engine/COXMEngine.h"
+#include "conversion/engine/COXMTools.h"
+#include "conversion/testkit/TestFiles.h"
+#include "conversion/testkit/ZipBuilder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace document_test;
+
+class RecordingRoadServices : public ZAMDocumentRoadServices {
+public:
+    void alertOpenFileError(const std::string& messageID) override { alerts.push_back(messageID); }
+    void alertConfirmSave(std::int32_t docType, std::function<void(int)> answerWith) override
+    {
+        questions.push_back(docType);
+        answerWith(answer);
+    }
+    bool isTerminating() const override { return terminating; }
+    std::int32_t currentZAMMode() const override { return mode; }
+    void measureSingleEventAction(const std::string& action, int eventType) override
+    {
+        events.push_back(std::to_string(eventType) + ":" + action);
+    }
+    void setExit(bool exiting) override { exits.push_back(exiting); }
+    void switchWhiteboardMode() override { ++whiteboardSwitches; }
+    bool writeExportFile(ZAMDocument&, const fs::path& url, const std::string& typeName, platform::Error*) override
+    {
+        exported.push_back(typeName + " " + url.filename().string());
+        return true;
+    }
+
+    std::vector<std::string> alerts;
+    std::vector<std::int32_t> questions;
+    int answer = ZAMAlertSecondButton;
+    bool terminating = false;
+    std::int32_t mode = 1;
+    std::vector<std::string> events;
+    std::vector<bool> exits;
+    int whiteboardSwitches = 0;
+    std::vector<std::string> exported;
+};
+
+class RecordingControllerServices : public ZAMDocumentControllerServices {
+public:
+    std::optional<std::string> getPassword() const override { return password; }
+    int getPasswordInputCount() const override { return passwordCount; }
+    void showPasswordWindow() override { ++passwordPrompts; }
+    void noteNewRecentDocumentURL(const fs::path& url) override
+    {
+        std::lock_guard lock(mutex);
+        recent.push_back(url);
+    }
+    void setCameraNeedShow(bool needShow) override { cameraNeedShow = needShow; }
+
+    std::optional<std::string> password;
+    int passwordCount = 0;
+    int passwordPrompts = 0;
+    std::mutex mutex;
+    std::vector<fs::path> recent;
+    std::optional<bool> cameraNeedShow;
+};
+
+// A save panel that answers as the test says: the typed name (none keeps the proposal) or cancel.
+class AnsweringSavePanel : public ZAMSavePanel {
+public:
+    struct Script {
+        bool cancel = false;
+        std::optional<std::string> typedName;
+        int selectedType = -1; // -1 keeps the first selection
+        std::optional<fs::path> folder; // the folder the user goes to
+        std::vector<std::string> items;
+        std::string proposedName;
+        int panels = 0;
+    };
+    explicit AnsweringSavePanel(Script& script) : m_script(script) { ++m_script.panels; }
+
+    void setAccessory(const std::string&, const std::vector<std::string>& items, int selected) override
+    {
+        m_script.items = items;
+        m_selected = selected;
+    }
+    int selectedAccessoryIndex() const override { return m_selected; }
+    void setDirectory(const fs::path& folder) override { m_folder = folder; }
+    fs::path directory() const override { return m_folder; }
+    void setNameFieldStringValue(const std::string& name) override { m_name = name; }
+    std::string nameFieldStringValue() const override { return m_name; }
+    std::optional<fs::path> runModal(ZAMSavePanelDelegate& delegate) override
+    {
+        m_script.proposedName = m_name;
+        if (m_script.selectedType >= 0) {
+            m_selected = m_script.selectedType;
+            delegate.saveFileFormatDidChange(*this);
+        }
+        if (m_script.folder) {
+            m_folder = *m_script.folder;
+            delegate.panelDirectoryDidChange(*this, m_folder);
+        }
+        if (m_script.cancel)
+            return std::nullopt;
+        const std::string entered = m_script.typedName.value_or(m_name);
+        return m_folder / delegate.panelUserEnteredFilenameConfirmed(*this, entered, true);
+    }
+
+private:
+    Script& m_script;
+    int m_selected = 0;
+    fs::path m_folder;
+    std::string m_name;
+};
+
+class ZAMDocumentRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApplication();
+        // The engine's working folder lies in the private temporary folder: one of its own per
+        // test, since tests run side by side in separate processes.
+        if (const char* previous = std::getenv("TMPDIR"))
+            m_previousTemporary = previous;
+        ::setenv("TMPDIR", folder().c_str(), 1);
+        ZAMDocumentRoadServices::setShared(&services);
+        ZAMDocumentControllerServices::setShared(&controller);
+        ZAMDocument::setSavePanelFactory([this] { return std::make_unique<AnsweringSavePanel>(panel); });
+        settings.manager.setCheckWhenSaving(1);
+        settings.manager.setWhiteboardFileType(ZAMFileTypeZAM);
+        settings.manager.setWhiteboardFileName("Whiteboard");
+        settings.manager.setWhiteboardFolderPath(saveFolder().string());
+        fs::create_directories(saveFolder());
+    }
+    void TearDown() override
+    {
+        ZAMDocument::setSavePanelFactory(nullptr);
+        ZAMDocumentControllerServices::setShared(nullptr);
+        ZAMDocumentRoadServices::setShared(nullptr);
+        if (m_previousTemporary)
+            ::setenv("TMPDIR", m_previousTemporary->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    fs::path saveFolder() const { return fs::path(m_folder.path().string()) / "saved"; }
+    fs::path folder() const { return fs::path(m_folder.path().string()); }
+
+    std::shared_ptr<ZAMDocument> whiteboard(std::shared_ptr<ZAMDocument> document = nullptr)
+    {
+        if (!document) {
+            document = std::make_shared<ZAMDocument>();
+            document->setDocType(ZAMDocumentTypeWhiteboard);
+            document->setPageSizePageType(0, platform::Size(1280, 800));
+            auto page = std::make_shared<ZAMPage>(document.get());
+            page->graphics().push_back(sampleStroke({{10, 10}, {200, 120}}, 3, channelColor(255, 0, 0)));
+            document->addPage(page);
+        }
+        document->setPreferenceManager(&settings.manager);
+        return document;
+    }
+
+    // Opens the file in a new document; the document, with the read's outcome and error.
+    struct Opened {
+        std::shared_ptr<ZAMDocument> document;
+        bool result = false;
+        platform::Error error;
+        bool progressShown = false;
+    };
+    Opened open(const fs::path& file)
+    {
+        Opened opened;
+        opened.document = whiteboard(std::make_shared<ZAMDocument>());
+        opened.document->setDocType(ZAMDocumentTypeWhiteboard);
+        // Looks at the progress window from inside the modal loop.
+        QTimer::singleShot(0, [&opened] {
+            ZAMProgress* progress = opened.document->progressWindow();
+            opened.progressShown = progress && progress->isVisible() && progress->isInModalSession() &&
+                                   progress->message() == "STR_PROGRESS_READING" && !progress->isCancelButtonVisible();
+        });
+        opened.result = opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file),
+                                                                     &opened.error);
+        return opened;
+    }
+
+    std::vector<std::string> folderNames(const fs::path& path) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testkit::TempFolder m_folder {"document-road"};
+    std::optional<std::string> m_previousTemporary;
+    ScratchSettings settings;
+    RecordingRoadServices services;
+    RecordingControllerServices controller;
+    AnsweringSavePanel::Script panel;
+};
+
+// --- Saving ------------------------------------------------------------------------------------------
+
+TEST_F(ZAMDocumentRoadTest, SaveWithoutQuestionNamesTheFileAndSavesAgainIntoIt)
+{
+    auto document = whiteboard();
+    std::vector<bool> outcomes;
+    const auto record = [&outcomes](ZAMDocument&, bool saved) { outcomes.push_back(saved); };
+    document->saveDocument(record);
+    EXPECT_EQ(panel.panels, 0);
+    EXPECT_EQ(folderNames(saveFolder()), std::vector<std::string> {"Whiteboard0001.zam"});
+    EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    EXPECT_EQ(document->displayName(), "Whiteboard0001.zam");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->isProcessing());
+    EXPECT_EQ(document->oxmProcess(), 0);
+    EXPECT_EQ(controller.recent, std::vector<fs::path> {saveFolder() / "Whiteboard0001.zam"});
+
+    document->pages()[0]->graphics().push_back(sampleStroke({{0, 0}, {5, 5}}, 1, channelColor(0, 0, 0)));
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    const auto before = fs::file_size(saveFolder() / "Whiteboard0001.zam");
+    document->saveDocument(record);
+    EXPECT_EQ(folderNames(saveFolder()), std::vector<std::string> {"Whiteboard0001.zam"});
+    EXPECT_NE(fs::file_size(saveFolder() / "Whiteboard0001.zam"), before);
+    EXPECT_EQ(outcomes, (std::vector<bool> {true, true}));
+    EXPECT_TRUE(services.alerts.empty());
+    EXPECT_EQ(services.events, (std::vector<std::string> {"12:1", "12:1"}));
+}
+
+TEST_F(ZAMDocumentRoadTest, ATakenNameGivesTheNextNumber)
+{
+    writeText(saveFolder() / "Whiteboard0001.zam", "taken");
+    auto document = whiteboard();
+    document->saveDocument();
+    EXPECT_EQ(folderNames(saveFolder()), (std::vector<std::string> {"Whiteboard0001.zam", "Whiteboard0002.zam"}));
+    EXPECT_EQ(fileText(saveFolder() / "Whiteboard0001.zam"), "taken");
+}
+
+TEST_F(ZAMDocumentRoadTest, FreeNamesFollowTheCollisionRuleOfTheType)
+{
+    struct Case {
+        std::int32_t docType;
+        std::string extension;
+        std::vector<std::string> existing;
+        std::string expected;
+    } cases[] = {
+        {ZAMDocumentTypeWhiteboard, "zam", {"Whiteboard0001.zam", "Whiteboard0003.zam"}, "Whiteboard0002"},
+        {ZAMDocumentTypeWhiteboard, "zam", {"Whiteboard0001-001.zam"}, "Whiteboard0001"},
+        {ZAMDocumentTypeWhiteboard, "png", {"Whiteboard0001-001.png"}, "Whiteboard0002"},
+        {ZAMDocumentTypeWhiteboard, "png", {"whiteboard0001-001.PNG", "Whiteboard0001.jpg"}, "Whiteboard0001"},
+        {ZAMDocumentTypeWhiteboard, "dzv2", {"Whiteboard0001x.dzv2"}, "Whiteboard0002"},
+        {ZAMDocumentTypeAnnotation, "png", {"Whiteboard0001-001.png"}, "Whiteboard0001"},
+    };
+    for (const Case& test : cases) {
+        const fs::path where = folder() / ("names-" + test.extension + std::to_string(&test - cases));
+        for (const std::string& name : test.existing)
+            writeText(where / name, "x");
+        auto document = whiteboard();
+        document->setDocType(test.docType);
+        EXPECT_EQ(document->createSaveFileNameWithPrefixExtensionFolderPath("Whiteboard", test.extension, where),
+                  test.expected)
+            << test.extension << " case " << (&test - cases);
+    }
+}
+
+TEST_F(ZAMDocumentRoadTest, LongNamesAreCutOnACharacterBoundary)
+{
+    auto document = whiteboard();
+    std::string prefix;
+    for (int i = 0; i < 300; ++i)
+        prefix += "\u00e9"; // two bytes each
+    const auto stem = document->createSaveFileNameWithPrefixExtensionFolderPath(prefix, "dzv2", saveFolder());
+    ASSERT_TRUE(stem);
+    EXPECT_LE(stem->size() + 5, 255u);
+    EXPECT_GE(stem->size() + 5, 254u);
+    EXPECT_EQ(stem->substr(stem->size() - 4), "0001");
+    EXPECT_TRUE(QString::fromStdString(*stem).toStdString() == *stem) << "not valid UTF-8";
+    // A typed name of 300 characters is first cut to 240 characters.
+    panel.typedName = std::string(300, 'L');
+    panel.selectedType = 3; // PNG
+    settings.manager.setCheckWhenSaving(0);
+    document->saveDocumentAs();
+    EXPECT_EQ(services.exported, std::vector<std::string> {"PNG " + std::string(240, 'L') + "0001.png"});
+}
+
+TEST_F(ZAMDocumentRoadTest, ThePanelProposesAFreeNameAndNumbersTypedOnes)
+{
+    settings.manager.setCheckWhenSaving(0);
+    writeText(saveFolder() / "Whiteboard0001.zam", "taken");
+    auto document = whiteboard();
+    document->saveDocument();
+    EXPECT_EQ(panel.panels, 1);
+    EXPECT_EQ(panel.proposedName, "Whiteboard0002");
+    EXPECT_EQ(panel.items.size(), 6u);
+    EXPECT_TRUE(fs::exists(saveFolder() / "Whiteboard0002.zam"));
+
+    panel.typedName = "Lesson";
+    document->saveDocumentAs();
+    EXPECT_TRUE(fs::exists(saveFolder() / "Lesson0001.zam"));
+    EXPECT_EQ(document->displayName(), "Lesson0001.zam");
+
+    // Cancel changes nothing and tells the caller.
+    panel.cancel = true;
+    std::optional<bool> outcome;
+    document->saveDocumentAs([&outcome](ZAMDocument&, bool saved) { outcome = saved; });
+    EXPECT_EQ(outcome, false);
+    EXPECT_FALSE(document->isProcessing());
+}
+
+TEST_F(ZAMDocumentRoadTest, ExportKeepsTheDocumentState)
+{
+    auto document = whiteboard();
+    document->saveDocument();
+    ASSERT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    document->setDocumentEditedBeforeExport();
+    panel.selectedType = 2; // IWB
+    panel.folder = saveFolder();
+    document->saveDocumentTo();
+    EXPECT_TRUE(fs::exists(saveFolder() / "0001.iwb"));
+    EXPECT_EQ(panel.items.size(), 4u);
+    EXPECT_EQ(panel.proposedName, "0001");
+    EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    EXPECT_EQ(document->displayName(), "Whiteboard0001.zam");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(services.events.back(), "11:.iwb");
+}
+
+TEST_F(ZAMDocumentRoadTest, ChooserPositionsMapToTypes)
+{
+    EXPECT_EQ(ZAMDocument::fileMenuIndexFromTypeIndex(ZAMFileTypePDF), 4);
+    EXPECT_EQ(ZAMDocument::fileMenuIndexFromTypeIndex(ZAMFileTypeDZV2), 0);
+    for (std::int64_t type : {ZAMFileTypeJPG, ZAMFileTypeBMP, ZAMFileTypePDF, ZAMFileTypePNG, ZAMFileTypeZAM, ZAMFileTypeIWB})
+        EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveAsOperation, ZAMDocument::fileMenuIndexFromTypeIndex(type)),
+                  ZAMDocument::fileTypeNameFromTypeIndex(type));
+    EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 3), "DZV2");
+    EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 9), "ZAM");
+
+    ZAMFileDialogSavePanel real;
+    real.setAccessory("File type", {"ZAM", "JPG", "BMP"}, 2);
+    EXPECT_EQ(real.selectedAccessoryIndex(), 2);
+    EXPECT_EQ(real.accessoryView()->size(), QSize(440, 60));
+    EXPECT_EQ(real.accessoryView()->label()->geometry(), QRect(20, 20, 160, 20));
+    EXPECT_EQ(real.accessoryView()->popUpButton()->geometry(), QRect(200, 20, 230, 24));
+    real.setDirectory(saveFolder());
+    EXPECT_EQ(real.directory(), saveFolder());
+}
+
+TEST_F(ZAMDocumentRoadTest, AFolderDeletedBeforeTheWriteFailsWithItsAlertForEveryType)
+{
+    for (const char* type : {"ZAM", "IWB", "PNG", "PDF"}) {
+        auto document = whiteboard();
+        document->updateChangeCount(platform::DocumentChangeType::Done);
+        platform::Error error;
+        const fs::path target = folder() / "gone" / (std::string("file.") + *ZAMDocument::saveFileExtensionFromTypeName(type));
+        EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(target, type, ZAMSaveAsOperation, &error)) << type;
+        EXPECT_EQ(error.domain, "Tavorin save file");
+        EXPECT_EQ(error.code, 2001);
+        EXPECT_EQ(document->progressWindow(), nullptr);
+        EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeNone);
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_FALSE(document->isProcessing());
+    }
+    EXPECT_EQ(services.alerts, std::vector<std::string>(4, "STR_ALERT_SAVE_TRY_AGAIN"));
+    EXPECT_TRUE(services.exported.empty());
+}
+
+TEST_F(ZAMDocumentRoadTest, AFailedEngineWriteIsAFailure)
+{
+    auto document = whiteboard();
+    document->saveDocument();
+    ASSERT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    // A target whose name is a folder: the engine cannot put the archive there.
+    fs::create_directories(saveFolder() / "blocked.iwb" / "inside");
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    platform::Error error;
+    EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(saveFolder() / "blocked.iwb", "IWB", ZAMSaveAsOperation, &error));
+    EXPECT_EQ(error.code, 3002);
+    EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    EXPECT_EQ(document->displayName(), "Whiteboard0001.zam");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(controller.recent.size(), 1u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
+}
+
+TEST_F(ZAMDocumentRoadTest, ClosingAnEditedDocumentAsks)
+{
+    struct Case {
+        int answer;
+        std::optional<bool> mayClose;
+        bool saved;
+        std::optional<bool> cameraNeedShow;
+    } cases[] = {
+        {ZAMAlertFirstButton, true, true, std::nullopt},
+        {ZAMAlertThirdButton, true, false, std::nullopt},
+        {ZAMAlertSecondButton, false, false, false},
+    };
+    for (const Case& test : cases) {
+        fs::remove_all(saveFolder());
+        fs::create_directories(saveFolder());
+        controller.cameraNeedShow.reset();
+        services.answer = test.answer;
+        services.mode = 3;
+        auto document = whiteboard();
+        document->updateChangeCount(platform::DocumentChangeType::Done);
+        std::optional<bool> mayClose;
+        document->canCloseDocumentWithDelegate([&mayClose](ZAMDocument&, bool close) { mayClose = close; });
+        EXPECT_EQ(mayClose, test.mayClose) << test.answer;
+        EXPECT_EQ(fs::exists(saveFolder() / "Whiteboard0001.zam"), test.saved) << test.answer;
+        EXPECT_EQ(controller.cameraNeedShow, test.cameraNeedShow) << test.answer;
+    }
+    EXPECT_EQ(services.questions, std::vector<std::int32_t>(3, ZAMDocumentTypeWhiteboard));
+    EXPECT_EQ(services.whiteboardSwitches, 3);
+    EXPECT_EQ(services.exits, (std::vector<bool> {true, false, true, false, true, false}));
+
+    // Yes with a save that fails keeps the document open; an unedited document closes unasked.
+    services.answer = ZAMAlertFirstButton;
+    settings.manager.setWhiteboardFolderPath((folder() / "missing").string());
+    auto document = whiteboard();
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    std::optional<bool> mayClose;
+    document->canCloseDocumentWithDelegate([&mayClose](ZAMDocument&, bool close) { mayClose = close; });
+    EXPECT_EQ(mayClose, false);
+    auto clean = whiteboard();
+    clean->canCloseDocumentWithDelegate([&mayClose](ZAMDocument&, bool close) { mayClose = close; });
+    EXPECT_EQ(mayClose, true);
+    EXPECT_EQ(services.questions.size(), 4u);
+}
+
+TEST_F(ZAMDocumentRoadTest, AlertTableByCode)
+{
+    const std::pair<long, const char*> table[] = {
+        {0, nullptr}, {3012, nullptr},
+        {2001, "STR_ALERT_SAVE_TRY_AGAIN"}, {2002, "STR_ALERT_SAVE_TRY_AGAIN"}, {3000, "STR_ALERT_SAVE_TRY_AGAIN"},
+        {2003, "STR_ALERT_SAVE_DRIVE_NO_SPACE"}, {3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
+        {3003, "STR_ALERT_CANNOT_OPEN_FILE"}, {3008, "STR_ALERT_CANNOT_OPEN_FILE"},
+        {3009, "STR_ALERT_IMPORT_FILE_PART_ERROR"}, {3010, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
+        {2000, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3002, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3011, "STR_ALERT_FAILED_SAVE_SCREEN"},
+    };
+    for (const auto& [code, key] : table)
+        EXPECT_EQ(ZAMDocument::alertMessageIDForErrorCode(code), key ? std::optional<std::string>(key) : std::nullopt)
+            << code;
+}
+
+// --- Opening -------------------------------------------------------------------------------------------
+
+TEST_F(ZAMDocumentRoadTest, OpeningAnArchiveBuildsThePagesBehindTheProgressWindow)
+{
+    auto document = whiteboard();
+    document->saveDocument();
+    const fs::path file = saveFolder() / "Whiteboard0001.zam";
+    Opened opened = open(file);
+    EXPECT_TRUE(opened.result);
+    EXPECT_TRUE(opened.progressShown);
+    EXPECT_EQ(opened.document->progressWindow(), nullptr);
+    expectSameContent(*document, *opened.document);
+    EXPECT_FALSE(opened.document->isInvalidFile());
+    EXPECT_FALSE(opened.document->isDocumentEdited());
+    EXPECT_EQ(opened.document->savedFileTypeIndex(), ZAMFileTypeZAM);
+    EXPECT_EQ(opened.document->savedFileURL(), saveFolder() / "Whiteboard0001");
+    EXPECT_TRUE(services.alerts.empty());
+}
+
+TEST_F(ZAMDocumentRoadTest, AWrongPasswordBringsThePromptInsteadOfAnAlert)
+{
+    const std::string page =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"1280pt\" height=\"800pt\"><defs></defs>"
+        "<g><path d=\"M 0 0 L 10 10\" style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
+    const fs::path file = folder() / "locked.dzv";
+    testkit::ZipBuilder().addFile("page_001.svg", page, {true, "Passw0rd"}).writeTo(file.string());
+
+    Opened first = open(file);
+    EXPECT_FALSE(first.result);
+    EXPECT_TRUE(first.progressShown);
+    EXPECT_EQ(first.error.code, 3012);
+    EXPECT_EQ(first.error.domain, "ConvertFromZAMFormat");
+    EXPECT_EQ(controller.passwordPrompts, 1);
+    EXPECT_TRUE(services.alerts.empty());
+    EXPECT_FALSE(first.document->savedFileURL());
+
+    // The third wrong password ends the prompts, still without an alert.
+    controller.password = "wrong";
+    controller.passwordCount = 3;
+    Opened third = open(file);
+    EXPECT_EQ(third.error.code, 3012);
+    EXPECT_EQ(controller.passwordPrompts, 1);
+    EXPECT_TRUE(services.alerts.empty());
+
+    controller.password = "Passw0rd";
+    Opened right = open(file);
+    EXPECT_TRUE(right.result);
+    EXPECT_EQ(right.document->countPages(), 1u);
+    EXPECT_FALSE(right.document->pages()[0]->graphics().empty());
+    EXPECT_EQ(right.document->savedFileTypeIndex(), ZAMFileTypeDZV);
+}
+
+TEST_F(ZAMDocumentRoadTest, AFileThatCannotBeReadIsNotBoundAndLeavesNoStaleContent)
+{
+    // A successful open leaves its content in the native folder.
+    auto document = whiteboard();
+    document->saveDocument();
+    ASSERT_TRUE(open(saveFolder() / "Whiteboard0001.zam").result);
+
+    Opened missing = open(folder() / "missing.zam");
+    EXPECT_FALSE(missing.result);
+    EXPECT_TRUE(missing.progressShown);
+    EXPECT_EQ(missing.error.code, 3006);
+    EXPECT_EQ(missing.document->countPages(), 0u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_CANNOT_OPEN_FILE"});
+    EXPECT_TRUE(missing.document->isInvalidFile());
+    EXPECT_FALSE(missing.document->savedFileURL());
+    EXPECT_EQ(missing.document->savedFileTypeIndex(), ZAMFileTypeNone);
+
+    // A package without native content.
+    testkit::ZipBuilder().addFile("data/images/a.png", "a").writeTo((folder() / "empty.zam").string());
+    Opened empty = open(folder() / "empty.zam");
+    EXPECT_FALSE(empty.result);
+    EXPECT_EQ(services.alerts.size(), 2u);
+    EXPECT_EQ(services.alerts.back(), "STR_ALERT_CANNOT_OPEN_FILE");
+}
+
+TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
+{
+    // A rectangle without usable bounds is dropped: the file is read partly.
+    auto saved = whiteboard();
+    saved->saveDocument();
+    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    const std::size_t page = content.find('>', content.find("<zam:page"));
+    ASSERT_NE(page, std::string::npos);
+    content.insert(page + 1, "<zam:rectangle x=\"40000\"/>");
+    const fs::path file = folder() / "partial.zam";
+    testkit::ZipBuilder().addFile("data/content.xml", content).writeTo(file.string());
+    const std::string original = fileText(file);
+
+    Opened partial = open(file);
+    ASSERT_EQ(partial.error.code, 3010);
+    EXPECT_TRUE(partial.result);
+    EXPECT_GT(partial.document->countPages(), 0u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
+    EXPECT_FALSE(partial.document->savedFileURL());
+    EXPECT_EQ(partial.document->displayName(), "partial.zam");
+
+    settings.manager.setCheckWhenSaving(0);
+    panel.cancel = true;
+    partial.document->saveDocument();
+    EXPECT_EQ(panel.panels, 1);
+    EXPECT_EQ(fileText(file), original);
+}
+
+TEST_F(ZAMDocumentRoadTest, DestroyingADocumentRemovesOnlyItsOwnIdleTools)
+{
+    auto first = whiteboard();
+    first->oxmEngineInit();
+    const auto firstTools = COXMTools::sharedTool();
+    auto second = whiteboard();
+    second->oxmEngineInit();
+    ASSERT_NE(COXMTools::sharedTool(), firstTools);
+    first.reset();
+    EXPECT_NE(COXMTools::sharedTool(), nullptr);
+    second.reset();
+    EXPECT_EQ(COXMTools::sharedTool(), nullptr);
+}
+
+// --- End to end ------------------------------------------------------------------------------------------
+
+// The sample document without what the archive leaves out: links, videos and line styles.
+std::shared_ptr<ZAMDocument> archivableSample()
+{
+    auto document = sampleDocument();
+    for (const auto& page : document->pages()) {
+        auto& graphics = page->graphics();
+        graphics.erase(std::remove_if(graphics.begin(), graphics.end(),
+                                      [](const auto& graphic) { return dynamic_cast<ZAMLink*>(graphic.get()) != nullptr; }),
+                       graphics.end());
+        for (const auto& graphic : graphics) {
+            graphic->setStrokeDasharray(std::nullopt);
+            graphic->setStrokeLinecap(std::nullopt);
+            graphic->setStrokeLineshapeStart(std::nullopt);
+            graphic->setStrokeLineshapeEnd(std::nullopt);
+        }
+    }
+    return document;
+}
+
+TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsArchiveOpensWithTheSameContent)
+{
+    auto document = whiteboard(archivableSample());
+    const fs::path out = folder() / "out.zam";
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(out, "ZAM", ZAMSaveAsOperation, &error))
+        << error.domain << " " << error.code;
+
+    const std::vector<std::string> entries = testkit::zipEntryNames(out.string());
+    ASSERT_FALSE(entries.empty());
+    for (const std::string& entry : entries)
+        EXPECT_EQ(entry.rfind("data/", 0), 0u) << entry;
+
+    Opened opened = open(out);
+    ASSERT_TRUE(opened.result) << opened.error.code;
+    expectSameContent(*document, *opened.document);
+    // Only pictures that the content refers to were packed.
+    const std::string content = fileText(*opened.document->zamNativeDirPath() / "content.xml");
+    for (const std::string& entry : entries) {
+        if (entry.rfind("data/images/", 0) == 0 && entry.back() != '/') {
+            EXPECT_NE(content.find(entry.substr(5)), std::string::npos) << entry;
+        }
+    }
+}
+
+TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsIWBOpensWithWhatTheFormatCarries)
+{
+    auto document = whiteboard();
+    document->pages()[0]->graphics().push_back(
+        sampleShape<ZAMRectanglePath>(platform::Rect(100, 100, 200, 120), channelColor(0, 0, 255), true));
+    const fs::path out = folder() / "out.iwb";
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(out, "IWB", ZAMSaveAsOperation, &error)) << error.code;
+    const std::vector<std::string> entries = testkit::zipEntryNames(out.string());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "content.xml"), entries.end());
+
+    Opened opened = open(out);
+    ASSERT_TRUE(opened.result) << opened.error.code;
+    ASSERT_EQ(opened.document->countPages(), 1u);
+    const auto& graphics = opened.document->pages()[0]->graphics();
+    ASSERT_EQ(graphics.size(), 2u);
+    EXPECT_NE(dynamic_cast<ZAMBezierPath*>(graphics[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<ZAMRectanglePath*>(graphics[1].get()), nullptr);
+    // The format carries the outline's outer edge: the bounds grow by the stroke width.
+    const platform::Rect bounds = graphics[1]->bounds();
+    EXPECT_DOUBLE_EQ(bounds.origin.x + bounds.size.width / 2, 200);
+    EXPECT_DOUBLE_EQ(bounds.origin.y + bounds.size.height / 2, 160);
+    EXPECT_NEAR(bounds.size.width, 203, 3.01);
+    EXPECT_NEAR(bounds.size.height, 123, 3.01);
+}
+
+} // namespace
