@@ -31,17 +31,6 @@ std::string pathExtension(const fs::path& url)
     return extension.empty() ? extension : extension.substr(1);
 }
 
-std::string typeNameForExtension(const std::string& extension)
-{
-    if (extension == "iwb")
-        return "IWB";
-    if (extension == "dzv")
-        return "DZV";
-    if (extension == "dzv2")
-        return "DZV2";
-    return "ZAM";
-}
-
 // A context object that lives on the main thread as long as the program's run loop; delayed
 // work is posted to it.
 QObject* mainThreadContext()
@@ -109,24 +98,47 @@ QFileDialog* ZAMOpenPanel::dialog() const
     return m_dialog.get();
 }
 
+// --- The documents' own roads -------------------------------------------------------------------
+
+std::shared_ptr<ZAMDocument> ZAMDocumentStandardRoads::makeDocumentWithContentsOfURL(const fs::path& url,
+                                                                                     const std::string& typeName,
+                                                                                     const std::optional<std::string>&,
+                                                                                     platform::Error* error)
+{
+    // The read takes the password from the shared controller, which is the one asking.
+    auto document = std::make_shared<ZAMDocument>();
+    document->initWithContentsOfURLOfType(url, typeName, error);
+    return document;
+}
+
+void ZAMDocumentStandardRoads::canCloseDocument(ZAMDocument& document, std::function<void(bool)> answer)
+{
+    document.canCloseDocumentWithDelegate(
+        [answer = std::move(answer)](ZAMDocument&, bool shouldClose) { answer(shouldClose); });
+}
+
 // --- Controller ----------------------------------------------------------------------------------
 
 ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
                                              std::shared_ptr<ZAMDocumentRoads> roads,
                                              std::unique_ptr<ZAMOpenPanelRunning> openPanel)
     : m_services(services ? std::move(services) : std::make_shared<ZAMControllerServices>()),
-      m_roads(std::move(roads)),
+      m_roads(roads ? std::move(roads) : std::make_shared<ZAMDocumentStandardRoads>()),
       m_openPanel(std::move(openPanel)),
       m_lifetime(std::make_shared<ZAMDocumentController*>(this))
 {
-    if (!sharedController())
+    if (!sharedController()) {
         sharedController() = this;
+        ZAMDocumentControllerServices::setShared(this);
+    }
 }
 
 ZAMDocumentController::~ZAMDocumentController()
 {
-    if (sharedController() == this)
+    if (sharedController() == this) {
         sharedController() = nullptr;
+        ZAMDocumentControllerServices::setShared(nullptr);
+    }
     forgetText(m_dzvPassword);
 }
 
@@ -276,8 +288,8 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openCameraAnnotationDocument
 void ZAMDocumentController::canCloseDocument(const std::shared_ptr<ZAMDocument>& document,
                                              std::function<void(bool)> answer)
 {
-    if (!document->isDocumentEdited() || !m_roads) {
-        answer(!document->isDocumentEdited());
+    if (!document->isDocumentEdited()) {
+        answer(true);
         return;
     }
     m_roads->canCloseDocument(*document, std::move(answer));
@@ -365,7 +377,7 @@ void ZAMDocumentController::openDocumentFileDidSelected(int result, const fs::pa
         openDocumentWithURL(url);
     else
         m_processing = false;
-    if (m_passwordInputWindowController && m_passwordInputWindowController->isVisible())
+    if (isPasswordWindowVisible())
         m_services->deleteAllHiddenWindows();
     else
         m_services->showAllWindows();
@@ -453,7 +465,7 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openWhiteboardDocumentWithUr
 
     const std::string extension = pathExtension(url);
     platform::Error error;
-    auto document = makeDocumentWithContentsOfURL(url, typeNameForExtension(extension), &error);
+    auto document = makeDocumentWithContentsOfURL(url, ZAMDocument::typeNameForOpeningURL(url), &error);
     if (error.domain == kConvertFromZAMFormatDomain && error.code == kPasswordErrorCode) {
         // The file stays closed: the prompt asks again, or the third wrong password ends the
         // sequence with a new whiteboard document.
@@ -484,10 +496,6 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::makeDocumentWithContentsOfUR
     if (m_prevDocURL && *m_prevDocURL != url)
         resetPassword();
     m_prevDocURL = url;
-    if (!m_roads) {
-        platform::setError(error, platform::makeError(kConvertFromZAMFormatDomain, 3006, "no open road"));
-        return nullptr;
-    }
     m_reading = true;
     auto document = m_roads->makeDocumentWithContentsOfURL(url, typeName, m_dzvPassword, error);
     m_reading = false;
@@ -519,6 +527,11 @@ void ZAMDocumentController::showPasswordWindow()
     if (!m_passwordInputWindowController)
         m_passwordInputWindowController = std::make_unique<ZAMPasswordInputWindowController>(*m_services);
     m_passwordInputWindowController->showWindow(this);
+}
+
+bool ZAMDocumentController::isPasswordWindowVisible() const
+{
+    return m_passwordInputWindowController && m_passwordInputWindowController->isVisible();
 }
 
 void ZAMDocumentController::setPassword(const std::string& password)

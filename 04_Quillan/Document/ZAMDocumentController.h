@@ -16,6 +16,7 @@
 // Main thread only, except noteNewRecentDocumentURL, which the engine's thread calls too.
 
 #include "04_Quillan/Document/ZAMDocumentControllerServices.h"
+#include "04_Quillan/Document/ZAMDocumentServices.h"
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
 #include "platform/foundation/Error.h"
@@ -57,7 +58,19 @@ private:
     std::unique_ptr<QFileDialog> m_dialog;
 };
 
-class ZAMDocumentController : public ZAMPasswordInputSender {
+// The documents' own roads: a new document reads the file through the conversion engine behind
+// the progress window (taking the password from the shared controller), and an edited document
+// asks whether to save.
+class ZAMDocumentStandardRoads : public ZAMDocumentRoads {
+public:
+    std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(const std::filesystem::path& url,
+                                                               const std::string& typeName,
+                                                               const std::optional<std::string>& password,
+                                                               platform::Error* error) override;
+    void canCloseDocument(ZAMDocument& document, std::function<void(bool)> answer) override;
+};
+
+class ZAMDocumentController : public ZAMPasswordInputSender, public ZAMDocumentControllerServices {
 public:
     // Error 3012 of this domain: the engine could not read a protected file without the right
     // password.
@@ -70,9 +83,10 @@ public:
     // Typed passwords allowed for one protected file.
     static constexpr std::uint64_t kMaximumPasswordInputCount = 3;
 
-    // The first controller made becomes the shared one.
+    // The first controller made becomes the shared one, also the one the documents' roads ask.
+    // Without roads the documents' own are used.
     ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
-                          std::shared_ptr<ZAMDocumentRoads> roads,
+                          std::shared_ptr<ZAMDocumentRoads> roads = nullptr,
                           std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>());
     ~ZAMDocumentController() override;
     ZAMDocumentController(const ZAMDocumentController&) = delete;
@@ -88,7 +102,7 @@ public:
 
     // --- Recent list --------------------------------------------------------------------------
     // Adds the file (most recent first) when it is a whiteboard, archive, IWB or movie file.
-    void noteNewRecentDocumentURL(const std::filesystem::path& url);
+    void noteNewRecentDocumentURL(const std::filesystem::path& url) override;
     // Documents are never added by the platform's own rule.
     void noteNewRecentDocument(const ZAMDocument&) {}
     std::vector<std::filesystem::path> recentDocumentURLs() const;
@@ -133,13 +147,14 @@ public:
     void showOpenFileErrorAlert();
 
     // --- Password -----------------------------------------------------------------------------
-    void showPasswordWindow();
+    void showPasswordWindow() override;
+    bool isPasswordWindowVisible() const override;
     ZAMPasswordInputWindowController* passwordInputWindow() const { return m_passwordInputWindowController.get(); }
     void setPassword(const std::string& password) override;
     void cancel() override;
     void resetPassword();
     std::optional<std::string> getPassword() const override { return m_dzvPassword; }
-    std::uint64_t getPasswordInputCount() const { return m_passwordInputCount; }
+    int getPasswordInputCount() const override { return static_cast<int>(m_passwordInputCount); }
 
     // --- Page size ----------------------------------------------------------------------------
     // Annotation documents, and unedited whiteboard documents that are new or unreadable, take
@@ -163,7 +178,7 @@ public:
     QScreen* savePanelScreen() const { return m_savePanelScreen; }
     void setSavePanelScreen(QScreen* screen) { m_savePanelScreen = screen; }
     bool cameraNeedShow() const { return m_isCameraNeedShow; }
-    void setCameraNeedShow(bool show) { m_isCameraNeedShow = show; }
+    void setCameraNeedShow(bool show) override { m_isCameraNeedShow = show; }
     bool processing() const { return m_processing; }
     void setProcessing(bool processing) { m_processing = processing; }
 

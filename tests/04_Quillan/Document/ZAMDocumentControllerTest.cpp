@@ -109,7 +109,7 @@ TEST_P(PasswordSequenceTest, TriesWithoutPasswordThenAtMostThreeTypedOnesEachReo
     const auto board = controller.whiteboardDocument();
     ASSERT_NE(board, nullptr);
     EXPECT_NE(board, oldBoard);
-    EXPECT_EQ(controller.getPasswordInputCount(), 0u);
+    EXPECT_EQ(controller.getPasswordInputCount(), 0);
     EXPECT_EQ(controller.getPassword(), std::nullopt);
     EXPECT_FALSE(controller.processing());
     EXPECT_EQ(services->count("switchWhiteboardMode"), 1);
@@ -147,7 +147,7 @@ TEST_F(DocumentControllerTest, EveryProtectedFileAllowsThreeTypedPasswords)
     services->runDelayedWork();
     typePassword(prompt(), "secret");
     services->runDelayedWork();
-    ASSERT_EQ(controller.getPasswordInputCount(), 0u) << "the count ends with the successful open";
+    ASSERT_EQ(controller.getPasswordInputCount(), 0) << "the count ends with the successful open";
 
     controller.openDocumentWithURL(other);
     EXPECT_EQ(roads->attempts.back().password, std::nullopt) << "the first file's password is not tried";
@@ -182,7 +182,7 @@ TEST_F(DocumentControllerTest, AnotherFileForgetsTheTypedPassword)
     controller.openDocumentWithURL(protectedFile);
     typePassword(prompt(), "wrong");
     services->runDelayedWork();
-    ASSERT_EQ(controller.getPasswordInputCount(), 1u);
+    ASSERT_EQ(controller.getPasswordInputCount(), 1);
 
     // The user opens another protected file from the recent list while the prompt is up.
     const fs::path other {"/boards/other.dzv2"};
@@ -191,7 +191,7 @@ TEST_F(DocumentControllerTest, AnotherFileForgetsTheTypedPassword)
     EXPECT_EQ(roads->attempts.back().url, other);
     EXPECT_EQ(roads->attempts.back().typeName, "DZV2");
     EXPECT_EQ(roads->attempts.back().password, std::nullopt);
-    EXPECT_EQ(controller.getPasswordInputCount(), 0u);
+    EXPECT_EQ(controller.getPasswordInputCount(), 0);
     EXPECT_EQ(promptMessage(), "STR_PASSWORD_MESSAGE");
 }
 
@@ -219,7 +219,7 @@ TEST_P(PromptCancelTest, EndsTheSequenceWithANewWhiteboard)
     EXPECT_FALSE(promptShown());
     EXPECT_TRUE(services->delayed.empty()) << "nothing reopens the file";
     EXPECT_EQ(controller.getPassword(), std::nullopt);
-    EXPECT_EQ(controller.getPasswordInputCount(), 0u);
+    EXPECT_EQ(controller.getPasswordInputCount(), 0);
     ASSERT_NE(controller.whiteboardDocument(), nullptr);
     EXPECT_TRUE(controller.whiteboardDocument()->isNewDocument());
     EXPECT_EQ(services->count("switchWhiteboardMode"), 1);
