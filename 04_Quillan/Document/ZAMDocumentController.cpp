@@ -241,8 +241,9 @@ void ZAMDocumentController::changeCurrentDocument(ZAMDocument* document)
     if (document == m_currentDocument)
         return;
     if (const auto controller = ZAMDocument::sharedDocumentWindowController()) {
-        if (m_currentDocument)
-            m_currentDocument->removeWindowController(controller);
+        // The document that holds the controller now, which may be another than the current one.
+        if (ZAMDocument* holder = controller->document(); holder && holder != document)
+            holder->removeWindowController(controller);
         if (document) {
             document->addWindowController(controller);
             if (document->docType() == ZAMDocumentTypeWhiteboard)

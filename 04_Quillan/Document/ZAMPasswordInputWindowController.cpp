@@ -129,8 +129,6 @@ void ZAMPasswordInputWindowController::cancelButton()
 
 void ZAMPasswordInputWindowController::windowWillClose()
 {
-    if (m_finishing)
-        return;
     m_textField->clear();
     finish();
     if (m_sender)
@@ -145,9 +143,7 @@ void ZAMPasswordInputWindowController::screenDidChange()
 
 void ZAMPasswordInputWindowController::finish()
 {
-    m_finishing = true;
     m_window->hide();
-    m_finishing = false;
     m_windowLevel = kSetUpWindowLevel;
     releaseShieldWindow();
     m_services.closeKeyboardWindow();

@@ -79,5 +79,4 @@ private:
     ZAMPasswordInputSender* m_sender = nullptr;
     std::unique_ptr<ZAMShield> m_shieldWindow;
     int m_windowLevel = kSetUpWindowLevel;
-    bool m_finishing = false;
 };
