@@ -244,6 +244,17 @@ public:
     // the window pictures of the current page, for a page picture or a printed sheet.
     enum class PageDrawing { Picture, Sheet };
     void drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDrawing drawing) const;
+    // The pictures a save puts behind the page for the length of the write: the desktop captures
+    // of an annotation document; for a whiteboard with a captured camera window, the page's own
+    // background pictures; none otherwise.
+    std::vector<platform::Image> saveBackgroundSources(const ZAMPage& page) const;
+    // Save backgrounds composed from those pictures for the page type and display arrangement;
+    // for document formats the camera pictures are drawn in. None when nothing could be made.
+    std::optional<std::vector<platform::Image>> createBGImagesForSave(const std::vector<platform::Image>& pictures,
+                                                                     std::string_view typeName) const;
+    std::optional<platform::Image> createBGImageForSaveOfTypeOffset(const platform::Image& picture,
+                                                                    std::string_view typeName,
+                                                                    platform::Point offset) const;
     // Any thread: one picture per page, of the page size, in page order.
     std::vector<platform::Image> documentImageList() const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").

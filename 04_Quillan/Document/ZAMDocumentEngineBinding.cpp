@@ -6,6 +6,7 @@
 #include "04_Quillan/Document/ZAMProgress.h"
 
 #include "conversion/dzv/CDZVConverter.h"
+#include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/iwb/CCFFConverter.h"
@@ -69,6 +70,7 @@ void ZAMDocument::registerConverters()
     std::call_once(registered, [] {
         CZAMRegisterConverter();
         CDZVRegisterConverter();
+        CDZV2RegisterConverter();
         CCFFRegisterConverter();
     });
 }

@@ -34,12 +34,6 @@ ZAMPrintServices*& installedPrintServices()
     return services;
 }
 
-ZAMAlertPresenting*& installedAlertPresenter()
-{
-    static ZAMAlertPresenting* presenter = nullptr;
-    return presenter;
-}
-
 // The target frame fitted to the page so that the screen fills it: the scale and the offsets
 // (zero or negative) of the scaled screen on the page.
 struct ScreenFit {
@@ -101,47 +95,6 @@ ZAMPrintServices* ZAMPrintServices::shared()
 void ZAMPrintServices::setShared(ZAMPrintServices* services)
 {
     installedPrintServices() = services;
-}
-
-ZAMAlertPresenting* ZAMAlertPresenting::shared()
-{
-    return installedAlertPresenter();
-}
-
-void ZAMAlertPresenting::setShared(ZAMAlertPresenting* presenter)
-{
-    installedAlertPresenter() = presenter;
-}
-
-std::optional<std::string> ZAMErrorAlertMessageID(long code)
-{
-    switch (code) {
-    case 0:
-    case 3012: return std::nullopt;
-    case 2001:
-    case 2002:
-    case 3000: return "STR_ALERT_SAVE_TRY_AGAIN";
-    case 2003:
-    case 3001: return "STR_ALERT_SAVE_DRIVE_NO_SPACE";
-    case 3003:
-    case 3004:
-    case 3005:
-    case 3006:
-    case 3007:
-    case 3008: return "STR_ALERT_CANNOT_OPEN_FILE";
-    case 3009:
-    case 3010: return "STR_ALERT_IMPORT_FILE_PART_ERROR";
-    default: return "STR_ALERT_FAILED_SAVE_SCREEN";
-    }
-}
-
-void ZAMShowErrorAlert(const std::optional<platform::Error>& error)
-{
-    if (!error)
-        return;
-    const auto messageID = ZAMErrorAlertMessageID(error->code);
-    if (messageID && ZAMAlertPresenting::shared())
-        ZAMAlertPresenting::shared()->alertOpenFileErrorMessageID(*messageID);
 }
 
 // --- Print images ------------------------------------------------------------------------------------
@@ -238,6 +191,72 @@ std::optional<Image> ZAMDocument::bgImageForPrint() const
     if (!services)
         return std::nullopt;
     return services->screenCapture(ZAMPrintServices::kCaptureDesktopWithoutCanvas);
+}
+
+// --- Save backgrounds -------------------------------------------------------------------------------
+
+std::vector<Image> ZAMDocument::saveBackgroundSources(const ZAMPage& page) const
+{
+    const PrintImages& images = m_printImages;
+    if (m_docType == ZAMDocumentTypeAnnotation)
+        return images.m_bgImagesForPrint;
+    if (m_docType != ZAMDocumentTypeWhiteboard ||
+        (!images.m_cameraImageForPrint && !images.m_cameraAnnotationImageForPrint))
+        return {};
+    ZAMBGImageListRef own = page.backgroundImages();
+    if (!own)
+        own = page.createBackgroundImagesWithType(page.backgroundType());
+    return own ? *own : std::vector<Image>();
+}
+
+std::optional<std::vector<Image>> ZAMDocument::createBGImagesForSave(const std::vector<Image>& pictures,
+                                                                    std::string_view typeName) const
+{
+    if (pictures.empty())
+        return std::nullopt;
+    std::vector<std::size_t> positions;
+    if (m_pageType == 1)
+        positions = {0, 1};
+    else if (ZAMPrintServices::shared() && ZAMPrintServices::shared()->displayArrangement() == 1)
+        positions = {1};
+    else
+        positions = {0};
+    std::vector<Image> composed;
+    for (const std::size_t position : positions) {
+        const Image& picture = position < pictures.size() ? pictures[position] : pictures[0];
+        const Point offset(picture.size().width * static_cast<double>(position), 0.0);
+        if (auto background = createBGImageForSaveOfTypeOffset(picture, typeName, offset))
+            composed.push_back(std::move(*background));
+    }
+    if (composed.empty())
+        return std::nullopt;
+    return composed;
+}
+
+std::optional<Image> ZAMDocument::createBGImageForSaveOfTypeOffset(const Image& picture, std::string_view typeName,
+                                                                  Point offset) const
+{
+    if (!picture.isValid() || picture.bitmap().width() <= 0 || picture.bitmap().height() <= 0)
+        return std::nullopt;
+    QImage bitmap(picture.bitmap().size(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    {
+        QPainter painter(&bitmap);
+        const Size size = picture.size();
+        if (size.width > 0.0 && size.height > 0.0)
+            painter.scale(bitmap.width() / size.width, bitmap.height() / size.height);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        picture.drawInRect(painter, Rect(Point(), size), QPainter::CompositionMode_Source);
+        // Document formats keep the camera window and its annotation in the saved background.
+        if (typeName == "ZAM" || typeName == "IWB" || typeName == "DZV" || typeName == "DZV2") {
+            const PrintImages& images = m_printImages;
+            const auto shifted = [offset](Point point) { return Point(point.x - offset.x, point.y - offset.y); };
+            drawWindowImageDrawAtPoint(painter, images.m_cameraImageForPrint, shifted(images.m_cameraImagePoint));
+            drawWindowImageDrawAtPoint(painter, images.m_cameraAnnotationImageForPrint,
+                                       shifted(images.m_cameraAnnotationImagePoint));
+        }
+    }
+    return Image(std::move(bitmap), picture.size());
 }
 
 // --- Page pictures ---------------------------------------------------------------------------------

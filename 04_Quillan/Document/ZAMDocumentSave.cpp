@@ -27,6 +27,8 @@ constexpr long kFolderMissingError = 2001;
 constexpr long kNotWritableError = 2002;
 constexpr int kEventExported = 11;
 constexpr int kEventWhiteboardSaved = 12;
+// The background type of a page whose background is a picture file.
+constexpr int kPictureFileBackground = 20;
 // The longest file name the file systems take, in bytes.
 constexpr std::size_t kMaxFileNameBytes = 255;
 // Typed names are cut to this many characters before they are numbered.
@@ -232,7 +234,7 @@ void ZAMDocument::saveDocumentWithDelegate(ZAMDocumentCompletion completion)
             : saved >= ZAMFileTypeJPG && saved <= ZAMFileTypeIWB && (!terminating || keepsTypeWhileTerminating);
         std::error_code error;
         if (straight && m_savedFileURL && fs::is_directory(m_savedFileURL->parent_path(), error)) {
-            roadServices().createImagesForPrint(*this);
+            createImagesForPrint();
             const std::string typeName = fileTypeNameFromTypeIndex(saved);
             const fs::path target = m_savedFileURL->string() + "." + extensionOf(typeName);
             const bool succeeded = saveToURLOfTypeForSaveOperation(target, typeName, ZAMSaveOperation, nullptr);
@@ -240,7 +242,7 @@ void ZAMDocument::saveDocumentWithDelegate(ZAMDocumentCompletion completion)
                 completion(*this, succeeded);
             if (succeeded)
                 measureWhiteboardSaved();
-            roadServices().releaseImagesForPrint(*this);
+            deleteImagesForPrint();
             return;
         }
     }
@@ -256,9 +258,9 @@ void ZAMDocument::runModalSavePanelForSaveOperation(std::uint64_t operation, ZAM
         savePanelWillOpen(operation, std::move(completion));
         return;
     }
-    roadServices().createImagesForPrint(*this);
+    createImagesForPrint();
     didSaveDocumentWithoutCheck(operation, std::move(completion));
-    roadServices().releaseImagesForPrint(*this);
+    deleteImagesForPrint();
 }
 
 void ZAMDocument::didSaveDocumentWithoutCheck(std::uint64_t operation, ZAMDocumentCompletion completion)
@@ -453,7 +455,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
     panel->setAccessory(services.localizedString("STR_SAVEDIALOG_FILE_TYPE"), items,
                         operation == ZAMSaveToOperation ? 0 : fileMenuIndexFromTypeIndex(configured));
 
-    services.createImagesForPrint(*this);
+    createImagesForPrint();
     services.hideAllWindows();
     services.showMenuBarAndDock(true);
     services.showShieldWindow();
@@ -502,7 +504,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
             services.showMenuBarAndDock(false);
     }
     m_defaultSaveName.clear();
-    services.releaseImagesForPrint(*this);
+    deleteImagesForPrint();
     services.makeActiveAlertIfNeed();
     revertToDocumentEditedBeforExport();
 }
@@ -547,10 +549,10 @@ bool ZAMDocument::writeToURLOfType(const fs::path& url, const std::string& typeN
     const int savedBackgroundType = page ? page->backgroundType() : 0;
     const ZAMBGImageListRef savedBackgroundImages = page ? page->backgroundImages() : nullptr;
     const std::optional<std::vector<platform::Image>> saveBackground =
-        roadServices().backgroundImagesForSave(*this, typeName);
-    const bool temporaryBackground = page && saveBackground && !saveBackground->empty();
+        page ? createBGImagesForSave(saveBackgroundSources(*page), typeName) : std::nullopt;
+    const bool temporaryBackground = saveBackground.has_value();
     if (temporaryBackground)
-        page->setBackgroundImages(20, saveBackground);
+        page->setBackgroundImages(kPictureFileBackground, saveBackground);
 
     if (isEngineType(typeName))
         oxmEngineInit();
@@ -590,8 +592,10 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
         // A started engine write reports through the engine's callback.
         if (writeFileToURL(url, &failure))
             return;
-    } else if (typeName == "PDF" || typeName == "PNG" || typeName == "JPG" || typeName == "BMP") {
-        succeeded = roadServices().writeExportFile(*this, url, typeName, &failure);
+    } else if (typeName == "PDF") {
+        succeeded = writePDFFileToURL(url, &failure);
+    } else if (typeName == "PNG" || typeName == "JPG" || typeName == "BMP") {
+        succeeded = writeImageFileToURLOfType(url, typeName, &failure);
     } else {
         succeeded = true;
     }

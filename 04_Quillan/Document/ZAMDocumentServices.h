@@ -75,8 +75,8 @@ public:
 
 // ==== Services of the open and save roads ===========================================================
 // What the document's open and save roads need of the application shell, the document controller,
-// the tool bar, the camera window and the export code. Every operation has a harmless default, so
-// documents save and open before those parts install their objects.
+// the tool bar and the camera window. Every operation has a harmless default, so documents save
+// and open before those parts install their objects.
 
 // Answers of the close question and of the alerts with up to three buttons.
 enum ZAMAlertResult : int {
@@ -92,7 +92,8 @@ public:
     // The localized text of a key ("STR_..."); the key itself without a catalogue.
     virtual std::string localizedString(const std::string& key) { return key; }
 
-    // The alert of a message key with one OK button; returns when it was closed.
+    // The alert of a message key with one OK button; returns when it was closed. Every error alert
+    // of opening, saving and exporting comes through here.
     virtual void alertOpenFileError(const std::string& /*messageID*/) {}
     // Asks whether to save the document of that kind (1 annotation, 2 whiteboard); `answer` gets
     // 1000 Yes, 1001 Cancel or 1002 No, now or later on the main thread.
@@ -125,24 +126,6 @@ public:
     virtual void switchAnnotationMode() {}
     // Shows the camera window when it belongs to the document asking, hides it otherwise.
     virtual void prepareCameraWindowForCloseQuestion(ZAMDocument& /*document*/) {}
-
-    // Pictures captured for printing and exporting, around a save.
-    virtual void createImagesForPrint(ZAMDocument& /*document*/) {}
-    virtual void releaseImagesForPrint(ZAMDocument& /*document*/) {}
-    // The pictures a save puts behind the current page for the length of the write: the desktop
-    // captures of an annotation document, the camera pictures drawn over a whiteboard page's
-    // background; none leaves the background alone.
-    virtual std::optional<std::vector<platform::Image>> backgroundImagesForSave(ZAMDocument& /*document*/,
-                                                                               const std::string& /*typeName*/)
-    {
-        return std::nullopt;
-    }
-    // Writes "PDF", "PNG", "JPG" or "BMP" on the save worker thread; false with the error on failure.
-    virtual bool writeExportFile(ZAMDocument& /*document*/, const std::filesystem::path& /*url*/,
-                                 const std::string& /*typeName*/, platform::Error* /*error*/)
-    {
-        return false;
-    }
 
     // The installed services; the defaults above until the application installs its own.
     static ZAMDocumentRoadServices& shared();

@@ -40,6 +40,9 @@ public:
 
     // The screen manager's target frame.
     virtual platform::Rect targetFrame() const = 0;
+    // The screen manager's display arrangement in force: 0 the first screen, 1 the screen to its
+    // right, 2 both side by side.
+    virtual int displayArrangement() const { return 0; }
     // The application's operating mode (-1 none, 0 annotation, 1 full-screen whiteboard, ...).
     virtual int currentZAMMode() const = 0;
     // Whether the document window controller shows its window in full screen.
@@ -75,21 +78,3 @@ public:
     static ZAMPrintServices* shared();
     static void setShared(ZAMPrintServices* services);
 };
-
-// The error alert of the document road: shows the localized message of the key with one OK
-// button and waits until it is closed. The application shell implements and installs it.
-class ZAMAlertPresenting {
-public:
-    virtual ~ZAMAlertPresenting() = default;
-    virtual void alertOpenFileErrorMessageID(const std::string& messageID) = 0;
-
-    static ZAMAlertPresenting* shared();
-    static void setShared(ZAMAlertPresenting* presenter);
-};
-
-// The alert message key for a save or open error code (the domain does not matter); none for
-// code 0 and 3012 (the password prompt shows instead).
-std::optional<std::string> ZAMErrorAlertMessageID(long code);
-// Shows the alert of the error through the installed presenter; nothing without an error, for
-// codes without an alert, or without a presenter.
-void ZAMShowErrorAlert(const std::optional<platform::Error>& error);

@@ -91,9 +91,9 @@ public:
     int panelsEnded = 0;
 };
 
-class RecordingAlerts : public ZAMAlertPresenting {
+class RecordingAlerts : public ZAMDocumentRoadServices {
 public:
-    void alertOpenFileErrorMessageID(const std::string& messageID) override { shown.push_back(messageID); }
+    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
     std::vector<std::string> shown;
 };
 
@@ -149,7 +149,7 @@ protected:
     {
         ensureApplication();
         ZAMPrintServices::setShared(&services);
-        ZAMAlertPresenting::setShared(&alerts);
+        ZAMDocumentRoadServices::setShared(&alerts);
         document->setDocType(ZAMDocumentTypeWhiteboard);
         document->setPageSizePageType(0, kPage);
         document->setProgress(progress);
@@ -162,7 +162,7 @@ protected:
     void TearDown() override
     {
         ZAMPrintServices::setShared(nullptr);
-        ZAMAlertPresenting::setShared(nullptr);
+        ZAMDocumentRoadServices::setShared(nullptr);
     }
 
     static Rect rectangleOnPage(int index) { return Rect(60 + 150 * index, 80, 100, 100); }
@@ -345,7 +345,7 @@ TEST_F(ZAMDocumentExportTest, MissingFolderFailsWithTheErrorAndAlertAndWritesNot
         }
         EXPECT_EQ(error.description, "error");
         alerts.shown.clear();
-        ZAMShowErrorAlert(error);
+        document->showZAMFormatConverterError(error);
         EXPECT_EQ(alerts.shown, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
     }
     EXPECT_TRUE(folderContents(folder.path()).empty());
@@ -362,23 +362,6 @@ TEST_F(ZAMDocumentExportTest, FailureMidwayKeepsEarlierPagesAndLeavesNoPartialFi
     EXPECT_EQ(folderContents(folder.path()), (std::vector<std::string> {"Lesson0001-001.png", "Lesson0001-002.png"}));
     EXPECT_TRUE(fs::is_directory(folder.path() / "Lesson0001-002.png"));
     EXPECT_EQ(deliveredProgress(), std::vector<double> {1.0 / 3.0});
-}
-
-TEST_F(ZAMDocumentExportTest, ErrorCodesChooseTheirAlerts)
-{
-    const std::vector<std::pair<long, std::optional<std::string>>> table {
-        {0, std::nullopt},
-        {3012, std::nullopt},
-        {3000, "STR_ALERT_SAVE_TRY_AGAIN"},
-        {2001, "STR_ALERT_SAVE_TRY_AGAIN"},
-        {3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
-        {3005, "STR_ALERT_CANNOT_OPEN_FILE"},
-        {3010, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
-        {3002, "STR_ALERT_FAILED_SAVE_SCREEN"},
-        {-20, "STR_ALERT_FAILED_SAVE_SCREEN"},
-    };
-    for (const auto& [code, messageID] : table)
-        EXPECT_EQ(ZAMErrorAlertMessageID(code), messageID) << code;
 }
 
 TEST_F(ZAMDocumentExportTest, SpotlightInFullScreenShowsOnTheCurrentPageOnly)

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <filesystem>
+#include <map>
+#include <regex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,11 +50,6 @@ public:
     }
     void setExit(bool exiting) override { exits.push_back(exiting); }
     void switchWhiteboardMode() override { ++whiteboardSwitches; }
-    bool writeExportFile(ZAMDocument&, const fs::path& url, const std::string& typeName, platform::Error*) override
-    {
-        exported.push_back(typeName + " " + url.filename().string());
-        return true;
-    }
 
     std::vector<std::string> alerts;
     std::vector<std::int32_t> questions;
@@ -59,7 +59,6 @@ public:
     std::vector<std::string> events;
     std::vector<bool> exits;
     int whiteboardSwitches = 0;
-    std::vector<std::string> exported;
 };
 
 class RecordingControllerServices : public ZAMDocumentControllerServices {
@@ -293,12 +292,17 @@ TEST_F(ZAMDocumentRoadTest, LongNamesAreCutOnACharacterBoundary)
     EXPECT_GE(stem->size() + 5, 254u);
     EXPECT_EQ(stem->substr(stem->size() - 4), "0001");
     EXPECT_TRUE(QString::fromStdString(*stem).toStdString() == *stem) << "not valid UTF-8";
+    // A document saves under the longest name the folder takes.
+    const fs::path longest = saveFolder() / (*stem + ".dzv2");
+    platform::Error error;
+    EXPECT_TRUE(document->saveToURLOfTypeForSaveOperation(longest, "DZV2", ZAMSaveToOperation, &error)) << error.code;
+    EXPECT_TRUE(fs::is_regular_file(longest));
     // A typed name of 300 characters is first cut to 240 characters.
     panel.typedName = std::string(300, 'L');
-    panel.selectedType = 3; // PNG
     settings.manager.setCheckWhenSaving(0);
     document->saveDocumentAs();
-    EXPECT_EQ(services.exported, std::vector<std::string> {"PNG " + std::string(240, 'L') + "0001.png"});
+    EXPECT_TRUE(fs::is_regular_file(saveFolder() / (std::string(240, 'L') + "0001.zam")));
+    EXPECT_TRUE(services.alerts.empty());
 }
 
 TEST_F(ZAMDocumentRoadTest, ThePanelProposesAFreeNameAndNumbersTypedOnes)
@@ -379,7 +383,7 @@ TEST_F(ZAMDocumentRoadTest, AFolderDeletedBeforeTheWriteFailsWithItsAlertForEver
         EXPECT_FALSE(document->isProcessing());
     }
     EXPECT_EQ(services.alerts, std::vector<std::string>(4, "STR_ALERT_SAVE_TRY_AGAIN"));
-    EXPECT_TRUE(services.exported.empty());
+    EXPECT_FALSE(fs::exists(folder() / "gone"));
 }
 
 TEST_F(ZAMDocumentRoadTest, AFailedEngineWriteIsAFailure)
@@ -450,13 +454,257 @@ TEST_F(ZAMDocumentRoadTest, AlertTableByCode)
         {0, nullptr}, {3012, nullptr},
         {2001, "STR_ALERT_SAVE_TRY_AGAIN"}, {2002, "STR_ALERT_SAVE_TRY_AGAIN"}, {3000, "STR_ALERT_SAVE_TRY_AGAIN"},
         {2003, "STR_ALERT_SAVE_DRIVE_NO_SPACE"}, {3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
-        {3003, "STR_ALERT_CANNOT_OPEN_FILE"}, {3008, "STR_ALERT_CANNOT_OPEN_FILE"},
+        {3003, "STR_ALERT_CANNOT_OPEN_FILE"}, {3005, "STR_ALERT_CANNOT_OPEN_FILE"}, {3008, "STR_ALERT_CANNOT_OPEN_FILE"},
         {3009, "STR_ALERT_IMPORT_FILE_PART_ERROR"}, {3010, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
         {2000, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3002, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3011, "STR_ALERT_FAILED_SAVE_SCREEN"},
+        {-20, "STR_ALERT_FAILED_SAVE_SCREEN"},
     };
     for (const auto& [code, key] : table)
         EXPECT_EQ(ZAMDocument::alertMessageIDForErrorCode(code), key ? std::optional<std::string>(key) : std::nullopt)
             << code;
+}
+
+// One drawing element of a native content file: its name and attributes.
+struct NativeElement {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+};
+
+// The drawing elements of every page of a native content file, in order, with the members of a
+// group in its place.
+std::vector<std::vector<NativeElement>> nativePages(const std::string& content)
+{
+    std::vector<std::vector<NativeElement>> pages;
+    QXmlStreamReader reader(QString::fromStdString(content));
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const std::string name = reader.qualifiedName().toString().toStdString();
+        if (name == "zam:page") {
+            pages.emplace_back();
+        } else if (name != "zam" && name != "zam:g" && !pages.empty()) {
+            NativeElement element {name, {}};
+            for (const auto& attribute : reader.attributes())
+                element.attributes[attribute.qualifiedName().toString().toStdString()] =
+                    attribute.value().toString().toStdString();
+            pages.back().push_back(std::move(element));
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return pages;
+}
+
+// What ".dzv2" keeps of native elements: no texts or links; squares and circles come back as
+// rectangles and ellipses.
+std::vector<NativeElement> carriedByDZV2(std::vector<NativeElement> elements)
+{
+    std::vector<NativeElement> kept;
+    for (auto& element : elements) {
+        if (element.name == "zam:text" || element.name == "zam:link")
+            continue;
+        if (element.attributes.contains("rectangle-type"))
+            element.attributes["rectangle-type"] = "rectangle";
+        if (element.attributes.contains("ellipse-type"))
+            element.attributes["ellipse-type"] = "ellipse";
+        kept.push_back(std::move(element));
+    }
+    return kept;
+}
+
+// Two attribute texts are the same when they are equal, ignoring case, with every number taken
+// out and the numbers are equal within 0.01.
+bool sameNumerically(const std::string& expected, const std::string& actual)
+{
+    static const std::regex number(R"x([-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?)x");
+    const auto split = [](std::string text) {
+        text = QString::fromStdString(text).toLower().toStdString();
+        std::vector<double> numbers;
+        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+            numbers.push_back(QString::fromStdString(it->str()).toDouble());
+        return std::make_pair(std::regex_replace(text, number, "#"), numbers);
+    };
+    const auto [expectedText, expectedNumbers] = split(expected);
+    const auto [actualText, actualNumbers] = split(actual);
+    if (expectedText != actualText || expectedNumbers.size() != actualNumbers.size())
+        return false;
+    for (std::size_t i = 0; i < expectedNumbers.size(); ++i)
+        if (std::abs(expectedNumbers[i] - actualNumbers[i]) > 0.01)
+            return false;
+    return true;
+}
+
+void expectSameElements(const std::vector<NativeElement>& expected, const std::vector<NativeElement>& actual,
+                        const std::string& where)
+{
+    ASSERT_EQ(expected.size(), actual.size()) << where;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].name, actual[i].name) << where << " element " << i;
+        for (const auto& [key, value] : expected[i].attributes) {
+            const auto found = actual[i].attributes.find(key);
+            ASSERT_NE(found, actual[i].attributes.end()) << where << " " << expected[i].name << " lacks " << key;
+            EXPECT_TRUE(sameNumerically(value, found->second))
+                << where << " " << expected[i].name << " " << key << ": \"" << value << "\" read as \""
+                << found->second << "\"";
+        }
+    }
+}
+
+TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsDZV2OpensWithWhatTheFormatCarries)
+{
+    auto document = whiteboard();
+    const auto& pages = document->pages();
+    pages[0]->graphics().push_back(
+        sampleShape<ZAMRectanglePath>(platform::Rect(100, 50, 200, 100), channelColor(0, 0, 255), true, false, 30));
+    pages[0]->graphics().push_back(sampleText<ZAMText>(platform::Rect(500, 500, 120, 40), platform::Color::clearColor()));
+    auto link = sampleText<ZAMLink>(platform::Rect(20, 20, 64, 64), platform::Color::clearColor(), false);
+    link->setLinkPath("/home/teacher/slides.pdf");
+    pages[0]->graphics().push_back(link);
+    pages[0]->graphics().push_back(
+        sampleShape<ZAMRectanglePath>(platform::Rect(400, 300, 60, 60), channelColor(0, 255, 0), false, true));
+
+    auto second = std::make_shared<ZAMPage>(document.get());
+    second->graphics() = {
+        std::make_shared<ZAMImage>(samplePicture(64, 32, Qt::darkCyan), document->pageSize()),
+        sampleShape<ZAMCirclePath>(platform::Rect(500, 100, 80, 40), channelColor(255, 255, 0), true),
+        std::make_shared<ZAMGrouping>(ZAMGraphicList {
+            sampleTriangle(platform::Rect(600, 400, 100, 80), true, true),
+            sampleStroke({{600, 500}, {700, 520}}, 6, channelColor(0, 0, 0)),
+        }),
+    };
+    document->addPage(second);
+    auto third = std::make_shared<ZAMPage>(document.get());
+    third->graphics() = {
+        sampleTriangle(platform::Rect(50, 50, 100, 80), false, false),
+        sampleShape<ZAMCirclePath>(platform::Rect(200, 200, 50, 50), channelColor(255, 0, 0), false, true, 20),
+    };
+    document->addPage(third);
+
+    const fs::path out = folder() / "lesson.dzv2";
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(out, "DZV2", ZAMSaveAsOperation, &error))
+        << error.domain << " " << error.code;
+    EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeDZV2);
+    EXPECT_EQ(document->displayName(), "lesson.dzv2");
+    const std::vector<std::vector<NativeElement>> saved = nativePages(fileText(*document->zamNativeDirPath() / "content.xml"));
+    ASSERT_EQ(saved.size(), 3u);
+
+    Opened opened = open(out);
+    ASSERT_TRUE(opened.result) << opened.error.code;
+    EXPECT_TRUE(services.alerts.empty());
+    EXPECT_EQ(opened.document->savedFileTypeIndex(), ZAMFileTypeDZV2);
+    EXPECT_EQ(opened.document->pageSize(), document->pageSize());
+    ASSERT_EQ(opened.document->countPages(), 3u);
+    const std::vector<std::vector<NativeElement>> read =
+        nativePages(fileText(*opened.document->zamNativeDirPath() / "content.xml"));
+    ASSERT_EQ(read.size(), 3u);
+    for (std::size_t page = 0; page < saved.size(); ++page) {
+        const std::vector<NativeElement> carried = carriedByDZV2(saved[page]);
+        expectSameElements(carried, read[page], "page " + std::to_string(page + 1));
+        EXPECT_EQ(opened.document->pages()[page]->graphics().size(), carried.size()) << "page " << page + 1;
+    }
+}
+
+TEST_F(ZAMDocumentRoadTest, APictureSaveWritesOneNumberedFilePerPage)
+{
+    auto document = whiteboard();
+    document->addPage(std::make_shared<ZAMPage>(document.get()));
+    const fs::path target = saveFolder() / "Lesson0001.png";
+    platform::Error error;
+    ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(target, "PNG", ZAMSaveAsOperation, &error)) << error.code;
+    EXPECT_EQ(folderNames(saveFolder()), (std::vector<std::string> {"Lesson0001-001.png", "Lesson0001-002.png"}));
+    const QImage first(QString::fromStdString((saveFolder() / "Lesson0001-001.png").string()));
+    ASSERT_EQ(first.size(), QSize(1280, 800));
+    // The red stroke of the first page.
+    const QRgb stroke = first.pixel(105, 65);
+    EXPECT_TRUE(qRed(stroke) > 200 && qGreen(stroke) < 60 && qBlue(stroke) < 60) << std::hex << stroke;
+    EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypePNG);
+    EXPECT_TRUE(services.alerts.empty());
+
+    // Into a folder that refuses writing the save stops at the first page with its alert.
+    const fs::path locked = folder() / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(locked.c_str(), W_OK) != 0) {
+        EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(locked / "Lesson.png", "PNG", ZAMSaveAsOperation, &error));
+        EXPECT_EQ(error.domain, "Tavorin save Image");
+        EXPECT_EQ(error.code, 3000);
+        EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_SAVE_TRY_AGAIN"});
+        EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypePNG);
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// The capture subsystem with a desktop and a camera window of plain colours.
+class CameraPrintServices : public ZAMPrintServices, public ZAMCameraWindowControlling {
+public:
+    static QImage plain(int width, int height, QRgb colour)
+    {
+        QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(colour);
+        return bitmap;
+    }
+    platform::Rect targetFrame() const override { return platform::Rect(0, 0, 640, 400); }
+    int currentZAMMode() const override { return 0; }
+    bool isFullscreen() const override { return false; }
+    std::optional<platform::Image> screenCapture(int) override { return std::nullopt; }
+    std::vector<platform::Image> screenCaptures(int type) override
+    {
+        if (type != kCaptureDesktopWithoutCanvas)
+            return {};
+        return {platform::Image(plain(640, 400, kDesktop))};
+    }
+    std::optional<platform::Image> windowCapture(const ZAMPrintWindow&) override
+    {
+        return platform::Image(plain(100, 80, kCamera));
+    }
+    double windowUppderShadowHeight(const ZAMPrintWindow&) const override { return 0; }
+    std::optional<ZAMPrintWindow> spotlightWindow() const override { return std::nullopt; }
+    std::optional<ZAMPrintWindow> shadeWindow() const override { return std::nullopt; }
+    std::optional<ZAMPrintWindow> loupeWindow() const override { return std::nullopt; }
+    std::optional<ZAMPrintWindow> cameraLoupeWindow() const override { return std::nullopt; }
+    std::optional<ZAMPrintWindow> cameraWindow() const override
+    {
+        return ZAMPrintWindow {5, platform::Rect(200, 100, 100, 80), true};
+    }
+    std::optional<platform::Rect> cameraAnnotationWindowRect() const override { return std::nullopt; }
+
+    bool isShowWindow() const override { return true; }
+    bool isShowFullScreenWindow() const override { return false; }
+    ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
+
+    static constexpr QRgb kDesktop = qRgb(0, 0, 200);
+    static constexpr QRgb kCamera = qRgb(0, 160, 0);
+};
+
+TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackground)
+{
+    CameraPrintServices capture;
+    ZAMPrintServices::setShared(&capture);
+    ZAMCameraWindowControlling::setSharedWindowController(&capture);
+    auto document = whiteboard();
+    document->setDocType(ZAMDocumentTypeAnnotation);
+    document->setPageSizePageType(0, platform::Size(640, 400));
+    document->createImagesForPrint();
+    platform::Error error;
+    const bool saved = document->saveToURLOfTypeForSaveOperation(folder() / "desk.zam", "ZAM", ZAMSaveAsOperation, &error);
+    document->deleteImagesForPrint();
+    ZAMCameraWindowControlling::setSharedWindowController(nullptr);
+    ZAMPrintServices::setShared(nullptr);
+    ASSERT_TRUE(saved) << error.code;
+
+    // The page's background during the write was the desktop with the camera window drawn in at
+    // its place on the page (y flipped: 400 - 100 - 80 = 220).
+    const std::string content = fileText(*document->zamNativeDirPath() / "content.xml");
+    std::smatch picture;
+    ASSERT_TRUE(std::regex_search(content, picture, std::regex("bg-image=\"\\./([^\"]+)\""))) << content;
+    const QImage background(QString::fromStdString((*document->zamNativeDirPath() / picture[1].str()).string()));
+    ASSERT_EQ(background.size(), QSize(640, 400));
+    EXPECT_EQ(background.pixel(10, 10), 0xff000000u | CameraPrintServices::kDesktop);
+    EXPECT_EQ(background.pixel(250, 260), 0xff000000u | CameraPrintServices::kCamera);
+    EXPECT_EQ(background.pixel(250, 210), 0xff000000u | CameraPrintServices::kDesktop);
+    // Afterwards the page has no picture background.
+    EXPECT_EQ(document->pages()[0]->backgroundType(), 0);
+    EXPECT_FALSE(document->pages()[0]->backgroundImages());
 }
 
 // --- Opening -------------------------------------------------------------------------------------------

@@ -182,6 +182,27 @@ TEST_F(Pipelines, WriteReplacesTheTargetWithTheNewPackage)
     EXPECT_EQ(readFile(folder.path() / "out" / "new.iwb"), "package of <zam version=\"2\"/>");
 }
 
+TEST_F(Pipelines, TargetsWithTheLongestValidNameAreReplaced)
+{
+    // 255 bytes is the longest name a file system takes; the file written beside the target must not
+    // need a longer one.
+    writeFile(data / "content.xml", "<zam/>");
+    const std::string name = std::string(255 - 4, 'n') + ".iwb";
+    const fs::path target = folder.path() / "out" / name;
+    fs::create_directories(target.parent_path());
+    for (const char* before : {"", "user's file"}) {
+        if (*before != '\0') {
+            writeFile(target, before);
+        }
+        TestConverter writer;
+        writer.setWriteSrcPath(data);
+        writer.setWriteDstPath(target);
+        ASSERT_TRUE(writer.writeProcess()) << before;
+        EXPECT_EQ(readFile(target), "package of <zam/>");
+        EXPECT_EQ(entries(target.parent_path()), std::vector<std::string>{name});
+    }
+}
+
 TEST_F(Pipelines, FailedWriteLeavesTheTargetAlone)
 {
     writeFile(data / "content.xml", "<zam/>");
