@@ -15,7 +15,7 @@
 //
 // Main thread only, except noteNewRecentDocumentURL, which the engine's thread calls too.
 
-#include "04_Quillan/Document/ZAMDocumentControllerServices.h"
+#include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMDocumentServices.h"
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 

@@ -1,6 +1,6 @@
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
-#include "04_Quillan/Document/ZAMDocumentControllerServices.h"
+#include "04_Quillan/Document/ZAMControllerServices.h"
 
 #include <QDialog>
 #include <QGuiApplication>

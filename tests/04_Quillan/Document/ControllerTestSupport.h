@@ -6,7 +6,7 @@
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
-#include "04_Quillan/Document/ZAMDocumentControllerServices.h"
+#include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
 #include <gtest/gtest.h>
