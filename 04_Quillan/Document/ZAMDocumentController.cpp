@@ -121,10 +121,13 @@ void ZAMDocumentStandardRoads::canCloseDocument(ZAMDocument& document, std::func
 
 ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
                                              std::shared_ptr<ZAMDocumentRoads> roads,
-                                             std::unique_ptr<ZAMOpenPanelRunning> openPanel)
+                                             std::unique_ptr<ZAMOpenPanelRunning> openPanel,
+                                             std::shared_ptr<platform::RecentDocuments> recentDocuments)
     : m_services(services ? std::move(services) : std::make_shared<ZAMControllerServices>()),
       m_roads(roads ? std::move(roads) : std::make_shared<ZAMDocumentStandardRoads>()),
       m_openPanel(std::move(openPanel)),
+      m_recentDocuments(recentDocuments ? std::move(recentDocuments)
+                                        : std::make_shared<platform::RecentDocuments>()),
       m_lifetime(std::make_shared<ZAMDocumentController*>(this))
 {
     if (!sharedController()) {
@@ -165,27 +168,23 @@ void ZAMDocumentController::noteNewRecentDocumentURL(const fs::path& url)
     const auto& types = openPanelFileTypes();
     if (std::find(types.begin(), types.end(), pathExtension(url)) == types.end())
         return;
-    std::lock_guard lock(m_recentMutex);
-    std::erase(m_recentDocumentURLs, url);
-    m_recentDocumentURLs.insert(m_recentDocumentURLs.begin(), url);
+    // A list that cannot be written still holds for this session.
+    m_recentDocuments->noteDocumentPath(url);
 }
 
 std::vector<fs::path> ZAMDocumentController::recentDocumentURLs() const
 {
-    std::lock_guard lock(m_recentMutex);
-    return m_recentDocumentURLs;
+    return m_recentDocuments->paths();
 }
 
 void ZAMDocumentController::clearRecentDocuments()
 {
-    std::lock_guard lock(m_recentMutex);
-    m_recentDocumentURLs.clear();
+    m_recentDocuments->clear();
 }
 
 bool ZAMDocumentController::validateClearRecentDocuments() const
 {
-    std::lock_guard lock(m_recentMutex);
-    return !m_recentDocumentURLs.empty();
+    return !m_recentDocuments->isEmpty();
 }
 
 // --- Finding documents ---------------------------------------------------------------------------

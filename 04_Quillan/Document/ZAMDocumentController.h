@@ -3,8 +3,8 @@
 // The application's document controller. At any time there is at most one annotation, one
 // whiteboard and one camera-annotation document; the controller finds them, creates them on
 // demand, replaces the whiteboard document when a new one is started or a file is opened (an
-// edited one is asked first whether to save), runs the open panel, keeps the recent list to the
-// application's file types, drives the password prompt for protected files and closes all
+// edited one is asked first whether to save), runs the open panel, keeps the recent list (kept
+// by the platform's store across restarts) to the application's file types, drives the password prompt for protected files and closes all
 // documents at quit. It also holds the current document, the one the shared edit window shows.
 //
 // A protected file is tried once without a typed password (or with the one remembered for it),
@@ -20,12 +20,12 @@
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/RecentDocuments.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,10 +84,12 @@ public:
     static constexpr std::uint64_t kMaximumPasswordInputCount = 3;
 
     // The first controller made becomes the shared one, also the one the documents' roads ask.
-    // Without roads the documents' own are used.
+    // Without roads the documents' own are used; without a recent-documents store the user's own
+    // (in the user's data folder) is used.
     ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
                           std::shared_ptr<ZAMDocumentRoads> roads = nullptr,
-                          std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>());
+                          std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>(),
+                          std::shared_ptr<platform::RecentDocuments> recentDocuments = nullptr);
     ~ZAMDocumentController() override;
     ZAMDocumentController(const ZAMDocumentController&) = delete;
     ZAMDocumentController& operator=(const ZAMDocumentController&) = delete;
@@ -101,7 +103,8 @@ public:
     static const std::vector<std::string>& openPanelFileTypes();
 
     // --- Recent list --------------------------------------------------------------------------
-    // Adds the file (most recent first) when it is a whiteboard, archive, IWB or movie file.
+    // Adds the file (most recent first) when it is a whiteboard, archive, IWB or movie file. The
+    // list holds absolute paths, each once, at most the store's maximum.
     void noteNewRecentDocumentURL(const std::filesystem::path& url) override;
     // Documents are never added by the platform's own rule.
     void noteNewRecentDocument(const ZAMDocument&) {}
@@ -216,8 +219,7 @@ private:
     bool m_reading = false;
 
     std::vector<std::shared_ptr<ZAMDocument>> m_documents;
-    mutable std::mutex m_recentMutex;
-    std::vector<std::filesystem::path> m_recentDocumentURLs;
+    std::shared_ptr<platform::RecentDocuments> m_recentDocuments;
     std::function<void(bool)> m_closeAllCompletion;
     // Delayed work holds a weak reference, so it does nothing once the controller is gone.
     std::shared_ptr<ZAMDocumentController*> m_lifetime;

@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Color.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -91,36 +92,15 @@ std::optional<Image> overBlack(const Image& picture)
 
 } // namespace
 
-// ---- ZAMNotificationCenter ----------------------------------------------------------------
+// ---- Notifications ------------------------------------------------------------------------
 
-ZAMNotificationCenter::Token ZAMNotificationCenter::addObserver(std::string name, Observer observer)
+platform::Value::Dictionary ZAMCameraBGImageUserInfo(const Image& picture)
 {
-    const Token token = m_nextToken++;
-    m_entries.push_back({token, std::move(name), std::move(observer)});
-    return token;
-}
-
-void ZAMNotificationCenter::removeObserver(Token token)
-{
-    std::erase_if(m_entries, [token](const Entry& entry) { return entry.token == token; });
-}
-
-void ZAMNotificationCenter::postNotification(const ZAMNotification& notification)
-{
-    // Observers may add or remove observers while they are told; those removed before their
-    // turn are not called.
-    std::vector<Token> tokens;
-    for (const Entry& entry : m_entries)
-        if (entry.name == notification.name)
-            tokens.push_back(entry.token);
-    for (Token token : tokens) {
-        const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                        [token](const Entry& entry) { return entry.token == token; });
-        if (found == m_entries.end())
-            continue;
-        const Observer observer = found->observer;
-        observer(notification);
-    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!picture.isValid() || !buffer.open(QIODevice::WriteOnly) || !picture.bitmap().save(&buffer, "PNG"))
+        return {};
+    return {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes(encoded.begin(), encoded.end()))}};
 }
 
 // ---- ZAMBGSelectFileDialogPanel -----------------------------------------------------------
@@ -223,17 +203,17 @@ ZAMBGSelectWindowController::ZAMBGSelectWindowController(ZAMBGSelectWindowServic
     : m_services(services), m_alive(std::make_shared<ZAMBGSelectWindowController*>(this))
 {
     buildWindow();
-    ZAMNotificationCenter& center = m_services.notificationCenter;
-    m_observations.push_back(center.addObserver(
-        ZAMCameraBGImageDidCaptureNotification, [this](const ZAMNotification& note) { cameraDidCapture(note); }));
-    m_observations.push_back(center.addObserver(
-        ZAMDidChangeScreenParametersNotification, [this](const ZAMNotification& note) { screenDidChange(note); }));
+    platform::NotificationCenter& center = m_services.notificationCenter;
+    m_observations.push_back(center.addObserver(ZAMCameraBGImageDidCaptureNotification,
+                                                [this](const platform::Notification& note) { cameraDidCapture(note); }));
+    m_observations.push_back(center.addObserver(ZAMDidChangeScreenParametersNotification,
+                                                [this](const platform::Notification& note) { screenDidChange(note); }));
     windowDidLoad();
 }
 
 ZAMBGSelectWindowController::~ZAMBGSelectWindowController()
 {
-    for (ZAMNotificationCenter::Token token : m_observations)
+    for (platform::NotificationCenter::Token token : m_observations)
         m_services.notificationCenter.removeObserver(token);
     releaseShieldWindow();
 }
@@ -428,20 +408,19 @@ void ZAMBGSelectWindowController::imageFileDidSelectedReturnCodeContextInfo(int 
     releaseSelectImageFileShieldWindow();
 }
 
-void ZAMBGSelectWindowController::cameraDidCapture(const ZAMNotification& notification)
+void ZAMBGSelectWindowController::cameraDidCapture(const platform::Notification& notification)
 {
-    if (!notification.userInfo)
+    const auto found = notification.userInfo.find(kZAMCamera_BGImageKey);
+    const platform::Bytes* data = found == notification.userInfo.end() ? nullptr : found->second.asData();
+    if (!data)
         return;
-    const auto found = notification.userInfo->find(kZAMCamera_BGImageKey);
-    if (found == notification.userInfo->end())
-        return;
-    const auto* picture = std::any_cast<Image>(&found->second);
+    const std::optional<Image> picture = Image::imageWithData(*data);
     if (!picture || !picture->isValid())
         return;
     setBackgroundImage(kCameraType, *picture);
 }
 
-void ZAMBGSelectWindowController::screenDidChange(const ZAMNotification&)
+void ZAMBGSelectWindowController::screenDidChange(const platform::Notification&)
 {
     if (m_shieldWindow)
         m_shieldWindow->setFrame(m_services.application.targetFrame());

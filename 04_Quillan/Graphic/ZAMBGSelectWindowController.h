@@ -9,19 +9,19 @@
 //
 // What the chooser needs of its neighbours (the edit window and its page, the application shell,
 // the camera window, the usage table, the file panel, notifications) comes through the small
-// interfaces below.
+// interfaces below; notifications come through a platform notification centre.
 
 #include "04_Quillan/Graphic/ZAMBGPainter.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
-#include <any>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,38 +35,13 @@ class QWidget;
 
 // ---- Notifications ------------------------------------------------------------------------
 
-// A posted notification: its name and, when there is one, a user-information dictionary whose
-// values may be of any kind.
-struct ZAMNotification {
-    std::string name;
-    std::optional<std::map<std::string, std::any>> userInfo;
-};
-
-// The smallest notification centre: observers by notification name, called in the order they
-// were added, on the thread that posts.
-class ZAMNotificationCenter {
-public:
-    using Observer = std::function<void(const ZAMNotification&)>;
-    using Token = std::uint64_t;
-
-    Token addObserver(std::string name, Observer observer);
-    void removeObserver(Token token);
-    void postNotification(const ZAMNotification& notification);
-
-private:
-    struct Entry {
-        Token token;
-        std::string name;
-        Observer observer;
-    };
-    std::vector<Entry> m_entries;
-    Token m_nextToken = 1;
-};
-
 // Posted by the camera window in background-selection mode when the user takes the picture; the
-// picture (a platform::Image) lies under kZAMCamera_BGImageKey.
+// picture lies under kZAMCamera_BGImageKey as PNG data (see ZAMCameraBGImageUserInfo).
 inline constexpr const char* ZAMCameraBGImageDidCaptureNotification = "ZAMCameraBGImageDidCaptureNotification";
 inline constexpr const char* kZAMCamera_BGImageKey = "kZAMCamera_BGImageKey";
+// The user information of ZAMCameraBGImageDidCaptureNotification for the picture: its PNG data
+// under kZAMCamera_BGImageKey; empty when the picture cannot be encoded.
+platform::Value::Dictionary ZAMCameraBGImageUserInfo(const platform::Image& picture);
 // Posted by the application object after a display change.
 inline constexpr const char* ZAMDidChangeScreenParametersNotification = "ZAMDidChangeScreenParametersNotification";
 
@@ -179,7 +154,7 @@ struct ZAMBGSelectWindowServices {
     ZAMBGSelectCamera& camera;
     ZAMGAUsageCounter& usage;
     ZAMBGSelectOpenPanel& openPanel;
-    ZAMNotificationCenter& notificationCenter;
+    platform::NotificationCenter& notificationCenter;
 };
 
 // ---- The chooser --------------------------------------------------------------------------
@@ -252,8 +227,8 @@ public:
 
     void selectImageFile();
     void imageFileDidSelectedReturnCodeContextInfo(int result, const std::filesystem::path& file);
-    void cameraDidCapture(const ZAMNotification& notification);
-    void screenDidChange(const ZAMNotification& notification);
+    void cameraDidCapture(const platform::Notification& notification);
+    void screenDidChange(const platform::Notification& notification);
 
     // Apply to the current page, then redraw its background and refresh the edit window.
     void setBackgroundImage(int type, const std::optional<platform::Image>& image);
@@ -289,7 +264,7 @@ private:
     bool m_changeMouseStatus = false;
     // The pen mode before the window was shown; none while it is not shown.
     std::optional<int> m_savePenMode;
-    std::vector<ZAMNotificationCenter::Token> m_observations;
+    std::vector<platform::NotificationCenter::Token> m_observations;
     // Lets a file panel that answers after this controller is gone do nothing.
     std::shared_ptr<ZAMBGSelectWindowController*> m_alive;
 

@@ -9,6 +9,9 @@
 #include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
+#include "platform/foundation/RecentDocuments.h"
+#include "platform/foundation/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,11 +32,13 @@
 namespace controller_test {
 
 // Makes the widget application before the first test of the program, so that helpers that only
-// need a GUI application find it, and ends it after the last test.
+// need a GUI application find it, and ends it after the last test. The user's data folder points
+// at a scratch folder meanwhile, so no controller reaches the real user's recent list.
 class WidgetApplicationEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
+        m_dataVariable.emplace("XDG_DATA_HOME", (m_data.path() / "data").string());
         if (QCoreApplication::instance())
             return;
         static int argc = 1;
@@ -41,11 +46,28 @@ public:
         static char* argv[] = {name, nullptr};
         m_application = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override { m_application.reset(); }
+    void TearDown() override
+    {
+        m_application.reset();
+        m_dataVariable.reset();
+    }
 
 private:
     std::unique_ptr<QApplication> m_application;
+    ScratchFolder m_data {"quillan-controller-data"};
+    std::optional<ScopedEnvironment> m_dataVariable;
 };
+
+// A recent list of its own for one controller, in a scratch folder that goes with the store.
+inline std::shared_ptr<platform::RecentDocuments> scratchRecentDocuments()
+{
+    struct Holder {
+        ScratchFolder folder {"quillan-recent"};
+        platform::RecentDocuments store {folder.path() / platform::RecentDocuments::kFileName};
+    };
+    auto holder = std::make_shared<Holder>();
+    return std::shared_ptr<platform::RecentDocuments>(holder, &holder->store);
+}
 
 inline const bool kWidgetApplicationInstalled =
     (testing::AddGlobalTestEnvironment(new WidgetApplicationEnvironment), true);

@@ -38,7 +38,7 @@ protected:
     RecordingAlerts roadServices;
     document_test::InstalledController editWindow;
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
-    ZAMDocumentController controller {services, nullptr, nullptr};
+    ZAMDocumentController controller {services, nullptr, nullptr, scratchRecentDocuments()};
 };
 
 TEST_F(DocumentControllerRoadTest, ProtectedPackageOpensAfterThePromptIsAnsweredWithItsPassword)

@@ -3,6 +3,8 @@
 
 #include "04_Quillan/Document/ZAMDocumentController.h"
 
+#include "platform/foundation/ProductIdentity.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -22,7 +24,7 @@ protected:
     DocumentControllerTest()
         : services(std::make_shared<FakeServices>()),
           roads(std::make_shared<FakeRoads>()),
-          controller(services, roads, nullptr)
+          controller(services, roads, nullptr, scratchRecentDocuments())
     {
     }
 
@@ -245,7 +247,7 @@ TEST(DocumentControllerTimerTest, ConfirmedPromptReopensTheFileOnTheRunLoopAfter
     auto roads = std::make_shared<FakeRoads>();
     const fs::path file {"/boards/protected.dzv"};
     roads->passwords[file] = "secret";
-    ZAMDocumentController controller(std::make_shared<TimerServices>(), roads, nullptr);
+    ZAMDocumentController controller(std::make_shared<TimerServices>(), roads, nullptr, scratchRecentDocuments());
 
     controller.openDocumentWithURL(file);
     ASSERT_NE(controller.passwordInputWindow(), nullptr);
@@ -385,6 +387,30 @@ TEST_F(DocumentControllerTest, RecentListKeepsOnlyTheApplicationsFileTypes)
     EXPECT_FALSE(controller.validateClearRecentDocuments());
 }
 
+TEST(DocumentControllerRecentTest, RecentListSurvivesTheControllerInTheUsersDataFolder)
+{
+    document_test::InstalledController editWindow;
+    ScratchFolder home {"quillan-recent-home"};
+    ScopedEnvironment homeVariable("HOME", home.path().string());
+    ScopedEnvironment dataVariable("XDG_DATA_HOME", std::nullopt);
+    {
+        ZAMDocumentController controller(std::make_shared<FakeServices>(), std::make_shared<FakeRoads>(), nullptr);
+        for (int index = 0; index < 12; ++index)
+            controller.noteNewRecentDocumentURL("/boards/" + std::to_string(index) + ".zam");
+        controller.noteNewRecentDocumentURL("/boards/5.zam");
+        controller.noteNewRecentDocumentURL("/boards/picture.png");
+    }
+    EXPECT_TRUE(fs::is_regular_file(home.path() / ".local/share" / platform::productBundleIdentifier() /
+                                    "RecentDocuments.plist"));
+    ZAMDocumentController restarted(std::make_shared<FakeServices>(), std::make_shared<FakeRoads>(), nullptr);
+    const auto recent = restarted.recentDocumentURLs();
+    ASSERT_EQ(recent.size(), platform::RecentDocuments::kDefaultMaximumCount);
+    EXPECT_EQ(recent.front(), "/boards/5.zam");
+    EXPECT_EQ(recent[1], "/boards/11.zam");
+    EXPECT_EQ(recent.back(), "/boards/2.zam") << "moving a listed file first drops nothing";
+    EXPECT_TRUE(restarted.validateClearRecentDocuments());
+}
+
 TEST_F(DocumentControllerTest, DocumentsListsWhiteboardThenAnnotationThenCamera)
 {
     auto camera = controller.openCameraAnnotationDocument();
@@ -445,7 +471,7 @@ TEST(DocumentControllerPanelTest, OpenPanelOpensTheChosenFileAndIgnoresASecondPa
     auto roads = std::make_shared<FakeRoads>();
     auto panel = std::make_unique<ZAMOpenPanel>();
     ZAMOpenPanel* panelView = panel.get();
-    ZAMDocumentController controller(services, roads, std::move(panel));
+    ZAMDocumentController controller(services, roads, std::move(panel), scratchRecentDocuments());
 
     controller.openDocument();
     QFileDialog* dialog = panelView->dialog();
@@ -485,7 +511,8 @@ TEST_F(DocumentControllerTest, PanelClosedWhileThePromptIsUpForgetsTheHiddenWind
         }
     };
     roads->passwords[protectedFile] = "secret";
-    ZAMDocumentController panelController(services, roads, std::make_unique<ImmediatePanel>());
+    ZAMDocumentController panelController(services, roads, std::make_unique<ImmediatePanel>(),
+                                          scratchRecentDocuments());
     panelController.openDocument();
     ASSERT_NE(panelController.passwordInputWindow(), nullptr);
     EXPECT_TRUE(panelController.passwordInputWindow()->isVisible());

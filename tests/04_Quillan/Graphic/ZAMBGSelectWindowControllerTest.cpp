@@ -207,7 +207,7 @@ protected:
     FakeCamera camera;
     RecordingUsage usage;
     FakeOpenPanel openPanel;
-    ZAMNotificationCenter notifications;
+    platform::NotificationCenter notifications;
     std::unique_ptr<ZAMBGSelectWindowController> controller;
 };
 
@@ -377,29 +377,28 @@ TEST_F(ZAMBGSelectWindowControllerTest, CameraChoiceAppliesThePictureTheCameraPo
     EXPECT_EQ(usage.counts, (std::vector<std::pair<int, int>> {{20, 33}}));
 
     // Notifications without a picture under the key are ignored.
-    const ZAMNotification ignored[] = {
-        {ZAMCameraBGImageDidCaptureNotification, std::nullopt},
-        {ZAMCameraBGImageDidCaptureNotification, std::map<std::string, std::any> {}},
-        {ZAMCameraBGImageDidCaptureNotification, std::map<std::string, std::any> {{kZAMCamera_BGImageKey, 42}}},
-        {ZAMCameraBGImageDidCaptureNotification,
-         std::map<std::string, std::any> {{"otherKey", solidPicture(8, 8, qRgb(1, 1, 1))}}},
+    const platform::Notification ignored[] = {
+        {ZAMCameraBGImageDidCaptureNotification},
+        {ZAMCameraBGImageDidCaptureNotification, nullptr, {{kZAMCamera_BGImageKey, 42}}},
+        {ZAMCameraBGImageDidCaptureNotification, nullptr,
+         {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes {'n', 'o', 't', ' ', 'P', 'N', 'G'})}}},
+        {ZAMCameraBGImageDidCaptureNotification, nullptr,
+         {{"otherKey", ZAMCameraBGImageUserInfo(solidPicture(8, 8, qRgb(1, 1, 1))).at(kZAMCamera_BGImageKey)}}},
     };
-    for (const ZAMNotification& notification : ignored)
+    for (const platform::Notification& notification : ignored)
         notifications.postNotification(notification);
     EXPECT_EQ(currentPainter().backgroundType(), 0);
 
-    notifications.postNotification({ZAMCameraBGImageDidCaptureNotification,
-                                    std::map<std::string, std::any> {
-                                        {kZAMCamera_BGImageKey, solidPicture(32, 24, qRgb(7, 8, 9))}}});
+    notifications.postNotificationName(ZAMCameraBGImageDidCaptureNotification, nullptr,
+                                       ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(7, 8, 9))));
     EXPECT_EQ(currentPainter().backgroundType(), 21);
     ASSERT_TRUE(currentPainter().backgroundImage());
     EXPECT_EQ(currentPainter().backgroundImage()->bitmap().pixel(3, 3), qRgb(7, 8, 9));
 
     // A chooser that is gone no longer listens.
     controller.reset();
-    notifications.postNotification({ZAMCameraBGImageDidCaptureNotification,
-                                    std::map<std::string, std::any> {
-                                        {kZAMCamera_BGImageKey, solidPicture(32, 24, qRgb(1, 1, 1))}}});
+    notifications.postNotificationName(ZAMCameraBGImageDidCaptureNotification, nullptr,
+                                       ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(1, 1, 1))));
     EXPECT_EQ(editWindow.backgroundChanges, 1);
 }
 
@@ -451,14 +450,14 @@ TEST_F(ZAMBGSelectWindowControllerTest, OpeningClosesTheCameraWindowFirst)
 
 TEST_F(ZAMBGSelectWindowControllerTest, ScreenChangeKeepsTheShieldOverTheTargetFrame)
 {
-    notifications.postNotification({ZAMDidChangeScreenParametersNotification, std::nullopt});
+    notifications.postNotificationName(ZAMDidChangeScreenParametersNotification);
     EXPECT_TRUE(application.shieldFrames.empty());
     EXPECT_EQ(application.log.back(), "moved inside");
 
     controller->showWindow();
     application.frame = Rect(0, 0, 3840, 1080);
     application.log.clear();
-    notifications.postNotification({ZAMDidChangeScreenParametersNotification, std::nullopt});
+    notifications.postNotificationName(ZAMDidChangeScreenParametersNotification);
     EXPECT_EQ(application.shieldFrames, (std::vector<Rect> {Rect(0, 0, 3840, 1080)}));
     EXPECT_EQ(application.log, (Log {"moved inside"}));
     controller->close();
