@@ -3,8 +3,8 @@
 #include "04_Quillan/Graphic/ZAMBGPattern.h"
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/ContentArchiving.h"
 
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -94,13 +94,15 @@ std::optional<Image> overBlack(const Image& picture)
 
 // ---- Notifications ------------------------------------------------------------------------
 
+// The picture travels as a keyed archive, which keeps its size in points beside the pixels.
 platform::Value::Dictionary ZAMCameraBGImageUserInfo(const Image& picture)
 {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    if (!picture.isValid() || !buffer.open(QIODevice::WriteOnly) || !picture.bitmap().save(&buffer, "PNG"))
+    if (!picture.isValid())
         return {};
-    return {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes(encoded.begin(), encoded.end()))}};
+    platform::Bytes archive = platform::KeyedArchiver::archivedDataWithRootObject(picture);
+    if (archive.empty())
+        return {};
+    return {{kZAMCamera_BGImageKey, platform::Value(std::move(archive))}};
 }
 
 // ---- ZAMBGSelectFileDialogPanel -----------------------------------------------------------
@@ -414,7 +416,8 @@ void ZAMBGSelectWindowController::cameraDidCapture(const platform::Notification&
     const platform::Bytes* data = found == notification.userInfo.end() ? nullptr : found->second.asData();
     if (!data)
         return;
-    const std::optional<Image> picture = Image::imageWithData(*data);
+    platform::Error error;
+    const std::optional<Image> picture = platform::KeyedUnarchiver::unarchivedObjectOfClass<Image>(*data, &error);
     if (!picture || !picture->isValid())
         return;
     setBackgroundImage(kCameraType, *picture);

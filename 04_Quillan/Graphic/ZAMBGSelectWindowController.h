@@ -36,10 +36,10 @@ class QWidget;
 // ---- Notifications ------------------------------------------------------------------------
 
 // Posted by the camera window in background-selection mode when the user takes the picture; the
-// picture lies under kZAMCamera_BGImageKey as PNG data (see ZAMCameraBGImageUserInfo).
+// picture lies under kZAMCamera_BGImageKey as a keyed archive (see ZAMCameraBGImageUserInfo).
 inline constexpr const char* ZAMCameraBGImageDidCaptureNotification = "ZAMCameraBGImageDidCaptureNotification";
 inline constexpr const char* kZAMCamera_BGImageKey = "kZAMCamera_BGImageKey";
-// The user information of ZAMCameraBGImageDidCaptureNotification for the picture: its PNG data
+// The user information of ZAMCameraBGImageDidCaptureNotification for the picture: its keyed archive
 // under kZAMCamera_BGImageKey; empty when the picture cannot be encoded.
 platform::Value::Dictionary ZAMCameraBGImageUserInfo(const platform::Image& picture);
 // Posted by the application object after a display change.
