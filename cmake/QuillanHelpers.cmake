@@ -1,10 +1,23 @@
-# quillan_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT])
+# Headers precompiled for the libraries that use an outside library, by the library they come from.
+set(QUILLAN_PCH_Boost
+  <boost/property_tree/ptree.hpp> <boost/property_tree/xml_parser.hpp> <boost/filesystem.hpp>
+  <boost/format.hpp> <boost/log/trivial.hpp> <string> <vector> <memory> <map>)
+set(QUILLAN_PCH_Qt6Gui <QString> <QImage> <QPainter>)
+set(QUILLAN_PCH_Qt6Widgets <QWidget>)
+# Libraries with fewer sources than this build no precompiled header: making it costs more than it saves.
+set(QUILLAN_PCH_MIN_SOURCES 4)
+
+# quillan_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT] [PCH <header>... | NO_PCH])
 #   One library target per code folder. The folder itself is the include root of its headers,
 #   and the project root is on the include path so that headers are included as
 #   "platform/foundation/Value.h", "conversion/framework/CBaseConverter.h" and so on.
 #   QT turns on moc/uic/rcc for the target.
+#   PCH names the headers to precompile; without it a library precompiles the heavy headers of the outside
+#   libraries it builds on (Boost, Qt Gui and Widgets, directly or through the libraries it links). A library
+#   that only adds its own code on top of one library with the same precompiled headers reuses that one's
+#   instead of building its own. NO_PCH turns it off.
 function(quillan_add_library target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;NO_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
@@ -12,10 +25,63 @@ function(quillan_add_library target)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
+  if(NOT ARG_NO_PCH)
+    _quillan_library_pch(${target})
+  endif()
 endfunction()
+
+# Chooses, builds or reuses the precompiled header of a library (arguments of quillan_add_library in scope).
+macro(_quillan_library_pch target)
+  if(ARG_PCH)
+    set(_headers ${ARG_PCH})
+  else()
+    _quillan_pch_headers(_headers ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+  endif()
+  set(_project_libs)
+  set(_outside_libs)
+  foreach(lib IN LISTS ARG_PUBLIC_LIBS ARG_PRIVATE_LIBS)
+    _quillan_is_outside(_outside ${lib})
+    if(_outside)
+      list(APPEND _outside_libs ${lib})
+    else()
+      list(APPEND _project_libs ${lib})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _headers)
+  _quillan_uses_qt(_uses_qt ${ARG_PUBLIC_LIBS})
+  set_target_properties(${target} PROPERTIES QUILLAN_PCH_HEADERS "${_headers}" QUILLAN_USES_QT ${_uses_qt})
+
+  set(_sources ${ARG_SOURCES})
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _sources _source_count)
+  if(_headers AND _source_count GREATER_EQUAL QUILLAN_PCH_MIN_SOURCES)
+    # Reuse needs the same compile flags: only a library that adds no outside library and no moc of its own
+    # on top of the library owning the same headers gets them.
+    set(_owner)
+    if(NOT _outside_libs AND NOT ARG_QT AND NOT ARG_PCH)
+      foreach(lib IN LISTS _project_libs)
+        get_target_property(_lib_headers ${lib} QUILLAN_PCH_HEADERS)
+        get_target_property(_lib_owner ${lib} QUILLAN_PCH_OWNER)
+        if(_lib_owner AND "${_lib_headers}" STREQUAL "${_headers}")
+          set(_owner ${_lib_owner})
+        endif()
+      endforeach()
+    endif()
+    if(_owner)
+      target_precompile_headers(${target} REUSE_FROM ${_owner})
+    else()
+      target_precompile_headers(${target} PRIVATE ${_headers})
+      set(_owner ${target})
+    endif()
+    set_target_properties(${target} PROPERTIES QUILLAN_PCH_OWNER ${_owner})
+  endif()
+endmacro()
 
 # quillan_add_test(<target> SOURCES ... LIBS ... [QT])
 #   One GoogleTest program per tested folder; every test runs headless under CTest.
+#   The program precompiles GoogleTest with the headers its libraries precompile; programs with the same
+#   headers share one precompiled header. The flags they differ in (definitions of this project, include
+#   folders) are not used by those headers, so GCC accepts the shared one.
 function(quillan_add_test target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -25,11 +91,79 @@ function(quillan_add_test target)
   target_compile_definitions(${target} PRIVATE
     QUILLAN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     QUILLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>)
+  _quillan_test_pch(${target})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# Builds or reuses the precompiled header of a test program (arguments of quillan_add_test in scope).
+macro(_quillan_test_pch target)
+  _quillan_pch_headers(_headers ${ARG_LIBS})
+  list(PREPEND _headers <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>)
+  list(REMOVE_DUPLICATES _headers)
+  # Qt's targets compile their users position-independent (-fPIC instead of -fPIE), which GCC's
+  # precompiled headers must match.
+  _quillan_uses_qt(_uses_qt ${ARG_LIBS})
+  string(SHA1 _key "${_headers};${_uses_qt}")
+  get_property(_owner GLOBAL PROPERTY QUILLAN_TEST_PCH_${_key})
+  if(_owner)
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${_headers})
+    set_property(GLOBAL PROPERTY QUILLAN_TEST_PCH_${_key} ${target})
+  endif()
+endmacro()
+
+# Sets <out> to whether any of the libraries is Qt or a library of this project that passes Qt on to its users.
+function(_quillan_uses_qt out)
+  set(_result FALSE)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^Qt6::")
+      set(_result TRUE)
+    elseif(TARGET ${lib})
+      get_target_property(_lib_uses_qt ${lib} QUILLAN_USES_QT)
+      if(_lib_uses_qt)
+        set(_result TRUE)
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to whether the library comes from outside the project (imported, or a plain library name).
+function(_quillan_is_outside out lib)
+  set(_result TRUE)
+  if(TARGET ${lib})
+    get_target_property(_imported ${lib} IMPORTED)
+    if(NOT _imported)
+      set(_result FALSE)
+    endif()
+  endif()
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the headers worth precompiling for code that builds on the libraries: those of the outside
+# libraries (QUILLAN_PCH_<family> and QUILLAN_PCH_<family><component>) and those the project's libraries
+# precompile.
+function(_quillan_pch_headers out)
+  set(_result)
+  foreach(lib IN LISTS ARGN)
+    _quillan_is_outside(_outside ${lib})
+    if(_outside)
+      string(REGEX REPLACE "::.*" "" _family ${lib})
+      string(REPLACE "::" "" _name ${lib})
+      list(APPEND _result ${QUILLAN_PCH_${_family}} ${QUILLAN_PCH_${_name}})
+    else()
+      get_target_property(_inherited ${lib} QUILLAN_PCH_HEADERS)
+      if(_inherited)
+        list(APPEND _result ${_inherited})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _result)
+  set(${out} ${_result} PARENT_SCOPE)
 endfunction()

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for a short fixed time on a seed corpus generated here:
-# the zip extraction (build-fuzz/: plain, password-protected, stored and hostile archives), the IWB
-# import's reading of "content.xml" (build-fuzz-iwb/: documents of the IWB element vocabulary) and the
-# ".dzv" import (build-fuzz-dzv/: page texts with every recognised shape, groups, references and pictures,
-# and whole packages, plain and password-protected).
-# Exits non-zero when a fuzzer finds a crash; crash inputs are left in the build folder's artifacts/.
+# Builds the fuzz targets with clang (one project, fuzz/, into build-fuzz/; the instrumented conversion core is
+# compiled once for all of them) and runs each for a short fixed time on a seed corpus generated here: the zip
+# extraction (build-fuzz/zip/: plain, password-protected, stored and hostile archives), the IWB import's
+# reading of "content.xml" (build-fuzz/iwb/: documents of the IWB element vocabulary) and the ".dzv" import
+# (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures, and whole
+# packages, plain and password-protected).
+# Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
@@ -13,18 +14,26 @@ iwb_seconds=${QUILLAN_IWB_FUZZ_SECONDS:-25}
 dzv_seconds=${QUILLAN_DZV_FUZZ_SECONDS:-25}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# Lets ccache cache the objects compiled with a precompiled header.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S "$root/fuzz/zip" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# A build folder configured from another source folder (the fuzz targets were once separate projects)
+# would make CMake refuse; start its configuration over.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root/fuzz" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-# Seed corpus.
-seeds="$build/seeds"
-work="$build/seed-work"
+# The zip extraction.
+zip_run="$build/zip"
+seeds="$zip_run/seeds"
+work="$zip_run/seed-work"
 rm -rf "$seeds" "$work"
-mkdir -p "$seeds" "$work/d/images" "$build/corpus" "$build/artifacts"
+mkdir -p "$seeds" "$work/d/images" "$zip_run/corpus" "$zip_run/artifacts"
 for i in $(seq 1 60); do echo "<path d=\"M $i 0 L 10 10\"/>"; done >"$work/d/page_001.svg"
 head -c 1500 /dev/urandom >"$work/d/images/x.png"
 printf 'hello\n' >"$work/d/empty-line.txt"
@@ -56,16 +65,13 @@ sandbox=$(mktemp -d "${TMPDIR:-/tmp}/quillan-unzip-fuzz-XXXXXX")
 dzv_sandbox=$(mktemp -d "${TMPDIR:-/tmp}/quillan-dzv-fuzz-XXXXXX")
 trap 'rm -rf "$sandbox" "$dzv_sandbox"' EXIT
 QUILLAN_FUZZ_SANDBOX="$sandbox" "$build/unzip_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-  -artifact_prefix="$build/artifacts/" -print_final_stats=1 "$build/corpus" "$seeds"
+  -artifact_prefix="$zip_run/artifacts/" -print_final_stats=1 "$zip_run/corpus" "$seeds"
 
 # IWB import: "content.xml" documents through the IWB readers.
-iwb_build="$root/build-fuzz-iwb"
-cmake -S "$root/fuzz/iwb" -B "$iwb_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build "$iwb_build" --parallel "$(nproc)"
-iwb_seeds="$iwb_build/seeds"
+iwb_run="$build/iwb"
+iwb_seeds="$iwb_run/seeds"
 rm -rf "$iwb_seeds"
-mkdir -p "$iwb_seeds" "$iwb_build/corpus" "$iwb_build/artifacts"
+mkdir -p "$iwb_seeds" "$iwb_run/corpus" "$iwb_run/artifacts"
 python3 - "$iwb_seeds" <<'PYTHON'
 import sys
 seeds = sys.argv[1]
@@ -108,20 +114,17 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:
         f.write(content)
 PYTHON
-"$iwb_build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
-  -dict="$root/fuzz/iwb/iwb.dict" -artifact_prefix="$iwb_build/artifacts/" -print_final_stats=1 \
-  "$iwb_build/corpus" "$iwb_seeds"
+"$build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+  -dict="$root/fuzz/iwb/iwb.dict" -artifact_prefix="$iwb_run/artifacts/" -print_final_stats=1 \
+  "$iwb_run/corpus" "$iwb_seeds"
 
 # The ".dzv" import.
-dzv_build="$root/build-fuzz-dzv"
-cmake -S "$root/fuzz/dzv" -B "$dzv_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-cmake --build "$dzv_build" --parallel "$(nproc)"
+dzv_run="$build/dzv"
 
-dzv_seeds="$dzv_build/seeds"
-rm -rf "$dzv_seeds" "$dzv_build/seed-work"
-mkdir -p "$dzv_seeds" "$dzv_build/seed-work" "$dzv_build/corpus" "$dzv_build/artifacts"
-python3 - "$dzv_seeds" "$dzv_build/seed-work" <<'PYTHON'
+dzv_seeds="$dzv_run/seeds"
+rm -rf "$dzv_seeds" "$dzv_run/seed-work"
+mkdir -p "$dzv_seeds" "$dzv_run/seed-work" "$dzv_run/corpus" "$dzv_run/artifacts"
+python3 - "$dzv_seeds" "$dzv_run/seed-work" <<'PYTHON'
 import os, sys, zipfile
 seeds, work = sys.argv[1], sys.argv[2]
 marker = "stroke:rgb(30%,0%,30%);stroke-opacity:0.040052;stroke-width:3"
@@ -169,7 +172,7 @@ with zipfile.ZipFile(os.path.join(seeds, "package.dzv"), "w", zipfile.ZIP_STORED
         if name.endswith(".svg") or name.endswith(".png"):
             z.write(os.path.join(work, name), name)
 PYTHON
-(cd "$dzv_build/seed-work" && zip -q -P secret "$dzv_seeds/protected.dzv" page_00*.svg pic.png)
-rm -rf "$dzv_build/seed-work"
-QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$dzv_build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
-  -rss_limit_mb=2048 -artifact_prefix="$dzv_build/artifacts/" -print_final_stats=1 "$dzv_build/corpus" "$dzv_seeds"
+(cd "$dzv_run/seed-work" && zip -q -P secret "$dzv_seeds/protected.dzv" page_00*.svg pic.png)
+rm -rf "$dzv_run/seed-work"
+QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
+  -rss_limit_mb=2048 -artifact_prefix="$dzv_run/artifacts/" -print_final_stats=1 "$dzv_run/corpus" "$dzv_seeds"
