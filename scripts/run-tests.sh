@@ -8,4 +8,17 @@ export QT_QPA_PLATFORM=offscreen
 # Short fixed-time fuzz runs first, so that CTest's summary closes the output.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then "$root/scripts/run-fuzz.sh"; fi
 cd "$root/build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+set +e
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+# One closing line with the counts: CTest lists skipped tests after its own summary.
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+skipped=$(grep -c '(Skipped)$' "$log" || true)
+if [ -n "$total" ] && [ -n "$failed" ]; then
+  echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+fi
+exit "$status"
