@@ -31,6 +31,10 @@ public:
     void addPage(std::shared_ptr<CXMLPage> page);
     OXMAttrMap getMergeParam() const;
 
+    // For readers of other formats: converts every page to native ("page convert error" when one
+    // fails) and sets the native root attributes of a one-screen document of m_width x m_height.
+    bool convertPagesToNativeDocument();
+
     OXMAttrMap m_attrMap;
     boost::property_tree::ptree m_ptree;
     std::vector<std::shared_ptr<CXMLPage>> m_pageList;

@@ -124,17 +124,7 @@ bool CCFFDocumentReader::convertToNative()
 {
     m_attrMap.clear();
     setupPageSize();
-    for (const auto& page : m_pageList) {
-        if (!page->convertToNative()) {
-            throw std::runtime_error("page convert error");
-        }
-    }
-    m_attrMap["version"] = "1.0";
-    m_attrMap["date"] = "";
-    m_attrMap["screen"] = "1";
-    m_attrMap["width"] = m_width;
-    m_attrMap["height"] = m_height;
-    return true;
+    return convertPagesToNativeDocument();
 }
 
 void CCFFDocumentReader::Release()
