@@ -1,17 +1,21 @@
 #include "conversion/framework/COXMToolsInterface.h"
 
+#include <atomic>
+
 namespace {
-COXMToolsInterface* gSharedTools = nullptr;
+// Installed on the main thread and read by conversion threads; the engine keeps the object alive
+// while a conversion runs, so only the pointer itself needs to be shared safely.
+std::atomic<COXMToolsInterface*> gSharedTools{nullptr};
 }
 
 void COXMToolsInterface::setSharedInterface(COXMToolsInterface* tools)
 {
-    gSharedTools = tools;
+    gSharedTools.store(tools, std::memory_order_release);
 }
 
 COXMToolsInterface* COXMToolsInterface::sharedInterface()
 {
-    return gSharedTools;
+    return gSharedTools.load(std::memory_order_acquire);
 }
 
 boost::filesystem::path OXMToolsGetWorkingPath()
