@@ -107,9 +107,7 @@ public:
     // failed (the road has already shown its alert); the error then says why: "ConvertFromZAMFormat"
     // 3012 is a wrong or missing password.
     virtual std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(const std::filesystem::path& url,
-                                                                       const std::string& typeName,
-                                                                       const std::optional<std::string>& password,
-                                                                       platform::Error* error) = 0;
+        const std::string& typeName, const std::optional<std::string>& password, platform::Error* error) = 0;
     // Asks whether the document may close (for an edited document the save question, which may
     // save it first) and gives the answer, possibly later.
     virtual void canCloseDocument(ZAMDocument& document, std::function<void(bool)> answer) = 0;

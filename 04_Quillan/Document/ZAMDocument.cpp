@@ -362,9 +362,8 @@ void ZAMDocument::setInternalFileURL(const fs::path& url)
     m_savedFileURL = url.parent_path() / url.stem();
 }
 
-std::string ZAMDocument::saveFileNameWithPrefixExtensionFolderPath(const std::string& prefix,
-                                                                   const std::string& extension,
-                                                                   const fs::path& folder) const
+std::string ZAMDocument::saveFileNameWithPrefixExtensionFolderPath(
+    const std::string& prefix, const std::string& extension, const fs::path& folder) const
 {
     auto numbered = [&prefix](int number) {
         char digits[16];

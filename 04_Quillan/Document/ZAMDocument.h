@@ -172,9 +172,8 @@ public:
     std::int64_t savedFileTypeIndex() const { return m_savedFileTypeIndex; }
     void setSavedFileTypeIndex(std::int64_t index) { m_savedFileTypeIndex = index; }
     // The first free "<prefix><nnnn>" in the folder (numbers from 0001 up).
-    virtual std::string saveFileNameWithPrefixExtensionFolderPath(const std::string& prefix,
-                                                                 const std::string& extension,
-                                                                 const std::filesystem::path& folder) const;
+    virtual std::string saveFileNameWithPrefixExtensionFolderPath(
+        const std::string& prefix, const std::string& extension, const std::filesystem::path& folder) const;
 
     // --- Export state -------------------------------------------------------------------------
     void setDocumentEditedBeforeExport();
@@ -231,15 +230,14 @@ public:
     const PrintImages& printImages() const { return m_printImages; }
     // A capture of the window (none when it is not visible) and, with a point, its place on a
     // page; without a point the capture is not resized.
-    std::optional<platform::Image> createWindowImageForPrintDrawAtPoint(const ZAMPrintWindow& window,
-                                                                        platform::Point* point,
-                                                                        PrintWindowKind kind = PrintWindowKind::Tool) const;
+    std::optional<platform::Image> createWindowImageForPrintDrawAtPoint(
+        const ZAMPrintWindow& window, platform::Point* point, PrintWindowKind kind = PrintWindowKind::Tool) const;
     std::optional<platform::Image> createAnnotationWindowImageForPrintDrawAtPoint(platform::Point* point) const;
     // A fresh capture of the desktop without the annotation canvas.
     std::optional<platform::Image> bgImageForPrint() const;
     // Draws the picture unscaled at the point; nothing without a picture.
-    static void drawWindowImageDrawAtPoint(QPainter& painter, const std::optional<platform::Image>& image,
-                                           platform::Point point);
+    static void drawWindowImageDrawAtPoint(
+        QPainter& painter, const std::optional<platform::Image>& image, platform::Point point);
     // Draws page `index` into page coordinates: background, objects, whiteboard page label and
     // the window pictures of the current page, for a page picture or a printed sheet.
     enum class PageDrawing { Picture, Sheet };
@@ -250,18 +248,16 @@ public:
     std::vector<platform::Image> saveBackgroundSources(const ZAMPage& page) const;
     // Save backgrounds composed from those pictures for the page type and display arrangement;
     // for document formats the camera pictures are drawn in. None when nothing could be made.
-    std::optional<std::vector<platform::Image>> createBGImagesForSave(const std::vector<platform::Image>& pictures,
-                                                                     std::string_view typeName) const;
-    std::optional<platform::Image> createBGImageForSaveOfTypeOffset(const platform::Image& picture,
-                                                                    std::string_view typeName,
-                                                                    platform::Point offset) const;
+    std::optional<std::vector<platform::Image>> createBGImagesForSave(
+        const std::vector<platform::Image>& pictures, std::string_view typeName) const;
+    std::optional<platform::Image> createBGImageForSaveOfTypeOffset(
+        const platform::Image& picture, std::string_view typeName, platform::Point offset) const;
     // Any thread: one picture per page, of the page size, in page order.
     std::vector<platform::Image> documentImageList() const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
     // Files are written beside the target and renamed into place.
     bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);
-    bool writeImageFileToURLOfType(const std::filesystem::path& url, std::string_view typeName,
-                                   platform::Error* error);
+    bool writeImageFileToURLOfType(const std::filesystem::path& url, std::string_view typeName, platform::Error* error);
     // The file of page `pageNumber` (from 1) of a picture export to `url`.
     std::filesystem::path imageFilePathForURL(const std::filesystem::path& url, std::uint64_t pageNumber) const;
     // Printing with the shared print settings (landscape unless the user changes them); the
@@ -303,8 +299,8 @@ public:
     // delivered to a document that shared ownership keeps alive). Answers whether it was read;
     // a document that could not be read is not bound to its file.
     static std::string typeNameForOpeningURL(const std::filesystem::path& url);
-    bool initWithContentsOfURLOfType(const std::filesystem::path& url, const std::string& typeName,
-                                     platform::Error* error);
+    bool initWithContentsOfURLOfType(
+        const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
     bool readFromURLOfType(const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
 
     // Saving: the entry points (dropped while a save or open runs), the save decision, the save
@@ -314,19 +310,18 @@ public:
     void saveDocumentTo(ZAMDocumentCompletion completion = {});
     void saveDocumentWithDelegate(ZAMDocumentCompletion completion);
     void runModalSavePanelForSaveOperation(std::uint64_t operation, ZAMDocumentCompletion completion);
-    bool saveToURLOfTypeForSaveOperation(const std::filesystem::path& url, const std::string& typeName,
-                                         std::uint64_t operation, platform::Error* error);
+    bool saveToURLOfTypeForSaveOperation(
+        const std::filesystem::path& url, const std::string& typeName, std::uint64_t operation, platform::Error* error);
     bool writeToURLOfType(const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
 
     // Configured save values by save operation and kind, and free file names "<prefix><nnnn>".
     std::string anySaveFileTypeName() const;
     std::optional<std::string> anySaveFileName() const;
     std::optional<std::filesystem::path> anySaveFileFolderPath() const;
-    std::optional<std::string> createSaveFileNameWithPrefixExtensionFolderPath(
-        const std::optional<std::string>& prefix, const std::string& extension,
-        const std::optional<std::filesystem::path>& folder) const;
-    bool isExistWithFileNameExtensionFolderPath(const std::string& stem, const std::string& extension,
-                                                const std::filesystem::path& folder) const;
+    std::optional<std::string> createSaveFileNameWithPrefixExtensionFolderPath(const std::optional<std::string>& prefix,
+        const std::string& extension, const std::optional<std::filesystem::path>& folder) const;
+    bool isExistWithFileNameExtensionFolderPath(
+        const std::string& stem, const std::string& extension, const std::filesystem::path& folder) const;
     std::filesystem::path anySaveFileURL(const std::optional<std::filesystem::path>& url);
 
     // The save panel's file-type chooser: its item keys, first position and the chosen type.

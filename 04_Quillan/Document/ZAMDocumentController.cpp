@@ -63,8 +63,8 @@ void ZAMControllerServices::performAfterDelay(std::chrono::milliseconds delay, s
 ZAMOpenPanel::ZAMOpenPanel() = default;
 ZAMOpenPanel::~ZAMOpenPanel() = default;
 
-void ZAMOpenPanel::beginSheetForScreen(QScreen* screen, const fs::path& directory,
-                                       const std::vector<std::string>& allowedFileTypes, Completion completion)
+void ZAMOpenPanel::beginSheetForScreen(
+    QScreen* screen, const fs::path& directory, const std::vector<std::string>& allowedFileTypes, Completion completion)
 {
     m_dialog = std::make_unique<QFileDialog>();
     m_dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -77,19 +77,19 @@ void ZAMOpenPanel::beginSheetForScreen(QScreen* screen, const fs::path& director
     m_dialog->setDirectory(QString::fromStdString(directory.string()));
     if (screen)
         m_dialog->setScreen(screen);
-    QObject::connect(m_dialog.get(), &QFileDialog::finished, m_dialog.get(),
-                     [this, completion = std::move(completion)](int result) {
-                         const QStringList files = m_dialog->selectedFiles();
-                         const bool chosen = result == QDialog::Accepted && !files.isEmpty();
-                         const fs::path url = chosen ? fs::path(files.front().toStdString()) : fs::path();
-                         // The next panel opens in the folder used last, as the system's panels do.
-                         if (chosen)
-                             platform::UserDefaults::standard().registerDefaults(
-                                 {{"NSNavLastRootDirectory", url.parent_path().string()}});
-                         // The dialog goes after its signal has been delivered.
-                         m_dialog.release()->deleteLater();
-                         completion(chosen ? 1 : 0, url);
-                     });
+    QObject::connect(
+        m_dialog.get(), &QFileDialog::finished, m_dialog.get(), [this, completion = std::move(completion)](int result) {
+            const QStringList files = m_dialog->selectedFiles();
+            const bool chosen = result == QDialog::Accepted && !files.isEmpty();
+            const fs::path url = chosen ? fs::path(files.front().toStdString()) : fs::path();
+            // The next panel opens in the folder used last, as the system's panels do.
+            if (chosen)
+                platform::UserDefaults::standard().registerDefaults(
+                    {{"NSNavLastRootDirectory", url.parent_path().string()}});
+            // The dialog goes after its signal has been delivered.
+            m_dialog.release()->deleteLater();
+            completion(chosen ? 1 : 0, url);
+        });
     m_dialog->open();
 }
 
@@ -100,10 +100,8 @@ QFileDialog* ZAMOpenPanel::dialog() const
 
 // --- The documents' own roads -------------------------------------------------------------------
 
-std::shared_ptr<ZAMDocument> ZAMDocumentStandardRoads::makeDocumentWithContentsOfURL(const fs::path& url,
-                                                                                     const std::string& typeName,
-                                                                                     const std::optional<std::string>&,
-                                                                                     platform::Error* error)
+std::shared_ptr<ZAMDocument> ZAMDocumentStandardRoads::makeDocumentWithContentsOfURL(
+    const fs::path& url, const std::string& typeName, const std::optional<std::string>&, platform::Error* error)
 {
     // The read takes the password from the shared controller, which is the one asking.
     auto document = std::make_shared<ZAMDocument>();
@@ -120,14 +118,12 @@ void ZAMDocumentStandardRoads::canCloseDocument(ZAMDocument& document, std::func
 // --- Controller ----------------------------------------------------------------------------------
 
 ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
-                                             std::shared_ptr<ZAMDocumentRoads> roads,
-                                             std::unique_ptr<ZAMOpenPanelRunning> openPanel,
-                                             std::shared_ptr<platform::RecentDocuments> recentDocuments)
+    std::shared_ptr<ZAMDocumentRoads> roads, std::unique_ptr<ZAMOpenPanelRunning> openPanel,
+    std::shared_ptr<platform::RecentDocuments> recentDocuments)
     : m_services(services ? std::move(services) : std::make_shared<ZAMControllerServices>()),
       m_roads(roads ? std::move(roads) : std::make_shared<ZAMDocumentStandardRoads>()),
       m_openPanel(std::move(openPanel)),
-      m_recentDocuments(recentDocuments ? std::move(recentDocuments)
-                                        : std::make_shared<platform::RecentDocuments>()),
+      m_recentDocuments(recentDocuments ? std::move(recentDocuments) : std::make_shared<platform::RecentDocuments>()),
       m_lifetime(std::make_shared<ZAMDocumentController*>(this))
 {
     if (!sharedController()) {
@@ -285,8 +281,8 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openCameraAnnotationDocument
     return openUntitledDocumentOfKind(ZAMDocumentTypeCameraAnnotation);
 }
 
-void ZAMDocumentController::canCloseDocument(const std::shared_ptr<ZAMDocument>& document,
-                                             std::function<void(bool)> answer)
+void ZAMDocumentController::canCloseDocument(
+    const std::shared_ptr<ZAMDocument>& document, std::function<void(bool)> answer)
 {
     if (!document->isDocumentEdited()) {
         answer(true);
@@ -362,9 +358,8 @@ void ZAMDocumentController::openDocument()
         openDocumentFileDidSelected(0, {});
         return;
     }
-    m_openPanel->beginSheetForScreen(
-        m_services->targetScreen(), ZAMPreferenceManager::navLastPath(true), openPanelFileTypes(),
-        [this, lifetime = std::weak_ptr(m_lifetime)](int result, const fs::path& url) {
+    m_openPanel->beginSheetForScreen(m_services->targetScreen(), ZAMPreferenceManager::navLastPath(true),
+        openPanelFileTypes(), [this, lifetime = std::weak_ptr(m_lifetime)](int result, const fs::path& url) {
             if (!lifetime.expired())
                 openDocumentFileDidSelected(result, url);
         });
@@ -405,8 +400,8 @@ void ZAMDocumentController::openDocumentWithURL(const fs::path& url)
     m_processing = false;
 }
 
-std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfURL(const fs::path& url, bool,
-                                                                                  platform::Error*)
+std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfURL(
+    const fs::path& url, bool, platform::Error*)
 {
     const auto camera = cameraAnnotationDocument();
     if (camera && m_services->hasSelectedVideoDevice()) {
@@ -489,9 +484,8 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openWhiteboardDocumentWithUr
     return document;
 }
 
-std::shared_ptr<ZAMDocument> ZAMDocumentController::makeDocumentWithContentsOfURL(const fs::path& url,
-                                                                                  const std::string& typeName,
-                                                                                  platform::Error* error)
+std::shared_ptr<ZAMDocument> ZAMDocumentController::makeDocumentWithContentsOfURL(
+    const fs::path& url, const std::string& typeName, platform::Error* error)
 {
     if (m_prevDocURL && *m_prevDocURL != url)
         resetPassword();
@@ -574,8 +568,8 @@ void ZAMDocumentController::updatePageSize()
     const std::int32_t pageType = m_services->displayArrangement() == 2 ? 1 : 0;
     for (const auto& document : m_documents) {
         const bool annotation = document->docType() == ZAMDocumentTypeAnnotation;
-        const bool blankWhiteboard = document->docType() == ZAMDocumentTypeWhiteboard && !document->isDocumentEdited()
-                                     && (document->isNewDocument() || document->isInvalidFile());
+        const bool blankWhiteboard = document->docType() == ZAMDocumentTypeWhiteboard &&
+            !document->isDocumentEdited() && (document->isNewDocument() || document->isInvalidFile());
         if (annotation || blankWhiteboard)
             document->setPageSizePageType(pageType, size);
     }
@@ -620,17 +614,16 @@ void ZAMDocumentController::closeAllDocuments(std::function<void(bool)> didClose
     myCloseDocumentsStartingWith(nullptr, true);
 }
 
-void ZAMDocumentController::myCloseDocumentsStartingWith(const std::shared_ptr<ZAMDocument>& document,
-                                                         bool shouldClose)
+void ZAMDocumentController::myCloseDocumentsStartingWith(const std::shared_ptr<ZAMDocument>& document, bool shouldClose)
 {
     const auto isCamera = [](const ZAMDocument& candidate) {
         return candidate.docType() == ZAMDocumentTypeCameraAnnotation;
     };
     if (shouldClose) {
         if (document) {
-            const bool currentIsBoard = m_currentDocument
-                                        && (m_currentDocument->docType() == ZAMDocumentTypeWhiteboard
-                                            || m_currentDocument->docType() == ZAMDocumentTypeAnnotation);
+            const bool currentIsBoard = m_currentDocument &&
+                (m_currentDocument->docType() == ZAMDocumentTypeWhiteboard ||
+                    m_currentDocument->docType() == ZAMDocumentTypeAnnotation);
             if (currentIsBoard && isCamera(*document)) {
                 // The camera document closes with the annotation document, after the others.
                 removeDocument(*document);
@@ -638,8 +631,8 @@ void ZAMDocumentController::myCloseDocumentsStartingWith(const std::shared_ptr<Z
             } else {
                 closeDocument(document);
             }
-            if (document->docType() == ZAMDocumentTypeAnnotation && m_delayedCloseDocument
-                && m_services->cameraMode() == 0) {
+            if (document->docType() == ZAMDocumentTypeAnnotation && m_delayedCloseDocument &&
+                m_services->cameraMode() == 0) {
                 m_services->deleteCameraWindowsFromHiddenWindows();
                 closeDocument(std::exchange(m_delayedCloseDocument, nullptr));
             }

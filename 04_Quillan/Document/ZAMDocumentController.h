@@ -41,7 +41,7 @@ public:
     using Completion = std::function<void(int result, const std::filesystem::path& url)>;
     virtual ~ZAMOpenPanelRunning() = default;
     virtual void beginSheetForScreen(QScreen* screen, const std::filesystem::path& directory,
-                                     const std::vector<std::string>& allowedFileTypes, Completion completion) = 0;
+        const std::vector<std::string>& allowedFileTypes, Completion completion) = 0;
 };
 
 // The open panel as a file dialog of the toolkit, shown without blocking the run loop.
@@ -50,7 +50,7 @@ public:
     ZAMOpenPanel();
     ~ZAMOpenPanel() override;
     void beginSheetForScreen(QScreen* screen, const std::filesystem::path& directory,
-                             const std::vector<std::string>& allowedFileTypes, Completion completion) override;
+        const std::vector<std::string>& allowedFileTypes, Completion completion) override;
     // The dialog while it is open, none otherwise.
     QFileDialog* dialog() const;
 
@@ -64,9 +64,7 @@ private:
 class ZAMDocumentStandardRoads : public ZAMDocumentRoads {
 public:
     std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(const std::filesystem::path& url,
-                                                               const std::string& typeName,
-                                                               const std::optional<std::string>& password,
-                                                               platform::Error* error) override;
+        const std::string& typeName, const std::optional<std::string>& password, platform::Error* error) override;
     void canCloseDocument(ZAMDocument& document, std::function<void(bool)> answer) override;
 };
 
@@ -87,9 +85,9 @@ public:
     // Without roads the documents' own are used; without a recent-documents store the user's own
     // (in the user's data folder) is used.
     ZAMDocumentController(std::shared_ptr<ZAMControllerServices> services,
-                          std::shared_ptr<ZAMDocumentRoads> roads = nullptr,
-                          std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>(),
-                          std::shared_ptr<platform::RecentDocuments> recentDocuments = nullptr);
+        std::shared_ptr<ZAMDocumentRoads> roads = nullptr,
+        std::unique_ptr<ZAMOpenPanelRunning> openPanel = std::make_unique<ZAMOpenPanel>(),
+        std::shared_ptr<platform::RecentDocuments> recentDocuments = nullptr);
     ~ZAMDocumentController() override;
     ZAMDocumentController(const ZAMDocumentController&) = delete;
     ZAMDocumentController& operator=(const ZAMDocumentController&) = delete;
@@ -141,12 +139,12 @@ public:
     // Closes the whiteboard (and a camera document in use) after asking, then opens the file.
     // Answers the document that is being replaced or the new one; none while a camera document
     // is asked.
-    std::shared_ptr<ZAMDocument> openDocumentWithContentsOfURL(const std::filesystem::path& url, bool display,
-                                                               platform::Error* error);
+    std::shared_ptr<ZAMDocument> openDocumentWithContentsOfURL(
+        const std::filesystem::path& url, bool display, platform::Error* error);
     // Opens the file as the new whiteboard document; no whiteboard document may be open.
     std::shared_ptr<ZAMDocument> openWhiteboardDocumentWithUrl(const std::filesystem::path& url);
-    std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(const std::filesystem::path& url,
-                                                               const std::string& typeName, platform::Error* error);
+    std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(
+        const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
     void showOpenFileErrorAlert();
 
     // --- Password -----------------------------------------------------------------------------

@@ -132,7 +132,7 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
         } else {
             // The engine could not write the file: the save fails and the document keeps its state.
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
-                                        ZAMFormatConverter::WriteFailedError, "conversion engine code " + std::to_string(code));
+                ZAMFormatConverter::WriteFailedError, "conversion engine code " + std::to_string(code));
         }
         m_oxmProcess = kProcessNone;
         postWriteResult(succeeded, std::move(error));
@@ -143,12 +143,12 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
         std::optional<platform::Error> error;
         if (code == kEngineZipDataError) {
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMFormatErrorDomain,
-                                        ZAMFormatConverter::WrongPasswordError, "wrong or missing password");
+                ZAMFormatConverter::WrongPasswordError, "wrong or missing password");
         } else if (code != kEngineSuccess) {
             // The engine refused or failed the conversion: the native folder holds nothing of this
             // file, so nothing is read from it.
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMFormatErrorDomain,
-                                        ZAMFormatConverter::NoContentFileError, "conversion engine code " + std::to_string(code));
+                ZAMFormatConverter::NoContentFileError, "conversion engine code " + std::to_string(code));
         } else {
             ZAMFormatConverter converter(std::nullopt, m_zamNativeDirPath, this);
             platform::Error readError;

@@ -111,12 +111,12 @@ void ZAMDocument::createImagesForPrint()
         images.m_bgImagesForPrint = services->screenCaptures(ZAMPrintServices::kCaptureDesktopWithoutCanvas);
 
     auto capture = [this](const std::optional<ZAMPrintWindow>& window, std::optional<Image>& image, Point& point,
-                          PrintWindowKind kind) {
+                       PrintWindowKind kind) {
         if (window)
             image = createWindowImageForPrintDrawAtPoint(*window, &point, kind);
     };
     capture(services->spotlightWindow(), images.m_spotlightImageForPrint, images.m_spotlightImagePoint,
-            PrintWindowKind::Tool);
+        PrintWindowKind::Tool);
     capture(services->shadeWindow(), images.m_shadeImageForPrint, images.m_shadeImagePoint, PrintWindowKind::Tool);
 
     ZAMCameraWindowControlling* camera = ZAMCameraWindowControlling::sharedWindowController();
@@ -126,18 +126,18 @@ void ZAMDocument::createImagesForPrint()
         loupe = services->cameraLoupeWindow();
     capture(loupe, images.m_loupeImageForPrint, images.m_loupeImagePoint, PrintWindowKind::Tool);
 
-    const bool cameraBelongs = m_docType == ZAMDocumentTypeAnnotation
-                               || (m_docType == ZAMDocumentTypeWhiteboard && services->currentZAMMode() == 1);
+    const bool cameraBelongs = m_docType == ZAMDocumentTypeAnnotation ||
+        (m_docType == ZAMDocumentTypeWhiteboard && services->currentZAMMode() == 1);
     if (cameraBelongs && cameraShown) {
-        capture(services->cameraWindow(), images.m_cameraImageForPrint, images.m_cameraImagePoint,
-                PrintWindowKind::Camera);
+        capture(
+            services->cameraWindow(), images.m_cameraImageForPrint, images.m_cameraImagePoint, PrintWindowKind::Camera);
         images.m_cameraAnnotationImageForPrint =
             createAnnotationWindowImageForPrintDrawAtPoint(&images.m_cameraAnnotationImagePoint);
     }
 }
 
-std::optional<Image> ZAMDocument::createWindowImageForPrintDrawAtPoint(const ZAMPrintWindow& window, Point* point,
-                                                                       PrintWindowKind kind) const
+std::optional<Image> ZAMDocument::createWindowImageForPrintDrawAtPoint(
+    const ZAMPrintWindow& window, Point* point, PrintWindowKind kind) const
 {
     ZAMPrintServices* services = ZAMPrintServices::shared();
     if (!services || !window.visible)
@@ -209,8 +209,8 @@ std::vector<Image> ZAMDocument::saveBackgroundSources(const ZAMPage& page) const
     return own ? *own : std::vector<Image>();
 }
 
-std::optional<std::vector<Image>> ZAMDocument::createBGImagesForSave(const std::vector<Image>& pictures,
-                                                                    std::string_view typeName) const
+std::optional<std::vector<Image>> ZAMDocument::createBGImagesForSave(
+    const std::vector<Image>& pictures, std::string_view typeName) const
 {
     if (pictures.empty())
         return std::nullopt;
@@ -233,8 +233,8 @@ std::optional<std::vector<Image>> ZAMDocument::createBGImagesForSave(const std::
     return composed;
 }
 
-std::optional<Image> ZAMDocument::createBGImageForSaveOfTypeOffset(const Image& picture, std::string_view typeName,
-                                                                  Point offset) const
+std::optional<Image> ZAMDocument::createBGImageForSaveOfTypeOffset(
+    const Image& picture, std::string_view typeName, Point offset) const
 {
     if (!picture.isValid() || picture.bitmap().width() <= 0 || picture.bitmap().height() <= 0)
         return std::nullopt;
@@ -252,8 +252,8 @@ std::optional<Image> ZAMDocument::createBGImageForSaveOfTypeOffset(const Image& 
             const PrintImages& images = m_printImages;
             const auto shifted = [offset](Point point) { return Point(point.x - offset.x, point.y - offset.y); };
             drawWindowImageDrawAtPoint(painter, images.m_cameraImageForPrint, shifted(images.m_cameraImagePoint));
-            drawWindowImageDrawAtPoint(painter, images.m_cameraAnnotationImageForPrint,
-                                       shifted(images.m_cameraAnnotationImagePoint));
+            drawWindowImageDrawAtPoint(
+                painter, images.m_cameraAnnotationImageForPrint, shifted(images.m_cameraAnnotationImagePoint));
         }
     }
     return Image(std::move(bitmap), picture.size());
@@ -291,9 +291,9 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
     if (!desktop.empty()) {
         const double sliceWidth = m_pageSize.width / static_cast<double>(desktop.size());
         for (std::size_t slice = 0; slice < desktop.size(); ++slice)
-            desktop[slice].drawInRect(painter, Rect(sliceWidth * static_cast<double>(slice), 0.0, sliceWidth,
-                                                    m_pageSize.height),
-                                      QPainter::CompositionMode_Source);
+            desktop[slice].drawInRect(painter,
+                Rect(sliceWidth * static_cast<double>(slice), 0.0, sliceWidth, m_pageSize.height),
+                QPainter::CompositionMode_Source);
     } else if (drawing == PageDrawing::Picture || m_docType == ZAMDocumentTypeWhiteboard) {
         page.bgPainter().drawRect(painter, pageRect);
     }
@@ -305,16 +305,16 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
         if (!cameraOnSheet)
             return;
         drawWindowImageDrawAtPoint(painter, images.m_cameraImageForPrint, images.m_cameraImagePoint);
-        drawWindowImageDrawAtPoint(painter, images.m_cameraAnnotationImageForPrint,
-                                   images.m_cameraAnnotationImagePoint);
+        drawWindowImageDrawAtPoint(
+            painter, images.m_cameraAnnotationImageForPrint, images.m_cameraAnnotationImagePoint);
     };
     // A printed sheet shows the camera under the page label, a page picture over it.
     if (drawing == PageDrawing::Sheet)
         drawCamera();
     if (m_docType == ZAMDocumentTypeWhiteboard)
         drawPageNumberString(painter,
-                             Rect(0.0, m_pageSize.height - kLabelStripBottom, m_pageSize.width, kLabelStripHeight),
-                             static_cast<int>(index + 1), static_cast<int>(m_pages.size()));
+            Rect(0.0, m_pageSize.height - kLabelStripBottom, m_pageSize.width, kLabelStripHeight),
+            static_cast<int>(index + 1), static_cast<int>(m_pages.size()));
     if (drawing == PageDrawing::Picture)
         drawCamera();
     if (fullscreen) {

@@ -112,7 +112,7 @@ std::optional<std::vector<QString>> folderEntries(const fs::path& folder)
 // The collision test of one candidate stem against the listed entries: the exact file name, or
 // (for picture series and ".dzv2") any entry with the extension that begins with the stem.
 bool stemIsTaken(const std::vector<QString>& entries, const std::string& stem, const std::string& extension,
-                 bool exactName, Qt::CaseSensitivity sensitivity)
+    bool exactName, Qt::CaseSensitivity sensitivity)
 {
     const QString qStem = QString::fromStdString(stem);
     const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
@@ -137,8 +137,8 @@ struct ZAMDocument::ZAMSavePanelSession : ZAMSavePanelDelegate {
         document->panelDirectoryDidChange(savePanel, folder);
     }
     void saveFileFormatDidChange(ZAMSavePanel& savePanel) override { document->saveFileFormatDidChange(savePanel); }
-    std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& savePanel, const std::string& filename,
-                                                  bool confirmed) override
+    std::string panelUserEnteredFilenameConfirmed(
+        ZAMSavePanel& savePanel, const std::string& filename, bool confirmed) override
     {
         return document->panelUserEnteredFilenameConfirmed(savePanel, filename, confirmed);
     }
@@ -230,7 +230,7 @@ void ZAMDocument::saveDocumentWithDelegate(ZAMDocumentCompletion completion)
         const bool keepsTypeWhileTerminating = saved == ZAMFileTypeZAM || saved == ZAMFileTypeIWB;
         const bool straight = withoutQuestion
             ? saved == preferenceManager().whiteboardFileType() && saved != ZAMFileTypeNone &&
-                  (!terminating || keepsTypeWhileTerminating)
+                (!terminating || keepsTypeWhileTerminating)
             : saved >= ZAMFileTypeJPG && saved <= ZAMFileTypeIWB && (!terminating || keepsTypeWhileTerminating);
         std::error_code error;
         if (straight && m_savedFileURL && fs::is_directory(m_savedFileURL->parent_path(), error)) {
@@ -286,8 +286,8 @@ void ZAMDocument::measureWhiteboardSaved()
     roadServices().requestGALogSendProcessAsync({kEventWhiteboardSaved});
 }
 
-bool ZAMDocument::saveToURLOfTypeForSaveOperation(const fs::path& url, const std::string& typeName,
-                                                  std::uint64_t operation, platform::Error* error)
+bool ZAMDocument::saveToURLOfTypeForSaveOperation(
+    const fs::path& url, const std::string& typeName, std::uint64_t operation, platform::Error* error)
 {
     m_saveOperationType = operation;
     const bool succeeded = writeToURLOfType(url, typeName, error);
@@ -346,9 +346,10 @@ std::optional<std::string> ZAMDocument::createSaveFileNameWithPrefixExtensionFol
     const std::optional<std::vector<QString>> entries = folderEntries(*saveFolder);
     if (!entries)
         return numberedStem(*stemPrefix, 1, extension);
-    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" ||
-                           extension == "iwb";
-    const Qt::CaseSensitivity sensitivity = isCaseSensitiveFolder(*saveFolder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool exactName =
+        m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" || extension == "iwb";
+    const Qt::CaseSensitivity sensitivity =
+        isCaseSensitiveFolder(*saveFolder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (unsigned long long number = 1;; ++number) {
         std::string stem = numberedStem(*stemPrefix, number, extension);
         if (!stemIsTaken(*entries, stem, extension, exactName, sensitivity))
@@ -356,16 +357,16 @@ std::optional<std::string> ZAMDocument::createSaveFileNameWithPrefixExtensionFol
     }
 }
 
-bool ZAMDocument::isExistWithFileNameExtensionFolderPath(const std::string& stem, const std::string& extension,
-                                                         const fs::path& folder) const
+bool ZAMDocument::isExistWithFileNameExtensionFolderPath(
+    const std::string& stem, const std::string& extension, const fs::path& folder) const
 {
     const std::optional<std::vector<QString>> entries = folderEntries(folder);
     if (!entries)
         return false;
-    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" ||
-                           extension == "iwb";
-    return stemIsTaken(*entries, stem, extension, exactName,
-                       isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    const bool exactName =
+        m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" || extension == "iwb";
+    return stemIsTaken(
+        *entries, stem, extension, exactName, isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 fs::path ZAMDocument::anySaveFileURL(const std::optional<fs::path>& url)
@@ -384,9 +385,9 @@ fs::path ZAMDocument::anySaveFileURL(const std::optional<fs::path>& url)
         name = anySaveFileName();
         extension = extensionOf(anySaveFileTypeName());
     }
-    const std::string stem =
-        createSaveFileNameWithPrefixExtensionFolderPath(name.value_or(std::string()), extension, folder.value_or(fs::path()))
-            .value_or(std::string());
+    const std::string stem = createSaveFileNameWithPrefixExtensionFolderPath(
+        name.value_or(std::string()), extension, folder.value_or(fs::path()))
+                                 .value_or(std::string());
     const fs::path target = folder.value_or(fs::path()) / (stem + "." + extension);
     setInternalFileURL(target);
     return target;
@@ -398,9 +399,9 @@ std::vector<std::string> ZAMDocument::accessoryItemKeys(std::uint64_t operation)
 {
     if (operation == ZAMSaveToOperation)
         return {"STR_SAVEDIALOG_ZAM_TYPE_MAC", "STR_SAVEDIALOG_PDF_TYPE_MAC", "STR_SAVEDIALOG_IWB_TYPE_MAC",
-                "STR_EXPORTDIALOG_DZV2_TYPE"};
+            "STR_EXPORTDIALOG_DZV2_TYPE"};
     return {"STR_SAVEDIALOG_ZAM_TYPE_MAC", "STR_SAVEDIALOG_JPG_TYPE_MAC", "STR_SAVEDIALOG_MS_BMP_TYPE_MAC",
-            "STR_SAVEDIALOG_PNG_TYPE_MAC", "STR_SAVEDIALOG_PDF_TYPE_MAC", "STR_SAVEDIALOG_IWB_TYPE_MAC"};
+        "STR_SAVEDIALOG_PNG_TYPE_MAC", "STR_SAVEDIALOG_PDF_TYPE_MAC", "STR_SAVEDIALOG_IWB_TYPE_MAC"};
 }
 
 int ZAMDocument::fileMenuIndexFromTypeIndex(std::int64_t typeIndex)
@@ -426,9 +427,8 @@ std::string ZAMDocument::fileTypeFromMenuIndex(std::uint64_t operation, int menu
 
 std::string ZAMDocument::selectedFileType() const
 {
-    const int position = m_savePanelSession && m_savePanelSession->panel
-        ? m_savePanelSession->panel->selectedAccessoryIndex()
-        : 0;
+    const int position =
+        m_savePanelSession && m_savePanelSession->panel ? m_savePanelSession->panel->selectedAccessoryIndex() : 0;
     return fileTypeFromMenuIndex(m_saveOperationType, position);
 }
 
@@ -453,7 +453,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
     else if (m_docType == ZAMDocumentTypeWhiteboard)
         configured = preferenceManager().whiteboardFileType();
     panel->setAccessory(services.localizedString("STR_SAVEDIALOG_FILE_TYPE"), items,
-                        operation == ZAMSaveToOperation ? 0 : fileMenuIndexFromTypeIndex(configured));
+        operation == ZAMSaveToOperation ? 0 : fileMenuIndexFromTypeIndex(configured));
 
     createImagesForPrint();
     services.hideAllWindows();
@@ -513,7 +513,8 @@ void ZAMDocument::panelDirectoryDidChange(ZAMSavePanel& panel, const fs::path& f
 {
     if (panel.nameFieldStringValue() != m_defaultSaveName)
         return;
-    if (auto stem = createSaveFileNameWithPrefixExtensionFolderPath(std::nullopt, extensionOf(selectedFileType()), folder)) {
+    if (auto stem =
+            createSaveFileNameWithPrefixExtensionFolderPath(std::nullopt, extensionOf(selectedFileType()), folder)) {
         m_defaultSaveName = *stem;
         panel.setNameFieldStringValue(*stem);
     }
@@ -524,8 +525,8 @@ void ZAMDocument::saveFileFormatDidChange(ZAMSavePanel& panel)
     panelDirectoryDidChange(panel, panel.directory());
 }
 
-std::string ZAMDocument::panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename,
-                                                           bool confirmed)
+std::string ZAMDocument::panelUserEnteredFilenameConfirmed(
+    ZAMSavePanel& panel, const std::string& filename, bool confirmed)
 {
     std::string result = filename;
     if (confirmed) {
@@ -533,7 +534,7 @@ std::string ZAMDocument::panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, 
         const fs::path folder = panel.directory();
         if (isExistWithFileNameExtensionFolderPath(filename, extension, folder) || filename != m_defaultSaveName)
             result = createSaveFileNameWithPrefixExtensionFolderPath(
-                         utf8FirstCharacters(filename, kMaxTypedNameCharacters), extension, folder)
+                utf8FirstCharacters(filename, kMaxTypedNameCharacters), extension, folder)
                          .value_or(filename);
     }
     m_saveFileName = result;
@@ -557,8 +558,9 @@ bool ZAMDocument::writeToURLOfType(const fs::path& url, const std::string& typeN
     if (isEngineType(typeName))
         oxmEngineInit();
     runProgressLoop(false, [this, url, typeName] {
-        std::thread([document = shared_from_this(), url, typeName] { document->asyncWriteFromURL(url, typeName); })
-            .detach();
+        std::thread([document = shared_from_this(), url, typeName] {
+            document->asyncWriteFromURL(url, typeName);
+        }).detach();
     });
 
     if (page && m_docType == ZAMDocumentTypeAnnotation) {
@@ -613,8 +615,9 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
         m_zamNativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
     if (m_zamNativeDirPath->empty()) {
         m_zamNativeDirPath.reset();
-        platform::setError(error, platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
-                                                      ZAMFormatConverter::WriteFailedError, "no working folder"));
+        platform::setError(error,
+            platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
+                ZAMFormatConverter::WriteFailedError, "no working folder"));
         return false;
     }
     m_oxmEngine->setWriteDstPath(url.string());
@@ -631,9 +634,8 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
 
 void ZAMDocument::postWriteResult(bool result, std::optional<platform::Error> error)
 {
-    performOnMainThread([result, error = std::move(error)](ZAMDocument& document) {
-        document.didEndAsyncReadWrite(result, error);
-    });
+    performOnMainThread(
+        [result, error = std::move(error)](ZAMDocument& document) { document.didEndAsyncReadWrite(result, error); });
 }
 
 // --- Alerts ----------------------------------------------------------------------------------------------
@@ -642,22 +644,21 @@ std::optional<std::string> ZAMDocument::alertMessageIDForErrorCode(long code)
 {
     switch (code) {
     case 0:
-    case 3012:
-        return std::nullopt;
+    case 3012: return std::nullopt;
     case 2001:
     case 2002:
-    case 3000:
-        return "STR_ALERT_SAVE_TRY_AGAIN";
+    case 3000: return "STR_ALERT_SAVE_TRY_AGAIN";
     case 2003:
-    case 3001:
-        return "STR_ALERT_SAVE_DRIVE_NO_SPACE";
-    case 3003: case 3004: case 3005: case 3006: case 3007: case 3008:
-        return "STR_ALERT_CANNOT_OPEN_FILE";
+    case 3001: return "STR_ALERT_SAVE_DRIVE_NO_SPACE";
+    case 3003:
+    case 3004:
+    case 3005:
+    case 3006:
+    case 3007:
+    case 3008: return "STR_ALERT_CANNOT_OPEN_FILE";
     case 3009:
-    case 3010:
-        return "STR_ALERT_IMPORT_FILE_PART_ERROR";
-    default:
-        return "STR_ALERT_FAILED_SAVE_SCREEN";
+    case 3010: return "STR_ALERT_IMPORT_FILE_PART_ERROR";
+    default: return "STR_ALERT_FAILED_SAVE_SCREEN";
     }
 }
 

@@ -80,9 +80,9 @@ public:
 
 // Answers of the close question and of the alerts with up to three buttons.
 enum ZAMAlertResult : int {
-    ZAMAlertFirstButton = 1000,  // Yes
+    ZAMAlertFirstButton = 1000, // Yes
     ZAMAlertSecondButton = 1001, // Cancel
-    ZAMAlertThirdButton = 1002,  // No
+    ZAMAlertThirdButton = 1002, // No
 };
 
 class ZAMDocumentRoadServices {
@@ -164,8 +164,8 @@ public:
     virtual void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder) = 0;
     virtual void saveFileFormatDidChange(ZAMSavePanel& panel) = 0;
     // The name to save under for the name the user confirmed.
-    virtual std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename,
-                                                          bool confirmed) = 0;
+    virtual std::string panelUserEnteredFilenameConfirmed(
+        ZAMSavePanel& panel, const std::string& filename, bool confirmed) = 0;
 };
 
 // The save panel with its file-type chooser. The real one is a file dialog; tests answer a fake.

@@ -38,13 +38,10 @@ long writeErrorCodeForErrno(int code)
 {
     switch (code) {
     case EACCES:
-    case EPERM:
-        return ZAMFormatConverter::NoWritePermissionError;
+    case EPERM: return ZAMFormatConverter::NoWritePermissionError;
     case ENOSPC:
-    case EDQUOT:
-        return ZAMFormatConverter::OutOfSpaceError;
-    default:
-        return ZAMFormatConverter::WriteFailedError;
+    case EDQUOT: return ZAMFormatConverter::OutOfSpaceError;
+    default: return ZAMFormatConverter::WriteFailedError;
     }
 }
 
@@ -215,8 +212,8 @@ void ZAMNativeElement::setAttribute(std::string_view attributeName, std::string 
     attributes.emplace_back(std::string(attributeName), std::move(value));
 }
 
-ZAMFormatConverter::ZAMFormatConverter(std::optional<fs::path> zipFilePath, std::optional<fs::path> nativeDirectory,
-                                       ZAMFormatConverterDelegate* delegate)
+ZAMFormatConverter::ZAMFormatConverter(
+    std::optional<fs::path> zipFilePath, std::optional<fs::path> nativeDirectory, ZAMFormatConverterDelegate* delegate)
     : m_delegate(delegate), m_zipFilePath(std::move(zipFilePath))
 {
     m_zamNativeDirectory = nativeDirectory ? std::move(*nativeDirectory) : freshNativeDirectory();
@@ -267,14 +264,15 @@ void ZAMFormatConverter::putWriteError(long code, std::string description)
         m_writeError = platform::makeError(kConvertFromZAMDocumentErrorDomain, code, std::move(description));
 }
 
-std::optional<std::string> ZAMFormatConverter::savePicture(const platform::Image& image, const char* nameFormat,
-                                                           std::int32_t& index)
+std::optional<std::string> ZAMFormatConverter::savePicture(
+    const platform::Image& image, const char* nameFormat, std::int32_t& index)
 {
     const fs::path folder = m_zamNativeDirectory / kImagesFolderName;
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        putWriteError(writeErrorCodeForErrno(error.value()), "cannot create " + folder.string() + ": " + error.message());
+        putWriteError(
+            writeErrorCodeForErrno(error.value()), "cannot create " + folder.string() + ": " + error.message());
         return std::nullopt;
     }
     const std::string name = numberedName(nameFormat, index);
@@ -373,8 +371,8 @@ ZAMNativeElement ZAMFormatConverter::createBezierElement(const ZAMGraphic& graph
     return element;
 }
 
-ZAMNativeElement ZAMFormatConverter::boxedShapeElement(const char* name, const ZAMGraphic& graphic,
-                                                      const char* typeAttribute, const char* typeValue)
+ZAMNativeElement ZAMFormatConverter::boxedShapeElement(
+    const char* name, const ZAMGraphic& graphic, const char* typeAttribute, const char* typeValue)
 {
     ZAMNativeElement element(name);
     setBoundsAttributes(element, graphic.bounds());
@@ -389,8 +387,8 @@ ZAMNativeElement ZAMFormatConverter::boxedShapeElement(const char* name, const Z
 
 ZAMNativeElement ZAMFormatConverter::createRectangleElement(const ZAMGraphic& graphic) const
 {
-    return boxedShapeElement(Element::rectangle, graphic, "rectangle-type",
-                             graphic.isFixedAspect() ? "square" : "rectangle");
+    return boxedShapeElement(
+        Element::rectangle, graphic, "rectangle-type", graphic.isFixedAspect() ? "square" : "rectangle");
 }
 
 ZAMNativeElement ZAMFormatConverter::createCircleElement(const ZAMGraphic& graphic) const
@@ -533,10 +531,9 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
         }
     }
     if (folderError) {
-        platform::setError(error, platform::makeError(kConvertFromZAMDocumentErrorDomain,
-                                                      writeErrorCodeForErrno(folderError.value()),
-                                                      "cannot prepare " + m_zamNativeDirectory.string() + ": "
-                                                          + folderError.message()));
+        platform::setError(error,
+            platform::makeError(kConvertFromZAMDocumentErrorDomain, writeErrorCodeForErrno(folderError.value()),
+                "cannot prepare " + m_zamNativeDirectory.string() + ": " + folderError.message()));
         return false;
     }
 
@@ -576,13 +573,12 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
 
     const std::string text = serializedDocument(root);
     platform::Error fileError;
-    const bool written = platform::writeFileAtomically(
-        m_zamNativeDirectory / kContentFileName,
+    const bool written = platform::writeFileAtomically(m_zamNativeDirectory / kContentFileName,
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &fileError);
     if (!written) {
-        platform::setError(error, platform::makeError(kConvertFromZAMDocumentErrorDomain,
-                                                      writeErrorCodeForErrno(static_cast<int>(fileError.code)),
-                                                      fileError.description));
+        platform::setError(error,
+            platform::makeError(kConvertFromZAMDocumentErrorDomain,
+                writeErrorCodeForErrno(static_cast<int>(fileError.code)), fileError.description));
         return false;
     }
     return removeDSStoreWithDirectory(m_zamNativeDirectory);

@@ -82,8 +82,7 @@ public:
     // made in the user's private temporary folder ("TavorinTemp/<UUID>"). The delegate is not
     // owned.
     ZAMFormatConverter(std::optional<std::filesystem::path> zipFilePath,
-                       std::optional<std::filesystem::path> nativeDirectory,
-                       ZAMFormatConverterDelegate* delegate);
+        std::optional<std::filesystem::path> nativeDirectory, ZAMFormatConverterDelegate* delegate);
     ~ZAMFormatConverter();
     ZAMFormatConverter(const ZAMFormatConverter&) = delete;
     ZAMFormatConverter& operator=(const ZAMFormatConverter&) = delete;
@@ -161,10 +160,10 @@ public:
     static bool validateAndSetPropertyFillColor(Text text, platform::Value::Dictionary& property);
     static bool validateAndSetPropertyRotate(Text text, platform::Value::Dictionary& property);
     static bool validateAndSetPropertyInfinity(Text text, platform::Value::Dictionary& property);
-    static bool validateAndSetPropertyStrokeDasharrayStrokeLinecap(Text dasharray, Text linecap,
-                                                                   platform::Value::Dictionary& property);
-    static bool validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(Text start, Text end,
-                                                                           platform::Value::Dictionary& property);
+    static bool validateAndSetPropertyStrokeDasharrayStrokeLinecap(
+        Text dasharray, Text linecap, platform::Value::Dictionary& property);
+    static bool validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(
+        Text start, Text end, platform::Value::Dictionary& property);
 
     // The background type of a page without "bg-image": by "bg-type" when present, else by
     // "bg-color" (white 1, black 2, dark green 3, else 0).
@@ -178,8 +177,8 @@ private:
     void countProgressUnit();
     ZAMNativeElement createPageElement(const ZAMPage& page, bool twoScreens);
     // Bounds, stroke width, stroke, fill, the type attribute, transform and infinity.
-    static ZAMNativeElement boxedShapeElement(const char* name, const ZAMGraphic& graphic, const char* typeAttribute,
-                                              const char* typeValue);
+    static ZAMNativeElement boxedShapeElement(
+        const char* name, const ZAMGraphic& graphic, const char* typeAttribute, const char* typeValue);
     // Saves the picture as PNG under the next number of `nameFormat` in the "images" folder and
     // answers its reference; none (and the write failed) when it cannot be saved.
     std::optional<std::string> savePicture(const platform::Image& image, const char* nameFormat, std::int32_t& index);
@@ -206,25 +205,25 @@ private:
     void addIllegalItem(std::string_view elementName);
     // The properties shared by strokes and lines: stroke width and colour, line styles, rotation,
     // infinite duplicate.
-    void parseLineStyle(const Attributes& attributes, std::string_view elementName,
-                        platform::Value::Dictionary& property);
+    void parseLineStyle(
+        const Attributes& attributes, std::string_view elementName, platform::Value::Dictionary& property);
     // The properties shared by rectangles, ellipses and triangles: bounds (none, and the element
     // dropped, without them), stroke width, stroke and fill colours, rotation, infinite duplicate.
-    std::optional<platform::Value::Dictionary> parseBoxedShape(const Attributes& attributes,
-                                                               std::string_view elementName, bool& valid);
+    std::optional<platform::Value::Dictionary> parseBoxedShape(
+        const Attributes& attributes, std::string_view elementName, bool& valid);
     // A rectangle or ellipse: "square" or "circle" in `typeAttribute` keeps the aspect.
     template <class Shape>
-    std::shared_ptr<ZAMGraphic> parseKeepAspectShape(const Attributes& attributes, std::string_view elementName,
-                                                     const char* typeAttribute);
+    std::shared_ptr<ZAMGraphic> parseKeepAspectShape(
+        const Attributes& attributes, std::string_view elementName, const char* typeAttribute);
     // Bounds with a positive size and "link" for links and videos; none, and the element dropped,
     // without them.
-    std::optional<platform::Value::Dictionary> parseLinkedBox(const Attributes& attributes,
-                                                              std::string_view elementName);
+    std::optional<platform::Value::Dictionary> parseLinkedBox(
+        const Attributes& attributes, std::string_view elementName);
     // A text, link or video with the property plus its background (from `backgroundAttribute`,
     // unless none), rotation and infinite duplicate.
     template <class Content>
     std::shared_ptr<ZAMGraphic> contentObject(const Attributes& attributes, std::string_view elementName,
-                                              platform::Value::Dictionary property, const char* backgroundAttribute);
+        platform::Value::Dictionary property, const char* backgroundAttribute);
     // The background of a text or link: "none" or colour text, else the clear colour (invalid).
     static bool validateAndSetPropertyBackgroundColor(Text text, platform::Value::Dictionary& property);
     // The picture a reference names inside the folder (backgrounds and image objects alike);

@@ -92,8 +92,8 @@ bool ZAMFormatConverter::validateAndSetPropertyStrokeWidth(Text text, Value::Dic
 bool ZAMFormatConverter::validateAndSetPropertyStrokeColor(Text text, Value::Dictionary& property)
 {
     const auto color = text ? colorValue(*text) : std::nullopt;
-    property[ZAMGraphicProperty::strokeColor] = ZAMGraphicArchiving::archivedColor(
-        color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)));
+    property[ZAMGraphicProperty::strokeColor] =
+        ZAMGraphicArchiving::archivedColor(color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)));
     return color.has_value();
 }
 
@@ -128,8 +128,8 @@ bool ZAMFormatConverter::validateAndSetPropertyInfinity(Text text, Value::Dictio
     return valid;
 }
 
-bool ZAMFormatConverter::validateAndSetPropertyStrokeDasharrayStrokeLinecap(Text dasharray, Text linecap,
-                                                                            Value::Dictionary& property)
+bool ZAMFormatConverter::validateAndSetPropertyStrokeDasharrayStrokeLinecap(
+    Text dasharray, Text linecap, Value::Dictionary& property)
 {
     if (dasharray)
         property[ZAMGraphicProperty::strokeDasharray] = Value(*dasharray);
@@ -138,8 +138,8 @@ bool ZAMFormatConverter::validateAndSetPropertyStrokeDasharrayStrokeLinecap(Text
     return true;
 }
 
-bool ZAMFormatConverter::validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(Text start, Text end,
-                                                                                     Value::Dictionary& property)
+bool ZAMFormatConverter::validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(
+    Text start, Text end, Value::Dictionary& property)
 {
     if (start)
         property[ZAMGraphicProperty::strokeLineshapeStart] = Value(*start);
@@ -179,8 +179,8 @@ std::optional<std::string> ZAMFormatConverter::boundsText(const Attributes& attr
         return number.has_value();
     };
     double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
-    if (!read("x", -kMaxCoordinate, x) || !read("y", -kMaxCoordinate, y) || !read("width", 0.0, width)
-        || !read("height", 0.0, height))
+    if (!read("x", -kMaxCoordinate, x) || !read("y", -kMaxCoordinate, y) || !read("width", 0.0, width) ||
+        !read("height", 0.0, height))
         return std::nullopt;
     if (positiveSize && (width <= 0.0 || height <= 0.0))
         return std::nullopt;
@@ -197,8 +197,8 @@ void ZAMFormatConverter::addIllegalItem(std::string_view elementName)
     m_illegalGraphicItem.emplace_back(elementName);
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToGrouping(const Attributes& attributes,
-                                                                std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToGrouping(
+    const Attributes& attributes, std::string_view elementName)
 {
     auto group = std::make_shared<ZAMGrouping>();
     Value::Dictionary property;
@@ -208,23 +208,23 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToGrouping(const Attributes
     return group;
 }
 
-void ZAMFormatConverter::parseLineStyle(const Attributes& attributes, std::string_view elementName,
-                                        Value::Dictionary& property)
+void ZAMFormatConverter::parseLineStyle(
+    const Attributes& attributes, std::string_view elementName, Value::Dictionary& property)
 {
     bool valid = validateAndSetPropertyStrokeWidth(find(attributes, "stroke-width"), property);
     valid = validateAndSetPropertyStrokeColor(find(attributes, "stroke"), property) && valid;
-    validateAndSetPropertyStrokeDasharrayStrokeLinecap(find(attributes, "stroke-dasharray"),
-                                                       find(attributes, "stroke-linecap"), property);
-    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(find(attributes, "stroke-lineshape-start"),
-                                                                 find(attributes, "stroke-lineshape-end"), property);
+    validateAndSetPropertyStrokeDasharrayStrokeLinecap(
+        find(attributes, "stroke-dasharray"), find(attributes, "stroke-linecap"), property);
+    validateAndSetPropertyStrokeLineshapeStartStrokeLineshapeEnd(
+        find(attributes, "stroke-lineshape-start"), find(attributes, "stroke-lineshape-end"), property);
     valid = validateAndSetPropertyRotate(find(attributes, "transform"), property) && valid;
     validateAndSetPropertyInfinity(find(attributes, "infinity"), property);
     if (!valid)
         addInvalidSetting(elementName);
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& attributes,
-                                                              std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
+    const Attributes& attributes, std::string_view elementName)
 {
     ZAMBezierPath::PointList points;
     bool legal = false;
@@ -279,8 +279,8 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(const Attributes& 
     return style;
 }
 
-std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(const Attributes& attributes,
-                                                                     std::string_view elementName, bool& valid)
+std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(
+    const Attributes& attributes, std::string_view elementName, bool& valid)
 {
     const auto bounds = boundsText(attributes, false);
     if (!bounds) {
@@ -298,9 +298,8 @@ std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(const Attri
 }
 
 template <class Shape>
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(const Attributes& attributes,
-                                                                     std::string_view elementName,
-                                                                     const char* typeAttribute)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(
+    const Attributes& attributes, std::string_view elementName, const char* typeAttribute)
 {
     bool valid = true;
     auto property = parseBoxedShape(attributes, elementName, valid);
@@ -321,20 +320,19 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(const Attri
     return shape;
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToRectangle(const Attributes& attributes,
-                                                                 std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToRectangle(
+    const Attributes& attributes, std::string_view elementName)
 {
     return parseKeepAspectShape<ZAMRectanglePath>(attributes, elementName, "rectangle-type");
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToCircle(const Attributes& attributes,
-                                                              std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToCircle(
+    const Attributes& attributes, std::string_view elementName)
 {
     return parseKeepAspectShape<ZAMCirclePath>(attributes, elementName, "ellipse-type");
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& attributes,
-                                                            std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& attributes, std::string_view elementName)
 {
     const auto x1 = coordinate(find(attributes, "x1"));
     const auto y1 = coordinate(find(attributes, "y1"));
@@ -354,8 +352,8 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLine(const Attributes& at
     return line;
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(const Attributes& attributes,
-                                                                std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(
+    const Attributes& attributes, std::string_view elementName)
 {
     bool valid = true;
     auto property = parseBoxedShape(attributes, elementName, valid);
@@ -381,8 +379,7 @@ bool ZAMFormatConverter::validateAndSetPropertyBackgroundColor(Text text, Value:
     return color.has_value();
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& attributes,
-                                                             std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, false);
     const std::string* reference = find(attributes, "image");
@@ -418,8 +415,7 @@ std::optional<Value> archivedRichText(const std::string* base64)
 
 } // namespace
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& attributes,
-                                                            std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, false);
     const auto text = bounds ? archivedRichText(find(attributes, "text")) : std::nullopt;
@@ -433,8 +429,8 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& at
     return contentObject<ZAMText>(attributes, elementName, std::move(property), "bg-color");
 }
 
-std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(const Attributes& attributes,
-                                                                    std::string_view elementName)
+std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(
+    const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, true);
     const std::string* linkPath = find(attributes, "link");
@@ -450,9 +446,7 @@ std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(const Attrib
 
 template <class Content>
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::contentObject(const Attributes& attributes,
-                                                              std::string_view elementName,
-                                                              Value::Dictionary property,
-                                                              const char* backgroundAttribute)
+    std::string_view elementName, Value::Dictionary property, const char* backgroundAttribute)
 {
     bool valid = true;
     if (backgroundAttribute)
@@ -466,8 +460,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::contentObject(const Attributes& 
     return object;
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& attributes,
-                                                            std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& attributes, std::string_view elementName)
 {
     auto property = parseLinkedBox(attributes, elementName);
     if (!property)
@@ -480,8 +473,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& at
     return contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
 }
 
-std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& attributes,
-                                                             std::string_view elementName)
+std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& attributes, std::string_view elementName)
 {
     auto property = parseLinkedBox(attributes, elementName);
     if (!property)
@@ -560,8 +552,8 @@ bool ZAMFormatConverter::parse(const fs::path& file)
         putError(NoContentFileError);
         return false;
     }
-    QXmlStreamReader reader(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
-                                                    static_cast<qsizetype>(bytes->size())));
+    QXmlStreamReader reader(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
     reader.setNamespaceProcessing(false);
     didStartDocument();
     Attributes attributes;
@@ -629,12 +621,8 @@ void ZAMFormatConverter::didEndDocument()
 void ZAMFormatConverter::didStartElement(std::string_view name, const Attributes& attributes)
 {
     switch (m_status) {
-    case 0:
-        parserForElementLevel1(name, attributes);
-        break;
-    case 1:
-        parserForElementLevel2(name, attributes);
-        break;
+    case 0: parserForElementLevel1(name, attributes); break;
+    case 1: parserForElementLevel2(name, attributes); break;
     case 2:
     case 3:
         // Only groups hold elements: anything inside another drawing element is dropped whole.
@@ -646,8 +634,7 @@ void ZAMFormatConverter::didStartElement(std::string_view name, const Attributes
         }
         parserForElementLevel3(name, attributes);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -661,14 +648,9 @@ void ZAMFormatConverter::didEndElement(std::string_view name)
             didEndForElementLevel3(name, element);
         break;
     }
-    case 2:
-        didEndForElementLevel2(name);
-        break;
-    case 1:
-        didEndForElementLevel1(name);
-        break;
-    default:
-        break;
+    case 2: didEndForElementLevel2(name); break;
+    case 1: didEndForElementLevel1(name); break;
+    default: break;
     }
     ++m_processedRow;
     if (m_delegate && m_totalRow > 0)
@@ -708,8 +690,8 @@ void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Att
         putError(UnsupportedVersionError);
     } else {
         const bool sized = width >= 1.0 && width <= kMaxCoordinate && height >= 1.0 && height <= kMaxCoordinate;
-        if (!namespaceName || *namespaceName != kNamespaceName || !application
-            || !application->starts_with(kApplicationProductName) || !fileType || *fileType != kFileType || !sized)
+        if (!namespaceName || *namespaceName != kNamespaceName || !application ||
+            !application->starts_with(kApplicationProductName) || !fileType || *fileType != kFileType || !sized)
             putError(InvalidFileError);
     }
     m_document->setPageSizePageType(m_screen == 2 ? 1 : 0, platform::Size(width, height));
@@ -846,7 +828,8 @@ void ZAMFormatConverter::didEndForElementLevel3(std::string_view, OpenElement el
             const std::size_t position = m_opeGroupingIndex.back();
             m_opeGroupingIndex.pop_back();
             const auto first = m_opeChildGraphics.begin() + static_cast<std::ptrdiff_t>(position);
-            ZAMGraphicList members(std::make_move_iterator(first + 1), std::make_move_iterator(m_opeChildGraphics.end()));
+            ZAMGraphicList members(
+                std::make_move_iterator(first + 1), std::make_move_iterator(m_opeChildGraphics.end()));
             m_opeChildGraphics.erase(first + 1, m_opeChildGraphics.end());
             auto closed = closedGroup(*m_opeChildGraphics[position], std::move(members));
             if (closed)

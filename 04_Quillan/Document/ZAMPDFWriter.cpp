@@ -154,8 +154,7 @@ void ZAMPDFWriter::LibraryCloser::operator()(void* handle) const
         ::dlclose(handle);
 }
 
-ZAMPDFWriter::ZAMPDFWriter(ZAMPDFWriterDelegate* delegate)
-    : ZAMPDFWriter(delegate, mainBundleResourcesFolder())
+ZAMPDFWriter::ZAMPDFWriter(ZAMPDFWriterDelegate* delegate) : ZAMPDFWriter(delegate, mainBundleResourcesFolder())
 {
 }
 
@@ -261,9 +260,9 @@ int32_t ZAMPDFWriter::setPrivateData(_t_PDFCreatePrivateData* data)
     return callWithRecord(m_SetPrivateData, data);
 }
 
-int32_t ZAMPDFWriter::openDocumentPathStyleInfoCryptCompOcrExpiration(
-    int32_t mode, const char* path, _t_PDFCreateStyle* style, _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt,
-    _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr, _t_PDFCreateExpiration* expiration)
+int32_t ZAMPDFWriter::openDocumentPathStyleInfoCryptCompOcrExpiration(int32_t mode, const char* path,
+    _t_PDFCreateStyle* style, _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp,
+    _t_PDFCreateOcr* ocr, _t_PDFCreateExpiration* expiration)
 {
     if (!m_OpenDocument || !path)
         return kMissingStatus;
@@ -271,9 +270,7 @@ int32_t ZAMPDFWriter::openDocumentPathStyleInfoCryptCompOcrExpiration(
 }
 
 int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t pageWidth, uint32_t pageHeight,
-                                                                        _t_PDCRect* cropBox, int16_t rotate,
-                                                                        _t_PDFCreateDataComponent* data,
-                                                                        FolimoInProc inProc, FolimoPrProc prProc)
+    _t_PDCRect* cropBox, int16_t rotate, _t_PDFCreateDataComponent* data, FolimoInProc inProc, FolimoPrProc prProc)
 {
     if (!m_ConvertPDF)
         return kMissingStatus;
@@ -325,8 +322,8 @@ int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList
     return 0;
 }
 
-bool ZAMPDFWriter::writeToURLImageList(const std::filesystem::path& url, const std::vector<platform::Image>& imageList,
-                                       platform::Error* error)
+bool ZAMPDFWriter::writeToURLImageList(
+    const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error)
 {
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
@@ -348,9 +345,8 @@ bool ZAMPDFWriter::writeToURLImageList(const std::filesystem::path& url, const s
             }
             // Without a path the wrapper answers kMissingStatus.
             if (status == 0)
-                status = openDocumentPathStyleInfoCryptCompOcrExpiration(
-                    FOLIMO_OPEN_CREATE, staged ? staged->path().c_str() : nullptr, &style, nullptr, nullptr, &comp,
-                    nullptr, nullptr);
+                status = openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE,
+                    staged ? staged->path().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr, nullptr);
         }
         if (status == 0)
             status = convertPages(imageList);

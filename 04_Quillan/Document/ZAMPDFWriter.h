@@ -56,8 +56,8 @@ public:
     // Writes the pictures as pages of the PDF file at `url`. The file is written beside the
     // target and renamed into place only when every step succeeded, so a failed write leaves
     // whatever was at the target before. False with an error of kErrorDomain on failure.
-    bool writeToURLImageList(const std::filesystem::path& url, const std::vector<platform::Image>& imageList,
-                             platform::Error* error);
+    bool writeToURLImageList(
+        const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
 
     // Thin wrappers of the entry points; each answers kMissingStatus when its entry point, or a
     // record or path it needs, is missing.
@@ -69,15 +69,11 @@ public:
     int32_t setDefaultOcrParams(_t_PDFCreateOcr* ocr);
     int32_t setDefaultCryptParams(_t_PDFCreateCrypt* crypt);
     int32_t setPrivateData(_t_PDFCreatePrivateData* data);
-    int32_t openDocumentPathStyleInfoCryptCompOcrExpiration(int32_t mode, const char* path,
-                                                            _t_PDFCreateStyle* style, _t_PDFCreateInfo* info,
-                                                            _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp,
-                                                            _t_PDFCreateOcr* ocr,
-                                                            _t_PDFCreateExpiration* expiration);
+    int32_t openDocumentPathStyleInfoCryptCompOcrExpiration(int32_t mode, const char* path, _t_PDFCreateStyle* style,
+        _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr,
+        _t_PDFCreateExpiration* expiration);
     int32_t convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t pageWidth, uint32_t pageHeight,
-                                                              _t_PDCRect* cropBox, int16_t rotate,
-                                                              _t_PDFCreateDataComponent* data,
-                                                              FolimoInProc inProc, FolimoPrProc prProc);
+        _t_PDCRect* cropBox, int16_t rotate, _t_PDFCreateDataComponent* data, FolimoInProc inProc, FolimoPrProc prProc);
 
 private:
     struct LibraryCloser {

@@ -77,8 +77,8 @@ void ZAMPage::refreshThumbnail()
         }
     }
 
-    QImage bitmap(static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height),
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage bitmap(
+        static_cast<int>(thumbnail.width), static_cast<int>(thumbnail.height), QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f));
     if (scale > 0.0) {
         QPainter painter(&bitmap);

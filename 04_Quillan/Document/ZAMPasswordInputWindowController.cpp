@@ -57,8 +57,8 @@ ZAMPasswordInputWindowController::ZAMPasswordInputWindowController(ZAMController
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(application, &QGuiApplication::screenAdded, m_window.get(), [this] { screenDidChange(); });
         QObject::connect(application, &QGuiApplication::screenRemoved, m_window.get(), [this] { screenDidChange(); });
-        QObject::connect(application, &QGuiApplication::primaryScreenChanged, m_window.get(),
-                         [this] { screenDidChange(); });
+        QObject::connect(
+            application, &QGuiApplication::primaryScreenChanged, m_window.get(), [this] { screenDidChange(); });
     }
 
     initialWindowSetup();

@@ -27,8 +27,7 @@ bool canShowPanels()
 
 } // namespace
 
-ZAMPrintingView::ZAMPrintingView(const Rect& frame, const ZAMDocument& document)
-    : m_frame(frame), m_document(document)
+ZAMPrintingView::ZAMPrintingView(const Rect& frame, const ZAMDocument& document) : m_frame(frame), m_document(document)
 {
 }
 
@@ -66,11 +65,11 @@ void ZAMPrintingView::drawPage(QPainter& painter, int pageNumber) const
     const double scale = std::min(scaleX, scaleY);
     Rect drawn;
     if (scaleY > scaleX)
-        drawn = Rect(m_frame.minX(), m_frame.minY() + (m_frame.height() - page.height * scale) / 2.0,
-                     m_frame.width(), page.height * scale);
+        drawn = Rect(m_frame.minX(), m_frame.minY() + (m_frame.height() - page.height * scale) / 2.0, m_frame.width(),
+            page.height * scale);
     else
-        drawn = Rect(m_frame.minX() + (m_frame.width() - page.width * scale) / 2.0, m_frame.minY(),
-                     page.width * scale, m_frame.height());
+        drawn = Rect(m_frame.minX() + (m_frame.width() - page.width * scale) / 2.0, m_frame.minY(), page.width * scale,
+            m_frame.height());
     painter.save();
     painter.setClipRect(drawn.toQRectF());
     painter.translate(drawn.minX(), drawn.minY());

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-ZAMSaveAccessoryView::ZAMSaveAccessoryView(const std::string& label, const std::vector<std::string>& items,
-                                           int selected, QWidget* parent)
+ZAMSaveAccessoryView::ZAMSaveAccessoryView(
+    const std::string& label, const std::vector<std::string>& items, int selected, QWidget* parent)
     : QWidget(parent)
 {
     setFixedSize(440, 60);
@@ -80,10 +80,10 @@ std::string ZAMFileDialogSavePanel::nameFieldStringValue() const
 std::optional<std::filesystem::path> ZAMFileDialogSavePanel::runModal(ZAMSavePanelDelegate& delegate)
 {
     QObject::connect(m_dialog.get(), &QFileDialog::directoryEntered, m_dialog.get(),
-                     [this, &delegate](const QString& folder) { delegate.panelDirectoryDidChange(*this, folder.toStdString()); });
+        [this, &delegate](const QString& folder) { delegate.panelDirectoryDidChange(*this, folder.toStdString()); });
     if (m_accessory)
         QObject::connect(m_accessory->popUpButton(), &QComboBox::currentIndexChanged, m_dialog.get(),
-                         [this, &delegate] { delegate.saveFileFormatDidChange(*this); });
+            [this, &delegate] { delegate.saveFileFormatDidChange(*this); });
     const bool accepted = m_dialog->exec() == QDialog::Accepted;
     QObject::disconnect(m_dialog.get(), nullptr, m_dialog.get(), nullptr);
     if (m_accessory)

@@ -16,8 +16,8 @@ class QLabel;
 // The file-type chooser.
 class ZAMSaveAccessoryView : public QWidget {
 public:
-    ZAMSaveAccessoryView(const std::string& label, const std::vector<std::string>& items, int selected,
-                         QWidget* parent = nullptr);
+    ZAMSaveAccessoryView(
+        const std::string& label, const std::vector<std::string>& items, int selected, QWidget* parent = nullptr);
     QLabel* label() const { return m_label; }
     QComboBox* popUpButton() const { return m_popUp; }
 

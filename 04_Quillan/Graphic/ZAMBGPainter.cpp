@@ -13,16 +13,25 @@ using platform::Size;
 
 namespace {
 
-Color transparentWhite() { return Color::colorWithCalibratedRed(1.0, 1.0, 1.0, 0.0); }
+Color transparentWhite()
+{
+    return Color::colorWithCalibratedRed(1.0, 1.0, 1.0, 0.0);
+}
 
 // The patterns that are as wide as the whole page and are cut into halves on two-screen pages.
-bool isFullWidthPattern(int type) { return (type >= 4 && type <= 6) || (type >= 13 && type <= 18); }
+bool isFullWidthPattern(int type)
+{
+    return (type >= 4 && type <= 6) || (type >= 13 && type <= 18);
+}
 
-}  // namespace
+} // namespace
 
-ZAMBGPainter::ZAMBGPainter(ZAMBGPainterOwner* owner) : m_ownerPage(owner) {}
+ZAMBGPainter::ZAMBGPainter(ZAMBGPainterOwner* owner) : m_ownerPage(owner)
+{
+}
 
-ZAMBGPainter ZAMBGPainter::copy() const {
+ZAMBGPainter ZAMBGPainter::copy() const
+{
     ZAMBGPainter painter;
     painter.m_BGType = m_BGType;
     if (m_BGImages)
@@ -31,18 +40,26 @@ ZAMBGPainter ZAMBGPainter::copy() const {
     return painter;
 }
 
-Size ZAMBGPainter::pageSize() const { return m_ownerPage ? m_ownerPage->documentPageSize() : Size(); }
+Size ZAMBGPainter::pageSize() const
+{
+    return m_ownerPage ? m_ownerPage->documentPageSize() : Size();
+}
 
-bool ZAMBGPainter::isMultiPageDocument() const { return m_ownerPage && m_ownerPage->documentPageType() == 1; }
+bool ZAMBGPainter::isMultiPageDocument() const
+{
+    return m_ownerPage && m_ownerPage->documentPageType() == 1;
+}
 
-void ZAMBGPainter::fillSolidColor(QPainter& painter, const Rect& rect) const {
+void ZAMBGPainter::fillSolidColor(QPainter& painter, const Rect& rect) const
+{
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect.toQRectF(), getBackgroundColor().toQColor());
     painter.restore();
 }
 
-void ZAMBGPainter::drawImage(QPainter& painter, const Rect& rect) const {
+void ZAMBGPainter::drawImage(QPainter& painter, const Rect& rect) const
+{
     // The pictures are drawn in a y-down space, as the views are, so they stand upright without
     // mirroring.
     std::optional<Image> white;
@@ -75,7 +92,8 @@ void ZAMBGPainter::drawImage(QPainter& painter, const Rect& rect) const {
     painter.restore();
 }
 
-void ZAMBGPainter::releasePatternImage() {
+void ZAMBGPainter::releasePatternImage()
+{
     if (!m_BGImages || m_BGImages->empty())
         return;
     if (m_BGType <= kLastGeneratedType)
@@ -83,20 +101,23 @@ void ZAMBGPainter::releasePatternImage() {
     ZAMBGPictureCache::sharedCache().sweep();
 }
 
-void ZAMBGPainter::retainPatternImage() {
+void ZAMBGPainter::retainPatternImage()
+{
     // Type 0 paints its own colour and keeps no generated list.
     if (m_BGType >= ZAMBGPictureCache::kFirstCachedType && m_BGType <= kLastGeneratedType)
         m_BGImages = createBackgroundImagesWithType(m_BGType);
 }
 
-void ZAMBGPainter::setBackgroundImage(int type, const std::optional<Image>& image) {
+void ZAMBGPainter::setBackgroundImage(int type, const std::optional<Image>& image)
+{
     std::optional<std::vector<Image>> images;
     if (image)
-        images = std::vector<Image>{*image};
+        images = std::vector<Image> {*image};
     setBackgroundImages(type, images);
 }
 
-void ZAMBGPainter::setBackgroundImages(int type, const std::optional<std::vector<Image>>& images) {
+void ZAMBGPainter::setBackgroundImages(int type, const std::optional<std::vector<Image>>& images)
+{
     if (!images && type == m_BGType)
         return;
     m_BGImages.reset();
@@ -107,19 +128,22 @@ void ZAMBGPainter::setBackgroundImages(int type, const std::optional<std::vector
         m_BGImages = createBackgroundImagesWithType(type);
 }
 
-void ZAMBGPainter::setBackgroundColor(const std::optional<Color>& color) {
+void ZAMBGPainter::setBackgroundColor(const std::optional<Color>& color)
+{
     m_BGType = 0;
     if (color)
         m_BGColor = color;
 }
 
-std::optional<Image> ZAMBGPainter::backgroundImage() const {
+std::optional<Image> ZAMBGPainter::backgroundImage() const
+{
     if (!m_BGImages || m_BGImages->empty())
         return std::nullopt;
     return m_BGImages->front();
 }
 
-std::optional<Image> ZAMBGPainter::backgroundImageWithType(int type) const {
+std::optional<Image> ZAMBGPainter::backgroundImageWithType(int type) const
+{
     const ZAMBGPattern pattern(pageSize(), isMultiPageDocument());
     switch (type) {
     case 0:
@@ -145,37 +169,40 @@ std::optional<Image> ZAMBGPainter::backgroundImageWithType(int type) const {
     }
 }
 
-ZAMBGImageListRef ZAMBGPainter::makeImageList(int type) const {
+ZAMBGImageListRef ZAMBGPainter::makeImageList(int type) const
+{
     const std::optional<Image> picture = backgroundImageWithType(type);
     if (!picture)
         return nullptr;
     if (!isMultiPageDocument() || !isFullWidthPattern(type))
-        return std::make_shared<const ZAMBGImageList>(ZAMBGImageList{*picture});
+        return std::make_shared<const ZAMBGImageList>(ZAMBGImageList {*picture});
     // A full-width pattern on a two-screen page: its left half, then its right half.
     const int half = static_cast<int>(std::floor(pageSize().width / 2.0));
     if (half < 1)
         return nullptr;
     ZAMBGImageList halves;
     for (int n = 0; n < 2; ++n)
-        halves.emplace_back(picture->bitmap().copy(n * half, 0, half, picture->bitmap().height()),
-                            Size(half, picture->size().height));
+        halves.emplace_back(
+            picture->bitmap().copy(n * half, 0, half, picture->bitmap().height()), Size(half, picture->size().height));
     return std::make_shared<const ZAMBGImageList>(std::move(halves));
 }
 
-ZAMBGImageListRef ZAMBGPainter::createBackgroundImagesWithType(int type) const {
+ZAMBGImageListRef ZAMBGPainter::createBackgroundImagesWithType(int type) const
+{
     if (type == 0)
-        return makeImageList(0);  // the page's own colour, never shared
+        return makeImageList(0); // the page's own colour, never shared
     return ZAMBGPictureCache::sharedCache().listForType(type, [&] { return makeImageList(type); });
 }
 
-void ZAMBGPainter::drawRect(QPainter& painter, const Rect& rect) const {
+void ZAMBGPainter::drawRect(QPainter& painter, const Rect& rect) const
+{
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect.toQRectF(), Qt::transparent);
     painter.restore();
 
     if (m_BGType == 0 && !m_BGColor)
-        return;  // the page stays clear over whatever lies behind it
+        return; // the page stays clear over whatever lies behind it
     if (m_BGType >= 1 && m_BGType <= 3) {
         fillSolidColor(painter, rect);
         return;
@@ -186,7 +213,8 @@ void ZAMBGPainter::drawRect(QPainter& painter, const Rect& rect) const {
         fillSolidColor(painter, rect);
 }
 
-Color ZAMBGPainter::colorForType(int type) const {
+Color ZAMBGPainter::colorForType(int type) const
+{
     switch (type) {
     case 0: return m_BGColor.value_or(transparentWhite());
     case 1: return Color::colorWithCalibratedRed(1.0, 1.0, 1.0, 1.0);
@@ -196,4 +224,7 @@ Color ZAMBGPainter::colorForType(int type) const {
     }
 }
 
-Color ZAMBGPainter::getBackgroundColor() const { return colorForType(m_BGType); }
+Color ZAMBGPainter::getBackgroundColor() const
+{
+    return colorForType(m_BGType);
+}

@@ -47,16 +47,16 @@ public:
 
     // Each answers a new picture, or none when the page size gives no picture (a width or
     // height below one point, or too large for a bitmap).
-    std::optional<platform::Image> graphPaperImageWithBGColorPatternColor(const platform::Color& bgColor,
-                                                                          const platform::Color& patternColor) const;
-    std::optional<platform::Image> musicPaperImageWithBGColorPatternColor(const platform::Color& bgColor,
-                                                                          const platform::Color& patternColor) const;
+    std::optional<platform::Image> graphPaperImageWithBGColorPatternColor(
+        const platform::Color& bgColor, const platform::Color& patternColor) const;
+    std::optional<platform::Image> musicPaperImageWithBGColorPatternColor(
+        const platform::Color& bgColor, const platform::Color& patternColor) const;
     std::optional<platform::Image> horizontalLineImageWithBGColorPatternColor(
         const platform::Color& bgColor, const platform::Color& patternColor) const;
     std::optional<platform::Image> verticalLineImageWithBGColorPatternColor(
         const platform::Color& bgColor, const platform::Color& patternColor) const;
-    std::optional<platform::Image> crossImageWithBGColorPatternColor(const platform::Color& bgColor,
-                                                                     const platform::Color& patternColor) const;
+    std::optional<platform::Image> crossImageWithBGColorPatternColor(
+        const platform::Color& bgColor, const platform::Color& patternColor) const;
     // The colour alone, no frame.
     std::optional<platform::Image> colorImage(const platform::Color& color) const;
 
@@ -65,8 +65,7 @@ private:
     // A picture `width` wide and as high as the page: the background colour, a frame and the lines
     // that `drawLines` fills in the pattern colour.
     std::optional<platform::Image> framedPattern(double width, const platform::Color& bgColor,
-                                                 const platform::Color& patternColor,
-                                                 const std::function<void(const Lines&)>& drawLines) const;
+        const platform::Color& patternColor, const std::function<void(const Lines&)>& drawLines) const;
     // floor(W / 2) on a two-screen page, else W: the width of the half-width pictures.
     double halfWidthIfMulti() const;
 

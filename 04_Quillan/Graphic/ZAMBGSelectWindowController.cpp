@@ -35,13 +35,20 @@ const QSize kThumbnailSize(96, 60);
 using PatternShortcut = std::optional<Image> (ZAMBGPattern::*)() const;
 // The patterns of the types 4 to 18, in type order.
 constexpr PatternShortcut kPatterns[] = {
-    &ZAMBGPattern::graphPaperImage,          &ZAMBGPattern::graphPaperBlackImage,
-    &ZAMBGPattern::graphPaperGreenImage,     &ZAMBGPattern::musicPaperImage,
-    &ZAMBGPattern::musicPaperBlackImage,     &ZAMBGPattern::musicPaperGreenImage,
-    &ZAMBGPattern::horizontalLineWhiteImage, &ZAMBGPattern::horizontalLineBlackImage,
-    &ZAMBGPattern::horizontalLineGreenImage, &ZAMBGPattern::verticalLineWhiteImage,
-    &ZAMBGPattern::verticalLineBlackImage,   &ZAMBGPattern::verticalLineGreenImage,
-    &ZAMBGPattern::crossWhiteImage,          &ZAMBGPattern::crossBlackImage,
+    &ZAMBGPattern::graphPaperImage,
+    &ZAMBGPattern::graphPaperBlackImage,
+    &ZAMBGPattern::graphPaperGreenImage,
+    &ZAMBGPattern::musicPaperImage,
+    &ZAMBGPattern::musicPaperBlackImage,
+    &ZAMBGPattern::musicPaperGreenImage,
+    &ZAMBGPattern::horizontalLineWhiteImage,
+    &ZAMBGPattern::horizontalLineBlackImage,
+    &ZAMBGPattern::horizontalLineGreenImage,
+    &ZAMBGPattern::verticalLineWhiteImage,
+    &ZAMBGPattern::verticalLineBlackImage,
+    &ZAMBGPattern::verticalLineGreenImage,
+    &ZAMBGPattern::crossWhiteImage,
+    &ZAMBGPattern::crossBlackImage,
     &ZAMBGPattern::crossGreenImage,
 };
 static_assert(std::size(kPatterns) == kLastGeneratedType - kFirstPatternType + 1);
@@ -50,12 +57,9 @@ std::optional<Image> thumbnailPicture(int type)
 {
     const ZAMBGPattern pattern(kThumbnailPage, false);
     switch (type) {
-    case 1:
-        return pattern.colorImage(Color::colorWithCalibratedRed(1.0, 1.0, 1.0, 1.0));
-    case 2:
-        return pattern.colorImage(Color::colorWithCalibratedRed(0.0, 0.0, 0.0, 1.0));
-    case 3:
-        return pattern.colorImage(Color::colorWithCalibratedRed(5.0 / 255.0, 48.0 / 255.0, 0.0, 1.0));
+    case 1: return pattern.colorImage(Color::colorWithCalibratedRed(1.0, 1.0, 1.0, 1.0));
+    case 2: return pattern.colorImage(Color::colorWithCalibratedRed(0.0, 0.0, 0.0, 1.0));
+    case 3: return pattern.colorImage(Color::colorWithCalibratedRed(5.0 / 255.0, 48.0 / 255.0, 0.0, 1.0));
     default:
         if (type >= kFirstPatternType && type <= kLastGeneratedType)
             return (pattern.*kPatterns[type - kFirstPatternType])();
@@ -68,8 +72,8 @@ QIcon thumbnailIcon(int type)
     const std::optional<Image> picture = thumbnailPicture(type);
     if (!picture)
         return {};
-    return QIcon(QPixmap::fromImage(
-        picture->bitmap().scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return QIcon(
+        QPixmap::fromImage(picture->bitmap().scaled(kThumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 // The picture over black: transparent parts become black. None when the picture has no pixels.
@@ -107,8 +111,8 @@ platform::Value::Dictionary ZAMCameraBGImageUserInfo(const Image& picture)
 
 // ---- ZAMBGSelectFileDialogPanel -----------------------------------------------------------
 
-void ZAMBGSelectFileDialogPanel::beginSheetModalForWindow(QWidget* host, const std::vector<std::string>& allowedFileTypes,
-                                                          const std::filesystem::path& folder, Completion completion)
+void ZAMBGSelectFileDialogPanel::beginSheetModalForWindow(QWidget* host,
+    const std::vector<std::string>& allowedFileTypes, const std::filesystem::path& folder, Completion completion)
 {
     // The dialog has no parent: the sheet host may go away (with its shield) from within the
     // completion, and the dialog deletes itself once closed.
@@ -145,8 +149,9 @@ void ZAMBGSelectFileDialogPanel::beginSheetModalForWindow(QWidget* host, const s
 class ZAMBGSelectWindowController::Window : public QWidget {
 public:
     explicit Window(ZAMBGSelectWindowController& controller)
-        : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowCloseButtonHint),
+        : QWidget(nullptr,
+              Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowCloseButtonHint),
           m_controller(controller)
     {
         setObjectName(QStringLiteral("BGSelectWindow"));
@@ -207,9 +212,9 @@ ZAMBGSelectWindowController::ZAMBGSelectWindowController(ZAMBGSelectWindowServic
     buildWindow();
     platform::NotificationCenter& center = m_services.notificationCenter;
     m_observations.push_back(center.addObserver(ZAMCameraBGImageDidCaptureNotification,
-                                                [this](const platform::Notification& note) { cameraDidCapture(note); }));
+        [this](const platform::Notification& note) { cameraDidCapture(note); }));
     m_observations.push_back(center.addObserver(ZAMDidChangeScreenParametersNotification,
-                                                [this](const platform::Notification& note) { screenDidChange(note); }));
+        [this](const platform::Notification& note) { screenDidChange(note); }));
     windowDidLoad();
 }
 
@@ -240,17 +245,10 @@ void ZAMBGSelectWindowController::buildWindow()
         m_layout->addWidget(button.get(), (type - 1) / 3, (type - 1) % 3);
         QObject::connect(button.get(), &QToolButton::clicked, m_window.get(), [this, type] {
             switch (type) {
-            case kDesktopType:
-                selectBGDesktopAction();
-                break;
-            case kPictureFileType:
-                selectBGImageAction();
-                break;
-            case kCameraType:
-                selectBGCameraAction();
-                break;
-            default:
-                selectGeneratedBackground(type);
+            case kDesktopType: selectBGDesktopAction(); break;
+            case kPictureFileType: selectBGImageAction(); break;
+            case kCameraType: selectBGCameraAction(); break;
+            default: selectGeneratedBackground(type);
             }
         });
         m_buttons[type - 1] = std::move(button);
@@ -389,15 +387,15 @@ void ZAMBGSelectWindowController::selectImageFile()
     showSelectImageFileShieldWindow();
     QWidget* host = m_selectImageFileShieldWindow ? m_selectImageFileShieldWindow->windowForSheet() : nullptr;
     std::weak_ptr<ZAMBGSelectWindowController*> alive = m_alive;
-    m_services.openPanel.beginSheetModalForWindow(
-        host, {"jpeg", "jpg", "bmp", "png"}, m_services.application.navLastPath(),
-        [alive](int result, const std::filesystem::path& file) {
+    m_services.openPanel.beginSheetModalForWindow(host, {"jpeg", "jpg", "bmp", "png"},
+        m_services.application.navLastPath(), [alive](int result, const std::filesystem::path& file) {
             if (const auto controller = alive.lock())
                 (*controller)->imageFileDidSelectedReturnCodeContextInfo(result, file);
         });
 }
 
-void ZAMBGSelectWindowController::imageFileDidSelectedReturnCodeContextInfo(int result, const std::filesystem::path& file)
+void ZAMBGSelectWindowController::imageFileDidSelectedReturnCodeContextInfo(
+    int result, const std::filesystem::path& file)
 {
     if (result == 1) {
         const std::optional<Image> loaded = Image::imageWithContentsOfFile(file);

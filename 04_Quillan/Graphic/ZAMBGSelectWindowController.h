@@ -138,14 +138,14 @@ public:
     // Runs the panel as a sheet on `host` (none: a window of its own), offering files with the
     // given extensions, starting in `folder` when it is not empty.
     virtual void beginSheetModalForWindow(QWidget* host, const std::vector<std::string>& allowedFileTypes,
-                                          const std::filesystem::path& folder, Completion completion) = 0;
+        const std::filesystem::path& folder, Completion completion) = 0;
 };
 
 // The open panel on a Qt file dialog.
 class ZAMBGSelectFileDialogPanel : public ZAMBGSelectOpenPanel {
 public:
     void beginSheetModalForWindow(QWidget* host, const std::vector<std::string>& allowedFileTypes,
-                                  const std::filesystem::path& folder, Completion completion) override;
+        const std::filesystem::path& folder, Completion completion) override;
 };
 
 struct ZAMBGSelectWindowServices {

@@ -16,8 +16,8 @@ namespace {
 
 bool pointsArePasteable(const std::vector<Point>& points)
 {
-    return points.size() <= ZAMGraphic::kMaxPastedPoints
-           && std::all_of(points.begin(), points.end(), [](Point point) { return ZAMBezierPath::isPasteablePoint(point); });
+    return points.size() <= ZAMGraphic::kMaxPastedPoints &&
+        std::all_of(points.begin(), points.end(), [](Point point) { return ZAMBezierPath::isPasteablePoint(point); });
 }
 
 } // namespace
@@ -81,12 +81,12 @@ void ZAMBezierPath::updateBounds(Point point)
 
 bool ZAMBezierPath::pointOnLinePt1Pt2Radius(Point point, Point a, Point b, double radius)
 {
-    return std::min(a.x, b.x) - radius <= point.x && point.x <= std::max(a.x, b.x) + radius
-           && std::min(a.y, b.y) - radius <= point.y && point.y <= std::max(a.y, b.y) + radius;
+    return std::min(a.x, b.x) - radius <= point.x && point.x <= std::max(a.x, b.x) + radius &&
+        std::min(a.y, b.y) - radius <= point.y && point.y <= std::max(a.y, b.y) + radius;
 }
 
-bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radius,
-                                                    std::vector<PointList>* divLines) const
+bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(
+    Point p, Point, double radius, std::vector<PointList>* divLines) const
 {
     const std::size_t count = m_points.size();
     if (count == 0)
@@ -164,8 +164,8 @@ bool ZAMBezierPath::hitTestBezierFromRadiusDivLines(Point p, Point, double radiu
         } else {
             const double minX = std::min(a.x, b.x), maxX = std::max(a.x, b.x);
             const double minY = std::min(a.y, b.y), maxY = std::max(a.y, b.y);
-            const bool cuts = inThousandths(entry.x, minX, maxX) && inThousandths(exit.x, minX, maxX)
-                              && inThousandths(entry.y, minY, maxY) && inThousandths(exit.y, minY, maxY);
+            const bool cuts = inThousandths(entry.x, minX, maxX) && inThousandths(exit.x, minX, maxX) &&
+                inThousandths(entry.y, minY, maxY) && inThousandths(exit.y, minY, maxY);
             if (!cuts) {
                 keep(a, b);
                 continue;
@@ -209,8 +209,8 @@ void ZAMBezierPath::createCachePath()
         const Point q = m_points[index];
         if (!(std::fabs(q.x - last.x) > 0.5 || std::fabs(q.y - last.y) > 0.5))
             continue;
-        if (twoKept
-            && ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
+        if (twoKept &&
+            ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
             path.moveTo(last);
         path.lineTo(q);
         beforeLast = last;
@@ -295,7 +295,7 @@ void ZAMBezierPath::prepareOperaion()
 
 std::optional<ZAMUndoRecord> ZAMBezierPath::endOperation()
 {
-    ZAMUndoRecord record = ZAMGraphic::endOperation().value_or(ZAMUndoRecord{});
+    ZAMUndoRecord record = ZAMGraphic::endOperation().value_or(ZAMUndoRecord {});
     if (m_preOperatePoints && *m_preOperatePoints != m_points)
         record.values[ZAMBezierPathProperty::points] = ZAMGraphicArchiving::archivedPoints(*m_preOperatePoints);
     m_preOperatePoints.reset();
@@ -334,8 +334,8 @@ Value::Dictionary ZAMBezierPath::property() const
     return property;
 }
 
-void ZAMBezierPath::addBezierPointInsertIndexP1C1C2P2(PointList& points, std::size_t insertIndex, Point p1, Point c1,
-                                                      Point c2, Point p2)
+void ZAMBezierPath::addBezierPointInsertIndexP1C1C2P2(
+    PointList& points, std::size_t insertIndex, Point p1, Point c1, Point c2, Point p2)
 {
     const double length = std::hypot(p2.x - p1.x, p2.y - p1.y);
     if (!(length / 10.0 >= 2.0))
@@ -365,8 +365,8 @@ Point ZAMBezierPath::addBezierPointControlPt(PointList& points, Point controlPoi
     const double dd = dx * dx + dy * dy;
     const double n = dy * (b.x - a.x) - dx * (b.y - a.y);
     const Point foot(b.x - (n / dd) * dy, b.y + (n / dd) * dx);
-    if (foot.x < std::min(a.x, c.x) || foot.x > std::max(a.x, c.x) || foot.y < std::min(a.y, c.y)
-        || foot.y > std::max(a.y, c.y))
+    if (foot.x < std::min(a.x, c.x) || foot.x > std::max(a.x, c.x) || foot.y < std::min(a.y, c.y) ||
+        foot.y > std::max(a.y, c.y))
         return b;
     const Point control2(b.x + 0.3 * (a.x - foot.x), b.y + 0.3 * (a.y - foot.y));
     addBezierPointInsertIndexP1C1C2P2(points, count - 2, a, controlPoint, control2, b);
@@ -509,13 +509,11 @@ void ZAMBezierPath::resize(const Rect& rect)
         for (std::size_t index = 0; index < count; ++index) {
             const Point& source = (*m_originalPoints)[index];
             m_points[index].x = original.size.width == 0.0
-                                    ? target.origin.x
-                                    : target.origin.x + (source.x - original.origin.x) * target.size.width
-                                                            / original.size.width;
+                ? target.origin.x
+                : target.origin.x + (source.x - original.origin.x) * target.size.width / original.size.width;
             m_points[index].y = original.size.height == 0.0
-                                    ? target.origin.y
-                                    : target.origin.y + (source.y - original.origin.y) * target.size.height
-                                                            / original.size.height;
+                ? target.origin.y
+                : target.origin.y + (source.y - original.origin.y) * target.size.height / original.size.height;
         }
     }
     removeCachePath();
@@ -570,6 +568,6 @@ bool ZAMBezierPath::isValidPastedGraphic()
     if (m_originalPoints && !pointsArePasteable(*m_originalPoints))
         return false;
     const Rect& original = m_originalBounds;
-    return std::isfinite(original.origin.x) && std::isfinite(original.origin.y) && std::isfinite(original.size.width)
-           && std::isfinite(original.size.height);
+    return std::isfinite(original.origin.x) && std::isfinite(original.origin.y) && std::isfinite(original.size.width) &&
+        std::isfinite(original.size.height);
 }

@@ -35,15 +35,15 @@ public:
     static bool pointOnLinePt1Pt2Radius(platform::Point point, platform::Point a, platform::Point b, double radius);
     // Whether the circle of strokeWidth / 2 + radius about the point touches a segment; with
     // `divLines`, the pieces of the stroke outside the circle are collected there.
-    bool hitTestBezierFromRadiusDivLines(platform::Point point, platform::Point from, double radius,
-                                         std::vector<PointList>* divLines) const;
+    bool hitTestBezierFromRadiusDivLines(
+        platform::Point point, platform::Point from, double radius, std::vector<PointList>* divLines) const;
     void removeCachePath();
     void createCachePath();
     void setLastDragCreatingBoundsAfterPoint(platform::Point point, platform::Point afterPoint);
 
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     void prepareOperaion() override;
     std::optional<ZAMUndoRecord> endOperation() override;
     void setProperty(const platform::Value::Dictionary& property) override;
@@ -51,7 +51,7 @@ public:
 
     // Inserts the cubic p1, c1, c2, p2 flattened into |p2 - p1| / 10 steps before `insertIndex`.
     static void addBezierPointInsertIndexP1C1C2P2(PointList& points, std::size_t insertIndex, platform::Point p1,
-                                                  platform::Point c1, platform::Point c2, platform::Point p2);
+        platform::Point c1, platform::Point c2, platform::Point p2);
     // The smoothing step for the three newest points; answers the next control point.
     static platform::Point addBezierPointControlPt(PointList& points, platform::Point controlPoint);
 

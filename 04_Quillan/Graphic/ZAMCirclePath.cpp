@@ -1,6 +1,5 @@
 #include "04_Quillan/Graphic/ZAMCirclePath.h"
 
-
 #include <QPainter>
 
 #include <cmath>
@@ -34,14 +33,14 @@ bool ZAMCirclePath::hitTestCicleFromRadius(Point point, Point, double radius) co
 int ZAMCirclePath::hitTestRadius(Point point, double radius) const
 {
     return hitTestTurnedBack(point, radius, std::max(10.0, strokeWidth()) / 2.0,
-                             [this](Point local, double band) { return hitTestCicleFromRadius(local, local, band); });
+        [this](Point local, double band) { return hitTestCicleFromRadius(local, local, band); });
 }
 
 std::optional<ZAMGraphicList> ZAMCirclePath::erasePrePtRadius(Point point, Point, double radius)
 {
     return removedWholeWhen(hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
-                                return hitTestCicleFromRadius(local, local, band);
-                            }) == 12);
+        return hitTestCicleFromRadius(local, local, band);
+    }) == 12);
 }
 
 std::optional<platform::BezierPath> ZAMCirclePath::bezierPathForDrawing()
@@ -74,8 +73,8 @@ void ZAMCirclePath::draw(QPainter& painter)
             const double innerHeight = std::min(std::fabs(area.height() - 2.0 * margin), area.height() + width);
             const Rect inner(area.midX() - innerWidth / 2.0, area.midY() - innerHeight / 2.0, innerWidth, innerHeight);
             if (!inner.isEmpty())
-                painter.fillPath(platform::BezierPath::bezierPathWithOvalInRect(inner).toQPainterPath(),
-                                 m_strokeColor->toQColor());
+                painter.fillPath(
+                    platform::BezierPath::bezierPathWithOvalInRect(inner).toQPainterPath(), m_strokeColor->toQColor());
         }
     }
     painter.restore();

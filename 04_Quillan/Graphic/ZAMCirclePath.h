@@ -16,8 +16,8 @@ public:
     // shrunk by it.
     bool hitTestCicleFromRadius(platform::Point point, platform::Point from, double radius) const;
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     void draw(QPainter& painter) override;
 

@@ -12,17 +12,33 @@ namespace {
 // many levels (finite page coordinates reach a box of 1 long before).
 constexpr int kMaxDepth = 64;
 
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point mul(Point a, double s) { return {a.x * s, a.y * s}; }
+Point add(Point a, Point b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point sub(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Point mul(Point a, double s)
+{
+    return {a.x * s, a.y * s};
+}
 
-ParamCurve leftHalf(const ParamCurve& c) { return {c.p0, mul(c.c1, 0.5), mul(c.c2, 0.25), mul(c.c3, 0.125)}; }
+ParamCurve leftHalf(const ParamCurve& c)
+{
+    return {c.p0, mul(c.c1, 0.5), mul(c.c2, 0.25), mul(c.c3, 0.125)};
+}
 
-double usableTolerance(double tolerance) { return tolerance >= 1.0 ? tolerance : 1.0; }
+double usableTolerance(double tolerance)
+{
+    return tolerance >= 1.0 ? tolerance : 1.0;
+}
 
 enum class Test { Intersects, Inside };
 
-bool curveAgainstRect(const ParamCurve& curve, double tolerance, const Rect& rect, Test test, int depth) {
+bool curveAgainstRect(const ParamCurve& curve, double tolerance, const Rect& rect, Test test, int depth)
+{
     Rect box;
     paramCurveBounds(box, curve);
     const bool passes = test == Test::Intersects ? box.intersectsRect(rect) : rect.containsRect(box);
@@ -37,16 +53,18 @@ bool curveAgainstRect(const ParamCurve& curve, double tolerance, const Rect& rec
     return curveAgainstRect(right, tolerance, rect, test, depth + 1);
 }
 
-}  // namespace
+} // namespace
 
-void param_line(ParamLine& line, Point start, Point end) {
+void param_line(ParamLine& line, Point start, Point end)
+{
     line.x0 = start.x;
     line.y0 = start.y;
     line.dx = end.x - start.x;
     line.dy = end.y - start.y;
 }
 
-void param_curve(ParamCurve& curve, Point start, Point end, Point controlPoint1, Point controlPoint2) {
+void param_curve(ParamCurve& curve, Point start, Point end, Point controlPoint1, Point controlPoint2)
+{
     const Point& p0 = start;
     const Point& p1 = controlPoint1;
     const Point& p2 = controlPoint2;
@@ -57,7 +75,8 @@ void param_curve(ParamCurve& curve, Point start, Point end, Point controlPoint1,
     curve.c3 = sub(add(mul(sub(p1, p2), 3.0), p3), p0);
 }
 
-void paramCurveBounds(Rect& bounds, const ParamCurve& curve) {
+void paramCurveBounds(Rect& bounds, const ParamCurve& curve)
+{
     const Point q[4] = {
         curve.p0,
         add(curve.p0, mul(curve.c1, 0.3333)),
@@ -74,15 +93,17 @@ void paramCurveBounds(Rect& bounds, const ParamCurve& curve) {
     bounds = Rect(minX, minY, std::max(1.0, maxX - minX), std::max(1.0, maxY - minY));
 }
 
-void splitParamCurveRight(const ParamCurve& curve, ParamCurve& right) {
-    const ParamCurve c = curve;  // `right` may be `curve`
+void splitParamCurveRight(const ParamCurve& curve, ParamCurve& right)
+{
+    const ParamCurve c = curve; // `right` may be `curve`
     right.p0 = add(add(add(c.p0, mul(c.c1, 0.5)), mul(c.c2, 0.25)), mul(c.c3, 0.125));
     right.c1 = add(add(mul(c.c1, 0.5), mul(c.c2, 0.5)), mul(c.c3, 0.375));
     right.c2 = add(mul(c.c2, 0.25), mul(c.c3, 0.375));
     right.c3 = mul(c.c3, 0.125);
 }
 
-bool straightLineIntersectsRect(const ParamLine& line, const Rect& rect) {
+bool straightLineIntersectsRect(const ParamLine& line, const Rect& rect)
+{
     const double rx = rect.origin.x, ry = rect.origin.y, rw = rect.size.width, rh = rect.size.height;
     if (rect.containsPoint({line.x0, line.y0}))
         return true;
@@ -105,15 +126,18 @@ bool straightLineIntersectsRect(const ParamLine& line, const Rect& rect) {
     return false;
 }
 
-bool curvedLineIntersectsRect(const ParamCurve& curve, double tolerance, const Rect& rect) {
+bool curvedLineIntersectsRect(const ParamCurve& curve, double tolerance, const Rect& rect)
+{
     return curveAgainstRect(curve, usableTolerance(tolerance), rect, Test::Intersects, 0);
 }
 
-bool curvedLineInsideRect(const ParamCurve& curve, double tolerance, const Rect& rect) {
+bool curvedLineInsideRect(const ParamCurve& curve, double tolerance, const Rect& rect)
+{
     return curveAgainstRect(curve, usableTolerance(tolerance), rect, Test::Inside, 0);
 }
 
-bool intersectsRectWithBezier(const Rect& rect, const BezierPath& path) {
+bool intersectsRectWithBezier(const Rect& rect, const BezierPath& path)
+{
     const auto& elements = path.elements();
     if (elements.size() < 2 || elements.front().kind != BezierPath::ElementKind::MoveTo)
         return false;
@@ -123,9 +147,7 @@ bool intersectsRectWithBezier(const Rect& rect, const BezierPath& path) {
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const auto& e = elements[i];
         switch (e.kind) {
-        case BezierPath::ElementKind::MoveTo:
-            current = subpathStart = e.points[0];
-            break;
+        case BezierPath::ElementKind::MoveTo: current = subpathStart = e.points[0]; break;
         case BezierPath::ElementKind::LineTo: {
             ParamLine line;
             param_line(line, current, e.points[0]);
@@ -155,7 +177,8 @@ bool intersectsRectWithBezier(const Rect& rect, const BezierPath& path) {
     return false;
 }
 
-bool containPathPointInRectPath(const Rect& rect, const BezierPath& path, double strokeWidth) {
+bool containPathPointInRectPath(const Rect& rect, const BezierPath& path, double strokeWidth)
+{
     const auto& elements = path.elements();
     if (elements.empty())
         return false;
@@ -185,8 +208,7 @@ bool containPathPointInRectPath(const Rect& rect, const BezierPath& path, double
             current = e.points[2];
             break;
         }
-        case BezierPath::ElementKind::ClosePath:
-            break;
+        case BezierPath::ElementKind::ClosePath: break;
         }
     }
     return true;

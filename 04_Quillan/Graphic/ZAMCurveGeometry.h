@@ -26,7 +26,7 @@ void param_line(ParamLine& line, platform::Point start, platform::Point end);
 // The power-basis coefficients of the Bézier curve start, controlPoint1, controlPoint2, end.
 // Note the order of the arguments: the end point comes before the control points.
 void param_curve(ParamCurve& curve, platform::Point start, platform::Point end, platform::Point controlPoint1,
-                 platform::Point controlPoint2);
+    platform::Point controlPoint2);
 
 // The control box of the curve, never narrower or lower than 1.
 void paramCurveBounds(platform::Rect& bounds, const ParamCurve& curve);

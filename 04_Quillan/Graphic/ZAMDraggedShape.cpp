@@ -52,8 +52,8 @@ Point ZAMDraggedShape::updatePointToFixedAspectToPoint(Point start, Point point)
 
 Rect ZAMDraggedShape::dragBounds(Point start, Point drag, bool atLeastOne)
 {
-    const Rect bounds(std::min(start.x, drag.x), std::min(start.y, drag.y), std::fabs(drag.x - start.x),
-                      std::fabs(drag.y - start.y));
+    const Rect bounds(
+        std::min(start.x, drag.x), std::min(start.y, drag.y), std::fabs(drag.x - start.x), std::fabs(drag.y - start.y));
     return atLeastOne ? sizesRaisedToOne(bounds) : bounds;
 }
 

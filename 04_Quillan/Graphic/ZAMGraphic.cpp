@@ -18,7 +18,7 @@ using platform::Value;
 
 namespace {
 
-std::atomic<ZAMGraphicMenuControlling*> sharedMenuController{nullptr};
+std::atomic<ZAMGraphicMenuControlling*> sharedMenuController {nullptr};
 
 const char* const kResizeImage = "Graphic_Resize.png";
 const char* const kRotateImage = "Graphic_Rotate.png";
@@ -34,8 +34,8 @@ QColor handleFrameColor()
 
 bool isFiniteRect(const Rect& rect)
 {
-    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width)
-           && std::isfinite(rect.size.height);
+    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+        std::isfinite(rect.size.height);
 }
 
 // Depth of nested group records under a property dictionary, counted up to `limit` + 1.
@@ -164,19 +164,18 @@ AffineTransform ZAMGraphic::counterTransform() const
     return transformWithBoundsRotate(m_bounds, -static_cast<double>(rotate()));
 }
 
-void ZAMGraphic::transformResizePointBoundsTransform(ResizePoints& points, const Rect& bounds,
-                                                     const AffineTransform& transform)
+void ZAMGraphic::transformResizePointBoundsTransform(
+    ResizePoints& points, const Rect& bounds, const AffineTransform& transform)
 {
     points = {Point(bounds.minX(), bounds.minY()), Point(bounds.midX(), bounds.minY()),
-              Point(bounds.maxX(), bounds.minY()), Point(bounds.maxX(), bounds.midY()),
-              Point(bounds.maxX(), bounds.maxY()), Point(bounds.midX(), bounds.maxY()),
-              Point(bounds.minX(), bounds.maxY()), Point(bounds.minX(), bounds.midY())};
+        Point(bounds.maxX(), bounds.minY()), Point(bounds.maxX(), bounds.midY()), Point(bounds.maxX(), bounds.maxY()),
+        Point(bounds.midX(), bounds.maxY()), Point(bounds.minX(), bounds.maxY()), Point(bounds.minX(), bounds.midY())};
     for (Point& point : points)
         point = transform.transformPoint(point);
 }
 
-void ZAMGraphic::transformHandlePointBoundsTransform(HandlePoints& points, const Rect& bounds,
-                                                     const AffineTransform& transform) const
+void ZAMGraphic::transformHandlePointBoundsTransform(
+    HandlePoints& points, const Rect& bounds, const AffineTransform& transform) const
 {
     ResizePoints resize;
     transformResizePointBoundsTransform(resize, bounds, transform);
@@ -255,9 +254,9 @@ std::optional<ZAMGraphicList> ZAMGraphic::erasePrePtRadius(Point, Point, double)
 Rect ZAMGraphic::rotateBoundsTransform(const Rect& bounds, const AffineTransform& transform)
 {
     const Point corners[4] = {transform.transformPoint(Point(bounds.minX(), bounds.minY())),
-                              transform.transformPoint(Point(bounds.maxX(), bounds.minY())),
-                              transform.transformPoint(Point(bounds.maxX(), bounds.maxY())),
-                              transform.transformPoint(Point(bounds.minX(), bounds.maxY()))};
+        transform.transformPoint(Point(bounds.maxX(), bounds.minY())),
+        transform.transformPoint(Point(bounds.maxX(), bounds.maxY())),
+        transform.transformPoint(Point(bounds.minX(), bounds.maxY()))};
     double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
     for (const Point& corner : corners) {
         minX = std::min(minX, corner.x);
@@ -382,16 +381,24 @@ std::optional<ZAMUndoRecord> ZAMGraphic::undoProperty() const
     return record;
 }
 
-void ZAMGraphic::beginCreating(Point) {}
-void ZAMGraphic::dragCreating(Point) {}
-void ZAMGraphic::endCreating(Point) {}
+void ZAMGraphic::beginCreating(Point)
+{
+}
+void ZAMGraphic::dragCreating(Point)
+{
+}
+void ZAMGraphic::endCreating(Point)
+{
+}
 
 std::optional<platform::BezierPath> ZAMGraphic::bezierPathForDrawing()
 {
     return std::nullopt;
 }
 
-void ZAMGraphic::draw(QPainter&) {}
+void ZAMGraphic::draw(QPainter&)
+{
+}
 
 void ZAMGraphic::drawHandleImage(QPainter& painter, const char* name, Point point, double scale)
 {
@@ -556,8 +563,8 @@ bool ZAMGraphic::baseValuesAreValid(bool checkStrokeWidth) const
     const double limit = kMaxPastedCoordinate;
     if (std::fabs(m_bounds.origin.x) > limit || std::fabs(m_bounds.origin.y) > limit)
         return false;
-    if (m_bounds.size.width < 0.0 || m_bounds.size.width > limit || m_bounds.size.height < 0.0
-        || m_bounds.size.height > limit)
+    if (m_bounds.size.width < 0.0 || m_bounds.size.width > limit || m_bounds.size.height < 0.0 ||
+        m_bounds.size.height > limit)
         return false;
     if (checkStrokeWidth) {
         const double width = strokeWidth();
@@ -569,8 +576,8 @@ bool ZAMGraphic::baseValuesAreValid(bool checkStrokeWidth) const
 
 bool ZAMGraphic::isPasteablePoint(Point point)
 {
-    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kMaxPastedCoordinate
-           && std::fabs(point.y) <= kMaxPastedCoordinate;
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= kMaxPastedCoordinate &&
+        std::fabs(point.y) <= kMaxPastedCoordinate;
 }
 
 Rect ZAMGraphic::flatSidesKept(const Rect& target, const Rect& present)
@@ -585,8 +592,8 @@ Rect ZAMGraphic::flatSidesKept(const Rect& target, const Rect& present)
 
 Rect ZAMGraphic::zeroSizesAsOne(const Rect& rect)
 {
-    return Rect(rect.origin, platform::Size(rect.width() == 0.0 ? 1.0 : rect.width(),
-                                            rect.height() == 0.0 ? 1.0 : rect.height()));
+    return Rect(rect.origin,
+        platform::Size(rect.width() == 0.0 ? 1.0 : rect.width(), rect.height() == 0.0 ? 1.0 : rect.height()));
 }
 
 bool ZAMGraphic::isValidPastedGraphic()
@@ -594,8 +601,8 @@ bool ZAMGraphic::isValidPastedGraphic()
     return baseValuesAreValid(true);
 }
 
-std::shared_ptr<ZAMGraphic> ZAMGraphic::graphicWithClassNameProperty(std::string_view className,
-                                                                     const Value::Dictionary& property)
+std::shared_ptr<ZAMGraphic> ZAMGraphic::graphicWithClassNameProperty(
+    std::string_view className, const Value::Dictionary& property)
 {
     std::shared_ptr<ZAMGraphic> graphic = ZAMGraphicClassRegistry::makeGraphic(className);
     if (graphic)
@@ -648,8 +655,8 @@ ZAMGraphicList ZAMGraphic::graphicsFromGraphics(const ZAMGraphicList& graphics)
 platform::Bytes ZAMGraphic::pasteboardDataFromGraphics(const ZAMGraphicList& graphics)
 {
     platform::Error error;
-    auto data = platform::PropertyList::dataFromPropertyList(Value(propertiesFromGraphics(graphics)),
-                                                             platform::PropertyListFormat::Binary, &error);
+    auto data = platform::PropertyList::dataFromPropertyList(
+        Value(propertiesFromGraphics(graphics)), platform::PropertyListFormat::Binary, &error);
     if (!data) {
         qWarning("NSPropertyListSerialization dataFromPropertyList error : %s", error.description.c_str());
         return {};

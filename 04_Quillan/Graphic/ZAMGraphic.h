@@ -133,8 +133,8 @@ public:
 
     // Handles: 0-7 resize points (top-left, then clockwise), 8 rotate, 9 move, 10 menu, 11 check
     // box, each turned with the object.
-    void transformHandlePointBoundsTransform(HandlePoints& points, const platform::Rect& bounds,
-                                             const platform::AffineTransform& transform) const;
+    void transformHandlePointBoundsTransform(
+        HandlePoints& points, const platform::Rect& bounds, const platform::AffineTransform& transform) const;
     virtual void transformHandlePoint(HandlePoints& points) const;
 
     // The part of a selected object under the point: 1-8 resize, 9 rotate, 10 menu, 11 check box,
@@ -149,8 +149,8 @@ public:
     virtual int hitTestRadius(platform::Point point, double radius) const;
     // The result of an eraser pass: none when untouched, else the objects that replace this one
     // (an empty list removes it).
-    virtual std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                           double radius);
+    virtual std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius);
     // Objects that neither the eraser nor a group's erase touches (images, links, videos).
     virtual bool isProtectedFromEraser() const { return false; }
 
@@ -203,8 +203,8 @@ public:
     bool intersectsRectWithBezier(const platform::Rect& rect, const platform::BezierPath& path) const;
     bool containPathPointInRectPath(const platform::Rect& rect, const platform::BezierPath& path) const;
     // Marquee test: the outline carried through `transform` lies in the rectangle.
-    virtual bool containPathPointInRectTransform(const platform::Rect& rect,
-                                                 const platform::AffineTransform& transform);
+    virtual bool containPathPointInRectTransform(
+        const platform::Rect& rect, const platform::AffineTransform& transform);
 
     const platform::Rect& bounds() const { return m_bounds; }
     void setBounds(const platform::Rect& bounds) { m_bounds = bounds; }
@@ -229,15 +229,15 @@ public:
 
     // Class operations.
     static platform::AffineTransform transformWithBoundsRotate(const platform::Rect& bounds, double degrees);
-    static void transformResizePointBoundsTransform(ResizePoints& points, const platform::Rect& bounds,
-                                                    const platform::AffineTransform& transform);
-    static platform::Rect rotateBoundsTransform(const platform::Rect& bounds,
-                                                const platform::AffineTransform& transform);
+    static void transformResizePointBoundsTransform(
+        ResizePoints& points, const platform::Rect& bounds, const platform::AffineTransform& transform);
+    static platform::Rect rotateBoundsTransform(
+        const platform::Rect& bounds, const platform::AffineTransform& transform);
 
     // A new object of the registered class `className` with the property applied; none when
     // no drawing-object class has that name.
-    static std::shared_ptr<ZAMGraphic> graphicWithClassNameProperty(std::string_view className,
-                                                                    const platform::Value::Dictionary& property);
+    static std::shared_ptr<ZAMGraphic> graphicWithClassNameProperty(
+        std::string_view className, const platform::Value::Dictionary& property);
     // Records {class name: property}, one per object in order.
     static platform::Value::Array propertiesFromGraphics(const ZAMGraphicList& graphics);
     static ZAMGraphicList graphicsFromProperties(const platform::Value::Array& records);
@@ -297,7 +297,7 @@ protected:
     // The eraser's answer for objects removed whole: an empty list when hit, else none.
     static std::optional<ZAMGraphicList> removedWholeWhen(bool hit)
     {
-        return hit ? std::optional<ZAMGraphicList>(ZAMGraphicList{}) : std::nullopt;
+        return hit ? std::optional<ZAMGraphicList>(ZAMGraphicList {}) : std::nullopt;
     }
 
     platform::Rect m_bounds;

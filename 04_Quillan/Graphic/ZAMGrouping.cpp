@@ -137,7 +137,8 @@ std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point p
         if (!replacement)
             continue;
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
-        children.insert(children.begin() + static_cast<std::ptrdiff_t>(index), replacement->begin(), replacement->end());
+        children.insert(
+            children.begin() + static_cast<std::ptrdiff_t>(index), replacement->begin(), replacement->end());
         changed = true;
     }
     if (!changed)
@@ -145,8 +146,8 @@ std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point p
     calcEraseGroupingBounds();
     m_actualBounds = m_bounds;
     if (children.empty())
-        return ZAMGraphicList{};
-    return ZAMGraphicList{shared_from_this()};
+        return ZAMGraphicList {};
+    return ZAMGraphicList {shared_from_this()};
 }
 
 void ZAMGrouping::prepareOperaion()
@@ -328,8 +329,10 @@ bool ZAMGrouping::isResizePossible(const Rect& rect)
         Rect childPre;
         if (!child->preResizingBounds(childPre))
             continue;
-        const double cx = origin.x + (actual.width() != 0.0 ? (childPre.midX() - actual.minX()) * width / actual.width() : 0.0);
-        const double cy = origin.y + (actual.height() != 0.0 ? (childPre.midY() - actual.minY()) * height / actual.height() : 0.0);
+        const double cx =
+            origin.x + (actual.width() != 0.0 ? (childPre.midX() - actual.minX()) * width / actual.width() : 0.0);
+        const double cy =
+            origin.y + (actual.height() != 0.0 ? (childPre.midY() - actual.minY()) * height / actual.height() : 0.0);
         const long angle = child->rotate();
         const bool across = (45 < angle && angle <= 135) || (215 < angle && angle <= 305);
         const double childWidth = childPre.width() * (across ? scaleY : scaleX);
@@ -414,11 +417,12 @@ bool ZAMGrouping::containPathPointInRectTransform(const Rect& rect, const Affine
 
 bool ZAMGrouping::isValidPastedGraphic()
 {
-    std::erase_if(m_childGraphics, [](const std::shared_ptr<ZAMGraphic>& child) { return !child->isValidPastedGraphic(); });
+    std::erase_if(
+        m_childGraphics, [](const std::shared_ptr<ZAMGraphic>& child) { return !child->isValidPastedGraphic(); });
     if (m_childGraphics.empty())
         return false;
     calcGroupingBounds();
     m_actualBounds = m_bounds;
-    return std::isfinite(m_rotate) && std::isfinite(m_bounds.minX()) && std::isfinite(m_bounds.minY())
-           && std::isfinite(m_bounds.width()) && std::isfinite(m_bounds.height());
+    return std::isfinite(m_rotate) && std::isfinite(m_bounds.minX()) && std::isfinite(m_bounds.minY()) &&
+        std::isfinite(m_bounds.width()) && std::isfinite(m_bounds.height());
 }

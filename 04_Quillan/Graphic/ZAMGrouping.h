@@ -37,8 +37,8 @@ public:
     void calcEraseGroupingBounds();
 
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     void prepareOperaion() override;
     std::optional<ZAMUndoRecord> endOperation() override;
     void setProperty(const platform::Value::Dictionary& property) override;
@@ -57,8 +57,8 @@ public:
     void moveTo(platform::Point offset) override;
     platform::Rect operationBounds() const override;
     void setInfinityDuplicate(bool infinityDuplicate) override;
-    bool containPathPointInRectTransform(const platform::Rect& rect,
-                                         const platform::AffineTransform& transform) override;
+    bool containPathPointInRectTransform(
+        const platform::Rect& rect, const platform::AffineTransform& transform) override;
     bool isValidPastedGraphic() override;
 
     const platform::Rect& actualBounds() const { return m_actualBounds; }

@@ -39,8 +39,7 @@ bool ZAMLinePath::pointOnLinePt1Pt2Radius(Point point, Point a, Point b, double 
     return ZAMBezierPath::pointOnLinePt1Pt2Radius(point, a, b, radius);
 }
 
-bool ZAMLinePath::hitTestLineFromRadiusDivLines(Point p, Point, double radius,
-                                                std::vector<std::vector<Point>>*) const
+bool ZAMLinePath::hitTestLineFromRadiusDivLines(Point p, Point, double radius, std::vector<std::vector<Point>>*) const
 {
     const double r = strokeWidth() / 2.0 + radius;
     const Point a = m_fromPoint, b = m_toPoint;
@@ -51,9 +50,8 @@ bool ZAMLinePath::hitTestLineFromRadiusDivLines(Point p, Point, double radius,
 
 int ZAMLinePath::hitTestRadius(Point point, double radius) const
 {
-    return hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
-        return hitTestLineFromRadiusDivLines(local, local, band, nullptr);
-    });
+    return hitTestTurnedBack(point, radius, radius,
+        [this](Point local, double band) { return hitTestLineFromRadiusDivLines(local, local, band, nullptr); });
 }
 
 std::optional<ZAMGraphicList> ZAMLinePath::erasePrePtRadius(Point point, Point, double radius)
@@ -71,7 +69,7 @@ void ZAMLinePath::prepareOperaion()
 
 std::optional<ZAMUndoRecord> ZAMLinePath::endOperation()
 {
-    ZAMUndoRecord record = ZAMGraphic::endOperation().value_or(ZAMUndoRecord{});
+    ZAMUndoRecord record = ZAMGraphic::endOperation().value_or(ZAMUndoRecord {});
     if (m_preOperatePointExist && (m_preOperateFromPoint != m_fromPoint || m_preOperateToPoint != m_toPoint))
         record.values[ZAMLinePath_points] =
             ZAMGraphicArchiving::archivedPoints({m_preOperateFromPoint, m_preOperateToPoint});

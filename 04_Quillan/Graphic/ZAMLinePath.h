@@ -20,10 +20,10 @@ public:
     static bool pointOnLinePt1Pt2Radius(platform::Point point, platform::Point a, platform::Point b, double radius);
     // Within strokeWidth / 2 + radius of the line, inside the segment's box grown by as much.
     bool hitTestLineFromRadiusDivLines(platform::Point point, platform::Point from, double radius,
-                                       std::vector<std::vector<platform::Point>>* divLines) const;
+        std::vector<std::vector<platform::Point>>* divLines) const;
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     void prepareOperaion() override;
     std::optional<ZAMUndoRecord> endOperation() override;
     void setProperty(const platform::Value::Dictionary& property) override;

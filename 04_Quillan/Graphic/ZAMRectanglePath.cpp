@@ -21,8 +21,8 @@ bool ZAMRectanglePath::hitTestRectangleFromRadius(Point point, Point, double rad
     outline.setRotate(m_rotate);
     outline.setStrokeWidth(1.0);
     outline.setPoints({Point(m_bounds.minX(), m_bounds.minY()), Point(m_bounds.maxX(), m_bounds.minY()),
-                       Point(m_bounds.maxX(), m_bounds.maxY()), Point(m_bounds.minX(), m_bounds.maxY()),
-                       Point(m_bounds.minX(), m_bounds.minY())});
+        Point(m_bounds.maxX(), m_bounds.maxY()), Point(m_bounds.minX(), m_bounds.maxY()),
+        Point(m_bounds.minX(), m_bounds.minY())});
     if (outline.hitTestRadius(point, radius) == 12)
         return true;
     if (m_fillColor && m_bounds.width() > 10.0 && m_bounds.height() > 10.0) {

@@ -18,8 +18,8 @@ public:
     // The band test of the outline for a point in page coordinates (the rotation is undone here).
     bool hitTestRectangleFromRadius(platform::Point point, platform::Point from, double radius) const;
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     void draw(QPainter& painter) override;
 

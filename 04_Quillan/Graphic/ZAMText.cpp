@@ -21,7 +21,7 @@ using platform::Value;
 
 namespace {
 
-std::atomic<ZAMScreenFrameProviding*> sharedScreenManager{nullptr};
+std::atomic<ZAMScreenFrameProviding*> sharedScreenManager {nullptr};
 
 // A line counts as inside the box when it ends no further than this below the box's bottom.
 constexpr double kLineFitTolerance = 0.5;
@@ -137,7 +137,7 @@ bool ZAMText::hitTestRectangleFromRadiusDivLines(Point point, Point, double radi
     if (m_backgroundColor != Color::clearColor())
         return true;
     return std::any_of(charFrames().begin(), charFrames().end(),
-                       [&](const Rect& frame) { return frame.insetBy(-radius, -radius).containsPoint(point); });
+        [&](const Rect& frame) { return frame.insetBy(-radius, -radius).containsPoint(point); });
 }
 
 int ZAMText::hitTestRadius(Point point, double radius) const
@@ -169,7 +169,7 @@ void ZAMText::prepareOperaion()
 std::optional<ZAMUndoRecord> ZAMText::endOperation()
 {
     cacheCharFrames();
-    ZAMUndoRecord record = ZAMRectanglePath::endOperation().value_or(ZAMUndoRecord{});
+    ZAMUndoRecord record = ZAMRectanglePath::endOperation().value_or(ZAMUndoRecord {});
     if (m_operationPrepared) {
         // A text that was never made counts as empty, so text typed into it can be undone.
         const AttributedString empty;
@@ -234,8 +234,8 @@ void ZAMText::transformHandlePoint(HandlePoints& points) const
         return;
     }
     const double margin = strokeWidth() / 2.0 + ZAMGraphicHandleMargin / scaleDivisor();
-    transformHandlePointBoundsTransform(points, Rect(m_bounds.origin, m_beginningSize).insetBy(-margin, -margin),
-                                        transform());
+    transformHandlePointBoundsTransform(
+        points, Rect(m_bounds.origin, m_beginningSize).insetBy(-margin, -margin), transform());
 }
 
 void ZAMText::setProperty(const Value::Dictionary& property)
@@ -354,9 +354,8 @@ std::unique_ptr<ZAMTextView> ZAMText::newEditingViewWithSuperviewBounds(const Re
 void ZAMText::detachEditingView(ZAMTextView& view)
 {
     view.detachFromText();
-    std::erase_if(m_editingViews, [&](const QPointer<ZAMTextView>& attached) {
-        return !attached || attached.data() == &view;
-    });
+    std::erase_if(
+        m_editingViews, [&](const QPointer<ZAMTextView>& attached) { return !attached || attached.data() == &view; });
 }
 
 void ZAMText::finalizeEditingView(ZAMTextView& view)

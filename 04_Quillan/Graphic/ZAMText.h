@@ -48,8 +48,8 @@ public:
     // The point test (q in unrotated page coordinates, radius r): q must lie in the bounds (sizes
     // raised to 1) grown by r; then a text with a background is hit anywhere, a clear one only in
     // its character frames grown by r. The previous point and the line count play no part.
-    bool hitTestRectangleFromRadiusDivLines(platform::Point point, platform::Point from, double radius,
-                                            int divLines) const;
+    bool hitTestRectangleFromRadiusDivLines(
+        platform::Point point, platform::Point from, double radius, int divLines) const;
 
     // The fixed style: width 1 and black stroke and fill, whatever is passed.
     void setStrokeWidth(double width) override;
@@ -60,8 +60,8 @@ public:
     int hitTestRadius(platform::Point point, double radius) const override;
     // Removed whole (an empty list) when the rectangle's erase and the point test with the eraser
     // radius both hit; else untouched. A text is never cut.
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
 
     void prepareOperaion() override;
     // The base's record plus the old text and background (both together) when either changed.

@@ -52,20 +52,18 @@ QColor foregroundOf(const StringAttributes& attributes)
 bool formatShows(const QTextCharFormat& format, const QTextBlockFormat& paragraph, const StringAttributes& attributes)
 {
     const platform::Font& font = attributes.font;
-    return familyOfFormat(format) == QString::fromStdString(font.family)
-           && format.fontPointSize() == font.pointSize && (format.fontWeight() >= QFont::Bold) == font.bold
-           && format.fontItalic() == font.italic && format.foreground().color() == foregroundOf(attributes)
-           && format.fontUnderline() == (attributes.underlineStyle != platform::UnderlineNone)
-           && paragraph.hasProperty(kLoadedAlignmentProperty)
-           && paragraph.intProperty(kLoadedAlignmentProperty) == static_cast<int>(paragraph.alignment());
+    return familyOfFormat(format) == QString::fromStdString(font.family) && format.fontPointSize() == font.pointSize &&
+        (format.fontWeight() >= QFont::Bold) == font.bold && format.fontItalic() == font.italic &&
+        format.foreground().color() == foregroundOf(attributes) &&
+        format.fontUnderline() == (attributes.underlineStyle != platform::UnderlineNone) &&
+        paragraph.hasProperty(kLoadedAlignmentProperty) &&
+        paragraph.intProperty(kLoadedAlignmentProperty) == static_cast<int>(paragraph.alignment());
 }
 
 } // namespace
 
 ZAMTextView::ZAMTextView(const Rect& frame, QWidget* parent)
-    : QTextEdit(parent)
-    , m_frame(frame)
-    , m_beginningSize(frame.size)
+    : QTextEdit(parent), m_frame(frame), m_beginningSize(frame.size)
 {
     setFrameStyle(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -85,7 +83,7 @@ void ZAMTextView::connectDocument()
             text->editingViewDidChangeText(*this);
     });
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { fitHeightToText(); });
+        [this] { fitHeightToText(); });
 }
 
 ZAMTextView::~ZAMTextView() = default;
@@ -141,7 +139,8 @@ void ZAMTextView::resizeEvent(QResizeEvent* event)
 
 void ZAMTextView::fitHeightToText()
 {
-    const double height = std::clamp(document()->size().height(), m_minSize.height, std::max(m_minSize.height, m_maxSize.height));
+    const double height =
+        std::clamp(document()->size().height(), m_minSize.height, std::max(m_minSize.height, m_maxSize.height));
     setFrameSize(Size(m_frame.width(), height));
 }
 
@@ -173,7 +172,7 @@ QTextCharFormat ZAMTextView::formatOfAttributes(const StringAttributes& attribut
 {
     QTextCharFormat format = indexFormat(attributes);
     format.setFont(attributes.font.toQFont(), QTextCharFormat::FontPropertiesAll);
-    format.setFontFamilies(QStringList{QString::fromStdString(attributes.font.family)});
+    format.setFontFamilies(QStringList {QString::fromStdString(attributes.font.family)});
     format.setForeground(foregroundOf(attributes));
     format.setFontUnderline(attributes.underlineStyle != platform::UnderlineNone);
     return format;
@@ -185,8 +184,8 @@ StringAttributes ZAMTextView::attributesOfFormat(const QTextCharFormat& format, 
     // and fonts that are not installed included).
     if (format.hasProperty(kAttributesIndexProperty)) {
         const int index = format.intProperty(kAttributesIndexProperty);
-        if (index >= 0 && static_cast<std::size_t>(index) < m_knownAttributes.size()
-            && formatShows(format, paragraph, m_knownAttributes[static_cast<std::size_t>(index)]))
+        if (index >= 0 && static_cast<std::size_t>(index) < m_knownAttributes.size() &&
+            formatShows(format, paragraph, m_knownAttributes[static_cast<std::size_t>(index)]))
             return m_knownAttributes[static_cast<std::size_t>(index)];
     }
     StringAttributes attributes;

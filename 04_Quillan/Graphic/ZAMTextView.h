@@ -72,7 +72,8 @@ private:
     void fitHeightToText();
     // The attributes of the characters of a format; the exact attributes they were set with when
     // the format still shows them.
-    platform::StringAttributes attributesOfFormat(const QTextCharFormat& format, const QTextBlockFormat& paragraph) const;
+    platform::StringAttributes attributesOfFormat(
+        const QTextCharFormat& format, const QTextBlockFormat& paragraph) const;
     // A format that only names the attributes, and one that also shows them.
     QTextCharFormat indexFormat(const platform::StringAttributes& attributes);
     QTextCharFormat formatOfAttributes(const platform::StringAttributes& attributes);
@@ -81,7 +82,7 @@ private:
     platform::Rect m_frame;
     platform::Size m_beginningSize;
     platform::Size m_minSize;
-    platform::Size m_maxSize{ZAMTextViewUnlimited, ZAMTextViewUnlimited};
+    platform::Size m_maxSize {ZAMTextViewUnlimited, ZAMTextViewUnlimited};
     platform::Color m_textBGColor = platform::Color::clearColor();
     platform::Color m_viewBackgroundColor = platform::Color::whiteColor();
     std::weak_ptr<ZAMText> m_text;

@@ -107,8 +107,9 @@ std::optional<ZAMTrianglePath::PointList> ZAMTrianglePath::pointsOnInsideRadius(
         r = -r;
     }
     if (m_isUpper)
-        return PointList{Point(midX, y - ey), Point(maxX + ex, maxY + r), Point(x - ex, maxY + r), Point(midX, y - ey)};
-    return PointList{Point(midX, maxY + ey), Point(maxX + ex, y - r), Point(x - ex, y - r), Point(midX, maxY + ey)};
+        return PointList {
+            Point(midX, y - ey), Point(maxX + ex, maxY + r), Point(x - ex, maxY + r), Point(midX, y - ey)};
+    return PointList {Point(midX, maxY + ey), Point(maxX + ex, y - r), Point(x - ex, y - r), Point(midX, maxY + ey)};
 }
 
 bool ZAMTrianglePath::hitTestTriangleFromRadius(Point point, Point, double radius) const
@@ -129,14 +130,14 @@ int ZAMTrianglePath::hitPartRadius(Point point, double radius) const
 int ZAMTrianglePath::hitTestRadius(Point point, double radius) const
 {
     return hitTestTurnedBack(point, radius, std::max(10.0, strokeWidth()) / 2.0,
-                             [this](Point local, double band) { return hitTestTriangleFromRadius(local, local, band); });
+        [this](Point local, double band) { return hitTestTriangleFromRadius(local, local, band); });
 }
 
 std::optional<ZAMGraphicList> ZAMTrianglePath::erasePrePtRadius(Point point, Point, double radius)
 {
     return removedWholeWhen(hitTestTurnedBack(point, radius, radius, [this](Point local, double band) {
-                                return hitTestTriangleFromRadius(local, local, band);
-                            }) == 12);
+        return hitTestTriangleFromRadius(local, local, band);
+    }) == 12);
 }
 
 void ZAMTrianglePath::setProperty(const Value::Dictionary& property)

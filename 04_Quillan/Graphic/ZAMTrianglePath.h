@@ -32,8 +32,8 @@ public:
     bool hitTestTriangleFromRadius(platform::Point point, platform::Point from, double radius) const;
     int hitPartRadius(platform::Point point, double radius) const override;
     int hitTestRadius(platform::Point point, double radius) const override;
-    std::optional<ZAMGraphicList> erasePrePtRadius(platform::Point point, platform::Point prePoint,
-                                                   double radius) override;
+    std::optional<ZAMGraphicList> erasePrePtRadius(
+        platform::Point point, platform::Point prePoint, double radius) override;
     void setProperty(const platform::Value::Dictionary& property) override;
     platform::Value::Dictionary property() const override;
     // As the other shapes, without the keep-aspect constraint; the end settles the direction.

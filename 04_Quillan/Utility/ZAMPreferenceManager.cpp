@@ -146,10 +146,10 @@ void ZAMPreferenceManager::loadFromPreference()
     loadInteger(Key::ShowMultiUserOffMessage, [this](std::int32_t v) { setCheckAnnounceMultiUser(v); });
     loadInteger(Key::ShowClearScreenMessage, [this](std::int32_t v) { setCheckClearScreen(v); });
     loadInteger(Key::ShowScreenClearOffMessageAuto, [this](std::int32_t v) { setCheckAutoClearScreen(v); });
-    loadInteger(Key::ShowNotSupportAudioMessage,
-                [this](std::int32_t v) { setCheckNotSupportAudioImmediateSave(v, false); });
+    loadInteger(
+        Key::ShowNotSupportAudioMessage, [this](std::int32_t v) { setCheckNotSupportAudioImmediateSave(v, false); });
     loadText(Key::WhiteBoardWindowRect,
-             [this](const std::string& v) { setWhiteboardWindowRect(platform::rectFromString(v)); });
+        [this](const std::string& v) { setWhiteboardWindowRect(platform::rectFromString(v)); });
     loadInteger(Key::RightClickBehavior, [this](std::int32_t v) { setRightClickBehavior(v); });
     loadInteger(Key::RecordSaveInputSetting, [this](std::int32_t v) { setCheckWhenRecording(v); });
     loadText(Key::RecordSaveFilePath, [this](std::string v) { setRecordingFolderPath(std::move(v)); });
@@ -160,23 +160,20 @@ void ZAMPreferenceManager::loadFromPreference()
     loadInteger(Key::RecordAudioSetting, [this](std::int32_t v) { setAudioSetting(v); });
     loadInteger(Key::RecordAudioAutoSelect, [this](std::int32_t v) { setAudioAuto(v); });
     loadText(Key::RecordAudioDeviceID, [this](std::string v) { setAudioDeviceUniqueID(std::move(v)); });
-    loadText(Key::OfficeToolBarPosition, [this](const std::string& v) {
-        setOfficeToolBarPositionImmediateSave(platform::pointFromString(v), false);
-    });
-    loadInteger(Key::OfficeToolBarSize,
-                [this](std::int32_t v) { setOfficeToolBarSizeImmediateSave(v, false); });
+    loadText(Key::OfficeToolBarPosition,
+        [this](const std::string& v) { setOfficeToolBarPositionImmediateSave(platform::pointFromString(v), false); });
+    loadInteger(Key::OfficeToolBarSize, [this](std::int32_t v) { setOfficeToolBarSizeImmediateSave(v, false); });
     loadInteger(Key::AutoClearScreen, [this](std::int32_t v) { assign(m_autoClearScreen, v); });
     loadInteger(Key::ForciblySoftzoompan, [this](std::int32_t v) { assign(m_forciblySoftzoompan, v); });
-    loadInteger(Key::ShowScreenRecordedCompletionMessage,
-                [this](std::int32_t v) { setShowRecordedMessage(v); });
+    loadInteger(Key::ShowScreenRecordedCompletionMessage, [this](std::int32_t v) { setShowRecordedMessage(v); });
     loadInteger(Key::DisplayArrangement, [this](std::int32_t v) { setDisplayArrangement(v); });
-    loadInteger(Key::ShowDisplayEnvironmentMessage,
-                [this](std::int32_t v) { setCheckShowDisplayEnvironmentMessage(v); });
+    loadInteger(
+        Key::ShowDisplayEnvironmentMessage, [this](std::int32_t v) { setCheckShowDisplayEnvironmentMessage(v); });
     loadInteger(Key::CameraAspectRatio, [this](std::int32_t v) { setCameraAspectRatio(v); });
-    loadInteger(Key::LastCheckedPrivacyStatementVersion,
-                [this](std::int32_t v) { setLastCheckedPrivacyStatementVersion(v); });
-    loadInteger(Key::LastResearchUsageSituationVersion,
-                [this](std::int32_t v) { setLastResearchUsageSituationVersion(v); });
+    loadInteger(
+        Key::LastCheckedPrivacyStatementVersion, [this](std::int32_t v) { setLastCheckedPrivacyStatementVersion(v); });
+    loadInteger(
+        Key::LastResearchUsageSituationVersion, [this](std::int32_t v) { setLastResearchUsageSituationVersion(v); });
     // The client identifier belongs to the consent: it is taken (absent when the file has none)
     // only when the file holds the consent too.
     loadInteger(Key::ResearchUsageSituation, [this, &file](std::int32_t v) {
@@ -247,42 +244,144 @@ void ZAMPreferenceManager::writeString(std::string_view key, const std::string& 
     m_store.setObjectForKey(Value(read(field)), key);
 }
 
-std::int32_t ZAMPreferenceManager::toolPanelSize() const { return read(m_toolPanelSize); }
-void ZAMPreferenceManager::setToolPanelSize(std::int32_t value) { assign(m_toolPanelSize, value); }
-std::int32_t ZAMPreferenceManager::toolbarDirection() const { return read(m_toolbarDirection); }
-void ZAMPreferenceManager::setToolbarDirection(std::int32_t value) { assign(m_toolbarDirection, value); }
-std::int32_t ZAMPreferenceManager::pageListPosition() const { return read(m_pageListPosition); }
-void ZAMPreferenceManager::setPageListPosition(std::int32_t value) { assign(m_pageListPosition, value); }
-std::int32_t ZAMPreferenceManager::spotlightShape() const { return read(m_spotlightShape); }
-void ZAMPreferenceManager::setSpotlightShape(std::int32_t value) { assign(m_spotlightShape, value); }
-std::int32_t ZAMPreferenceManager::slideshowTool() const { return read(m_slideshowTool); }
-void ZAMPreferenceManager::setSlideshowTool(std::int32_t value) { assign(m_slideshowTool, value); }
+std::int32_t ZAMPreferenceManager::toolPanelSize() const
+{
+    return read(m_toolPanelSize);
+}
+void ZAMPreferenceManager::setToolPanelSize(std::int32_t value)
+{
+    assign(m_toolPanelSize, value);
+}
+std::int32_t ZAMPreferenceManager::toolbarDirection() const
+{
+    return read(m_toolbarDirection);
+}
+void ZAMPreferenceManager::setToolbarDirection(std::int32_t value)
+{
+    assign(m_toolbarDirection, value);
+}
+std::int32_t ZAMPreferenceManager::pageListPosition() const
+{
+    return read(m_pageListPosition);
+}
+void ZAMPreferenceManager::setPageListPosition(std::int32_t value)
+{
+    assign(m_pageListPosition, value);
+}
+std::int32_t ZAMPreferenceManager::spotlightShape() const
+{
+    return read(m_spotlightShape);
+}
+void ZAMPreferenceManager::setSpotlightShape(std::int32_t value)
+{
+    assign(m_spotlightShape, value);
+}
+std::int32_t ZAMPreferenceManager::slideshowTool() const
+{
+    return read(m_slideshowTool);
+}
+void ZAMPreferenceManager::setSlideshowTool(std::int32_t value)
+{
+    assign(m_slideshowTool, value);
+}
 
-std::string ZAMPreferenceManager::annotationFolderPath() const { return read(m_annotationFolderPath); }
-void ZAMPreferenceManager::setAnnotationFolderPath(std::string value) { assign(m_annotationFolderPath, std::move(value)); }
-std::string ZAMPreferenceManager::annotationFileName() const { return read(m_annotationFileName); }
-void ZAMPreferenceManager::setAnnotationFileName(std::string value) { assign(m_annotationFileName, std::move(value)); }
-std::int32_t ZAMPreferenceManager::annotationFileType() const { return read(m_annotationFileType); }
-void ZAMPreferenceManager::setAnnotationFileType(std::int32_t value) { assign(m_annotationFileType, value); }
-std::string ZAMPreferenceManager::whiteboardFolderPath() const { return read(m_whiteboardFolderPath); }
-void ZAMPreferenceManager::setWhiteboardFolderPath(std::string value) { assign(m_whiteboardFolderPath, std::move(value)); }
-std::string ZAMPreferenceManager::whiteboardFileName() const { return read(m_whiteboardFileName); }
-void ZAMPreferenceManager::setWhiteboardFileName(std::string value) { assign(m_whiteboardFileName, std::move(value)); }
-std::int32_t ZAMPreferenceManager::whiteboardFileType() const { return read(m_whiteboardFileType); }
-void ZAMPreferenceManager::setWhiteboardFileType(std::int32_t value) { assign(m_whiteboardFileType, value); }
-std::int32_t ZAMPreferenceManager::checkWhenSaving() const { return read(m_checkWhenSaving); }
-void ZAMPreferenceManager::setCheckWhenSaving(std::int32_t value) { assign(m_checkWhenSaving, value); }
+std::string ZAMPreferenceManager::annotationFolderPath() const
+{
+    return read(m_annotationFolderPath);
+}
+void ZAMPreferenceManager::setAnnotationFolderPath(std::string value)
+{
+    assign(m_annotationFolderPath, std::move(value));
+}
+std::string ZAMPreferenceManager::annotationFileName() const
+{
+    return read(m_annotationFileName);
+}
+void ZAMPreferenceManager::setAnnotationFileName(std::string value)
+{
+    assign(m_annotationFileName, std::move(value));
+}
+std::int32_t ZAMPreferenceManager::annotationFileType() const
+{
+    return read(m_annotationFileType);
+}
+void ZAMPreferenceManager::setAnnotationFileType(std::int32_t value)
+{
+    assign(m_annotationFileType, value);
+}
+std::string ZAMPreferenceManager::whiteboardFolderPath() const
+{
+    return read(m_whiteboardFolderPath);
+}
+void ZAMPreferenceManager::setWhiteboardFolderPath(std::string value)
+{
+    assign(m_whiteboardFolderPath, std::move(value));
+}
+std::string ZAMPreferenceManager::whiteboardFileName() const
+{
+    return read(m_whiteboardFileName);
+}
+void ZAMPreferenceManager::setWhiteboardFileName(std::string value)
+{
+    assign(m_whiteboardFileName, std::move(value));
+}
+std::int32_t ZAMPreferenceManager::whiteboardFileType() const
+{
+    return read(m_whiteboardFileType);
+}
+void ZAMPreferenceManager::setWhiteboardFileType(std::int32_t value)
+{
+    assign(m_whiteboardFileType, value);
+}
+std::int32_t ZAMPreferenceManager::checkWhenSaving() const
+{
+    return read(m_checkWhenSaving);
+}
+void ZAMPreferenceManager::setCheckWhenSaving(std::int32_t value)
+{
+    assign(m_checkWhenSaving, value);
+}
 
-std::int32_t ZAMPreferenceManager::checkAnnounceMultiUser() const { return read(m_checkAnnounceMultiUser); }
-void ZAMPreferenceManager::setCheckAnnounceMultiUser(std::int32_t value) { assign(m_checkAnnounceMultiUser, value); }
-void ZAMPreferenceManager::saveCheckAnnounceMultiUser() { writeInteger(Key::ShowMultiUserOffMessage, m_checkAnnounceMultiUser); }
-std::int32_t ZAMPreferenceManager::checkClearScreen() const { return read(m_checkClearScreen); }
-void ZAMPreferenceManager::setCheckClearScreen(std::int32_t value) { assign(m_checkClearScreen, value); }
-void ZAMPreferenceManager::saveCheckClearScreen() { writeInteger(Key::ShowClearScreenMessage, m_checkClearScreen); }
-std::int32_t ZAMPreferenceManager::checkAutoClearScreen() const { return read(m_checkAutoClearScreen); }
-void ZAMPreferenceManager::setCheckAutoClearScreen(std::int32_t value) { assign(m_checkAutoClearScreen, value); }
-void ZAMPreferenceManager::saveCheckAutoClearScreen() { writeInteger(Key::ShowScreenClearOffMessageAuto, m_checkAutoClearScreen); }
-std::int32_t ZAMPreferenceManager::checkNotSupportAudio() const { return read(m_checkNotSupportAudio); }
+std::int32_t ZAMPreferenceManager::checkAnnounceMultiUser() const
+{
+    return read(m_checkAnnounceMultiUser);
+}
+void ZAMPreferenceManager::setCheckAnnounceMultiUser(std::int32_t value)
+{
+    assign(m_checkAnnounceMultiUser, value);
+}
+void ZAMPreferenceManager::saveCheckAnnounceMultiUser()
+{
+    writeInteger(Key::ShowMultiUserOffMessage, m_checkAnnounceMultiUser);
+}
+std::int32_t ZAMPreferenceManager::checkClearScreen() const
+{
+    return read(m_checkClearScreen);
+}
+void ZAMPreferenceManager::setCheckClearScreen(std::int32_t value)
+{
+    assign(m_checkClearScreen, value);
+}
+void ZAMPreferenceManager::saveCheckClearScreen()
+{
+    writeInteger(Key::ShowClearScreenMessage, m_checkClearScreen);
+}
+std::int32_t ZAMPreferenceManager::checkAutoClearScreen() const
+{
+    return read(m_checkAutoClearScreen);
+}
+void ZAMPreferenceManager::setCheckAutoClearScreen(std::int32_t value)
+{
+    assign(m_checkAutoClearScreen, value);
+}
+void ZAMPreferenceManager::saveCheckAutoClearScreen()
+{
+    writeInteger(Key::ShowScreenClearOffMessageAuto, m_checkAutoClearScreen);
+}
+std::int32_t ZAMPreferenceManager::checkNotSupportAudio() const
+{
+    return read(m_checkNotSupportAudio);
+}
 void ZAMPreferenceManager::setCheckNotSupportAudioImmediateSave(std::int32_t value, bool immediateSave)
 {
     assign(m_checkNotSupportAudio, value);
@@ -290,91 +389,238 @@ void ZAMPreferenceManager::setCheckNotSupportAudioImmediateSave(std::int32_t val
         writeInteger(Key::ShowNotSupportAudioMessage, m_checkNotSupportAudio);
 }
 
-platform::Rect ZAMPreferenceManager::whiteboardWindowRect() const { return read(m_whiteboardWindowRect); }
-void ZAMPreferenceManager::setWhiteboardWindowRect(const platform::Rect& rect) { assign(m_whiteboardWindowRect, rect); }
+platform::Rect ZAMPreferenceManager::whiteboardWindowRect() const
+{
+    return read(m_whiteboardWindowRect);
+}
+void ZAMPreferenceManager::setWhiteboardWindowRect(const platform::Rect& rect)
+{
+    assign(m_whiteboardWindowRect, rect);
+}
 void ZAMPreferenceManager::saveWhiteboardWindowRect(const platform::Rect& rect)
 {
     setWhiteboardWindowRect(rect);
     m_store.setObjectForKey(Value(platform::stringFromRect(rect)), Key::WhiteBoardWindowRect);
 }
-std::int32_t ZAMPreferenceManager::whiteboardMode() const { return read(m_whiteboardMode); }
-void ZAMPreferenceManager::setWhiteboardMode(std::int32_t value) { assign(m_whiteboardMode, value); }
-void ZAMPreferenceManager::saveWhiteboardMode(std::int32_t value) { assign(m_whiteboardMode, value); }
+std::int32_t ZAMPreferenceManager::whiteboardMode() const
+{
+    return read(m_whiteboardMode);
+}
+void ZAMPreferenceManager::setWhiteboardMode(std::int32_t value)
+{
+    assign(m_whiteboardMode, value);
+}
+void ZAMPreferenceManager::saveWhiteboardMode(std::int32_t value)
+{
+    assign(m_whiteboardMode, value);
+}
 
-std::int32_t ZAMPreferenceManager::rightClickBehavior() const { return read(m_rightClickBehavior); }
-void ZAMPreferenceManager::setRightClickBehavior(std::int32_t value) { assign(m_rightClickBehavior, value); }
-std::int32_t ZAMPreferenceManager::checkWhenRecording() const { return read(m_checkWhenRecording); }
-void ZAMPreferenceManager::setCheckWhenRecording(std::int32_t value) { assign(m_checkWhenRecording, value); }
-std::string ZAMPreferenceManager::recordingFolderPath() const { return read(m_recordingFolderPath); }
-void ZAMPreferenceManager::setRecordingFolderPath(std::string value) { assign(m_recordingFolderPath, std::move(value)); }
-std::string ZAMPreferenceManager::recordingFileName() const { return read(m_recordingFileName); }
-void ZAMPreferenceManager::setRecordingFileName(std::string value) { assign(m_recordingFileName, std::move(value)); }
-std::string ZAMPreferenceManager::cameraImageFolderPath() const { return read(m_cameraImageFolderPath); }
-void ZAMPreferenceManager::setCameraImageFolderPath(std::string value) { assign(m_cameraImageFolderPath, std::move(value)); }
-std::string ZAMPreferenceManager::cameraImageFileName() const { return read(m_cameraImageFileName); }
-void ZAMPreferenceManager::setCameraImageFileName(std::string value) { assign(m_cameraImageFileName, std::move(value)); }
-std::int32_t ZAMPreferenceManager::cameraImageFileType() const { return read(m_cameraImageFileType); }
-void ZAMPreferenceManager::setCameraImageFileType(std::int32_t value) { assign(m_cameraImageFileType, value); }
-std::int32_t ZAMPreferenceManager::audioSetting() const { return read(m_audioSetting); }
-void ZAMPreferenceManager::setAudioSetting(std::int32_t value) { assign(m_audioSetting, value); }
-std::int32_t ZAMPreferenceManager::audioAuto() const { return read(m_audioAuto); }
-void ZAMPreferenceManager::setAudioAuto(std::int32_t value) { assign(m_audioAuto, value); }
-std::string ZAMPreferenceManager::audioDeviceUniqueID() const { return read(m_audioDeviceUniqueID); }
-void ZAMPreferenceManager::setAudioDeviceUniqueID(std::string value) { assign(m_audioDeviceUniqueID, std::move(value)); }
-void ZAMPreferenceManager::saveAudioDeviceUniqueID() { writeString(Key::RecordAudioDeviceID, m_audioDeviceUniqueID); }
+std::int32_t ZAMPreferenceManager::rightClickBehavior() const
+{
+    return read(m_rightClickBehavior);
+}
+void ZAMPreferenceManager::setRightClickBehavior(std::int32_t value)
+{
+    assign(m_rightClickBehavior, value);
+}
+std::int32_t ZAMPreferenceManager::checkWhenRecording() const
+{
+    return read(m_checkWhenRecording);
+}
+void ZAMPreferenceManager::setCheckWhenRecording(std::int32_t value)
+{
+    assign(m_checkWhenRecording, value);
+}
+std::string ZAMPreferenceManager::recordingFolderPath() const
+{
+    return read(m_recordingFolderPath);
+}
+void ZAMPreferenceManager::setRecordingFolderPath(std::string value)
+{
+    assign(m_recordingFolderPath, std::move(value));
+}
+std::string ZAMPreferenceManager::recordingFileName() const
+{
+    return read(m_recordingFileName);
+}
+void ZAMPreferenceManager::setRecordingFileName(std::string value)
+{
+    assign(m_recordingFileName, std::move(value));
+}
+std::string ZAMPreferenceManager::cameraImageFolderPath() const
+{
+    return read(m_cameraImageFolderPath);
+}
+void ZAMPreferenceManager::setCameraImageFolderPath(std::string value)
+{
+    assign(m_cameraImageFolderPath, std::move(value));
+}
+std::string ZAMPreferenceManager::cameraImageFileName() const
+{
+    return read(m_cameraImageFileName);
+}
+void ZAMPreferenceManager::setCameraImageFileName(std::string value)
+{
+    assign(m_cameraImageFileName, std::move(value));
+}
+std::int32_t ZAMPreferenceManager::cameraImageFileType() const
+{
+    return read(m_cameraImageFileType);
+}
+void ZAMPreferenceManager::setCameraImageFileType(std::int32_t value)
+{
+    assign(m_cameraImageFileType, value);
+}
+std::int32_t ZAMPreferenceManager::audioSetting() const
+{
+    return read(m_audioSetting);
+}
+void ZAMPreferenceManager::setAudioSetting(std::int32_t value)
+{
+    assign(m_audioSetting, value);
+}
+std::int32_t ZAMPreferenceManager::audioAuto() const
+{
+    return read(m_audioAuto);
+}
+void ZAMPreferenceManager::setAudioAuto(std::int32_t value)
+{
+    assign(m_audioAuto, value);
+}
+std::string ZAMPreferenceManager::audioDeviceUniqueID() const
+{
+    return read(m_audioDeviceUniqueID);
+}
+void ZAMPreferenceManager::setAudioDeviceUniqueID(std::string value)
+{
+    assign(m_audioDeviceUniqueID, std::move(value));
+}
+void ZAMPreferenceManager::saveAudioDeviceUniqueID()
+{
+    writeString(Key::RecordAudioDeviceID, m_audioDeviceUniqueID);
+}
 
-platform::Point ZAMPreferenceManager::officeToolBarPosition() const { return read(m_officeToolBarPosition); }
+platform::Point ZAMPreferenceManager::officeToolBarPosition() const
+{
+    return read(m_officeToolBarPosition);
+}
 void ZAMPreferenceManager::setOfficeToolBarPositionImmediateSave(platform::Point position, bool immediateSave)
 {
     assign(m_officeToolBarPosition, position);
     if (immediateSave)
         m_store.setObjectForKey(Value(platform::stringFromPoint(position)), Key::OfficeToolBarPosition);
 }
-std::int32_t ZAMPreferenceManager::officeToolBarSize() const { return read(m_officeToolBarSize); }
+std::int32_t ZAMPreferenceManager::officeToolBarSize() const
+{
+    return read(m_officeToolBarSize);
+}
 void ZAMPreferenceManager::setOfficeToolBarSizeImmediateSave(std::int32_t value, bool immediateSave)
 {
     assign(m_officeToolBarSize, value);
     if (immediateSave)
         writeInteger(Key::OfficeToolBarSize, m_officeToolBarSize);
 }
-std::int32_t ZAMPreferenceManager::autoClearScreen() const { return read(m_autoClearScreen); }
-void ZAMPreferenceManager::setAutoClearScreen(std::int32_t value) { assign(m_autoClearScreen, value); }
-std::int32_t ZAMPreferenceManager::forciblySoftzoompan() const { return read(m_forciblySoftzoompan); }
+std::int32_t ZAMPreferenceManager::autoClearScreen() const
+{
+    return read(m_autoClearScreen);
+}
+void ZAMPreferenceManager::setAutoClearScreen(std::int32_t value)
+{
+    assign(m_autoClearScreen, value);
+}
+std::int32_t ZAMPreferenceManager::forciblySoftzoompan() const
+{
+    return read(m_forciblySoftzoompan);
+}
 void ZAMPreferenceManager::setForciblySoftzoompanImmediateSave(std::int32_t value, bool immediateSave)
 {
     assign(m_forciblySoftzoompan, value);
     if (immediateSave)
         writeInteger(Key::ForciblySoftzoompan, m_forciblySoftzoompan);
 }
-std::int32_t ZAMPreferenceManager::checkShowRecordedMessage() const { return read(m_checkShowRecordedMessage); }
+std::int32_t ZAMPreferenceManager::checkShowRecordedMessage() const
+{
+    return read(m_checkShowRecordedMessage);
+}
 void ZAMPreferenceManager::setShowRecordedMessage(std::int32_t value)
 {
     assign(m_checkShowRecordedMessage, value);
     writeInteger(Key::ShowScreenRecordedCompletionMessage, m_checkShowRecordedMessage);
 }
-std::int32_t ZAMPreferenceManager::displayArrangement() const { return read(m_displayArrangement); }
+std::int32_t ZAMPreferenceManager::displayArrangement() const
+{
+    return read(m_displayArrangement);
+}
 void ZAMPreferenceManager::setDisplayArrangement(std::int32_t value)
 {
     assign(m_displayArrangement, value);
     writeInteger(Key::DisplayArrangement, m_displayArrangement);
 }
-std::int32_t ZAMPreferenceManager::checkShowDisplayEnvironmentMessage() const { return read(m_checkShowDisplayEnvironmentMessage); }
-void ZAMPreferenceManager::setCheckShowDisplayEnvironmentMessage(std::int32_t value) { assign(m_checkShowDisplayEnvironmentMessage, value); }
-void ZAMPreferenceManager::saveCheckShowDisplayEnvironmentMessage() { writeInteger(Key::ShowDisplayEnvironmentMessage, m_checkShowDisplayEnvironmentMessage); }
-std::int32_t ZAMPreferenceManager::cameraAspectRatio() const { return read(m_cameraAspectRatio); }
-void ZAMPreferenceManager::setCameraAspectRatio(std::int32_t value) { assign(m_cameraAspectRatio, value == 1 ? 1 : 0); }
+std::int32_t ZAMPreferenceManager::checkShowDisplayEnvironmentMessage() const
+{
+    return read(m_checkShowDisplayEnvironmentMessage);
+}
+void ZAMPreferenceManager::setCheckShowDisplayEnvironmentMessage(std::int32_t value)
+{
+    assign(m_checkShowDisplayEnvironmentMessage, value);
+}
+void ZAMPreferenceManager::saveCheckShowDisplayEnvironmentMessage()
+{
+    writeInteger(Key::ShowDisplayEnvironmentMessage, m_checkShowDisplayEnvironmentMessage);
+}
+std::int32_t ZAMPreferenceManager::cameraAspectRatio() const
+{
+    return read(m_cameraAspectRatio);
+}
+void ZAMPreferenceManager::setCameraAspectRatio(std::int32_t value)
+{
+    assign(m_cameraAspectRatio, value == 1 ? 1 : 0);
+}
 
-std::int32_t ZAMPreferenceManager::lastCheckedPrivacyStatementVersion() const { return read(m_lastCheckedPrivacyStatementVersion); }
-void ZAMPreferenceManager::setLastCheckedPrivacyStatementVersion(std::int32_t value) { assign(m_lastCheckedPrivacyStatementVersion, value); }
-void ZAMPreferenceManager::saveLastCheckedPrivacyStatementVersion() { writeInteger(Key::LastCheckedPrivacyStatementVersion, m_lastCheckedPrivacyStatementVersion); }
-std::int32_t ZAMPreferenceManager::lastResearchUsageSituationVersion() const { return read(m_lastResearchUsageSituationVersion); }
-void ZAMPreferenceManager::setLastResearchUsageSituationVersion(std::int32_t value) { assign(m_lastResearchUsageSituationVersion, value); }
-void ZAMPreferenceManager::saveLastResearchUsageSituationVersion() { writeInteger(Key::LastResearchUsageSituationVersion, m_lastResearchUsageSituationVersion); }
-std::int32_t ZAMPreferenceManager::researchUsageSituation() const { return read(m_researchUsageSituation); }
-void ZAMPreferenceManager::setResearchUsageSituation(std::int32_t value) { assign(m_researchUsageSituation, value); }
-void ZAMPreferenceManager::saveResearchUsageSituation() { writeInteger(Key::ResearchUsageSituation, m_researchUsageSituation); }
-std::optional<std::string> ZAMPreferenceManager::researchUsageSituationClientID() const { return read(m_researchUsageSituationClientID); }
-void ZAMPreferenceManager::setResearchUsageSituationClientID(std::optional<std::string> value) { assign(m_researchUsageSituationClientID, std::move(value)); }
+std::int32_t ZAMPreferenceManager::lastCheckedPrivacyStatementVersion() const
+{
+    return read(m_lastCheckedPrivacyStatementVersion);
+}
+void ZAMPreferenceManager::setLastCheckedPrivacyStatementVersion(std::int32_t value)
+{
+    assign(m_lastCheckedPrivacyStatementVersion, value);
+}
+void ZAMPreferenceManager::saveLastCheckedPrivacyStatementVersion()
+{
+    writeInteger(Key::LastCheckedPrivacyStatementVersion, m_lastCheckedPrivacyStatementVersion);
+}
+std::int32_t ZAMPreferenceManager::lastResearchUsageSituationVersion() const
+{
+    return read(m_lastResearchUsageSituationVersion);
+}
+void ZAMPreferenceManager::setLastResearchUsageSituationVersion(std::int32_t value)
+{
+    assign(m_lastResearchUsageSituationVersion, value);
+}
+void ZAMPreferenceManager::saveLastResearchUsageSituationVersion()
+{
+    writeInteger(Key::LastResearchUsageSituationVersion, m_lastResearchUsageSituationVersion);
+}
+std::int32_t ZAMPreferenceManager::researchUsageSituation() const
+{
+    return read(m_researchUsageSituation);
+}
+void ZAMPreferenceManager::setResearchUsageSituation(std::int32_t value)
+{
+    assign(m_researchUsageSituation, value);
+}
+void ZAMPreferenceManager::saveResearchUsageSituation()
+{
+    writeInteger(Key::ResearchUsageSituation, m_researchUsageSituation);
+}
+std::optional<std::string> ZAMPreferenceManager::researchUsageSituationClientID() const
+{
+    return read(m_researchUsageSituationClientID);
+}
+void ZAMPreferenceManager::setResearchUsageSituationClientID(std::optional<std::string> value)
+{
+    assign(m_researchUsageSituationClientID, std::move(value));
+}
 void ZAMPreferenceManager::saveResearchUsageSituationClientID()
 {
     if (const std::optional<std::string> identifier = researchUsageSituationClientID())

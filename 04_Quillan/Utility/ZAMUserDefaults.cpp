@@ -130,8 +130,7 @@ bool ZAMUserDefaults::setObjectsForKeys(const Entries& entries, Error* error)
 {
     for (const auto& [key, value] : entries) {
         if (value.isNull()) {
-            platform::setError(error, platform::makeError(kErrorDomain, NullValue,
-                                                          "no value to store under " + key));
+            platform::setError(error, platform::makeError(kErrorDomain, NullValue, "no value to store under " + key));
             return false;
         }
     }
@@ -143,18 +142,15 @@ bool ZAMUserDefaults::setObjectsForKeys(const Entries& entries, Error* error)
         error);
 }
 
-bool ZAMUserDefaults::updateDictionary(const std::function<void(Value::Dictionary&)>& change,
-                                       Error* error)
+bool ZAMUserDefaults::updateDictionary(const std::function<void(Value::Dictionary&)>& change, Error* error)
 {
     const std::filesystem::path path = plistPath();
     std::error_code folderError;
     std::filesystem::create_directories(path.parent_path(), folderError);
     if (folderError) {
-        platform::setError(error, platform::makeError(platform::kPOSIXErrorDomain,
-                                                      folderError.value(),
-                                                      "cannot create " +
-                                                          path.parent_path().string() + ": " +
-                                                          folderError.message()));
+        platform::setError(error,
+            platform::makeError(platform::kPOSIXErrorDomain, folderError.value(),
+                "cannot create " + path.parent_path().string() + ": " + folderError.message()));
         return false;
     }
 

@@ -42,13 +42,12 @@ public:
 
     // Sets `key` to `value` in the file. A null value is refused (nothing is written). Answers
     // false (and fills `*error`) when the file could not be written; the old file then stays.
-    bool setObjectForKey(const platform::Value& value, std::string_view key,
-                         platform::Error* error = nullptr);
+    bool setObjectForKey(const platform::Value& value, std::string_view key, platform::Error* error = nullptr);
     // Sets every entry, in order, in one read-modify-write.
     bool setObjectsForKeys(const Entries& entries, platform::Error* error = nullptr);
     // Runs `change` on the file's dictionary while holding the lock, then writes the result.
-    bool updateDictionary(const std::function<void(platform::Value::Dictionary&)>& change,
-                          platform::Error* error = nullptr);
+    bool updateDictionary(
+        const std::function<void(platform::Value::Dictionary&)>& change, platform::Error* error = nullptr);
 
     // The file's whole dictionary; empty when the file is missing or is not a dictionary.
     platform::Value::Dictionary plistDictionary() const;

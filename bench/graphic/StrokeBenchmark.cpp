@@ -86,7 +86,8 @@ std::vector<std::shared_ptr<ZAMBezierPath>> page(std::size_t strokes, std::size_
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(100, 1180), y(100, 700);
     for (std::size_t i = 0; i < strokes; ++i) {
-        auto stroke = strokeFromDrag(dragPoints(points, x(random), y(random), static_cast<unsigned>(i)), 2 + (i % 4) * 3);
+        auto stroke =
+            strokeFromDrag(dragPoints(points, x(random), y(random), static_cast<unsigned>(i)), 2 + (i % 4) * 3);
         if (i % 5 == 0)
             stroke->setRotate(static_cast<double>(i % 360));
         result.push_back(std::move(stroke));

@@ -12,7 +12,6 @@
 #include "conversion/dzv/CDZVReaderFactory.h"
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
-#include "conversion/native/CNativeWriterFactory.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/framework/CXMLReaderFactory.h"
@@ -20,6 +19,7 @@
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
 
@@ -74,13 +74,13 @@ CDZVConverter::~CDZVConverter()
 
 bool CDZVConverter::readProcess()
 {
-    const WorkingFoldersCleanup cleanup{*this};
+    const WorkingFoldersCleanup cleanup {*this};
     return CBaseConverter::readProcess();
 }
 
 bool CDZVConverter::writeProcess()
 {
-    const WorkingFoldersCleanup cleanup{*this};
+    const WorkingFoldersCleanup cleanup {*this};
     return CBaseConverter::writeProcess();
 }
 
@@ -96,8 +96,8 @@ bool CDZVConverter::unzip()
             throw std::runtime_error((boost::format("invalid file extension:%1%") % source).str());
         }
         const std::string password = getReadSrcPassword();
-        const int result = Unzip(source.c_str(), folder.c_str(), nullptr, nullptr,
-                                 password.empty() ? nullptr : password.c_str());
+        const int result =
+            Unzip(source.c_str(), folder.c_str(), nullptr, nullptr, password.empty() ? nullptr : password.c_str());
         if (result == kUnzipDataError && hasEncryptedEntry(source)) {
             // A wrong or missing password; the engine asks the user for it again.
             throw std::runtime_error("Z_DATA_ERROR");
@@ -122,7 +122,7 @@ bool CDZVConverter::hasEncryptedEntry(const fs::path& archive) const
     }
     bool encrypted = false;
     for (int status = unzGoToFirstFile(file); status == UNZ_OK && !encrypted; status = unzGoToNextFile(file)) {
-        unz_file_info64 info{};
+        unz_file_info64 info {};
         if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
             break;
         }
@@ -297,8 +297,8 @@ bool CDZVConverter::zip()
 
 bool CDZVConverter::convertCallbackForWriteProcess(const fs::path& sourceRoot, const fs::path& destinationRoot)
 {
-    return runFileQueues(OXMLogName(*this, "convertCallbackForWriteProcess"), sourceRoot, destinationRoot,
-                         destinationRoot);
+    return runFileQueues(
+        OXMLogName(*this, "convertCallbackForWriteProcess"), sourceRoot, destinationRoot, destinationRoot);
 }
 
 bool CDZVConverter::isSupportExtension(const fs::path& extension)

@@ -52,8 +52,8 @@ public:
 
     // Works off the queued copies and creators of a write, the created files directly in destinationRoot.
     // References that would leave their folder are refused and logged.
-    bool convertCallbackForWriteProcess(const boost::filesystem::path& sourceRoot,
-                                        const boost::filesystem::path& destinationRoot);
+    bool convertCallbackForWriteProcess(
+        const boost::filesystem::path& sourceRoot, const boost::filesystem::path& destinationRoot);
 
 protected:
     // The top-level page files of the folder (regular files or links to them ending in ".svg"), in

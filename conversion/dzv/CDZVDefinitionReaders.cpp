@@ -46,20 +46,15 @@ bool CDZVDefImageReader::parse(CXMLPage*, const Element& item)
         href = href.substr(cache + 6);
         isTemplate = "true";
     }
-    m_imageAttributes = {{"id", valueOf(attributes, "id")},
-                         {"width", valueOf(attributes, "width")},
-                         {"height", valueOf(attributes, "height")},
-                         {"xlink_href", href},
-                         {"template", isTemplate}};
+    m_imageAttributes = {{"id", valueOf(attributes, "id")}, {"width", valueOf(attributes, "width")},
+        {"height", valueOf(attributes, "height")}, {"xlink_href", href}, {"template", isTemplate}};
     return true;
 }
 
 bool CDZVDefImageReader::convertToNative()
 {
-    const OXMAttrMap rect{{"x", "0"},
-                          {"y", "0"},
-                          {"width", m_imageAttributes["width"]},
-                          {"height", m_imageAttributes["height"]}};
+    const OXMAttrMap rect {
+        {"x", "0"}, {"y", "0"}, {"width", m_imageAttributes["width"]}, {"height", m_imageAttributes["height"]}};
     convertToBGImage(m_imageAttributes["xlink_href"], rect);
     m_elementName.clear();
     return true;
@@ -68,8 +63,8 @@ bool CDZVDefImageReader::convertToNative()
 bool CDZVDefImageReader::convertToBGImage(const std::string& href, const OXMAttrMap& rect)
 {
     const CXMLDocument* document = m_parentPage == nullptr ? nullptr : m_parentPage->m_parentDocument;
-    const OXMAttrMap params{{"imageWidth", document ? document->m_width : std::string()},
-                            {"imageHeight", document ? document->m_height : std::string()}};
+    const OXMAttrMap params {{"imageWidth", document ? document->m_width : std::string()},
+        {"imageHeight", document ? document->m_height : std::string()}};
     CDZVReaderFactory::requiredInstance().requestBGFixedImage(this, href, params, rect);
     return true;
 }
@@ -100,12 +95,12 @@ void CDZVDefPatternReader::Release()
 bool CDZVDefPatternReader::parse(CXMLPage*, const CXMLShape::Element& item)
 {
     const OXMAttrMap attributes = getAttrMap(item.second);
-    return updateImageSettingsFromPatternTag(item.second, valueOf(attributes, "id"),
-                                             valueOf(attributes, "patternTransform"));
+    return updateImageSettingsFromPatternTag(
+        item.second, valueOf(attributes, "id"), valueOf(attributes, "patternTransform"));
 }
 
-bool CDZVDefPatternReader::updateImageSettingsFromPatternTag(const boost::property_tree::ptree& element,
-                                                             const std::string& id, const std::string& transform)
+bool CDZVDefPatternReader::updateImageSettingsFromPatternTag(
+    const boost::property_tree::ptree& element, const std::string& id, const std::string& transform)
 {
     std::string replaceId;
     for (const auto& [name, child] : element) {

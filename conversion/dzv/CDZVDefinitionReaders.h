@@ -41,8 +41,8 @@ public:
     virtual bool parse(CXMLPage* page, const CXMLShape::Element& item);
 
     // "replace_id" (the href of the pattern's last "use" without its first character), "id", "transform".
-    bool updateImageSettingsFromPatternTag(const boost::property_tree::ptree& element, const std::string& id,
-                                           const std::string& transform);
+    bool updateImageSettingsFromPatternTag(
+        const boost::property_tree::ptree& element, const std::string& id, const std::string& transform);
     OXMAttrMap getReplaceImageAttribute() const;
 
     OXMAttrMap m_replaceAttributes;

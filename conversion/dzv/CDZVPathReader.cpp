@@ -129,11 +129,8 @@ CDZVPathReader::StringMap CDZVPathReader::parseDMap(const Element& item)
     commands = commands.substr(0, commands.find('Z'));
     const auto numM = std::count(commands.begin(), commands.end(), 'M');
     const auto numL = std::count(commands.begin(), commands.end(), 'L');
-    return {{"NumM", std::to_string(numM)},
-            {"NumL", std::to_string(numL)},
-            {"NumC", countOf(commands, 'C')},
-            {"NumZ", numZ},
-            {"NumP", std::to_string(numM + numL)}};
+    return {{"NumM", std::to_string(numM)}, {"NumL", std::to_string(numL)}, {"NumC", countOf(commands, 'C')},
+        {"NumZ", numZ}, {"NumP", std::to_string(numM + numL)}};
 }
 
 void CDZVPathReader::mergeStyleMap(const StringMap& attributes)

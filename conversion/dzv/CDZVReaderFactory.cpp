@@ -51,14 +51,10 @@ std::shared_ptr<CDZVPathReader> readerForCommands(const CDZVPathReader::StringMa
         return std::make_shared<CDZVPolyLine>();
     }
     switch (readCount(counts, "NumP")) {
-    case 2:
-        return std::make_shared<CDZVLineReader>();
-    case 3:
-        return std::make_shared<CDZVTriangleReader>();
-    case 4:
-        return std::make_shared<CDZVRectangleAndImageReader>();
-    default:
-        return nullptr;
+    case 2: return std::make_shared<CDZVLineReader>();
+    case 3: return std::make_shared<CDZVTriangleReader>();
+    case 4: return std::make_shared<CDZVRectangleAndImageReader>();
+    default: return nullptr;
     }
 }
 
@@ -211,8 +207,8 @@ bool CDZVReaderFactory::createPath(CXMLPage* page, const Element& item, std::sha
     });
 }
 
-void CDZVReaderFactory::requestBGFixedImage(CXMLShape* shape, const std::string& picture, const OXMAttrMap& params,
-                                            const OXMAttrMap& rect)
+void CDZVReaderFactory::requestBGFixedImage(
+    CXMLShape* shape, const std::string& picture, const OXMAttrMap& params, const OXMAttrMap& rect)
 {
     if (!isPackageReference(picture)) {
         OXMLogError(OXMLogName(*this, "requestBGFixedImage") + " refused:" + picture);
@@ -242,15 +238,15 @@ void copyBox(OXMAttrMap& target, const OXMAttrMap& box)
 void CDZVReaderFactory::requestPageBackground(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box)
 {
     const CXMLDocument* document = shape.m_parentPage == nullptr ? nullptr : shape.m_parentPage->m_parentDocument;
-    const OXMAttrMap canvas{{"imageWidth", document ? document->m_width : std::string()},
-                            {"imageHeight", document ? document->m_height : std::string()}};
+    const OXMAttrMap canvas {{"imageWidth", document ? document->m_width : std::string()},
+        {"imageHeight", document ? document->m_height : std::string()}};
     OXMAttrMap placement;
     copyBox(placement, box);
     requestBGFixedImage(&shape, picture, canvas, placement);
 }
 
 void CDZVReaderFactory::addPackagePicture(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box,
-                                          const std::string& transform, const std::string& infinity)
+    const std::string& transform, const std::string& infinity)
 {
     addCopyFile(picture, "images/" + picture);
     copyBox(shape.m_attrMap, box);
@@ -264,7 +260,7 @@ bool CDZVReaderFactory::isPackageReference(const std::string& reference) const
     if (reference.empty()) {
         return false;
     }
-    const boost::filesystem::path package = m_converter != nullptr ? m_converter->getUnzipDstPath()
-                                                                   : boost::filesystem::path("package");
+    const boost::filesystem::path package =
+        m_converter != nullptr ? m_converter->getUnzipDstPath() : boost::filesystem::path("package");
     return confinedJoin(package, reference).has_value();
 }

@@ -38,8 +38,8 @@ public:
     // Queues the background picture of the shape's page: the picture (relative to the package) placed in
     // the rectangle on a page of "imageWidth" by "imageHeight". A reference that would leave the package
     // is not queued.
-    virtual void requestBGFixedImage(CXMLShape* shape, const std::string& picture, const OXMAttrMap& params,
-                                     const OXMAttrMap& rect);
+    virtual void requestBGFixedImage(
+        CXMLShape* shape, const std::string& picture, const OXMAttrMap& params, const OXMAttrMap& rect);
 
     // The picture readers of both whiteboard generations: the background of the shape's page made of the
     // package's picture placed in the box ("x", "y", "width", "height") on a canvas of the document's page
@@ -47,7 +47,7 @@ public:
     // queued and the shape's box, "transform", "infinity" and "image" written. Neither checks the reference.
     void requestPageBackground(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box);
     void addPackagePicture(CXMLShape& shape, const std::string& picture, const OXMAttrMap& box,
-                           const std::string& transform, const std::string& infinity);
+        const std::string& transform, const std::string& infinity);
 
     // Whether a picture reference names a file inside the unpacked package: relative, without "..", and
     // not through a symbolic link.

@@ -85,14 +85,14 @@ struct Outline {
 Outline openOutline(const StringMap& style, double strokeScale)
 {
     return {std::string(), CDZVTools::convertStroke(valueOf(style, "stroke"), valueOf(style, "stroke-opacity")),
-            CDZVTools::convertStrokeWidth(valueOf(style, "stroke-width"), strokeScale)};
+        CDZVTools::convertStrokeWidth(valueOf(style, "stroke-width"), strokeScale)};
 }
 
 // A filled shape is outlined in its own fill colour at width one; an unfilled one like an open shape.
 Outline filledOutline(const StringMap& style, double strokeScale)
 {
-    const std::string fill = CDZVTools::convertFill(valueOf(style, "fill-rule"), valueOf(style, "fill"),
-                                                    valueOf(style, "fill-opacity"));
+    const std::string fill =
+        CDZVTools::convertFill(valueOf(style, "fill-rule"), valueOf(style, "fill"), valueOf(style, "fill-opacity"));
     if (fill != "none") {
         return {fill, fill, "1"};
     }
@@ -181,7 +181,7 @@ bool CDZVLineReader::convertToNative()
 
 bool CDZVLineReader::updateTransform(const std::string& transform, StringMap& anchor)
 {
-    const StringList ends{m_attrMap["x1"], m_attrMap["y1"], m_attrMap["x2"], m_attrMap["y2"]};
+    const StringList ends {m_attrMap["x1"], m_attrMap["y1"], m_attrMap["x2"], m_attrMap["y2"]};
     StringList placed;
     CDZVTools::transformPoints(transform, anchor, ends, placed);
     m_attrMap["x1"] = placed[0];
@@ -319,14 +319,15 @@ bool CDZVRectangleAndImageReader::convertPatternFill(const std::string& fill)
     return true;
 }
 
-bool CDZVRectangleAndImageReader::convertToBGImage(const std::string& href, const std::map<std::string, std::string>& rect)
+bool CDZVRectangleAndImageReader::convertToBGImage(
+    const std::string& href, const std::map<std::string, std::string>& rect)
 {
     CDZVReaderFactory::requiredInstance().requestPageBackground(*this, href, rect);
     return true;
 }
 
-bool CDZVRectangleAndImageReader::convertToImage(const std::string& href, const std::map<std::string, std::string>& rect,
-                                                 const std::string& transform, const std::string& infinity)
+bool CDZVRectangleAndImageReader::convertToImage(const std::string& href,
+    const std::map<std::string, std::string>& rect, const std::string& transform, const std::string& infinity)
 {
     auto& factory = CDZVReaderFactory::requiredInstance();
     if (!factory.isPackageReference(href)) {

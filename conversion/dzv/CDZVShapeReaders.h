@@ -36,7 +36,7 @@ public:
     // Queues the copy of the picture into "images" and writes the image attributes. A reference that would
     // leave the package produces no element.
     bool convertToImage(const std::string& href, const std::map<std::string, std::string>& rect,
-                        const std::string& transform, const std::string& infinity);
+        const std::string& transform, const std::string& infinity);
     bool hasRect() const;
 
 private:

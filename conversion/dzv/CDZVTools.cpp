@@ -46,7 +46,7 @@ std::array<double, count> matrixValues(const std::string& transform)
     if (pieces.size() < count) {
         throw std::invalid_argument("transform matrix error:" + transform);
     }
-    std::array<double, count> values{};
+    std::array<double, count> values {};
     for (std::size_t i = 0; i < count; ++i) {
         values[i] = OXMReadNumberLenient(pieces[i]);
     }
@@ -131,10 +131,8 @@ CDZVTools::StringMap CDZVTools::convertRectFromPoints(const StringList& points)
     }
     const float width = maxX - minX;
     const float height = maxY - minY;
-    return {{"x", OXMDecimalText(minX)},
-            {"y", OXMDecimalText(minY)},
-            {"width", OXMDecimalText(width)},
-            {"height", OXMDecimalText(height)}};
+    return {{"x", OXMDecimalText(minX)}, {"y", OXMDecimalText(minY)}, {"width", OXMDecimalText(width)},
+        {"height", OXMDecimalText(height)}};
 }
 
 CDZVTools::StringList CDZVTools::matrixFromTransform(const std::string& transform)
@@ -220,8 +218,8 @@ void CDZVTools::affineTransformPoint(const std::string& transform, double* x, do
     *y = b * oldX + d * oldY + f;
 }
 
-void CDZVTools::transformPoints(const std::string& transform, StringMap& anchor, const StringList& source,
-                                StringList& target)
+void CDZVTools::transformPoints(
+    const std::string& transform, StringMap& anchor, const StringList& source, StringList& target)
 {
     const Placement placement = placementOf(transform, anchor);
     target = source;
@@ -235,7 +233,7 @@ void CDZVTools::transformPoints(const std::string& transform, StringMap& anchor,
 }
 
 void CDZVTools::transformRect(const std::string& transform, StringMap& anchor, std::string& x, std::string& y,
-                              std::string& width, std::string& height)
+    std::string& width, std::string& height)
 {
     const Placement placement = placementOf(transform, anchor);
     double nearX = OXMReadNumberLenient(x);
@@ -275,8 +273,8 @@ void CDZVTools::transformRect(const std::string& transform, StringMap& anchor, S
     rect["height"] = height;
 }
 
-void CDZVTools::transformRotate(const std::string& transform, StringMap& anchor, const StringList& source,
-                                StringList& target)
+void CDZVTools::transformRotate(
+    const std::string& transform, StringMap& anchor, const StringList& source, StringList& target)
 {
     const auto [a, b] = matrixValues<2>(transform);
     const double theta = std::atan2(b, a);
@@ -289,7 +287,7 @@ void CDZVTools::transformRotate(const std::string& transform, StringMap& anchor,
 }
 
 void CDZVTools::centerPointFromRect(const std::string& x, const std::string& y, const std::string& width,
-                                    const std::string& height, double* centerX, double* centerY)
+    const std::string& height, double* centerX, double* centerY)
 {
     if (centerX != nullptr) {
         *centerX = OXMReadNumberLenient(x) + OXMReadNumberLenient(width) * 0.5;
@@ -310,7 +308,7 @@ void CDZVTools::centerPointFromRect(StringMap& rect, StringMap& result)
 
 std::string CDZVTools::convertARGBColor(const std::string& color, const std::string& opacity)
 {
-    std::array<std::string, 3> channels{"00", "00", "00"};
+    std::array<std::string, 3> channels {"00", "00", "00"};
     std::string alpha = "FF";
     const auto open = color.find('(');
     const auto close = open == std::string::npos ? std::string::npos : color.find(')', open + 1);

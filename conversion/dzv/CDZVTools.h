@@ -44,17 +44,17 @@ public:
 
     // The source moved and scaled by the transform so that the anchor lands where the transform puts it;
     // the rotation itself is left to the caller's "rotate(...)" text.
-    static void transformPoints(const std::string& transform, StringMap& anchor, const StringList& source,
-                                StringList& target);
+    static void transformPoints(
+        const std::string& transform, StringMap& anchor, const StringList& source, StringList& target);
     static void transformRect(const std::string& transform, StringMap& anchor, std::string& x, std::string& y,
-                              std::string& width, std::string& height);
+        std::string& width, std::string& height);
     static void transformRect(const std::string& transform, StringMap& anchor, StringMap& rect);
     // The source turned back by the transform's angle about the anchor.
-    static void transformRotate(const std::string& transform, StringMap& anchor, const StringList& source,
-                                StringList& target);
+    static void transformRotate(
+        const std::string& transform, StringMap& anchor, const StringList& source, StringList& target);
 
     static void centerPointFromRect(const std::string& x, const std::string& y, const std::string& width,
-                                    const std::string& height, double* centerX, double* centerY);
+        const std::string& height, double* centerX, double* centerY);
     static void centerPointFromRect(StringMap& rect, StringMap& result);
 
     // "#" + alpha, red, green, blue in lower-case hexadecimal. The colour's three components between

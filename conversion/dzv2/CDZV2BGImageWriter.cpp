@@ -31,8 +31,8 @@ bool CDZV2BGImageWriter::convertFromNative()
         const std::string height = document->m_height;
         const std::string idText = "BackgroundId:" + std::to_string(6);
 
-        factory->requestBGPatternImage(this, fileName, {{"imageWidth", width}, {"imageHeight", height}},
-                                       document->m_screenCount, "white");
+        factory->requestBGPatternImage(
+            this, fileName, {{"imageWidth", width}, {"imageHeight", height}}, document->m_screenCount, "white");
         factory->requestBGIDTextfile(this, idText);
 
         m_attrMap["id"] = id;

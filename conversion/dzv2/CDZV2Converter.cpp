@@ -123,7 +123,7 @@ bool CDZV2Converter::convertFromZAM_Refactor()
     };
     try {
         return OXMLoggedStep(name, [this] {
-            const QueueReset reset{*this};
+            const QueueReset reset {*this};
             m_copyFiles.clear();
             m_fileCreators.clear();
             const fs::path in = getWriteSrcPath();
@@ -133,8 +133,8 @@ bool CDZV2Converter::convertFromZAM_Refactor()
             }
             fs::create_directories(out);
 
-            CXMLFactoryScope factories(std::make_unique<CNativeReaderFactory>(),
-                                       std::make_unique<CDZV2WriterFactory>(), this);
+            CXMLFactoryScope factories(
+                std::make_unique<CNativeReaderFactory>(), std::make_unique<CDZV2WriterFactory>(), this);
             pt::ptree content;
             readXMLFile(in / "content.xml", content);
             const auto reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(content);

@@ -135,8 +135,8 @@ bool CDZV2PageWriter::convertFromNative()
         pageName.clear();
         if (m_parentDocument != nullptr) {
             const auto& pages = m_parentDocument->m_pageList;
-            const auto found = std::find_if(pages.begin(), pages.end(),
-                                            [this](const auto& page) { return page.get() == this; });
+            const auto found =
+                std::find_if(pages.begin(), pages.end(), [this](const auto& page) { return page.get() == this; });
             if (found != pages.end()) {
                 const auto index = static_cast<std::int32_t>(found - pages.begin());
                 pageName = "page_" + zeroFilled(index + 1, 3) + ".svg";
@@ -153,8 +153,8 @@ bool CDZV2PageWriter::convertFromNative()
             if (elementCount > kDZV2MaxElements - 1) {
                 break;
             }
-            const bool isGroup = std::any_of(groupList.begin(), groupList.end(),
-                                             [&item](const auto& group) { return group.get() == item.get(); });
+            const bool isGroup = std::any_of(
+                groupList.begin(), groupList.end(), [&item](const auto& group) { return group.get() == item.get(); });
             if (item != background && !isGroup) {
                 ++elementCount;
             }

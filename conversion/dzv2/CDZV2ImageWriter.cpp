@@ -79,8 +79,8 @@ bool CDZV2ImageWriter::splitImagePath(std::string fileName, std::string& prefix,
     return true;
 }
 
-CDZV2ImageWriter::Placement CDZV2ImageWriter::place(const std::string& rotation, const OXMNumberMap& box,
-                                                    const std::string& x, const std::string& y) const
+CDZV2ImageWriter::Placement CDZV2ImageWriter::place(
+    const std::string& rotation, const OXMNumberMap& box, const std::string& x, const std::string& y) const
 {
     const double width = box.at("width");
     const double height = box.at("height");
@@ -153,9 +153,8 @@ bool CDZV2ImageWriter::convertFromNative()
         const std::int32_t countBefore = page.imageCount++;
         page.imagePixelTotal += pixels;
         document->imagePixelTotal += pixels;
-        const bool refused = pixels == 0 || countBefore > kDZV2MaxPicturesPerPage - 1
-                             || page.imagePixelTotal > kDZV2MaxPagePixels
-                             || document->imagePixelTotal > kDZV2MaxDocumentPixels;
+        const bool refused = pixels == 0 || countBefore > kDZV2MaxPicturesPerPage - 1 ||
+            page.imagePixelTotal > kDZV2MaxPagePixels || document->imagePixelTotal > kDZV2MaxDocumentPixels;
         if (refused) {
             --page.elementCount;
         } else {
@@ -187,20 +186,16 @@ OXMAttrMap CDZV2ImageWriter::getShapeRect()
         rectX = mergeParam["x"];
         rectY = mergeParam["y"];
     }
-    return {{"x", rectX},
-            {"y", rectY},
-            {"width", mergeParam["width"]},
-            {"height", mergeParam["height"]},
-            {"transform", DZV2WriterTools::rotateFromTransform(m_attrMap["transform"])}};
+    return {{"x", rectX}, {"y", rectY}, {"width", mergeParam["width"]}, {"height", mergeParam["height"]},
+        {"transform", DZV2WriterTools::rotateFromTransform(m_attrMap["transform"])}};
 }
 
 bool CDZV2ImageWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
     return DZV2LoggedStep(*this, "updateTransform", [&] {
-        const OXMNumberMap box{{"x", OXMReadNumberLenient(rectX)},
-                               {"y", OXMReadNumberLenient(rectY)},
-                               {"width", OXMReadNumberLenient(mergeParam["width"])},
-                               {"height", OXMReadNumberLenient(mergeParam["height"])}};
+        const OXMNumberMap box {{"x", OXMReadNumberLenient(rectX)}, {"y", OXMReadNumberLenient(rectY)},
+            {"width", OXMReadNumberLenient(mergeParam["width"])},
+            {"height", OXMReadNumberLenient(mergeParam["height"])}};
         const double groupAngle = DZV2WriterTools::rotateFromZAM(groupTransform);
         const std::string rotation = totalRotation(groupAngle);
         const OXMNumberMap turned = DZV2WriterTools::rotateRect(groupAngle, groupCentre, box);

@@ -42,8 +42,8 @@ private:
     };
     // Position texts and transform of the picture drawn in the box: at its pixel size about its own
     // centre, or scaled about its middle and moved to the box's centre.
-    Placement place(const std::string& rotation, const OXMNumberMap& box, const std::string& x,
-                    const std::string& y) const;
+    Placement place(
+        const std::string& rotation, const OXMNumberMap& box, const std::string& x, const std::string& y) const;
     // Position, pixel size and transform into the attribute map.
     void store(const Placement& placement);
 };

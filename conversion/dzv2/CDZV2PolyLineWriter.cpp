@@ -46,8 +46,9 @@ bool CDZV2PolyLineWriter::generate()
         if (isSplit) {
             m_attrMap["points"] = DZV2WriterTools::splitPolylinePoints(m_attrMap["points"], splitStart, splitCount);
         }
-        buildElement("polyline", DZV2AttributeList({"id", "fill", "opacity", "stroke", "stroke-width", "stroke-linecap",
-                                                    "stroke-linejoin", "points", "transform"}));
+        buildElement("polyline",
+            DZV2AttributeList({"id", "fill", "opacity", "stroke", "stroke-width", "stroke-linecap", "stroke-linejoin",
+                "points", "transform"}));
         return true;
     });
 }

@@ -20,10 +20,10 @@ ReaderMaker maker()
 
 const std::map<std::string, ReaderMaker>& readerMakers()
 {
-    static const std::map<std::string, ReaderMaker> makers{
-        {"polyline", maker<CDZV2PolyLineReader>()}, {"line", maker<CDZV2LineReader>()},
-        {"polygon", maker<CDZV2TriangleReader>()},  {"rect", maker<CDZV2RectReader>()},
-        {"ellipse", maker<CDZV2CircleReader>()},    {"image", maker<CDZV2ImageReader>()}};
+    static const std::map<std::string, ReaderMaker> makers {{"polyline", maker<CDZV2PolyLineReader>()},
+        {"line", maker<CDZV2LineReader>()}, {"polygon", maker<CDZV2TriangleReader>()},
+        {"rect", maker<CDZV2RectReader>()}, {"ellipse", maker<CDZV2CircleReader>()},
+        {"image", maker<CDZV2ImageReader>()}};
     return makers;
 }
 

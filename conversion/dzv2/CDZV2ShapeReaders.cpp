@@ -166,10 +166,8 @@ namespace {
 // The box of the element's "x", "y", "width" and "height".
 StringMap boxOf(const CDZV2ShapeReader& reader)
 {
-    return {{"x", reader.attribute("x")},
-            {"y", reader.attribute("y")},
-            {"width", reader.attribute("width")},
-            {"height", reader.attribute("height")}};
+    return {{"x", reader.attribute("x")}, {"y", reader.attribute("y")}, {"width", reader.attribute("width")},
+        {"height", reader.attribute("height")}};
 }
 
 // The native attributes of a closed shape: its box placed by the element's transform, the fill (only with
@@ -213,10 +211,8 @@ bool CDZV2CircleReader::convertToNative()
     return convertGuarded([this] {
         const std::string rx = attribute("rx");
         const std::string ry = attribute("ry");
-        const StringMap box{{"x", convertEllipseX(rx, attribute("cx"))},
-                            {"y", convertEllipseY(ry, attribute("cy"))},
-                            {"width", convertEllipseWidth(rx)},
-                            {"height", convertEllipseHeight(ry)}};
+        const StringMap box {{"x", convertEllipseX(rx, attribute("cx"))}, {"y", convertEllipseY(ry, attribute("cy"))},
+            {"width", convertEllipseWidth(rx)}, {"height", convertEllipseHeight(ry)}};
         writeClosedShape(*this, m_attrMap, box, true);
         // Without a line cap the native writer leaves the attribute out.
         m_attrMap["stroke-linecap"] = "";
@@ -257,7 +253,7 @@ bool CDZV2ImageReader::convertToBGImage(const std::string& href, const std::map<
 }
 
 bool CDZV2ImageReader::convertToImage(const std::string& href, const std::map<std::string, std::string>& rect,
-                                      const std::string& rotate, const std::string& infinity)
+    const std::string& rotate, const std::string& infinity)
 {
     CDZV2ReaderFactory& factory = CDZV2ReaderFactory::requiredInstance();
     // A reference that would leave the package names no picture of it; the element is left out. Without

@@ -73,5 +73,5 @@ public:
     bool convertToBGImage(const std::string& href, const std::map<std::string, std::string>& rect);
     // Queues the copy of the package's picture into "images" and writes the native picture's attributes.
     bool convertToImage(const std::string& href, const std::map<std::string, std::string>& rect,
-                        const std::string& rotate, const std::string& infinity);
+        const std::string& rotate, const std::string& infinity);
 };

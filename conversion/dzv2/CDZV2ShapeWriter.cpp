@@ -21,10 +21,8 @@ OXMAttrList DZV2AttributeList(std::initializer_list<const char*> names)
 
 OXMNumberMap DZV2LenientBox(OXMAttrMap& map)
 {
-    return {{"x", OXMReadNumberLenient(map["x"])},
-            {"y", OXMReadNumberLenient(map["y"])},
-            {"width", OXMReadNumberLenient(map["width"])},
-            {"height", OXMReadNumberLenient(map["height"])}};
+    return {{"x", OXMReadNumberLenient(map["x"])}, {"y", OXMReadNumberLenient(map["y"])},
+        {"width", OXMReadNumberLenient(map["width"])}, {"height", OXMReadNumberLenient(map["height"])}};
 }
 
 OXMNumberMap DZV2BoxCentre(OXMNumberMap box)
@@ -43,11 +41,9 @@ OXMAttrMap DZV2PointsShapeRect(const std::string& points, const std::string& tra
 {
     OXMNumberMap box;
     DZV2WriterTools::convertRectWithPoints(points, box);
-    return {{"x", DZV2WriterTools::decimalText(box["x"])},
-            {"y", DZV2WriterTools::decimalText(box["y"])},
-            {"width", DZV2WriterTools::decimalText(box["width"])},
-            {"height", DZV2WriterTools::decimalText(box["height"])},
-            {"transform", DZV2WriterTools::rotateFromTransform(transform)}};
+    return {{"x", DZV2WriterTools::decimalText(box["x"])}, {"y", DZV2WriterTools::decimalText(box["y"])},
+        {"width", DZV2WriterTools::decimalText(box["width"])}, {"height", DZV2WriterTools::decimalText(box["height"])},
+        {"transform", DZV2WriterTools::rotateFromTransform(transform)}};
 }
 
 CDZV2ShapeWriter::~CDZV2ShapeWriter()
@@ -111,11 +107,8 @@ bool CDZV2ShapeWriter::movePointsWithGroup(const std::string& groupTransform, OX
 
 OXMAttrMap CDZV2ShapeWriter::getShapeRect()
 {
-    return {{"x", m_attrMap["x"]},
-            {"y", m_attrMap["y"]},
-            {"width", m_attrMap["width"]},
-            {"height", m_attrMap["height"]},
-            {"transform", DZV2WriterTools::rotateFromTransform(m_attrMap["transform"])}};
+    return {{"x", m_attrMap["x"]}, {"y", m_attrMap["y"]}, {"width", m_attrMap["width"]},
+        {"height", m_attrMap["height"]}, {"transform", DZV2WriterTools::rotateFromTransform(m_attrMap["transform"])}};
 }
 
 bool CDZV2ShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)

@@ -67,8 +67,8 @@ bool CDZV2RectWriter::convertFromNative()
 
         const Paint paint = convertPaint(nativeFill, nativeStroke);
         const OXMNumberMap box = DZV2LenientBox(mergeParam);
-        const std::string transform
-            = Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
+        const std::string transform =
+            Tools::convertTransformFromZAM(nativeTransform, DZV2BoxCentre(box), 1.0, 1.0, 0.0, 0.0);
 
         storePaint(m_attrMap, id, paint, strokeWidth);
         m_attrMap["x"] = Tools::convertIntFromDouble(x);
@@ -83,8 +83,9 @@ bool CDZV2RectWriter::convertFromNative()
 bool CDZV2RectWriter::generate()
 {
     return DZV2LoggedStep(*this, "generate", [&] {
-        buildElement("rect", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width", "x", "y", "width",
-                                                "height", "transform"}));
+        buildElement("rect",
+            DZV2AttributeList(
+                {"id", "fill", "fill-rule", "stroke", "stroke-width", "x", "y", "width", "height", "transform"}));
         return true;
     });
 }
@@ -133,8 +134,9 @@ bool CDZV2CircleWriter::convertFromNative()
 bool CDZV2CircleWriter::generate()
 {
     return DZV2LoggedStep(*this, "generate", [&] {
-        buildElement("ellipse", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width", "cx", "cy",
-                                                   "rx", "ry", "transform"}));
+        buildElement("ellipse",
+            DZV2AttributeList(
+                {"id", "fill", "fill-rule", "stroke", "stroke-width", "cx", "cy", "rx", "ry", "transform"}));
         return true;
     });
 }
@@ -145,11 +147,9 @@ OXMAttrMap CDZV2CircleWriter::getShapeRect()
     const double cy = OXMReadNumberStrict(m_attrMap["cy"]);
     const double rx = OXMReadNumberStrict(m_attrMap["rx"]);
     const double ry = OXMReadNumberStrict(m_attrMap["ry"]);
-    return {{"x", Tools::decimalText(cx - rx)},
-            {"y", Tools::decimalText(cy - ry)},
-            {"width", Tools::decimalText(rx + rx)},
-            {"height", Tools::decimalText(ry + ry)},
-            {"transform", Tools::rotateFromTransform(m_attrMap["transform"])}};
+    return {{"x", Tools::decimalText(cx - rx)}, {"y", Tools::decimalText(cy - ry)},
+        {"width", Tools::decimalText(rx + rx)}, {"height", Tools::decimalText(ry + ry)},
+        {"transform", Tools::rotateFromTransform(m_attrMap["transform"])}};
 }
 
 bool CDZV2CircleWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
@@ -159,7 +159,7 @@ bool CDZV2CircleWriter::updateTransform(const std::string& groupTransform, OXMAt
         const double cy = OXMReadNumberStrict(m_attrMap["cy"]);
         const double rx = OXMReadNumberStrict(m_attrMap["rx"]);
         const double ry = OXMReadNumberStrict(m_attrMap["ry"]);
-        const OXMNumberMap box{{"x", cx - rx}, {"y", cy - ry}, {"width", 2 * rx}, {"height", 2 * ry}};
+        const OXMNumberMap box {{"x", cx - rx}, {"y", cy - ry}, {"width", 2 * rx}, {"height", 2 * ry}};
         const double groupAngle = Tools::rotateFromZAM(groupTransform);
         const std::string rotation = totalRotation(groupAngle);
         OXMNumberMap moved = Tools::rotateRect(groupAngle, groupCentre, box);
@@ -197,8 +197,8 @@ bool CDZV2LineWriter::convertFromNative()
         const double startY = OXMReadNumberLenient(y1);
         const double endX = OXMReadNumberLenient(x2);
         const double endY = OXMReadNumberLenient(y2);
-        const OXMNumberMap middle{{"CenterX", startX + (endX - startX) * 0.5},
-                                  {"CenterY", startY + (endY - startY) * 0.5}};
+        const OXMNumberMap middle {
+            {"CenterX", startX + (endX - startX) * 0.5}, {"CenterY", startY + (endY - startY) * 0.5}};
         const std::string transform = Tools::convertTransformFromZAM(nativeTransform, middle, 1.0, 1.0, 0.0, 0.0);
 
         m_attrMap["id"] = id;
@@ -218,8 +218,9 @@ bool CDZV2LineWriter::convertFromNative()
 bool CDZV2LineWriter::generate()
 {
     return DZV2LoggedStep(*this, "generate", [&] {
-        buildElement("line", DZV2AttributeList({"id", "fill", "stroke", "stroke-width", "stroke-linecap", "x1", "y1",
-                                                "x2", "y2", "transform"}));
+        buildElement("line",
+            DZV2AttributeList(
+                {"id", "fill", "stroke", "stroke-width", "stroke-linecap", "x1", "y1", "x2", "y2", "transform"}));
         return true;
     });
 }
@@ -297,15 +298,15 @@ bool CDZV2PolygonWriter::convertFromNative()
 bool CDZV2PolygonWriter::generate()
 {
     return DZV2LoggedStep(*this, "generate", [&] {
-        buildElement("polygon", DZV2AttributeList({"id", "fill", "fill-rule", "stroke", "stroke-width",
-                                                   "stroke-linejoin", "points", "transform"}));
+        buildElement("polygon",
+            DZV2AttributeList(
+                {"id", "fill", "fill-rule", "stroke", "stroke-width", "stroke-linejoin", "points", "transform"}));
         return true;
     });
 }
 
 std::string CDZV2PolygonWriter::convertTriangleToPoints(const std::string& x, const std::string& y,
-                                                        const std::string& width, const std::string& height,
-                                                        const std::string& triangleType)
+    const std::string& width, const std::string& height, const std::string& triangleType)
 {
     const double left = OXMReadNumberStrict(x);
     const double top = OXMReadNumberStrict(y);
@@ -338,10 +339,9 @@ OXMAttrMap CDZV2PolygonWriter::calcCircumscribedRect(OXMAttrMap rect, double str
     const double x = OXMReadNumberLenient(rect["x"]) - dx - half;
     const double top = OXMReadNumberLenient(rect["y"]);
     const double y = upperTriangle ? top - half - dy : top - half;
-    return {{"x", Tools::decimalText(x)},
-            {"y", Tools::decimalText(y)},
-            {"width", Tools::decimalText(width + (dx + half) * 2)},
-            {"height", Tools::decimalText(dy + (half * 2 + height))}};
+    return {{"x", Tools::decimalText(x)}, {"y", Tools::decimalText(y)},
+        {"width", Tools::decimalText(width + (dx + half) * 2)},
+        {"height", Tools::decimalText(dy + (half * 2 + height))}};
 }
 
 OXMAttrMap CDZV2PolygonWriter::getShapeRect()

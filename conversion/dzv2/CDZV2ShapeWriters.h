@@ -56,7 +56,7 @@ public:
     OXMAttrMap getShapeRect() override;
 
     std::string convertTriangleToPoints(const std::string& x, const std::string& y, const std::string& width,
-                                        const std::string& height, const std::string& triangleType);
+        const std::string& height, const std::string& triangleType);
     OXMAttrMap calcCircumscribedRect(OXMAttrMap rect, double strokeWidth);
 
     bool upperTriangle = true;

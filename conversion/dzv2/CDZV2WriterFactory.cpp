@@ -100,8 +100,8 @@ bool CDZV2WriterFactory::createShape(CXMLPage* writerPage, CXMLShape* readerShap
                 }
                 if (child) {
                     auto* piece = dynamic_cast<CDZV2PolyLineWriter*>(child.get());
-                    if (member->m_elementName == "zam:polyline" && piece != nullptr && piece->isSplit
-                        && piece->splitTotal >= 2) {
+                    if (member->m_elementName == "zam:polyline" && piece != nullptr && piece->isSplit &&
+                        piece->splitTotal >= 2) {
                         // The earlier pieces were put on the page already; the group takes them too.
                         const auto& items = writerPage->m_shapeList;
                         const auto earlier = static_cast<std::size_t>(piece->splitTotal - 1);
@@ -147,8 +147,7 @@ bool CDZV2WriterFactory::createShape(CXMLPage* writerPage, CXMLShape* readerShap
 }
 
 void CDZV2WriterFactory::requestBGPatternImage(CDZV2BGImageWriter* writer, const std::string& fileName,
-                                               const OXMAttrMap& params, std::int32_t screens,
-                                               const std::string& pattern)
+    const OXMAttrMap& params, std::int32_t screens, const std::string& pattern)
 {
     auto creator = std::make_shared<CBGPatternImageCreator>();
     creator->m_delegate = writer;

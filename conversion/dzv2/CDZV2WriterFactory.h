@@ -30,7 +30,7 @@ public:
 
     // Queues the page's plain background picture and its background-id text file on the running conversion.
     void requestBGPatternImage(CDZV2BGImageWriter* writer, const std::string& fileName, const OXMAttrMap& params,
-                               std::int32_t screens, const std::string& pattern);
+        std::int32_t screens, const std::string& pattern);
     void requestBGIDTextfile(CDZV2BGImageWriter* writer, const std::string& text);
 };
 

@@ -37,8 +37,8 @@ double readHexQuiet(const std::string& text)
     if (first < last && (*first == '+' || *first == '-')) {
         ++first;
     }
-    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')
-        && std::isxdigit(static_cast<unsigned char>(first[2]))) {
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+        std::isxdigit(static_cast<unsigned char>(first[2]))) {
         first += 2;
     }
     unsigned long value = 0;
@@ -55,9 +55,9 @@ double readHexQuiet(const std::string& text)
 // Up to six significant digits without trailing zeros, the default form of a stream.
 std::string shortText(double value)
 {
-    std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::general, 6);
+    std::array<char, 64> buffer {};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 6);
     if (ec != std::errc()) {
         throw std::out_of_range("shortText");
     }
@@ -66,8 +66,8 @@ std::string shortText(double value)
 
 std::string wholeText(double value)
 {
-    if (!std::isfinite(value) || value < std::numeric_limits<std::int32_t>::min()
-        || value > std::numeric_limits<std::int32_t>::max()) {
+    if (!std::isfinite(value) || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max()) {
         throw std::out_of_range("whole number out of range");
     }
     return std::to_string(static_cast<std::int32_t>(value));
@@ -92,8 +92,8 @@ std::string matrixValueText(double value)
 
 std::uint32_t bigEndian(const unsigned char* bytes)
 {
-    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16)
-           | (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
+    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+        (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
 }
 
 // The offset that carries the centre of the box (in six decimals) to where turning it by the angle about
@@ -162,8 +162,8 @@ double DZV2WriterTools::rotateFromZAM(const std::string& transform)
     return angle;
 }
 
-std::string DZV2WriterTools::convertTransformFromZAM(const std::string& transform, OXMNumberMap center,
-                                                     double scaleX, double scaleY, double offsetX, double offsetY)
+std::string DZV2WriterTools::convertTransformFromZAM(
+    const std::string& transform, OXMNumberMap center, double scaleX, double scaleY, double offsetX, double offsetY)
 {
     const double theta = rotateFromZAM(transform);
     const double s = std::sin(radians(theta));
@@ -171,7 +171,7 @@ std::string DZV2WriterTools::convertTransformFromZAM(const std::string& transfor
     const double cx = center["CenterX"];
     const double cy = center["CenterY"];
 
-    std::array<double, 6> m{c, s, -s, c, -((c * cx - s * cy) - cx), -((c * cy + s * cx) - cy)};
+    std::array<double, 6> m {c, s, -s, c, -((c * cx - s * cy) - cx), -((c * cy + s * cx) - cy)};
     if (std::fabs(scaleX - 1.0) > kEpsilon || std::fabs(scaleY - 1.0) > kEpsilon) {
         m[0] = c * scaleX;
         m[1] = s * scaleX;
@@ -210,8 +210,7 @@ std::string DZV2WriterTools::convertPointForDZV2(const std::string& points)
     return result;
 }
 
-std::uint64_t DZV2WriterTools::calculateImageSize(const std::string& path, std::uint32_t& width,
-                                                  std::uint32_t& height)
+std::uint64_t DZV2WriterTools::calculateImageSize(const std::string& path, std::uint32_t& width, std::uint32_t& height)
 {
     width = 0;
     height = 0;
@@ -219,7 +218,7 @@ std::uint64_t DZV2WriterTools::calculateImageSize(const std::string& path, std::
     if (!stream) {
         return 0;
     }
-    std::array<unsigned char, 8> header{};
+    std::array<unsigned char, 8> header {};
     stream.seekg(16);
     stream.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
     if (stream.gcount() != static_cast<std::streamsize>(header.size())) {
@@ -248,7 +247,7 @@ std::string DZV2WriterTools::convertPointsDoubleToString(OXMNumberMap point)
 }
 
 bool DZV2WriterTools::isSplitPolyline(const std::string& points, std::string strokeWidth,
-                                      std::vector<std::int32_t>& starts, std::vector<std::int32_t>& counts)
+    std::vector<std::int32_t>& starts, std::vector<std::int32_t>& counts)
 {
     auto list = convertPointsStringToDouble(convertPointForDZV2(points));
     const std::size_t n = list.size();
@@ -349,11 +348,10 @@ void DZV2WriterTools::centerPointFromRect(OXMNumberMap rect, OXMAttrMap& center)
 
 void DZV2WriterTools::centerPointFromRect(OXMAttrMap& rect, OXMAttrMap& center)
 {
-    centerPointFromRect(OXMNumberMap{{"x", OXMReadNumberLenient(rect["x"])},
-                                     {"y", OXMReadNumberLenient(rect["y"])},
-                                     {"width", OXMReadNumberLenient(rect["width"])},
-                                     {"height", OXMReadNumberLenient(rect["height"])}},
-                        center);
+    centerPointFromRect(
+        OXMNumberMap {{"x", OXMReadNumberLenient(rect["x"])}, {"y", OXMReadNumberLenient(rect["y"])},
+            {"width", OXMReadNumberLenient(rect["width"])}, {"height", OXMReadNumberLenient(rect["height"])}},
+        center);
 }
 
 void DZV2WriterTools::translatePoint(double offsetX, double offsetY, double& x, double& y)
@@ -374,8 +372,8 @@ std::string DZV2WriterTools::rotatePoints(double angle, OXMAttrMap& center, cons
     for (const auto& piece : splitWithSeparator(points, " ")) {
         const auto values = splitWithSeparator(piece, ",");
         if (values.size() == 2) {
-            result += decimalText(OXMReadNumberStrict(values[0]) + dx) + ","
-                      + decimalText(OXMReadNumberStrict(values[1]) + dy) + " ";
+            result += decimalText(OXMReadNumberStrict(values[0]) + dx) + "," +
+                decimalText(OXMReadNumberStrict(values[1]) + dy) + " ";
         }
     }
     return result;

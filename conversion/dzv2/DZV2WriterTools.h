@@ -30,7 +30,7 @@ public:
     // The matrix of the rotation about ("CenterX", "CenterY"); with a scale other than 1 the scale is applied
     // and then the offsets are added.
     static std::string convertTransformFromZAM(const std::string& transform, OXMNumberMap center, double scaleX,
-                                               double scaleY, double offsetX, double offsetY);
+        double scaleY, double offsetX, double offsetY);
     // "x1,y1,x2,y2,..." to "x1,y1 x2,y2 ..."; the numbers keep their texts.
     static std::string convertPointForDZV2(const std::string& points);
     // Width and height from the header chunk of a PNG file (bytes 16 to 23, big-endian); the pixel count.
@@ -43,7 +43,7 @@ public:
     // Whether a polyline is too costly for one SVG element; appends the first point and point count of every
     // piece (neighbouring pieces share their joining point). False with nothing appended below 3 points.
     static bool isSplitPolyline(const std::string& points, std::string strokeWidth, std::vector<std::int32_t>& starts,
-                                std::vector<std::int32_t>& counts);
+        std::vector<std::int32_t>& counts);
     // The count points from the first one; one space at the end when the points run out before.
     static std::string splitPolylinePoints(const std::string& points, std::int32_t first, std::int32_t count);
     // The comma-separated values between the first "(" and the ")" after it; the identity values otherwise.

@@ -29,7 +29,7 @@ std::string engineName(const std::string& operation)
 }
 
 // The one conversion of the process: a ticket holds the gate until it is left or goes.
-std::atomic<bool> gConversionRunning{false};
+std::atomic<bool> gConversionRunning {false};
 
 class ConversionTicket {
 public:
@@ -113,8 +113,7 @@ bool runConversion(const ConversionJob& job, ConversionTicket ticket)
         } catch (const std::exception& error) {
             OXMLogException(name, error);
             ok = false;
-            code = job.forImport && std::string(error.what()) == "Z_DATA_ERROR" ? kResultZipDataError
-                                                                                 : kResultFailure;
+            code = job.forImport && std::string(error.what()) == "Z_DATA_ERROR" ? kResultZipDataError : kResultFailure;
         } catch (...) {
             ok = false;
             code = kResultFailure;
@@ -167,7 +166,7 @@ void COXMEngine::setWriteDstPath(const path& value)
 namespace {
 
 ConversionJob jobOf(bool forImport, const fs::path& readSrc, const fs::path& data, const fs::path& writeDst,
-                    const std::string& password)
+    const std::string& password)
 {
     ConversionJob job;
     job.forImport = forImport;

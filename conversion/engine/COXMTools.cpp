@@ -166,9 +166,8 @@ Result withTools(Result neutral, Operation operation)
 
 bool OXMToolsIsValidate()
 {
-    return withTools(false, [](COXMTools& tools) {
-        return !tools.getWorkingPath().empty() && tools.getCallback() != nullptr;
-    });
+    return withTools(
+        false, [](COXMTools& tools) { return !tools.getWorkingPath().empty() && tools.getCallback() != nullptr; });
 }
 
 OXMCallback OXMToolsGetCallback()
@@ -223,8 +222,8 @@ std::string OXMToolsCreateBase64TextData(OXMTextRunList runs)
 
 OXMTextRunList OXMToolsConvertBase64TextDataToString(std::string text)
 {
-    return withTools(OXMTextRunList(),
-                     [&](COXMTools& tools) { return tools.createTextSettingsListFromBase64TextData(text); });
+    return withTools(
+        OXMTextRunList(), [&](COXMTools& tools) { return tools.createTextSettingsListFromBase64TextData(text); });
 }
 
 bool OXMToolsCreateBGImage(const boost::filesystem::path& file, const OXMAttrMap& size, const OXMAttrMap& placement)
@@ -242,8 +241,8 @@ bool OXMToolsCreateBGRepeatedImage(const boost::filesystem::path& file, const OX
     return withTools(false, [&](COXMTools& tools) { return tools.createBGRepeatedImage(file, size); });
 }
 
-bool OXMToolsCreateBGPatternImage(const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count,
-                                  const std::string& bgType)
+bool OXMToolsCreateBGPatternImage(
+    const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType)
 {
     return withTools(false, [&](COXMTools& tools) { return tools.createBGPatternImage(file, size, count, bgType); });
 }

@@ -61,8 +61,8 @@ public:
     virtual bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
     virtual bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures);
     virtual bool createBGRepeatedImage(const path& file, const OXMAttrMap& size);
-    virtual bool createBGPatternImage(const path& file, const OXMAttrMap& size, std::int32_t count,
-                                      const std::string& bgType);
+    virtual bool createBGPatternImage(
+        const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
     // Installs the tools object in place of the one installed before (which is released), also as the
     // converter base's tools interface. A null pointer uninstalls.
@@ -99,8 +99,8 @@ OXMTextRunList OXMToolsConvertBase64TextDataToString(std::string text);
 bool OXMToolsCreateBGImage(const boost::filesystem::path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
 bool OXMToolsCreateBGImage(const boost::filesystem::path& file, const OXMAttrMap& size, const OXMPathList& pictures);
 bool OXMToolsCreateBGRepeatedImage(const boost::filesystem::path& file, const OXMAttrMap& size);
-bool OXMToolsCreateBGPatternImage(const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count,
-                                  const std::string& bgType);
+bool OXMToolsCreateBGPatternImage(
+    const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
 // Delivers a result on a new detached thread after the delay. The receiver is looked up when the delay has
 // passed: the result reaches the callback of the tools object installed then, and only when that object's

@@ -82,7 +82,7 @@ bool backgroundOperation(Body body)
 // Draws a page of the size map's size (white, or transparent) and writes it to the file; false when a key
 // is missing, the page cannot be made or the file cannot be written.
 bool drawBackgroundPage(const OXMAttrMap& size, bool white, const boost::filesystem::path& file,
-                        const std::function<void(QPainter&, Size)>& draw)
+    const std::function<void(QPainter&, Size)>& draw)
 {
     return backgroundOperation([&] {
         const std::optional<Size> pageSize = pageSizeOf(size);
@@ -181,22 +181,23 @@ bool COXMToolsMac::createBGRepeatedImage(const path& file, const OXMAttrMap& siz
     return createBGRepeatedImageMain(file, size);
 }
 
-bool COXMToolsMac::createBGPatternImage(const path& file, const OXMAttrMap& size, std::int32_t count,
-                                        const std::string& bgType)
+bool COXMToolsMac::createBGPatternImage(
+    const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType)
 {
     return createBGPatternImageMain(file, size, count, bgType);
 }
 
 bool COXMToolsMac::createPolygonImageMain(const path& file, const OXMAttrMap& map, OXMAttrMap& result)
 {
-    const auto values = params(map, {"points", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray",
-                                     "stroke-linejoin", "fill", "fill-opacity"});
+    const auto values = params(map,
+        {"points", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray", "stroke-linejoin", "fill",
+            "fill-opacity"});
     if (!values) {
         return false;
     }
     const std::string& points = (*values)[0];
-    OXMPolygonDrawing drawing{(*values)[1], (*values)[2], (*values)[3], (*values)[4],
-                              (*values)[5], (*values)[6], (*values)[7], {}};
+    OXMPolygonDrawing drawing {
+        (*values)[1], (*values)[2], (*values)[3], (*values)[4], (*values)[5], (*values)[6], (*values)[7], {}};
     // An invisible polygon is measured as if it were opaque, then drawn transparent at the measured size.
     const double epsilon = 2.220446049250313e-16;
     const bool invisible =
@@ -236,8 +237,9 @@ bool COXMToolsMac::createPolygonImageMain(const path& file, const OXMAttrMap& ma
 
 bool COXMToolsMac::createEllipseImageMain(const path& file, const OXMAttrMap& map)
 {
-    const auto values = params(map, {"x", "y", "width", "height", "stroke", "stroke-opacity", "stroke-width",
-                                     "stroke-dasharray", "fill", "fill-opacity"});
+    const auto values = params(map,
+        {"x", "y", "width", "height", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray", "fill",
+            "fill-opacity"});
     if (!values) {
         return false;
     }
@@ -289,7 +291,7 @@ bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, c
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
             painter.drawImage(QRectF(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3])),
-                              picture->bitmap(), source);
+                picture->bitmap(), source);
         }
     });
 }
@@ -325,8 +327,8 @@ bool COXMToolsMac::createBGRepeatedImageMain(const path& file, const OXMAttrMap&
     });
 }
 
-bool COXMToolsMac::createBGPatternImageMain(const path& file, const OXMAttrMap& size, std::int32_t count,
-                                            const std::string& bgType)
+bool COXMToolsMac::createBGPatternImageMain(
+    const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType)
 {
     return backgroundOperation([&] {
         const std::optional<Size> pageSize = pageSizeOf(size);

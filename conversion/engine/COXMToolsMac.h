@@ -21,8 +21,8 @@ public:
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures) override;
     bool createBGRepeatedImage(const path& file, const OXMAttrMap& size) override;
-    bool createBGPatternImage(const path& file, const OXMAttrMap& size, std::int32_t count,
-                              const std::string& bgType) override;
+    bool createBGPatternImage(
+        const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType) override;
 
     // A polygon ("points", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray", "stroke-linejoin",
     // "fill", "fill-opacity") cut down to its visible pixels; result receives the picture's "x", "y",
@@ -44,8 +44,8 @@ public:
     virtual bool createBGRepeatedImageMain(const path& file, const OXMAttrMap& size);
     // The generated pattern of the background type; ruled, vertical-line and music paper are drawn once
     // per screen (count of at least 1) and put side by side.
-    virtual bool createBGPatternImageMain(const path& file, const OXMAttrMap& size, std::int32_t count,
-                                          const std::string& bgType);
+    virtual bool createBGPatternImageMain(
+        const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
 private:
     OXMRTFCodec m_rtfCodec = OXMPlatformRTFCodec();

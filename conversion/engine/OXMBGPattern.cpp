@@ -40,7 +40,7 @@ int count(double length, double step)
 
 // The background and the one-point frame inside the picture's edges, then the pattern's lines.
 std::optional<Image> patternImage(Size size, const Color& bgColor, const Color& patternColor,
-                                  const std::function<void(QPainter&, const QColor&, double, double)>& lines)
+    const std::function<void(QPainter&, const QColor&, double, double)>& lines)
 {
     return drawnImage(size, [&](QPainter& painter, double w, double h) {
         const QColor line = patternColor.toQColor();
@@ -85,8 +85,8 @@ Color OXMBGPattern::patternColorGreen()
     return Color::colorWithCalibratedRed(150.0 / 255.0, 150.0 / 255.0, 150.0 / 255.0, 1);
 }
 
-std::optional<Image> OXMBGPattern::graphPaperImageWithSizeBgColorPatternColor(Size size, const Color& bgColor,
-                                                                              const Color& patternColor)
+std::optional<Image> OXMBGPattern::graphPaperImageWithSizeBgColorPatternColor(
+    Size size, const Color& bgColor, const Color& patternColor)
 {
     return patternImage(size, bgColor, patternColor, [](QPainter& painter, const QColor& line, double w, double h) {
         for (int i = 0; i < count(h, 16); ++i) {
@@ -98,8 +98,8 @@ std::optional<Image> OXMBGPattern::graphPaperImageWithSizeBgColorPatternColor(Si
     });
 }
 
-std::optional<Image> OXMBGPattern::musicPaperImageWithSizeBgColorPatternColor(Size size, const Color& bgColor,
-                                                                              const Color& patternColor)
+std::optional<Image> OXMBGPattern::musicPaperImageWithSizeBgColorPatternColor(
+    Size size, const Color& bgColor, const Color& patternColor)
 {
     return patternImage(size, bgColor, patternColor, [](QPainter& painter, const QColor& line, double w, double h) {
         const double x = static_cast<float>(0.1 * w + 1.0);
@@ -112,8 +112,8 @@ std::optional<Image> OXMBGPattern::musicPaperImageWithSizeBgColorPatternColor(Si
     });
 }
 
-std::optional<Image> OXMBGPattern::horizontalLineImageWithSizeBgColorPatternColor(Size size, const Color& bgColor,
-                                                                                  const Color& patternColor)
+std::optional<Image> OXMBGPattern::horizontalLineImageWithSizeBgColorPatternColor(
+    Size size, const Color& bgColor, const Color& patternColor)
 {
     return patternImage(size, bgColor, patternColor, [](QPainter& painter, const QColor& line, double w, double h) {
         for (int i = 0; i < count(h, 32); ++i) {
@@ -122,8 +122,8 @@ std::optional<Image> OXMBGPattern::horizontalLineImageWithSizeBgColorPatternColo
     });
 }
 
-std::optional<Image> OXMBGPattern::verticalLineImageWithSizeBgColorPatternColor(Size size, const Color& bgColor,
-                                                                                const Color& patternColor)
+std::optional<Image> OXMBGPattern::verticalLineImageWithSizeBgColorPatternColor(
+    Size size, const Color& bgColor, const Color& patternColor)
 {
     return patternImage(size, bgColor, patternColor, [](QPainter& painter, const QColor& line, double w, double h) {
         for (int i = 0; i < count(w, 32); ++i) {
@@ -132,8 +132,8 @@ std::optional<Image> OXMBGPattern::verticalLineImageWithSizeBgColorPatternColor(
     });
 }
 
-std::optional<Image> OXMBGPattern::crossImageWithSizeBgColorPatternColor(Size size, const Color& bgColor,
-                                                                         const Color& patternColor)
+std::optional<Image> OXMBGPattern::crossImageWithSizeBgColorPatternColor(
+    Size size, const Color& bgColor, const Color& patternColor)
 {
     return patternImage(size, bgColor, patternColor, [](QPainter& painter, const QColor& line, double w, double h) {
         // Rows before columns; the first, third, ... row and column are dashed, the others solid.
@@ -162,7 +162,8 @@ std::optional<Image> OXMBGPattern::crossImageWithSizeBgColorPatternColor(Size si
 
 std::optional<Image> OXMBGPattern::colorImageWithSizeColor(Size size, const Color& color)
 {
-    return drawnImage(size, [&](QPainter& painter, double w, double h) { fill(painter, color.toQColor(), 0, 0, w, h); });
+    return drawnImage(
+        size, [&](QPainter& painter, double w, double h) { fill(painter, color.toQColor(), 0, 0, w, h); });
 }
 
 std::optional<Image> OXMBGPattern::graphPaperImageWithSize(Size size)

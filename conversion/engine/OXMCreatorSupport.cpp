@@ -48,7 +48,7 @@ std::string OXMPreferredUniqueFileName(const fs::path& folder, const std::string
 }
 
 bool OXMCreatePicture(const CFileCreator& creator, const std::string& operation, const fs::path& dst,
-                      const std::function<bool()>& draw, const std::function<void()>& record)
+    const std::function<bool()>& draw, const std::function<void()>& record)
 {
     bool drawn = false;
     try {
@@ -63,8 +63,8 @@ bool OXMCreatePicture(const CFileCreator& creator, const std::string& operation,
     return drawn;
 }
 
-bool OXMCopySourcePicture(const CFileCreator& creator, const fs::path& src, const std::string& srcImage,
-                          const fs::path& dst)
+bool OXMCopySourcePicture(
+    const CFileCreator& creator, const fs::path& src, const std::string& srcImage, const fs::path& dst)
 {
     try {
         const std::optional<fs::path> source = confinedJoin(src, srcImage);

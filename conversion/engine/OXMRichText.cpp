@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-
 #include "conversion/framework/OXMNumbers.h"
 #include "platform/foundation/Base64.h"
 #include "platform/graphics/AttributedString.h"
@@ -33,12 +32,8 @@ bool sameAttributes(const OXMRichTextRun& a, const OXMRichTextRun& b)
 
 OXMTextRun runWithText(const std::string& text, const std::string& fill, const OXMRichTextFont& font)
 {
-    return {{"CDATA", text},
-            {"fill", fill},
-            {"fontFamily", font.family},
-            {"fontSize", twoDecimals(font.pointSize)},
-            {"fontStyle", font.italic ? "italic" : "normal"},
-            {"fontWeight", font.bold ? "bold" : "normal"}};
+    return {{"CDATA", text}, {"fill", fill}, {"fontFamily", font.family}, {"fontSize", twoDecimals(font.pointSize)},
+        {"fontStyle", font.italic ? "italic" : "normal"}, {"fontWeight", font.bold ? "bold" : "normal"}};
 }
 
 } // namespace
@@ -51,7 +46,7 @@ OXMRTFCodec OXMPlatformRTFCodec()
         for (const OXMRichTextRun& stretch : text) {
             platform::StringAttributes attributes;
             const OXMRichTextFont font = stretch.font.value_or(OXMStandardFont(0));
-            attributes.font = platform::Font{font.family, font.pointSize, font.bold, font.italic};
+            attributes.font = platform::Font {font.family, font.pointSize, font.bold, font.italic};
             attributes.foregroundColor = stretch.foregroundColor;
             attributes.underlineStyle = stretch.underline ? platform::UnderlineSingle : platform::UnderlineNone;
             attributed.appendString(std::string_view(stretch.text), attributes);
@@ -71,7 +66,7 @@ OXMRTFCodec OXMPlatformRTFCodec()
                                .toStdString();
             stretch.foregroundColor = attributes.foregroundColor;
             const platform::Font& font = attributes.font;
-            stretch.font = OXMRichTextFont{font.family, font.pointSize, font.bold, font.italic};
+            stretch.font = OXMRichTextFont {font.family, font.pointSize, font.bold, font.italic};
             stretch.underline = attributes.underlineStyle != platform::UnderlineNone;
             text.push_back(std::move(stretch));
         });
@@ -83,7 +78,7 @@ OXMRTFCodec OXMPlatformRTFCodec()
 OXMRichTextFont OXMStandardFont(double pointSize)
 {
     const platform::Font standard = platform::Font::userFontOfSize(pointSize);
-    return OXMRichTextFont{standard.family, standard.pointSize, false, false};
+    return OXMRichTextFont {standard.family, standard.pointSize, false, false};
 }
 
 OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)

@@ -42,8 +42,8 @@ std::vector<Point> OXMToolsMacObj::pointListFromString(const std::string& points
     return list;
 }
 
-std::optional<std::string> OXMToolsMacObj::parseToRotateKey(const std::optional<std::string>& transform,
-                                                            const std::optional<std::string>& key)
+std::optional<std::string> OXMToolsMacObj::parseToRotateKey(
+    const std::optional<std::string>& transform, const std::optional<std::string>& key)
 {
     if (!transform || !key) {
         return std::nullopt;
@@ -140,9 +140,9 @@ Image OXMToolsMacObj::createTrimmingImageTrimRect(const Image& image, Rect& trim
     if (!margin.hasContent) {
         trimRect = Rect(0, 0, 1, 1);
     } else {
-        trimRect = Rect(margin.trimmingLeft, margin.trimmingTop,
-                        bitmap.width() - margin.trimmingLeft - margin.trimmingRight,
-                        bitmap.height() - margin.trimmingTop - margin.trimmingBottom);
+        trimRect =
+            Rect(margin.trimmingLeft, margin.trimmingTop, bitmap.width() - margin.trimmingLeft - margin.trimmingRight,
+                bitmap.height() - margin.trimmingTop - margin.trimmingBottom);
     }
     QImage kept = OXMNewBitmap(trimRect.width(), trimRect.height());
     if (!bitmap.isNull()) {
@@ -152,9 +152,8 @@ Image OXMToolsMacObj::createTrimmingImageTrimRect(const Image& image, Rect& trim
     return Image(std::move(kept));
 }
 
-std::optional<Image> OXMToolsMacObj::createDrawPolygonImageWithSizeDictionaryPathRect(Size size,
-                                                                                      const OXMPolygonDrawing& drawing,
-                                                                                      const Rect& pathRect)
+std::optional<Image> OXMToolsMacObj::createDrawPolygonImageWithSizeDictionaryPathRect(
+    Size size, const OXMPolygonDrawing& drawing, const Rect& pathRect)
 {
     QImage bitmap = OXMNewBitmap(size.width, size.height);
     if (bitmap.isNull()) {
@@ -180,9 +179,9 @@ std::optional<Image> OXMToolsMacObj::createDrawPolygonImageWithSizeDictionaryPat
     OXMShapeStroke stroke;
     stroke.width = strokeWidth;
     stroke.dashes = drawing.strokeDasharray;
-    stroke.join = drawing.strokeLinejoin == "round"   ? Qt::RoundJoin
-                  : drawing.strokeLinejoin == "bevel" ? Qt::BevelJoin
-                                                      : Qt::SvgMiterJoin;
+    stroke.join = drawing.strokeLinejoin == "round" ? Qt::RoundJoin
+        : drawing.strokeLinejoin == "bevel"         ? Qt::BevelJoin
+                                                    : Qt::SvgMiterJoin;
     stroke.color = OXMShapeColor(drawing.stroke, drawing.strokeOpacity);
     if (drawing.fill != "none") {
         if (const std::optional<QColor> fillColor = OXMShapeColor(drawing.fill, drawing.fillOpacity)) {

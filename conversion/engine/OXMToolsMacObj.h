@@ -44,8 +44,8 @@ public:
     static std::vector<platform::Point> pointListFromString(const std::string& points);
     // The text between the first "(" and the first ")" after the first occurrence of the key; none when
     // an argument, the key or a bracket is missing.
-    static std::optional<std::string> parseToRotateKey(const std::optional<std::string>& transform,
-                                                       const std::optional<std::string>& key);
+    static std::optional<std::string> parseToRotateKey(
+        const std::optional<std::string>& transform, const std::optional<std::string>& key);
     // "translate(x,y)" as a point; the zero point unless both are plain decimal numbers.
     static platform::Point translateFromTransform(const std::string& transform);
     // "rotate(angle,cx,cy)": the angle when it is a plain decimal number whose integer part is 1 to 359,

@@ -28,7 +28,7 @@ inline constexpr int kZipEntryFile = 8;
 // whose size would bring the extracted total beyond the byte limit fails before it is written.
 struct UnzipLimits {
     std::uint64_t maxEntries = 100000;
-    std::uint64_t maxTotalBytes = std::uint64_t{4} << 30;
+    std::uint64_t maxTotalBytes = std::uint64_t {4} << 30;
 };
 
 // Extracts every entry of the archive below the destination folder (the entry name alone when the
@@ -37,14 +37,14 @@ struct UnzipLimits {
 // byte or CRC does not match, gives Z_DATA_ERROR. Stops at the first failing entry; entries extracted
 // before stay, a partly written file is removed.
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
-          const char* password);
+    const char* password);
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
-          const char* password, const UnzipLimits& limits);
+    const char* password, const UnzipLimits& limits);
 
 // Packs the source folder into a new archive. With folderNameFlag == 1 the entry names begin with the
 // folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own.
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-        int folderNameFlag, int folderEntriesFlag);
+    int folderNameFlag, int folderEntriesFlag);
 
 // Packs the folder's contents, names relative to the folder, no folder entries, default level, no comment.
 int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
@@ -56,7 +56,7 @@ int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCall
 // anything that is neither a regular file nor a folder. With an archive it adds each file (and, with
 // folderEntriesFlag == 1, each folder); with a counter it counts the entries and reports progress.
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-                 ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level);
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level);
 
 // Adds one deflated entry dated with the file's modification time (local time): a folder entry
 // (kZipEntryFolder, no data) or the contents of the file (kZipEntryFile).

@@ -58,11 +58,11 @@ int reportEntry(int* counter, int total, ZipProgressCallback progress, void* use
 
 zip_fileinfo entryInfo(std::time_t modified)
 {
-    std::tm local{};
+    std::tm local {};
     localtime_r(&modified, &local);
-    zip_fileinfo info{};
+    zip_fileinfo info {};
     if (local.tm_year + 1900 < kFirstDosYear) {
-        info.tmz_date = tm_zip{0, 0, 0, 1, 0, static_cast<uInt>(kFirstDosYear)};
+        info.tmz_date = tm_zip {0, 0, 0, 1, 0, static_cast<uInt>(kFirstDosYear)};
         return info;
     }
     info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
@@ -76,7 +76,7 @@ zip_fileinfo entryInfo(std::time_t modified)
 
 int copyFileIntoEntry(zipFile archive, const char* filePath)
 {
-    const std::unique_ptr<std::FILE, FileCloser> file{std::fopen(filePath, "rb")};
+    const std::unique_ptr<std::FILE, FileCloser> file {std::fopen(filePath, "rb")};
     if (!file) {
         return ZIP_INTERNALERROR;
     }
@@ -101,7 +101,7 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
 // Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
 // archive with the comment. A failure to close counts as a failure of the whole packing.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
-               ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment)
 {
     const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
     if (archive == nullptr) {
@@ -110,13 +110,13 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
     int result = ZIP_OK;
     int total = 0;
     if (progress != nullptr) {
-        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, nullptr, &total, 0, nullptr, nullptr,
-                              folderEntriesFlag, level);
+        result = ZipEnumerate(
+            baseFolder.c_str(), relativeFolder, nullptr, &total, 0, nullptr, nullptr, folderEntriesFlag, level);
     }
     if (result == ZIP_OK) {
         int counter = 0;
-        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData,
-                              folderEntriesFlag, level);
+        result = ZipEnumerate(
+            baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData, folderEntriesFlag, level);
     }
     const int closed = zipClose(archive, comment);
     return result != ZIP_OK ? result : closed;
@@ -133,7 +133,7 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
         if (!path.empty() && path.back() == '/') {
             path.pop_back();
         }
-        struct stat status{};
+        struct stat status {};
         if (::stat(path.c_str(), &status) == 0) {
             modified = status.st_mtime;
             size = static_cast<std::uint64_t>(status.st_size);
@@ -141,8 +141,8 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
     }
     const zip_fileinfo info = entryInfo(modified);
     const int zip64 = kind == kZipEntryFile && size >= kZip64Threshold ? 1 : 0;
-    int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         level, 0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
+    int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
+        0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
     if (result == ZIP_OK && kind == kZipEntryFile) {
         result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
     }
@@ -151,7 +151,7 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
 }
 
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-                 ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level)
 {
     if (baseFolder == nullptr) {
         return ZIP_INTERNALERROR;
@@ -173,7 +173,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
         }
     }
 
-    const std::unique_ptr<DIR, DirCloser> dir{::opendir(folder.c_str())};
+    const std::unique_ptr<DIR, DirCloser> dir {::opendir(folder.c_str())};
     if (!dir) {
         return result;
     }
@@ -182,14 +182,14 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
             continue;
         }
         const std::string path = joinPath(folder, item->d_name);
-        struct stat status{};
+        struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
             continue;
         }
         if (S_ISDIR(status.st_mode)) {
             const std::string childFolder = relative + item->d_name + "/";
-            result = ZipEnumerate(baseFolder, childFolder.c_str(), archive, counter, total, progress, userData,
-                                  folderEntriesFlag, level);
+            result = ZipEnumerate(
+                baseFolder, childFolder.c_str(), archive, counter, total, progress, userData, folderEntriesFlag, level);
         } else if (S_ISREG(status.st_mode)) {
             const std::string entryName = relative + item->d_name;
             if (archive != nullptr) {
@@ -208,7 +208,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
 }
 
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-        int folderNameFlag, int folderEntriesFlag)
+    int folderNameFlag, int folderEntriesFlag)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
@@ -234,7 +234,7 @@ int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback p
         baseFolder.resize(separator);
     }
     return packFolder(baseFolder, folderNameFlag == 1 ? relativeFolder.c_str() : nullptr, archivePath, progress,
-                      userData, folderEntriesFlag, kDefaultLevel, nullptr);
+        userData, folderEntriesFlag, kDefaultLevel, nullptr);
 }
 
 int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)

@@ -66,7 +66,7 @@ void makeFolders(const std::string& path)
 
 void setFileTime(const std::string& path, const tm_unz& date)
 {
-    std::tm local{};
+    std::tm local {};
     local.tm_sec = static_cast<int>(date.tm_sec);
     local.tm_min = static_cast<int>(date.tm_min);
     local.tm_hour = static_cast<int>(date.tm_hour);
@@ -75,7 +75,7 @@ void setFileTime(const std::string& path, const tm_unz& date)
     local.tm_year = static_cast<int>(date.tm_year > 1900 ? date.tm_year - 1900 : date.tm_year);
     local.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&local);
-    const std::array<timespec, 2> times{timespec{seconds, 0}, timespec{seconds, 0}};
+    const std::array<timespec, 2> times {timespec {seconds, 0}, timespec {seconds, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times.data(), 0);
 }
 
@@ -204,7 +204,7 @@ public:
         if (method != 0 && method != Z_DEFLATED) {
             return UNZ_BADZIPFILE;
         }
-        std::array<std::uint8_t, CZipCrypto::kHeaderSize> header{};
+        std::array<std::uint8_t, CZipCrypto::kHeaderSize> header {};
         const int count = unzReadCurrentFile(m_archive, header.data(), static_cast<unsigned>(header.size()));
         if (count < 0) {
             return count;
@@ -214,8 +214,7 @@ public:
         }
         m_crypto.decrypt(header);
         const auto expected = CZipCrypto::headerCheckByte(static_cast<std::uint32_t>(m_info.flag),
-                                                          static_cast<std::uint32_t>(m_info.crc),
-                                                          static_cast<std::uint32_t>(m_info.dosDate));
+            static_cast<std::uint32_t>(m_info.crc), static_cast<std::uint32_t>(m_info.dosDate));
         if (header.back() != expected) {
             return Z_DATA_ERROR;
         }
@@ -297,7 +296,7 @@ private:
     unzFile m_archive;
     const unz_file_info64& m_info;
     CZipCrypto m_crypto;
-    z_stream m_stream{};
+    z_stream m_stream {};
     bool m_inflating = false;
     bool m_streamEnded = false;
     std::vector<std::uint8_t> m_input;
@@ -310,17 +309,17 @@ private:
 bool isEmptyArchive(const char* archivePath)
 {
     constexpr std::size_t kEndRecordSize = 22;
-    std::array<std::uint8_t, kEndRecordSize> record{};
+    std::array<std::uint8_t, kEndRecordSize> record {};
     const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    struct stat status{};
+    struct stat status {};
     const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
     ::close(fd);
     const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
     return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
-           field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
+        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }
 
 int copyEntry(EntryReader& reader, OutputFile& output, std::uint64_t& budget)
@@ -346,17 +345,17 @@ int copyEntry(EntryReader& reader, OutputFile& output, std::uint64_t& budget)
 }
 
 // Extracts the archive's current entry; its name is left in `name` for the progress report.
-int extractCurrentEntry(unzFile archive, const char* destination, const char* password, std::uint64_t& budget,
-                        std::string& name)
+int extractCurrentEntry(
+    unzFile archive, const char* destination, const char* password, std::uint64_t& budget, std::string& name)
 {
-    unz_file_info64 info{};
+    unz_file_info64 info {};
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
     if (result != UNZ_OK) {
         return result;
     }
     name.assign(info.size_filename, '\0');
-    result = unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                     nullptr, 0);
+    result =
+        unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0);
     if (result != UNZ_OK) {
         return result;
     }
@@ -414,22 +413,22 @@ int extractCurrentEntry(unzFile archive, const char* destination, const char* pa
 } // namespace
 
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
-          const char* password)
+    const char* password)
 {
-    return Unzip(archivePath, destination, progress, userData, password, UnzipLimits{});
+    return Unzip(archivePath, destination, progress, userData, password, UnzipLimits {});
 }
 
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
-          const char* password, const UnzipLimits& limits)
+    const char* password, const UnzipLimits& limits)
 {
     if (archivePath == nullptr) {
         return UNZ_BADZIPFILE;
     }
-    const UnzipHandle archive{unzOpen64(archivePath)};
+    const UnzipHandle archive {unzOpen64(archivePath)};
     if (!archive) {
         return isEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
     }
-    unz_global_info64 global{};
+    unz_global_info64 global {};
     int result = unzGetGlobalInfo64(archive.get(), &global);
     if (result != UNZ_OK) {
         return result;

@@ -169,14 +169,14 @@ fs::path CBaseConverter::workingPath() const
 bool CBaseConverter::readProcess()
 {
     return OXMLoggedStep(OXMLogName(*this, "readProcess"),
-                      [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
+        [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
 }
 
 bool CBaseConverter::writeProcess()
 {
     // A step that answers false ends the export before the target is touched.
     return OXMLoggedStep(OXMLogName(*this, "writeProcess"),
-                      [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });
+        [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });
 }
 
 bool CBaseConverter::readSetup()
@@ -265,12 +265,11 @@ bool CBaseConverter::writeTeardown()
 
 bool CBaseConverter::convertCallback(const path& sourceBase, const path& destinationBase)
 {
-    return runFileQueues(OXMLogName(*this, "convertCallback"), sourceBase, destinationBase,
-                         destinationBase / "images");
+    return runFileQueues(OXMLogName(*this, "convertCallback"), sourceBase, destinationBase, destinationBase / "images");
 }
 
-bool CBaseConverter::runFileQueues(const std::string& logName, const path& sourceBase, const path& destinationBase,
-                                   const path& creatorFolder)
+bool CBaseConverter::runFileQueues(
+    const std::string& logName, const path& sourceBase, const path& destinationBase, const path& creatorFolder)
 {
     return OXMLoggedStep(logName, [&] {
         for (const auto& [source, destination] : m_copyFiles) {
@@ -348,7 +347,7 @@ bool CBaseConverter::copyImageFromZAM(const std::string& relativePath)
 }
 
 bool CBaseConverter::copyPicture(const char* operation, const path& sourceBase, const path& destinationBase,
-                                 std::initializer_list<path> folders, const std::string& relativePath)
+    std::initializer_list<path> folders, const std::string& relativePath)
 {
     const auto from = confinedJoin(sourceBase, relativePath);
     const auto to = confinedJoin(destinationBase, relativePath);
@@ -366,34 +365,94 @@ bool CBaseConverter::copyPicture(const char* operation, const path& sourceBase, 
 
 // Accessors
 
-fs::path CBaseConverter::getReadSrcPath() const { return m_readSrcPath; }
-void CBaseConverter::setReadSrcPath(const path& value) { m_readSrcPath = value; }
-fs::path CBaseConverter::getReadDstPath() const { return m_readDstPath; }
-void CBaseConverter::setReadDstPath(const path& value) { m_readDstPath = value; }
-fs::path CBaseConverter::getWriteSrcPath() const { return m_writeSrcPath; }
-void CBaseConverter::setWriteSrcPath(const path& value) { m_writeSrcPath = value; }
-fs::path CBaseConverter::getWriteDstPath() const { return m_writeDstPath; }
-void CBaseConverter::setWriteDstPath(const path& value) { m_writeDstPath = value; }
-std::string CBaseConverter::getReadSrcPassword() const { return m_readSrcPassword; }
-void CBaseConverter::setReadSrcPassword(std::string value) { m_readSrcPassword = std::move(value); }
-std::string CBaseConverter::getPageWidth() const { return m_pageWidth; }
-void CBaseConverter::setPageWidth(std::string value) { m_pageWidth = std::move(value); }
-std::string CBaseConverter::getPageHeight() const { return m_pageHeight; }
-void CBaseConverter::setPageHeight(std::string value) { m_pageHeight = std::move(value); }
+fs::path CBaseConverter::getReadSrcPath() const
+{
+    return m_readSrcPath;
+}
+void CBaseConverter::setReadSrcPath(const path& value)
+{
+    m_readSrcPath = value;
+}
+fs::path CBaseConverter::getReadDstPath() const
+{
+    return m_readDstPath;
+}
+void CBaseConverter::setReadDstPath(const path& value)
+{
+    m_readDstPath = value;
+}
+fs::path CBaseConverter::getWriteSrcPath() const
+{
+    return m_writeSrcPath;
+}
+void CBaseConverter::setWriteSrcPath(const path& value)
+{
+    m_writeSrcPath = value;
+}
+fs::path CBaseConverter::getWriteDstPath() const
+{
+    return m_writeDstPath;
+}
+void CBaseConverter::setWriteDstPath(const path& value)
+{
+    m_writeDstPath = value;
+}
+std::string CBaseConverter::getReadSrcPassword() const
+{
+    return m_readSrcPassword;
+}
+void CBaseConverter::setReadSrcPassword(std::string value)
+{
+    m_readSrcPassword = std::move(value);
+}
+std::string CBaseConverter::getPageWidth() const
+{
+    return m_pageWidth;
+}
+void CBaseConverter::setPageWidth(std::string value)
+{
+    m_pageWidth = std::move(value);
+}
+std::string CBaseConverter::getPageHeight() const
+{
+    return m_pageHeight;
+}
+void CBaseConverter::setPageHeight(std::string value)
+{
+    m_pageHeight = std::move(value);
+}
 
-fs::path CBaseConverter::getUnzipDstPath() const { return workingPath() / kProcess1; }
-fs::path CBaseConverter::getConvertFromZAMDstPath() const { return workingPath() / kProcess1; }
-fs::path CBaseConverter::getConvertToZAMDstPath() const { return workingPath() / kProcess2; }
-fs::path CBaseConverter::getZipDstPath() const { return workingPath() / kProcess2; }
+fs::path CBaseConverter::getUnzipDstPath() const
+{
+    return workingPath() / kProcess1;
+}
+fs::path CBaseConverter::getConvertFromZAMDstPath() const
+{
+    return workingPath() / kProcess1;
+}
+fs::path CBaseConverter::getConvertToZAMDstPath() const
+{
+    return workingPath() / kProcess2;
+}
+fs::path CBaseConverter::getZipDstPath() const
+{
+    return workingPath() / kProcess2;
+}
 
 // Twins of the free helpers
 
-std::string CBaseConverter::convertHexValue(std::int32_t value) { return ::convertHexValue(value); }
+std::string CBaseConverter::convertHexValue(std::int32_t value)
+{
+    return ::convertHexValue(value);
+}
 std::vector<std::string> CBaseConverter::splitWithSeparator(const std::string& text, const std::string& separator)
 {
     return ::splitWithSeparator(text, separator);
 }
-std::string CBaseConverter::convertPointForZAM(const std::string& text) { return ::convertPointForZAM(text); }
+std::string CBaseConverter::convertPointForZAM(const std::string& text)
+{
+    return ::convertPointForZAM(text);
+}
 std::string CBaseConverter::convertPointForZAM(const std::vector<std::string>& items)
 {
     return ::convertPointForZAM(items);
@@ -414,9 +473,18 @@ bool CBaseConverter::convertRectWithPoints(const std::string& points, OXMNumberM
 {
     return ::convertRectWithPoints(points, rect);
 }
-OXMAttrMap CBaseConverter::zeroRect() { return ::zeroRect(); }
-bool CBaseConverter::isZeroRect(OXMAttrMap& rect) { return ::isZeroRect(rect); }
-OXMAttrMap CBaseConverter::unionRect(OXMAttrMap& a, OXMAttrMap& b) { return ::unionRect(a, b); }
+OXMAttrMap CBaseConverter::zeroRect()
+{
+    return ::zeroRect();
+}
+bool CBaseConverter::isZeroRect(OXMAttrMap& rect)
+{
+    return ::isZeroRect(rect);
+}
+OXMAttrMap CBaseConverter::unionRect(OXMAttrMap& a, OXMAttrMap& b)
+{
+    return ::unionRect(a, b);
+}
 std::string CBaseConverter::convertEllipseX(const std::string& radius, const std::string& center)
 {
     return ::convertEllipseX(radius, center);
@@ -425,5 +493,11 @@ std::string CBaseConverter::convertEllipseY(const std::string& radius, const std
 {
     return ::convertEllipseY(radius, center);
 }
-std::string CBaseConverter::convertEllipseWidth(const std::string& radius) { return ::convertEllipseWidth(radius); }
-std::string CBaseConverter::convertEllipseHeight(const std::string& radius) { return ::convertEllipseHeight(radius); }
+std::string CBaseConverter::convertEllipseWidth(const std::string& radius)
+{
+    return ::convertEllipseWidth(radius);
+}
+std::string CBaseConverter::convertEllipseHeight(const std::string& radius)
+{
+    return ::convertEllipseHeight(radius);
+}

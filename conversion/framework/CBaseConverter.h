@@ -50,47 +50,38 @@ public:
     // Native element builders: each fills the attributes of one native element into the tree, in a fixed
     // order, and answers false (tree untouched) when a required value is empty.
     virtual bool makeRootPTree(ptree& tree, const std::string& version, const std::string& application,
-                               const std::string& os, const std::string& date, const std::string& width,
-                               const std::string& height, const std::string& screen);
-    virtual bool makePagePTree(ptree& tree, const std::string& bgColor, const std::string& bgType,
-                               const std::vector<std::string>& bgImages);
+        const std::string& os, const std::string& date, const std::string& width, const std::string& height,
+        const std::string& screen);
+    virtual bool makePagePTree(
+        ptree& tree, const std::string& bgColor, const std::string& bgType, const std::vector<std::string>& bgImages);
     virtual bool makePolylinePTree(ptree& tree, const std::string& points, const std::string& stroke,
-                                   const std::string& strokeWidth, const std::string& dashArray,
-                                   const std::string& lineCap, const std::string& lineShapeStart,
-                                   const std::string& lineShapeEnd, const std::string& transform,
-                                   const std::string& infinity, bool lineStyle);
+        const std::string& strokeWidth, const std::string& dashArray, const std::string& lineCap,
+        const std::string& lineShapeStart, const std::string& lineShapeEnd, const std::string& transform,
+        const std::string& infinity, bool lineStyle);
     virtual bool makeImagePTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                const std::string& height, const std::string& image, const std::string& transform,
-                                const std::string& infinity);
+        const std::string& height, const std::string& image, const std::string& transform, const std::string& infinity);
     virtual bool makeLinkPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                               const std::string& height, const std::string& text, const std::string& fill,
-                               const std::string& link, const std::string& transform, const std::string& infinity);
+        const std::string& height, const std::string& text, const std::string& fill, const std::string& link,
+        const std::string& transform, const std::string& infinity);
     virtual bool makeVideoPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                const std::string& height, const std::string& link, const std::string& transform,
-                                const std::string& infinity);
-    virtual bool makePTreeFromRect(ptree& tree, const std::string& x, const std::string& y,
-                                   const std::string& width, const std::string& height,
-                                   const std::string& transform, const std::string& infinity);
+        const std::string& height, const std::string& link, const std::string& transform, const std::string& infinity);
+    virtual bool makePTreeFromRect(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
+        const std::string& height, const std::string& transform, const std::string& infinity);
     virtual bool makeEllipsePTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                  const std::string& height, const std::string& stroke,
-                                  const std::string& strokeWidth, const std::string& dashArray,
-                                  const std::string& lineCap, const std::string& fill,
-                                  const std::string& ellipseType, const std::string& transform,
-                                  const std::string& infinity, bool lineStyle);
+        const std::string& height, const std::string& stroke, const std::string& strokeWidth,
+        const std::string& dashArray, const std::string& lineCap, const std::string& fill,
+        const std::string& ellipseType, const std::string& transform, const std::string& infinity, bool lineStyle);
     virtual bool makeLinePTree(ptree& tree, const std::string& x1, const std::string& x2, const std::string& y1,
-                               const std::string& y2, const std::string& stroke, const std::string& strokeWidth,
-                               const std::string& dashArray, const std::string& lineCap,
-                               const std::string& lineShapeStart, const std::string& lineShapeEnd,
-                               const std::string& transform, const std::string& infinity, bool lineStyle);
+        const std::string& y2, const std::string& stroke, const std::string& strokeWidth, const std::string& dashArray,
+        const std::string& lineCap, const std::string& lineShapeStart, const std::string& lineShapeEnd,
+        const std::string& transform, const std::string& infinity, bool lineStyle);
     virtual bool makeRectPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                               const std::string& height, const std::string& fill, const std::string& rectangleType,
-                               const std::string& stroke, const std::string& strokeWidth,
-                               const std::string& dashArray, const std::string& lineCap,
-                               const std::string& lineJoin, const std::string& transform,
-                               const std::string& infinity, bool lineStyle);
+        const std::string& height, const std::string& fill, const std::string& rectangleType, const std::string& stroke,
+        const std::string& strokeWidth, const std::string& dashArray, const std::string& lineCap,
+        const std::string& lineJoin, const std::string& transform, const std::string& infinity, bool lineStyle);
     virtual bool makeTextPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                               const std::string& height, const std::string& text, const std::string& bgColor,
-                               const std::string& transform, const std::string& infinity, bool flag);
+        const std::string& height, const std::string& text, const std::string& bgColor, const std::string& transform,
+        const std::string& infinity, bool flag);
 
     virtual bool convertRectWithPoints(const std::string& points, OXMNumberMap& rect);
     // Copies a picture of the unpacked package ("process1") into the native build ("process2/images").
@@ -152,8 +143,8 @@ protected:
     // The two callbacks in one: works off the queued copies (relative to the two base folders; references
     // that would leave their folder are refused and logged), then runs the queued creators with their files
     // made in creatorFolder ("file create error" when one fails). Errors are logged under logName and raised.
-    bool runFileQueues(const std::string& logName, const path& sourceBase, const path& destinationBase,
-                       const path& creatorFolder);
+    bool runFileQueues(
+        const std::string& logName, const path& sourceBase, const path& destinationBase, const path& creatorFolder);
 
     std::vector<std::pair<std::string, std::string>> m_copyFiles;
     std::vector<std::shared_ptr<CFileCreator>> m_fileCreators;
@@ -172,5 +163,5 @@ private:
     bool copyRegularFile(const path& from, const path& to, bool createParents);
     // Copies sourceBase / relativePath to destinationBase / relativePath after making the folders.
     bool copyPicture(const char* operation, const path& sourceBase, const path& destinationBase,
-                     std::initializer_list<path> folders, const std::string& relativePath);
+        std::initializer_list<path> folders, const std::string& relativePath);
 };

@@ -1,5 +1,5 @@
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/OXMPTreeUtility.h"
@@ -27,8 +27,8 @@ public:
         return *this;
     }
 
-    AttributeList& addBox(const std::string& x, const std::string& y, const std::string& width,
-                          const std::string& height)
+    AttributeList& addBox(
+        const std::string& x, const std::string& y, const std::string& width, const std::string& height)
     {
         return add("x", x).add("y", y).add("width", width).add("height", height);
     }
@@ -59,8 +59,8 @@ private:
 } // namespace
 
 bool CBaseConverter::makeRootPTree(ptree& tree, const std::string& version, const std::string& application,
-                                   const std::string& os, const std::string& date, const std::string& width,
-                                   const std::string& height, const std::string& screen)
+    const std::string& os, const std::string& date, const std::string& width, const std::string& height,
+    const std::string& screen)
 {
     if (anyEmpty({version, application, os, date, width, height, screen})) {
         return false;
@@ -79,8 +79,8 @@ bool CBaseConverter::makeRootPTree(ptree& tree, const std::string& version, cons
     return true;
 }
 
-bool CBaseConverter::makePagePTree(ptree& tree, const std::string& bgColor, const std::string& bgType,
-                                   const std::vector<std::string>& bgImages)
+bool CBaseConverter::makePagePTree(
+    ptree& tree, const std::string& bgColor, const std::string& bgType, const std::vector<std::string>& bgImages)
 {
     if (bgColor.empty() && bgType.empty() && bgImages.empty()) {
         return false;
@@ -98,10 +98,9 @@ bool CBaseConverter::makePagePTree(ptree& tree, const std::string& bgColor, cons
 }
 
 bool CBaseConverter::makePolylinePTree(ptree& tree, const std::string& points, const std::string& stroke,
-                                       const std::string& strokeWidth, const std::string& dashArray,
-                                       const std::string& lineCap, const std::string& lineShapeStart,
-                                       const std::string& lineShapeEnd, const std::string& transform,
-                                       const std::string& infinity, bool lineStyle)
+    const std::string& strokeWidth, const std::string& dashArray, const std::string& lineCap,
+    const std::string& lineShapeStart, const std::string& lineShapeEnd, const std::string& transform,
+    const std::string& infinity, bool lineStyle)
 {
     if (anyEmpty({points, stroke, strokeWidth, transform, infinity})) {
         return false;
@@ -121,8 +120,7 @@ bool CBaseConverter::makePolylinePTree(ptree& tree, const std::string& points, c
 }
 
 bool CBaseConverter::makeImagePTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                    const std::string& height, const std::string& image, const std::string& transform,
-                                    const std::string& infinity)
+    const std::string& height, const std::string& image, const std::string& transform, const std::string& infinity)
 {
     ptree fresh;
     if (!makePTreeFromRect(fresh, x, y, width, height, transform, infinity) || image.empty()) {
@@ -134,8 +132,8 @@ bool CBaseConverter::makeImagePTree(ptree& tree, const std::string& x, const std
 }
 
 bool CBaseConverter::makeLinkPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                   const std::string& height, const std::string& text, const std::string& fill,
-                                   const std::string& link, const std::string& transform, const std::string& infinity)
+    const std::string& height, const std::string& text, const std::string& fill, const std::string& link,
+    const std::string& transform, const std::string& infinity)
 {
     ptree fresh;
     if (!makePTreeFromRect(fresh, x, y, width, height, transform, infinity) || link.empty()) {
@@ -147,8 +145,7 @@ bool CBaseConverter::makeLinkPTree(ptree& tree, const std::string& x, const std:
 }
 
 bool CBaseConverter::makeVideoPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                    const std::string& height, const std::string& link, const std::string& transform,
-                                    const std::string& infinity)
+    const std::string& height, const std::string& link, const std::string& transform, const std::string& infinity)
 {
     ptree fresh;
     if (!makePTreeFromRect(fresh, x, y, width, height, transform, infinity) || link.empty()) {
@@ -160,26 +157,19 @@ bool CBaseConverter::makeVideoPTree(ptree& tree, const std::string& x, const std
 }
 
 bool CBaseConverter::makePTreeFromRect(ptree& tree, const std::string& x, const std::string& y,
-                                       const std::string& width, const std::string& height,
-                                       const std::string& transform, const std::string& infinity)
+    const std::string& width, const std::string& height, const std::string& transform, const std::string& infinity)
 {
     if (anyEmpty({x, y, width, height, transform, infinity})) {
         return false;
     }
-    AttributeList()
-        .addBox(x, y, width, height)
-        .add("transform", transform)
-        .add("infinity", infinity)
-        .replace(tree);
+    AttributeList().addBox(x, y, width, height).add("transform", transform).add("infinity", infinity).replace(tree);
     return true;
 }
 
-bool CBaseConverter::makeEllipsePTree(ptree& tree, const std::string& x, const std::string& y,
-                                      const std::string& width, const std::string& height, const std::string& stroke,
-                                      const std::string& strokeWidth, const std::string& dashArray,
-                                      const std::string& lineCap, const std::string& fill,
-                                      const std::string& ellipseType, const std::string& transform,
-                                      const std::string& infinity, bool lineStyle)
+bool CBaseConverter::makeEllipsePTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
+    const std::string& height, const std::string& stroke, const std::string& strokeWidth, const std::string& dashArray,
+    const std::string& lineCap, const std::string& fill, const std::string& ellipseType, const std::string& transform,
+    const std::string& infinity, bool lineStyle)
 {
     if (anyEmpty({x, y, width, height, stroke, strokeWidth, fill, ellipseType, transform, infinity})) {
         return false;
@@ -199,10 +189,9 @@ bool CBaseConverter::makeEllipsePTree(ptree& tree, const std::string& x, const s
 }
 
 bool CBaseConverter::makeLinePTree(ptree& tree, const std::string& x1, const std::string& x2, const std::string& y1,
-                                   const std::string& y2, const std::string& stroke, const std::string& strokeWidth,
-                                   const std::string& dashArray, const std::string& lineCap,
-                                   const std::string& lineShapeStart, const std::string& lineShapeEnd,
-                                   const std::string& transform, const std::string& infinity, bool lineStyle)
+    const std::string& y2, const std::string& stroke, const std::string& strokeWidth, const std::string& dashArray,
+    const std::string& lineCap, const std::string& lineShapeStart, const std::string& lineShapeEnd,
+    const std::string& transform, const std::string& infinity, bool lineStyle)
 {
     if (anyEmpty({x1, x2, y1, y2, stroke, strokeWidth, transform, infinity})) {
         return false;
@@ -225,11 +214,9 @@ bool CBaseConverter::makeLinePTree(ptree& tree, const std::string& x1, const std
 }
 
 bool CBaseConverter::makeRectPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                   const std::string& height, const std::string& fill,
-                                   const std::string& rectangleType, const std::string& stroke,
-                                   const std::string& strokeWidth, const std::string& dashArray,
-                                   const std::string& lineCap, const std::string& lineJoin,
-                                   const std::string& transform, const std::string& infinity, bool lineStyle)
+    const std::string& height, const std::string& fill, const std::string& rectangleType, const std::string& stroke,
+    const std::string& strokeWidth, const std::string& dashArray, const std::string& lineCap,
+    const std::string& lineJoin, const std::string& transform, const std::string& infinity, bool lineStyle)
 {
     if (anyEmpty({x, y, width, height, fill, rectangleType, stroke, strokeWidth, transform, infinity})) {
         return false;
@@ -250,8 +237,8 @@ bool CBaseConverter::makeRectPTree(ptree& tree, const std::string& x, const std:
 }
 
 bool CBaseConverter::makeTextPTree(ptree& tree, const std::string& x, const std::string& y, const std::string& width,
-                                   const std::string& height, const std::string& text, const std::string& bgColor,
-                                   const std::string& transform, const std::string& infinity, bool)
+    const std::string& height, const std::string& text, const std::string& bgColor, const std::string& transform,
+    const std::string& infinity, bool)
 {
     if (anyEmpty({x, y, width, height, text, bgColor, transform, infinity})) {
         return false;

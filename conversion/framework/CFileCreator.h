@@ -46,6 +46,6 @@ public:
     OXMAttrMap m_resultParams;
 
 private:
-    bool createIn(const boost::filesystem::path& src, const boost::filesystem::path& folder,
-                  const std::string& operation);
+    bool createIn(
+        const boost::filesystem::path& src, const boost::filesystem::path& folder, const std::string& operation);
 };

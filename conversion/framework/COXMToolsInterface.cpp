@@ -5,8 +5,8 @@
 namespace {
 // Installed on the main thread and read by conversion threads; the engine keeps the object alive
 // while a conversion runs, so only the pointer itself needs to be shared safely.
-std::atomic<COXMToolsInterface*> gSharedTools{nullptr};
-}
+std::atomic<COXMToolsInterface*> gSharedTools {nullptr};
+} // namespace
 
 void COXMToolsInterface::setSharedInterface(COXMToolsInterface* tools)
 {

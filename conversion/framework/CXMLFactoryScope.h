@@ -11,8 +11,8 @@ class CBaseConverter;
 // running converter, and terminates both when the step ends, by return or by error.
 class CXMLFactoryScope {
 public:
-    CXMLFactoryScope(std::unique_ptr<CXMLReaderFactory> reader, std::unique_ptr<CXMLWriterFactory> writer,
-                     CBaseConverter* converter)
+    CXMLFactoryScope(
+        std::unique_ptr<CXMLReaderFactory> reader, std::unique_ptr<CXMLWriterFactory> writer, CBaseConverter* converter)
     {
         reader->m_converter = converter;
         writer->m_converter = converter;

@@ -47,8 +47,8 @@ ReadResult readPrefix(std::string_view text)
     const char* first = text.data() + pos;
     const char* last = text.data() + text.size();
     auto format = std::chars_format::general;
-    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')
-        && (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])))) {
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+        (isHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && isHexDigit(first[3])))) {
         first += 2;
         format = std::chars_format::hex;
     }
@@ -65,8 +65,8 @@ ReadResult readPrefix(std::string_view text)
         // Decide between overflow and underflow from the exponent's sign and the digits before it.
         std::string_view digits(first, static_cast<std::size_t>(last - first));
         const auto exponentAt = digits.find_first_of(format == std::chars_format::hex ? "pP" : "eE");
-        bool tiny = exponentAt != std::string_view::npos && exponentAt + 1 < digits.size()
-                    && digits[exponentAt + 1] == '-';
+        bool tiny =
+            exponentAt != std::string_view::npos && exponentAt + 1 < digits.size() && digits[exponentAt + 1] == '-';
         double huge = std::numeric_limits<double>::infinity();
         return {ReadStatus::outOfRange, tiny ? (negative ? -0.0 : 0.0) : (negative ? -huge : huge)};
     }
@@ -77,9 +77,9 @@ ReadResult readPrefix(std::string_view text)
 
 std::string OXMDecimalText(double value)
 {
-    std::array<char, 400> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed, 6);
+    std::array<char, 400> buffer {};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
     if (ec != std::errc()) {
         return {};
     }

@@ -27,8 +27,8 @@ OXMAttrMap getAttrMap(const boost::property_tree::ptree& element);
 // Writes attributes in list order: the map's value when the map holds the name (even when empty), else the
 // list's default; empty values only with writeEmpty. An attribute that exists is replaced where it stands.
 // Returns the number of pairs of the list.
-std::size_t makeAttrTree(boost::property_tree::ptree& element, const OXMAttrList& list, const OXMAttrMap& values,
-                         bool writeEmpty);
+std::size_t makeAttrTree(
+    boost::property_tree::ptree& element, const OXMAttrList& list, const OXMAttrMap& values, bool writeEmpty);
 
 // Sets every entry of the source with a non-empty key in the target (the source wins).
 void mergeMap(OXMAttrMap& target, const OXMAttrMap& source);

@@ -26,15 +26,13 @@ struct Box {
 Box readBox(OXMAttrMap& rect)
 {
     return {OXMReadNumberLenient(rect["x"]), OXMReadNumberLenient(rect["y"]), OXMReadNumberLenient(rect["width"]),
-            OXMReadNumberLenient(rect["height"])};
+        OXMReadNumberLenient(rect["height"])};
 }
 
 OXMAttrMap boxToRectMap(const Box& box)
 {
-    return {{"x", OXMDecimalText(box.x)},
-            {"y", OXMDecimalText(box.y)},
-            {"width", OXMDecimalText(box.width)},
-            {"height", OXMDecimalText(box.height)}};
+    return {{"x", OXMDecimalText(box.x)}, {"y", OXMDecimalText(box.y)}, {"width", OXMDecimalText(box.width)},
+        {"height", OXMDecimalText(box.height)}};
 }
 
 } // namespace
@@ -162,7 +160,7 @@ OXMAttrMap convertRotateRect(OXMAttrMap& element)
     } else {
         const Box own = readBox(element);
         box = readBox(circumscribed);
-        OXMNumberMap ownCenter{{"CenterX", own.x + own.width / 2.0}, {"CenterY", own.y + own.height / 2.0}};
+        OXMNumberMap ownCenter {{"CenterX", own.x + own.width / 2.0}, {"CenterY", own.y + own.height / 2.0}};
         double dx = 0.0;
         double dy = 0.0;
         translateWithRotate(box.x + box.width / 2.0, box.y + box.height / 2.0, ownCenter, angle, dx, dy);
@@ -172,10 +170,8 @@ OXMAttrMap convertRotateRect(OXMAttrMap& element)
         center["CenterY"] = box.y + box.height / 2.0;
     }
 
-    const double corners[4][2] = {{box.x, box.y},
-                                  {box.x + box.width, box.y},
-                                  {box.x + box.width, box.y + box.height},
-                                  {box.x, box.y + box.height}};
+    const double corners[4][2] = {{box.x, box.y}, {box.x + box.width, box.y}, {box.x + box.width, box.y + box.height},
+        {box.x, box.y + box.height}};
     std::vector<std::string> coordinates;
     for (const auto& corner : corners) {
         double dx = 0.0;

@@ -56,8 +56,8 @@ long readHexLenient(const std::string& text)
         negative = text[pos] == '-';
         ++pos;
     }
-    if (pos + 2 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')
-        && hexDigitValue(text[pos + 2]) >= 0) {
+    if (pos + 2 < text.size() && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X') &&
+        hexDigitValue(text[pos + 2]) >= 0) {
         pos += 2;
     }
     long value = 0;
@@ -152,9 +152,9 @@ std::string erasePrefixString(const std::string& text, const std::string& prefix
 
 std::string convertHexValue(std::int32_t value)
 {
-    std::array<char, 16> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                         static_cast<std::uint32_t>(value), 16);
+    std::array<char, 16> buffer {};
+    const auto [end, ec] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<std::uint32_t>(value), 16);
     std::string digits(buffer.data(), end);
     if (digits.size() < 2) {
         digits.insert(0, 2 - digits.size(), '0');
@@ -193,7 +193,7 @@ std::string convertARGBColor(const std::string& color, const std::string& opacit
 
 std::string convertFontSizeToZAM(const std::string& size)
 {
-    static constexpr std::array<double, 16> sizes{8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    static constexpr std::array<double, 16> sizes {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
     const double value = OXMReadNumberLenient(size);
     double best = sizes[0];
     for (std::size_t i = 1; i < sizes.size(); ++i) {

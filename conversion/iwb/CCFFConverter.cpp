@@ -94,7 +94,7 @@ bool CCFFConverter::convertToZAM_Refactor()
         const fs::path source = getUnzipDstPath();
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
-        const ScopeExit reset{[this] { clearQueues(); }};
+        const ScopeExit reset {[this] { clearQueues(); }};
         const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
         const fs::path content = source / "content.xml";
         if (!hasXMLTag(content)) {
@@ -118,7 +118,8 @@ bool CCFFConverter::convertToZAM_Refactor()
         if (!convertCallback(source, target)) {
             throw std::runtime_error("convertCallback error");
         }
-        std::unique_ptr<CXMLDocument> writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
+        std::unique_ptr<CXMLDocument> writer =
+            CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
         if (!writer) {
             throw std::runtime_error("createDocument error");
         }
@@ -142,7 +143,7 @@ bool CCFFConverter::convertFromZAM_Refactor()
             const fs::path native = getWriteSrcPath();
             const fs::path folder = getConvertFromZAMDstPath() / "data";
             recreateFolder(folder);
-            const ScopeExit reset{[this] { clearQueues(); }};
+            const ScopeExit reset {[this] { clearQueues(); }};
             const auto factories = installFactories(createNativeReaderFactory(), createIWBWriterFactory());
             boost::property_tree::ptree tree;
             readXMLFile(native / "content.xml", tree);
@@ -231,8 +232,8 @@ bool CCFFConverter::replaceCDATAElementName(const fs::path& file)
 
 // Factories
 
-std::unique_ptr<CXMLFactoryScope> CCFFConverter::installFactories(std::unique_ptr<CXMLReaderFactory> reader,
-                                                                 std::unique_ptr<CXMLWriterFactory> writer)
+std::unique_ptr<CXMLFactoryScope> CCFFConverter::installFactories(
+    std::unique_ptr<CXMLReaderFactory> reader, std::unique_ptr<CXMLWriterFactory> writer)
 {
     if (!reader || !writer) {
         throw std::runtime_error("createDocument error");

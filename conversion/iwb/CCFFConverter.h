@@ -53,8 +53,8 @@ protected:
 
 private:
     // Installs the factories of one step ("createDocument error" when one is missing) on empty queues.
-    std::unique_ptr<CXMLFactoryScope> installFactories(std::unique_ptr<CXMLReaderFactory> reader,
-                                                       std::unique_ptr<CXMLWriterFactory> writer);
+    std::unique_ptr<CXMLFactoryScope> installFactories(
+        std::unique_ptr<CXMLReaderFactory> reader, std::unique_ptr<CXMLWriterFactory> writer);
     // Empties the queues of file copies and creators, whose creators report to readers of one step only.
     void clearQueues();
 };

@@ -17,7 +17,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-
 // The leading decimal integer of the text after white space, as the C library reads it; raises
 // std::invalid_argument without digits and std::out_of_range beyond a 32-bit integer.
 std::int32_t leadingInteger(const std::string& text)
@@ -78,13 +77,9 @@ bool CCFFElementWriter::generate()
     m_elementName = "element";
     pt::ptree tree;
     makeAttrTree(tree,
-                 {{"ref", ""},
-                  {"background", ""},
-                  {"background-posture", ""},
-                  {"stroke-lineshape-start", ""},
-                  {"stroke-lineshape-end", ""},
-                  {"highlight", ""}},
-                 m_attrMap, false);
+        {{"ref", ""}, {"background", ""}, {"background-posture", ""}, {"stroke-lineshape-start", ""},
+            {"stroke-lineshape-end", ""}, {"highlight", ""}},
+        m_attrMap, false);
     m_ptree = std::move(tree);
     return true;
 }
@@ -144,12 +139,10 @@ bool CCFFDocumentWriter::generate()
         }
         svg.push_back({"svg:pageset", pageSet});
         makeAttrTree(root,
-                     {{"version", "1.0"},
-                      {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
-                      {"xmlns:iwb", "http://www.w3.org/2000/svg"},
-                      {"xmlns:svg", "http://www.w3.org/2000/svg"},
-                      {"xmlns:xlink", "http://www.w3.org/1999/xlink"}},
-                     {}, true);
+            {{"version", "1.0"}, {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+                {"xmlns:iwb", "http://www.w3.org/2000/svg"}, {"xmlns:svg", "http://www.w3.org/2000/svg"},
+                {"xmlns:xlink", "http://www.w3.org/1999/xlink"}},
+            {}, true);
         root.push_back({"svg:svg", svg});
         for (const auto& element : m_elements) {
             if (!element->generate()) {

@@ -107,9 +107,8 @@ bool CCFFLinkImageItemReader::convertToNative()
     try {
         const std::string transform = valueOf(m_attrs, "transform");
         CCFFReaderFactory::current().addPackageCopy(valueOf(m_attrs, "xlink:href"));
-        const OXMAttrMap moved =
-            CFFTools::convertTransformToTranslate(transform, valueOf(m_attrs, "x"), valueOf(m_attrs, "y"),
-                                                  valueOf(m_attrs, "width"), valueOf(m_attrs, "height"));
+        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, valueOf(m_attrs, "x"),
+            valueOf(m_attrs, "y"), valueOf(m_attrs, "width"), valueOf(m_attrs, "height"));
         m_attrs["x"] = moved.at("x");
         m_attrs["y"] = moved.at("y");
         m_attrs["transform"] = CFFTools::convertTransformToRotate(transform);

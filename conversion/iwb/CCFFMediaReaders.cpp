@@ -32,16 +32,16 @@ bool CCFFImageReader::convertToNative()
             } else if (posture == "scaled-to-fit") {
                 CCFFDocumentReader* document = ownerDocument();
                 OXMAttrMap placement;
-                if (!CFFTools::calculateScaledToFitRect(document->m_width, document->m_height, attr("width"),
-                                                        attr("height"), placement)) {
+                if (!CFFTools::calculateScaledToFitRect(
+                        document->m_width, document->m_height, attr("width"), attr("height"), placement)) {
                     // Without usable sizes the picture keeps the element's own box.
-                    placement = {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")},
-                                 {"height", attr("height")}};
+                    placement = {
+                        {"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")}, {"height", attr("height")}};
                 }
                 convertToBGImage(href, placement);
             } else if (posture == "by-position" || posture.empty()) {
-                convertToBGImage(href, {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")},
-                                        {"height", attr("height")}});
+                convertToBGImage(
+                    href, {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")}, {"height", attr("height")}});
             }
             m_elementName.clear();
             return true;
@@ -72,8 +72,8 @@ bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 bool CCFFImageReader::convertToBGRepeatedImage(const std::string& href)
 {
     CCFFDocumentReader* document = ownerDocument();
-    CCFFReaderFactory::current().requestBGRepeatedImage(ownerPage(), backgroundSource(href),
-                                     {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
+    CCFFReaderFactory::current().requestBGRepeatedImage(
+        ownerPage(), backgroundSource(href), {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
     return true;
 }
 
@@ -86,7 +86,7 @@ bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap
         box[key] = found == placement.end() ? std::string() : found->second;
     }
     CCFFReaderFactory::current().requestBGFixedImage(ownerPage(), backgroundSource(href),
-                                  {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
+        {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
     return true;
 }
 

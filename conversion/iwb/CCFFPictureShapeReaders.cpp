@@ -73,7 +73,7 @@ bool CCFFCircleImageReader::convertToNative()
         const std::string grownWidth = OXMDecimalText(OXMReadNumberLenient(width) + 2.0 * stroke);
         const std::string grownHeight = OXMDecimalText(OXMReadNumberLenient(height) + 2.0 * stroke);
         setPlacement(attr("transform"), OXMDecimalText(OXMReadNumberLenient(x) - stroke),
-                     OXMDecimalText(OXMReadNumberLenient(y) - stroke), grownWidth, grownHeight, attr("infinity"));
+            OXMDecimalText(OXMReadNumberLenient(y) - stroke), grownWidth, grownHeight, attr("infinity"));
         m_elementName = "zam:image";
         return true;
     } catch (const std::exception& error) {

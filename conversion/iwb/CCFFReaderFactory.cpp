@@ -117,8 +117,8 @@ bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
             throw std::runtime_error("iwb page missing");
         }
         // Text areas and links read their spans recursively: refuse hostile nesting before reading.
-        if ((element.first == "svg:textarea" || element.first == "svg:a")
-            && CFFTools::spanNestingDepth(element.second) > kCFFMaximumSpanDepth) {
+        if ((element.first == "svg:textarea" || element.first == "svg:a") &&
+            CFFTools::spanNestingDepth(element.second) > kCFFMaximumSpanDepth) {
             throw std::runtime_error("span nesting too deep");
         }
         reader->m_parentPage = page;

@@ -44,10 +44,9 @@ public:
     // Picture requests, queued on the running conversion; each creator reports to its delegate.
     virtual void requestPolygonImage(CCFFPolygonReader* reader, const OXMAttrMap& params);
     virtual void requestEllipseImage(CCFFCircleImageReader* reader, const OXMAttrMap& params);
-    virtual void requestBGRepeatedImage(CFileCreatorDelegate* page, const std::string& href,
-                                        const OXMAttrMap& size);
-    virtual void requestBGFixedImage(CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size,
-                                     const OXMAttrMap& placement);
+    virtual void requestBGRepeatedImage(CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size);
+    virtual void requestBGFixedImage(
+        CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size, const OXMAttrMap& placement);
 
     // Queues the copy of a file the package references (a picture, a video, a link target) to the same
     // relative path in the native folder; one leading "/" names the package root. A reference that could

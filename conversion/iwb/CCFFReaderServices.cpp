@@ -36,8 +36,8 @@ void CCFFReaderFactory::requestEllipseImage(CCFFCircleImageReader* reader, const
     addFileCreator(std::move(creator));
 }
 
-void CCFFReaderFactory::requestBGRepeatedImage(CFileCreatorDelegate* page, const std::string& href,
-                                               const OXMAttrMap& size)
+void CCFFReaderFactory::requestBGRepeatedImage(
+    CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size)
 {
     auto creator = std::make_shared<CBGRepeatedImageCreator>();
     creator->m_delegate = page;
@@ -46,8 +46,8 @@ void CCFFReaderFactory::requestBGRepeatedImage(CFileCreatorDelegate* page, const
     addFileCreator(std::move(creator));
 }
 
-void CCFFReaderFactory::requestBGFixedImage(CFileCreatorDelegate* page, const std::string& href,
-                                            const OXMAttrMap& size, const OXMAttrMap& placement)
+void CCFFReaderFactory::requestBGFixedImage(
+    CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size, const OXMAttrMap& placement)
 {
     auto creator = std::make_shared<CBGFixedImageCreator>();
     creator->m_delegate = page;

@@ -84,7 +84,7 @@ bool CCFFShapeReader::convertFailed(const std::exception& error)
 }
 
 void CCFFShapeReader::setPlacement(const std::string& transform, const std::string& x, const std::string& y,
-                                   const std::string& width, const std::string& height, const std::string& infinity)
+    const std::string& width, const std::string& height, const std::string& infinity)
 {
     const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, x, y, width, height);
     m_attrMap["x"] = moved.at("x");
@@ -111,12 +111,9 @@ void CCFFShapeReader::setLineAttributes(const std::string& transform)
 
 OXMAttrMap CCFFShapeReader::pictureStyle()
 {
-    return {{"stroke", attr("stroke")},
-            {"stroke-opacity", attr("stroke-opacity", "1.0")},
-            {"stroke-width", attr("stroke-width")},
-            {"stroke-dasharray", attr("stroke-dasharray")},
-            {"fill", attr("fill", "none")},
-            {"fill-opacity", attr("fill-opacity", "1.0")}};
+    return {{"stroke", attr("stroke")}, {"stroke-opacity", attr("stroke-opacity", "1.0")},
+        {"stroke-width", attr("stroke-width")}, {"stroke-dasharray", attr("stroke-dasharray")},
+        {"fill", attr("fill", "none")}, {"fill-opacity", attr("fill-opacity", "1.0")}};
 }
 
 // Polyline

@@ -45,7 +45,7 @@ protected:
     // The native box: "x" and "y" moved by the transform, "width" and "height" as given, "transform" the
     // rotation and "infinity" ("0" when empty).
     void setPlacement(const std::string& transform, const std::string& x, const std::string& y,
-                      const std::string& width, const std::string& height, const std::string& infinity);
+        const std::string& width, const std::string& height, const std::string& infinity);
     // The stroke attributes of a line or polyline, with the line ends of its record.
     void setLineAttributes(const std::string& transform);
     // The drawing style of a shape picture: stroke and fill colours as written, with their defaults.

@@ -16,10 +16,8 @@ namespace {
 
 OXMAttrMap boxTexts(OXMNumberMap& box)
 {
-    return {{"x", OXMDecimalText(box["x"])},
-            {"y", OXMDecimalText(box["y"])},
-            {"width", OXMDecimalText(box["width"])},
-            {"height", OXMDecimalText(box["height"])}};
+    return {{"x", OXMDecimalText(box["x"])}, {"y", OXMDecimalText(box["y"])}, {"width", OXMDecimalText(box["width"])},
+        {"height", OXMDecimalText(box["height"])}};
 }
 
 // Bounding box of the pairs in six-decimal form; zeros for an odd number of coordinates.
@@ -78,8 +76,8 @@ bool CCFFShapeWriter::updateTransform(const std::string& groupTransform, OXMAttr
     return true;
 }
 
-std::string CCFFShapeWriter::turnBox(const std::string& groupTransform, OXMAttrMap& groupCenter,
-                                     const std::string& ownTransform, OXMNumberMap& box)
+std::string CCFFShapeWriter::turnBox(
+    const std::string& groupTransform, OXMAttrMap& groupCenter, const std::string& ownTransform, OXMNumberMap& box)
 {
     const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
     const double ownAngle = CFFWriterTools::rotateFromCFF(ownTransform);
@@ -87,8 +85,8 @@ std::string CCFFShapeWriter::turnBox(const std::string& groupTransform, OXMAttrM
     return CFFWriterTools::updateTransform(CFFWriterTools::sumAngles(groupAngle, ownAngle), box);
 }
 
-std::string CCFFShapeWriter::turnPoints(const std::string& groupTransform, OXMAttrMap& groupCenter,
-                                        const std::string& ownTransform, std::string& points)
+std::string CCFFShapeWriter::turnPoints(
+    const std::string& groupTransform, OXMAttrMap& groupCenter, const std::string& ownTransform, std::string& points)
 {
     const double groupAngle = CFFWriterTools::rotateFromZAM(groupTransform);
     const double ownAngle = CFFWriterTools::rotateFromCFF(ownTransform);
@@ -100,10 +98,8 @@ std::string CCFFShapeWriter::turnPoints(const std::string& groupTransform, OXMAt
 
 OXMAttrMap CCFFShapeWriter::getShapeRect()
 {
-    return {{"x", CFFAttrValue(m_attrMap, "x")},
-            {"y", CFFAttrValue(m_attrMap, "y")},
-            {"width", CFFAttrValue(m_attrMap, "width")},
-            {"height", CFFAttrValue(m_attrMap, "height")}};
+    return {{"x", CFFAttrValue(m_attrMap, "x")}, {"y", CFFAttrValue(m_attrMap, "y")},
+        {"width", CFFAttrValue(m_attrMap, "width")}, {"height", CFFAttrValue(m_attrMap, "height")}};
 }
 
 std::string CCFFShapeWriter::getAnnotationId()
@@ -113,8 +109,8 @@ std::string CCFFShapeWriter::getAnnotationId()
 
 CCFFDocumentWriter& CCFFShapeWriter::documentWriter()
 {
-    auto* document = m_parentPage == nullptr ? nullptr
-                                              : dynamic_cast<CCFFDocumentWriter*>(m_parentPage->m_parentDocument);
+    auto* document =
+        m_parentPage == nullptr ? nullptr : dynamic_cast<CCFFDocumentWriter*>(m_parentPage->m_parentDocument);
     if (document == nullptr) {
         throw std::runtime_error("document writer missing");
     }
@@ -128,22 +124,20 @@ std::string CCFFShapeWriter::param(const std::string& name)
 
 OXMNumberMap CCFFShapeWriter::nativeBox()
 {
-    return {{"x", OXMReadNumberLenient(param("x"))},
-            {"y", OXMReadNumberLenient(param("y"))},
-            {"width", OXMReadNumberLenient(param("width"))},
-            {"height", OXMReadNumberLenient(param("height"))}};
+    return {{"x", OXMReadNumberLenient(param("x"))}, {"y", OXMReadNumberLenient(param("y"))},
+        {"width", OXMReadNumberLenient(param("width"))}, {"height", OXMReadNumberLenient(param("height"))}};
 }
 
 OXMNumberMap CCFFShapeWriter::outputBox()
 {
     return {{"x", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "x"))},
-            {"y", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "y"))},
-            {"width", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "width"))},
-            {"height", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "height"))}};
+        {"y", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "y"))},
+        {"width", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "width"))},
+        {"height", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "height"))}};
 }
 
-void CCFFShapeWriter::setColor(const std::string& nativeColor, const std::string& colorKey,
-                               const std::string& opacityKey, bool allowNone)
+void CCFFShapeWriter::setColor(
+    const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey, bool allowNone)
 {
     if (allowNone && nativeColor == "none") {
         m_attrMap[colorKey] = "none";
@@ -179,7 +173,6 @@ void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMA
     m_ptree = std::move(tree);
 }
 
-
 // Shapes of points
 
 bool CCFFPointsShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
@@ -212,7 +205,7 @@ bool CCFFPolyLineWriter::convertFromNative()
         m_attrMap["points"] = points;
         m_attrMap["transform"] = CFFWriterTools::convertTransformFromZAM(param("transform"), box);
 
-        OXMAttrMap record{{"highlight", "true"}};
+        OXMAttrMap record {{"highlight", "true"}};
         for (const char* end : {"stroke-lineshape-start", "stroke-lineshape-end"}) {
             if (!param(end).empty()) {
                 record[end] = param(end);
@@ -241,10 +234,8 @@ bool CCFFLineWriter::convertFromNative()
         setStroke();
         const double x1 = OXMReadNumberLenient(param("x1"));
         const double y1 = OXMReadNumberLenient(param("y1"));
-        OXMNumberMap box{{"x", x1},
-                         {"y", y1},
-                         {"width", OXMReadNumberLenient(param("x2")) - x1},
-                         {"height", OXMReadNumberLenient(param("y2")) - y1}};
+        OXMNumberMap box {{"x", x1}, {"y", y1}, {"width", OXMReadNumberLenient(param("x2")) - x1},
+            {"height", OXMReadNumberLenient(param("y2")) - y1}};
         m_attrMap["id"] = id;
         for (const char* coordinate : {"x1", "y1", "x2", "y2"}) {
             m_attrMap[coordinate] = param(coordinate);
@@ -299,15 +290,14 @@ OXMAttrMap CCFFLineWriter::getShapeRect()
 
 std::string CCFFLineWriter::endPoints()
 {
-    return CFFAttrValue(m_attrMap, "x1") + "," + CFFAttrValue(m_attrMap, "y1") + " " + CFFAttrValue(m_attrMap, "x2")
-        + "," + CFFAttrValue(m_attrMap, "y2");
+    return CFFAttrValue(m_attrMap, "x1") + "," + CFFAttrValue(m_attrMap, "y1") + " " + CFFAttrValue(m_attrMap, "x2") +
+        "," + CFFAttrValue(m_attrMap, "y2");
 }
 
 // Polygon
 
 std::string CCFFPolygonWriter::convertTriangleToPoints(const std::string& x, const std::string& y,
-                                                       const std::string& width, const std::string& height,
-                                                       const std::string& triangleType)
+    const std::string& width, const std::string& height, const std::string& triangleType)
 {
     const double X = OXMReadNumberStrict(x);
     const double Y = OXMReadNumberStrict(y);
@@ -322,8 +312,8 @@ std::string CCFFPolygonWriter::convertTriangleToPoints(const std::string& x, con
     return x + "," + y + " " + right + "," + y + " " + middle + "," + bottom;
 }
 
-std::string CCFFPolygonWriter::convertRectToPoints(const std::string& x, const std::string& y,
-                                                   const std::string& width, const std::string& height)
+std::string CCFFPolygonWriter::convertRectToPoints(
+    const std::string& x, const std::string& y, const std::string& width, const std::string& height)
 {
     const double X = OXMReadNumberStrict(x);
     const double Y = OXMReadNumberStrict(y);
@@ -339,10 +329,9 @@ bool CCFFPolygonWriter::convertFromNative()
         setColor(param("fill"), "fill", "fill-opacity", true);
         setStroke();
         const std::string triangleType = param("triangle-type");
-        const std::string points =
-            triangleType.empty()
-                ? convertRectToPoints(param("x"), param("y"), param("width"), param("height"))
-                : convertTriangleToPoints(param("x"), param("y"), param("width"), param("height"), triangleType);
+        const std::string points = triangleType.empty()
+            ? convertRectToPoints(param("x"), param("y"), param("width"), param("height"))
+            : convertTriangleToPoints(param("x"), param("y"), param("width"), param("height"), triangleType);
         OXMNumberMap box = nativeBox();
         m_attrMap["id"] = id;
         m_attrMap["points"] = points;
@@ -355,8 +344,7 @@ bool CCFFPolygonWriter::generate()
 {
     return logged("generate", [this] {
         OXMAttrList list = attributeList({"id", "points", "fill", "fill-opacity", "stroke", "stroke-opacity",
-                                          "stroke-width", "stroke-dasharray", "stroke-linecap", "stroke-linejoin",
-                                          "transform"});
+            "stroke-width", "stroke-dasharray", "stroke-linecap", "stroke-linejoin", "transform"});
         // The only attribute with a default: polygons always join their sides in a miter.
         list[9].second = "miter";
         generateElement("svg:polygon", list);
@@ -366,25 +354,23 @@ bool CCFFPolygonWriter::generate()
 
 // Circle and ellipse
 
-OXMAttrMap CCFFCircleWriter::convertEllipseRectToCffCircle(const std::string& x, const std::string& y,
-                                                           const std::string& width, const std::string& height)
+OXMAttrMap CCFFCircleWriter::convertEllipseRectToCffCircle(
+    const std::string& x, const std::string& y, const std::string& width, const std::string& height)
 {
     const double X = OXMReadNumberStrict(x);
     const double Y = OXMReadNumberStrict(y);
     const double W = OXMReadNumberStrict(width);
     const double H = OXMReadNumberStrict(height);
-    return {{"cx", OXMDecimalText(X + W / 2.0)},
-            {"cy", OXMDecimalText(Y + H / 2.0)},
-            {"rx", OXMDecimalText(W / 2.0)},
-            {"ry", OXMDecimalText(H / 2.0)}};
+    return {{"cx", OXMDecimalText(X + W / 2.0)}, {"cy", OXMDecimalText(Y + H / 2.0)}, {"rx", OXMDecimalText(W / 2.0)},
+        {"ry", OXMDecimalText(H / 2.0)}};
 }
 
 bool CCFFCircleWriter::convertFromNative()
 {
     return logged("convertFromNative", [this] {
         const std::string id = documentWriter().assignAnnotationId();
-        const OXMAttrMap circle
-            = convertEllipseRectToCffCircle(param("x"), param("y"), param("width"), param("height"));
+        const OXMAttrMap circle =
+            convertEllipseRectToCffCircle(param("x"), param("y"), param("width"), param("height"));
         setColor(param("fill"), "fill", "fill-opacity", true);
         setStroke();
         std::string ellipseType = param("ellipse-type");
@@ -413,8 +399,8 @@ bool CCFFCircleWriter::generate()
             list.emplace_back("rx", "");
             list.emplace_back("ry", "");
         }
-        for (const char* name : {"fill", "fill-opacity", "stroke", "stroke-opacity", "stroke-width",
-                                 "stroke-dasharray", "stroke-linecap", "transform"}) {
+        for (const char* name : {"fill", "fill-opacity", "stroke", "stroke-opacity", "stroke-width", "stroke-dasharray",
+                 "stroke-linecap", "transform"}) {
             list.emplace_back(name, "");
         }
         m_attrMap["r"] = CFFAttrValue(m_attrMap, "rx");
@@ -533,7 +519,7 @@ bool CCFFBGImageWriter::convertFromNative()
         const std::string image = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image")), "./");
         const std::string image2 =
             erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image2")), "./");
-        const OXMAttrMap size{{"imageWidth", document.m_width}, {"imageHeight", document.m_height}};
+        const OXMAttrMap size {{"imageWidth", document.m_width}, {"imageHeight", document.m_height}};
         const std::int32_t screens = document.m_screenCount;
 
         const bool lineup = (!image.empty() && !image2.empty()) || (screens == 2 && !image.empty());

@@ -63,8 +63,8 @@ protected:
     OXMNumberMap outputBox();
     // Splits a native "#AARRGGBB" colour into the output colour "#RRGGBB" and its opacity; with allowNone a
     // colour "none" stays "none" without opacity. Raises std::out_of_range for an empty colour.
-    void setColor(const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey,
-                  bool allowNone);
+    void setColor(
+        const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey, bool allowNone);
     // The native stroke as "stroke", "stroke-opacity", the integer "stroke-width", "stroke-dasharray" and
     // "stroke-linecap".
     void setStroke();
@@ -75,12 +75,12 @@ protected:
 
     // The group turn of a member's box: the box moves with its centre turned by the group's angle about
     // the group centre; answers the transform of the summed angles about the moved box.
-    static std::string turnBox(const std::string& groupTransform, OXMAttrMap& groupCenter,
-                               const std::string& ownTransform, OXMNumberMap& box);
+    static std::string turnBox(
+        const std::string& groupTransform, OXMAttrMap& groupCenter, const std::string& ownTransform, OXMNumberMap& box);
     // The group turn of a member's points (blank-separated x,y pairs), moved in place; answers the
     // transform of the summed angles about the moved points' box.
     static std::string turnPoints(const std::string& groupTransform, OXMAttrMap& groupCenter,
-                                  const std::string& ownTransform, std::string& points);
+        const std::string& ownTransform, std::string& points);
 
     template <typename Body>
     bool logged(const char* operation, Body body)
@@ -125,9 +125,9 @@ public:
     // Corners of a triangle ("upper": apex at the top) or of a rectangle; native texts are kept where a
     // corner lies on x or y. Raises std::invalid_argument for a value that is no number.
     static std::string convertTriangleToPoints(const std::string& x, const std::string& y, const std::string& width,
-                                               const std::string& height, const std::string& triangleType);
-    static std::string convertRectToPoints(const std::string& x, const std::string& y, const std::string& width,
-                                           const std::string& height);
+        const std::string& height, const std::string& triangleType);
+    static std::string convertRectToPoints(
+        const std::string& x, const std::string& y, const std::string& width, const std::string& height);
 };
 
 // A native ellipse as "svg:circle" ("ellipse-type" "circle") or "svg:ellipse".
@@ -139,8 +139,8 @@ public:
     OXMAttrMap getShapeRect() override;
 
     // "cx", "cy", "rx", "ry" of the box. Raises std::invalid_argument for a value that is no number.
-    static OXMAttrMap convertEllipseRectToCffCircle(const std::string& x, const std::string& y,
-                                                    const std::string& width, const std::string& height);
+    static OXMAttrMap convertEllipseRectToCffCircle(
+        const std::string& x, const std::string& y, const std::string& width, const std::string& height);
 
 private:
     OXMNumberMap circleBox();

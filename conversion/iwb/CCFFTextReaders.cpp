@@ -48,16 +48,15 @@ void addMissing(CFFTextRun& run, const OXMAttrMap& defaults)
 
 std::string CFFTextRunKey(const std::string& attribute)
 {
-    static const OXMAttrMap keys{{"font-family", "fontFamily"},   {"fill", "fill"},
-                                 {"text-align", "textAlign"},     {"font-style", "fontStyle"},
-                                 {"font-weight", "fontWeight"},   {"font-stretch", "fontStretch"},
-                                 {"font-size", "fontSize"},       {"text-decoration", "textDecoration"}};
+    static const OXMAttrMap keys {{"font-family", "fontFamily"}, {"fill", "fill"}, {"text-align", "textAlign"},
+        {"font-style", "fontStyle"}, {"font-weight", "fontWeight"}, {"font-stretch", "fontStretch"},
+        {"font-size", "fontSize"}, {"text-decoration", "textDecoration"}};
     const auto found = keys.find(attribute);
     return found == keys.end() ? attribute : found->second;
 }
 
 bool CFFReadTextChildren(CXMLPage* page, const pt::ptree& element,
-                         std::vector<std::shared_ptr<CCFFTspanReader>>& children, const std::string& logName)
+    std::vector<std::shared_ptr<CCFFTspanReader>>& children, const std::string& logName)
 {
     CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
     if (!element.data().empty() && !CFFTools::isLayoutWhitespace(element.data())) {
@@ -198,13 +197,9 @@ void CCFFTextAreaReader::addTspan(std::shared_ptr<CCFFTspanReader> span)
 
 CFFTextRunList CCFFTextAreaReader::buildTextDataList()
 {
-    const OXMAttrMap defaults{{"fill", attr("fill", "none")},
-                              {"fontFamily", attr("font-family")},
-                              {"fontSize", convertFontSizeToZAM(attr("font-size"))},
-                              {"fontStretch", attr("font-stretch")},
-                              {"fontStyle", attr("font-style")},
-                              {"fontWeight", attr("font-weight")},
-                              {"textAlign", attr("text-align")}};
+    const OXMAttrMap defaults {{"fill", attr("fill", "none")}, {"fontFamily", attr("font-family")},
+        {"fontSize", convertFontSizeToZAM(attr("font-size"))}, {"fontStretch", attr("font-stretch")},
+        {"fontStyle", attr("font-style")}, {"fontWeight", attr("font-weight")}, {"textAlign", attr("text-align")}};
     CFFTextRunList result;
     OXMAttrMap previous;
     for (const auto& span : m_tspans) {

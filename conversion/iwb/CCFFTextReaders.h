@@ -48,7 +48,7 @@ public:
 // Text that only lays out the children (white space with a line break) is skipped. Answers false when the
 // first span failed; a failure drops that span and every later child.
 bool CFFReadTextChildren(CXMLPage* page, const boost::property_tree::ptree& element,
-                         std::vector<std::shared_ptr<CCFFTspanReader>>& children, const std::string& logName);
+    std::vector<std::shared_ptr<CCFFTspanReader>>& children, const std::string& logName);
 
 // "svg:textarea" to "zam:text": the box, its background colour and the runs of its spans as Base64 rich
 // text.

@@ -17,9 +17,8 @@ namespace {
 // The document writer that the item's page belongs to.
 CCFFDocumentWriter& documentOf(const CXMLShape& item)
 {
-    auto* document = item.m_parentPage == nullptr
-                         ? nullptr
-                         : dynamic_cast<CCFFDocumentWriter*>(item.m_parentPage->m_parentDocument);
+    auto* document =
+        item.m_parentPage == nullptr ? nullptr : dynamic_cast<CCFFDocumentWriter*>(item.m_parentPage->m_parentDocument);
     if (document == nullptr) {
         throw std::runtime_error("document writer missing");
     }
@@ -36,16 +35,10 @@ std::string fillOf(const std::string& color)
 // transform about the box centre.
 OXMAttrMap placedAttributes(OXMAttrMap& native, const std::string& fill)
 {
-    OXMNumberMap box{{"x", OXMReadNumberLenient(native["x"])},
-                     {"y", OXMReadNumberLenient(native["y"])},
-                     {"width", OXMReadNumberLenient(native["width"])},
-                     {"height", OXMReadNumberLenient(native["height"])}};
-    return {{"x", native["x"]},
-            {"y", native["y"]},
-            {"width", native["width"]},
-            {"height", native["height"]},
-            {"fill", fill},
-            {"transform", CFFWriterTools::convertTransformFromZAM(native["transform"], box)}};
+    OXMNumberMap box {{"x", OXMReadNumberLenient(native["x"])}, {"y", OXMReadNumberLenient(native["y"])},
+        {"width", OXMReadNumberLenient(native["width"])}, {"height", OXMReadNumberLenient(native["height"])}};
+    return {{"x", native["x"]}, {"y", native["y"]}, {"width", native["width"]}, {"height", native["height"]},
+        {"fill", fill}, {"transform", CFFWriterTools::convertTransformFromZAM(native["transform"], box)}};
 }
 
 // Replaces the map's content with the attributes, keeping the values of the kept keys.
@@ -58,10 +51,9 @@ void replaceKeeping(OXMAttrMap& map, const OXMAttrMap& attributes, std::initiali
     map = std::move(result);
 }
 
-
 // Makes and converts the text area item of a text or link from the shared attributes and the rich text.
-std::shared_ptr<CCFFTextAreaItemWriter> makeTextAreaItem(CXMLPage* page, const OXMAttrMap& attributes,
-                                                         const std::string& text)
+std::shared_ptr<CCFFTextAreaItemWriter> makeTextAreaItem(
+    CXMLPage* page, const OXMAttrMap& attributes, const std::string& text)
 {
     std::shared_ptr<CCFFTextAreaItemWriter> item = CCFFWriterFactory::current().createTextAreaItem();
     if (!item) {
@@ -131,15 +123,9 @@ bool CCFFTspanWriter::generate()
     } else {
         m_elementName = "svg:tspan";
         makeAttrTree(tree,
-                     {{"fill", ""},
-                      {"id", ""},
-                      {"font-weight", ""},
-                      {"font-style", ""},
-                      {"font-family", ""},
-                      {"font-size", ""},
-                      {"text-align", "start"},
-                      {"text-decoration", "none"}},
-                     m_attrMap, false);
+            {{"fill", ""}, {"id", ""}, {"font-weight", ""}, {"font-style", ""}, {"font-family", ""}, {"font-size", ""},
+                {"text-align", "start"}, {"text-decoration", "none"}},
+            m_attrMap, false);
         // The content writer turns "CDATA" elements into CDATA sections holding the text unchanged.
         tree.push_back({"CDATA", pt::ptree(m_text)});
     }
@@ -194,15 +180,12 @@ bool CCFFTextAreaItemWriter::generate()
         m_elementName = "svg:textarea";
         pt::ptree tree;
         makeAttrTree(tree, {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", "none"}},
-                     m_attrMap, false);
+            m_attrMap, false);
         makeAttrTree(tree, {{"font-family", ""}}, m_attrMap, true);
         makeAttrTree(tree,
-                     {{"font-size", "0.00"},
-                      {"font-stretch", "normal"},
-                      {"font-style", "normal"},
-                      {"font-weight", "normal"},
-                      {"transform", ""}},
-                     m_attrMap, false);
+            {{"font-size", "0.00"}, {"font-stretch", "normal"}, {"font-style", "normal"}, {"font-weight", "normal"},
+                {"transform", ""}},
+            m_attrMap, false);
         for (const auto& span : m_tspans) {
             if (!span->generate()) {
                 throw std::runtime_error("tspan generate() error");
@@ -273,10 +256,8 @@ bool CCFFTextAreaWriter::updateTransform(const std::string& groupTransform, OXMA
             throw std::runtime_error("textAreaItem invalid error");
         }
         OXMAttrMap attributes = m_textAreaItem->getTextAreaAttrs();
-        OXMNumberMap box{{"x", OXMReadNumberStrict(attributes["x"])},
-                         {"y", OXMReadNumberStrict(attributes["y"])},
-                         {"width", OXMReadNumberStrict(attributes["width"])},
-                         {"height", OXMReadNumberStrict(attributes["height"])}};
+        OXMNumberMap box {{"x", OXMReadNumberStrict(attributes["x"])}, {"y", OXMReadNumberStrict(attributes["y"])},
+            {"width", OXMReadNumberStrict(attributes["width"])}, {"height", OXMReadNumberStrict(attributes["height"])}};
         attributes["transform"] = turnBox(groupTransform, groupCenter, attributes["transform"], box);
         for (const char* key : {"x", "y", "width", "height"}) {
             attributes[key] = OXMDecimalText(box[key]);
@@ -290,10 +271,8 @@ bool CCFFTextAreaWriter::updateTransform(const std::string& groupTransform, OXMA
 OXMAttrMap CCFFTextAreaWriter::getShapeRect()
 {
     const OXMAttrMap attributes = m_textAreaItem ? m_textAreaItem->getTextAreaAttrs() : OXMAttrMap();
-    return {{"x", CFFAttrValue(attributes, "x")},
-            {"y", CFFAttrValue(attributes, "y")},
-            {"width", CFFAttrValue(attributes, "width")},
-            {"height", CFFAttrValue(attributes, "height")}};
+    return {{"x", CFFAttrValue(attributes, "x")}, {"y", CFFAttrValue(attributes, "y")},
+        {"width", CFFAttrValue(attributes, "width")}, {"height", CFFAttrValue(attributes, "height")}};
 }
 
 std::string CCFFTextAreaWriter::getAnnotationId()
@@ -334,14 +313,8 @@ bool CCFFImageItemWriter::generate()
     m_elementName = "svg:image";
     pt::ptree tree;
     makeAttrTree(tree,
-                 {{"id", ""},
-                  {"x", ""},
-                  {"y", ""},
-                  {"width", ""},
-                  {"height", ""},
-                  {"xlink:href", ""},
-                  {"transform", ""}},
-                 m_attrMap, false);
+        {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"xlink:href", ""}, {"transform", ""}},
+        m_attrMap, false);
     m_ptree = std::move(tree);
     return true;
 }
@@ -406,15 +379,9 @@ bool CCFFLinkWriter::generate()
     return logged("generate", [this] {
         pt::ptree tree;
         makeAttrTree(tree,
-                     {{"id", ""},
-                      {"x", ""},
-                      {"y", ""},
-                      {"width", ""},
-                      {"height", ""},
-                      {"fill", ""},
-                      {"xlink:href", ""},
-                      {"transform", ""}},
-                     m_attrMap, false);
+            {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", ""}, {"xlink:href", ""},
+                {"transform", ""}},
+            m_attrMap, false);
         if (m_textAreaItem) {
             if (!m_textAreaItem->generate()) {
                 throw std::runtime_error("textAreaItem generate error");

@@ -162,7 +162,7 @@ bool CCFFWriterFactory::needsBGImage(const OXMAttrMap& pageAttributes)
 }
 
 void CCFFWriterFactory::requestBGLineupImages(CFileCreatorDelegate* writer, const std::string& name,
-                                              const OXMAttrMap& params, const std::vector<std::string>& pictures)
+    const OXMAttrMap& params, const std::vector<std::string>& pictures)
 {
     auto creator = std::make_shared<CBGLineupImagesCreator>();
     creator->m_delegate = writer;
@@ -173,8 +173,7 @@ void CCFFWriterFactory::requestBGLineupImages(CFileCreatorDelegate* writer, cons
 }
 
 void CCFFWriterFactory::requestBGPatternImage(CFileCreatorDelegate* writer, const std::string& name,
-                                              const OXMAttrMap& params, std::int32_t screenCount,
-                                              const std::string& patternType)
+    const OXMAttrMap& params, std::int32_t screenCount, const std::string& patternType)
 {
     auto creator = std::make_shared<CBGPatternImageCreator>();
     creator->m_delegate = writer;

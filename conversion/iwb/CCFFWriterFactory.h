@@ -44,7 +44,7 @@ public:
 
     // Queue the background pictures of a page, named after the request and reported to the writer.
     void requestBGLineupImages(CFileCreatorDelegate* writer, const std::string& name, const OXMAttrMap& params,
-                               const std::vector<std::string>& pictures);
+        const std::vector<std::string>& pictures);
     void requestBGPatternImage(CFileCreatorDelegate* writer, const std::string& name, const OXMAttrMap& params,
-                               std::int32_t screenCount, const std::string& patternType);
+        std::int32_t screenCount, const std::string& patternType);
 };

@@ -168,8 +168,7 @@ bool decodeText(const std::string& text, std::string& decoded)
 }
 
 // Copies from position up to and including the terminator (the rest of the text when it is missing).
-std::size_t copyThrough(const std::string& xml, std::size_t position, const std::string& terminator,
-                        std::string& out)
+std::size_t copyThrough(const std::string& xml, std::size_t position, const std::string& terminator, std::string& out)
 {
     const std::size_t found = xml.find(terminator, position);
     const std::size_t end = found == std::string::npos ? xml.size() : found + terminator.size();

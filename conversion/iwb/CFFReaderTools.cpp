@@ -64,8 +64,7 @@ bool findTerm(const std::string& transform, const std::string& word, std::size_t
 }
 
 // The shift that the transform gives the centre of the box (x, y, width, height).
-std::pair<double, double> transformShift(const std::string& transform, double x, double y, double width,
-                                         double height)
+std::pair<double, double> transformShift(const std::string& transform, double x, double y, double width, double height)
 {
     OXMNumberMap t = CFFTools::translate(transform);
     OXMNumberMap r = CFFTools::rotate(transform);
@@ -182,8 +181,7 @@ OXMNumberMap CFFTools::translate(const std::string& transform)
         return {{"x", 0.0}, {"y", 0.0}};
     }
     const auto fields = splitWithSeparator(inner, ",");
-    return {{"tx", OXMReadNumberLenient(fields[0])},
-            {"ty", fields.size() > 1 ? OXMReadNumberLenient(fields[1]) : 0.0}};
+    return {{"tx", OXMReadNumberLenient(fields[0])}, {"ty", fields.size() > 1 ? OXMReadNumberLenient(fields[1]) : 0.0}};
 }
 
 OXMNumberMap CFFTools::rotate(const std::string& transform)
@@ -193,7 +191,7 @@ OXMNumberMap CFFTools::rotate(const std::string& transform)
         return {{"angle", 0.0}, {"cx", 0.0}, {"cy", 0.0}};
     }
     const auto fields = splitWithSeparator(inner, ",");
-    OXMNumberMap result{{"angle", OXMReadNumberLenient(fields[0])}};
+    OXMNumberMap result {{"angle", OXMReadNumberLenient(fields[0])}};
     if (fields.size() == 1) {
         result["cx"] = 0.0;
         result["cy"] = 0.0;
@@ -215,23 +213,20 @@ std::string CFFTools::convertTransformToTranslate(const std::string& transform, 
             continue;
         }
         result += OXMDecimalText(OXMReadNumberStrict(pair[0]) + shiftX) + "," +
-                  OXMDecimalText(OXMReadNumberStrict(pair[1]) + shiftY) + " ";
+            OXMDecimalText(OXMReadNumberStrict(pair[1]) + shiftY) + " ";
     }
     return result;
 }
 
 OXMAttrMap CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& x,
-                                                 const std::string& y, const std::string& width,
-                                                 const std::string& height)
+    const std::string& y, const std::string& width, const std::string& height)
 {
     const double numberX = OXMReadNumberLenient(x);
     const double numberY = OXMReadNumberLenient(y);
-    const auto [shiftX, shiftY] = transformShift(transform, numberX, numberY, OXMReadNumberLenient(width),
-                                                 OXMReadNumberLenient(height));
-    return {{"x", OXMDecimalText(numberX + shiftX)},
-            {"y", OXMDecimalText(numberY + shiftY)},
-            {"width", width},
-            {"height", height}};
+    const auto [shiftX, shiftY] =
+        transformShift(transform, numberX, numberY, OXMReadNumberLenient(width), OXMReadNumberLenient(height));
+    return {{"x", OXMDecimalText(numberX + shiftX)}, {"y", OXMDecimalText(numberY + shiftY)}, {"width", width},
+        {"height", height}};
 }
 
 std::string CFFTools::convertTransformToRotate(const std::string& transform)
@@ -240,7 +235,7 @@ std::string CFFTools::convertTransformToRotate(const std::string& transform)
 }
 
 bool CFFTools::calculateScaledToFitRect(const std::string& pageWidth, const std::string& pageHeight,
-                                        const std::string& width, const std::string& height, OXMAttrMap& rect)
+    const std::string& width, const std::string& height, OXMAttrMap& rect)
 {
     const double a = OXMReadNumberLenient(pageWidth);
     const double b = OXMReadNumberLenient(pageHeight);
@@ -296,8 +291,8 @@ std::string CFFTools::ownText(const pt::ptree& element)
 
 bool CFFTools::isLayoutWhitespace(const std::string& text)
 {
-    const bool blank = std::all_of(text.begin(), text.end(),
-                                   [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    const bool blank =
+        std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     return blank && text.find_first_of("\r\n") != std::string::npos;
 }
 
@@ -305,7 +300,7 @@ std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
 {
     // Iterative, so that the depth of a hostile tree cannot exhaust the stack.
     std::size_t deepest = 0;
-    std::vector<std::pair<const pt::ptree*, std::size_t>> pending{{&element, 0}};
+    std::vector<std::pair<const pt::ptree*, std::size_t>> pending {{&element, 0}};
     while (!pending.empty()) {
         const auto [node, depth] = pending.back();
         pending.pop_back();

@@ -39,15 +39,14 @@ public:
     // Moves the box origin by the shift the transform gives the box centre: "x", "y" in six-decimal form,
     // "width" and "height" unchanged.
     static OXMAttrMap convertTransformToTranslate(const std::string& transform, const std::string& x,
-                                                  const std::string& y, const std::string& width,
-                                                  const std::string& height);
+        const std::string& y, const std::string& width, const std::string& height);
     // "rotate(<angle>)" with the angle of the transform's rotate term; "rotate(0.000000)" without one.
     static std::string convertTransformToRotate(const std::string& transform);
 
     // The picture's box scaled to fit the page and centred. False, with the map untouched, when any of
     // the four sizes is not a positive number.
     static bool calculateScaledToFitRect(const std::string& pageWidth, const std::string& pageHeight,
-                                         const std::string& width, const std::string& height, OXMAttrMap& rect);
+        const std::string& width, const std::string& height, OXMAttrMap& rect);
 
     // A package reference without one leading "/" (which names the package root).
     static std::string withoutLeadingSlash(const std::string& href);

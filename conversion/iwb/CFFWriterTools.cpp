@@ -91,8 +91,7 @@ std::string CFFWriterTools::updateTransform(double angle, OXMNumberMap& rect)
 {
     const double cx = rect["x"] + rect["width"] * 0.5;
     const double cy = rect["y"] + rect["height"] * 0.5;
-    return "translate(0,0) rotate(" + OXMDecimalText(angle) + "," + OXMDecimalText(cx) + "," + OXMDecimalText(cy) +
-           ")";
+    return "translate(0,0) rotate(" + OXMDecimalText(angle) + "," + OXMDecimalText(cx) + "," + OXMDecimalText(cy) + ")";
 }
 
 void CFFWriterTools::centerPointFromRect(OXMAttrMap& rect, OXMAttrMap& center)
@@ -130,7 +129,7 @@ std::string CFFWriterTools::rotatePoints(double angle, OXMAttrMap& groupCenter, 
             continue;
         }
         result += OXMDecimalText(OXMReadNumberStrict(pair.front()) + tx) + "," +
-                  OXMDecimalText(OXMReadNumberStrict(pair.back()) + ty) + " ";
+            OXMDecimalText(OXMReadNumberStrict(pair.back()) + ty) + " ";
     }
     return result;
 }

@@ -14,8 +14,15 @@ const char* const kGroupName = "zam:g";
 
 // The drawing elements besides the group that the readers keep.
 constexpr std::array<std::string_view, 9> kShapeNames = {
-    "zam:polyline", "zam:rectangle", "zam:ellipse", "zam:line", "zam:triangle",
-    "zam:image",    "zam:text",      "zam:link",    "zam:video",
+    "zam:polyline",
+    "zam:rectangle",
+    "zam:ellipse",
+    "zam:line",
+    "zam:triangle",
+    "zam:image",
+    "zam:text",
+    "zam:link",
+    "zam:video",
 };
 
 bool isShapeName(const std::string& name)

@@ -48,55 +48,46 @@ CNativePolyLineWriter::~CNativePolyLineWriter() = default;
 
 bool CNativePolyLineWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader, {"zam:polyline",
-                                 false,
-                                 {"points", "stroke", "stroke-width"},
-                                 {"stroke-dasharray", "stroke-linecap", "stroke-lineshape-start", "stroke-lineshape-end"},
-                                 {"transform", "infinity"}});
+    return writeElement(reader,
+        {"zam:polyline", false, {"points", "stroke", "stroke-width"},
+            {"stroke-dasharray", "stroke-linecap", "stroke-lineshape-start", "stroke-lineshape-end"},
+            {"transform", "infinity"}});
 }
 
 CNativeRectWriter::~CNativeRectWriter() = default;
 
 bool CNativeRectWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader, {"zam:rectangle",
-                                 true,
-                                 {"stroke", "stroke-width", "fill", "rectangle-type"},
-                                 {"stroke-dasharray", "stroke-linecap", "stroke-linejoin"},
-                                 {"transform", "infinity"}});
+    return writeElement(reader,
+        {"zam:rectangle", true, {"stroke", "stroke-width", "fill", "rectangle-type"},
+            {"stroke-dasharray", "stroke-linecap", "stroke-linejoin"}, {"transform", "infinity"}});
 }
 
 CNativeEllipseWriter::~CNativeEllipseWriter() = default;
 
 bool CNativeEllipseWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader, {"zam:ellipse",
-                                 false,
-                                 {"x", "y", "width", "height", "stroke", "stroke-width", "fill", "ellipse-type"},
-                                 {"stroke-dasharray", "stroke-linecap"},
-                                 {"transform", "infinity"}});
+    return writeElement(reader,
+        {"zam:ellipse", false, {"x", "y", "width", "height", "stroke", "stroke-width", "fill", "ellipse-type"},
+            {"stroke-dasharray", "stroke-linecap"}, {"transform", "infinity"}});
 }
 
 CNativeLineWriter::~CNativeLineWriter() = default;
 
 bool CNativeLineWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader, {"zam:line",
-                                 false,
-                                 {"x1", "x2", "y1", "y2", "stroke", "stroke-width"},
-                                 {"stroke-dasharray", "stroke-linecap", "stroke-lineshape-start", "stroke-lineshape-end"},
-                                 {"transform", "infinity"}});
+    return writeElement(reader,
+        {"zam:line", false, {"x1", "x2", "y1", "y2", "stroke", "stroke-width"},
+            {"stroke-dasharray", "stroke-linecap", "stroke-lineshape-start", "stroke-lineshape-end"},
+            {"transform", "infinity"}});
 }
 
 CNativeTriangleWriter::~CNativeTriangleWriter() = default;
 
 bool CNativeTriangleWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader, {"zam:triangle",
-                                 true,
-                                 {"stroke", "stroke-width", "fill", "triangle-type", "transform", "infinity"},
-                                 {},
-                                 {}});
+    return writeElement(reader,
+        {"zam:triangle", true, {"stroke", "stroke-width", "fill", "triangle-type", "transform", "infinity"}, {}, {}});
 }
 
 CNativeImageWriter::~CNativeImageWriter() = default;
@@ -117,8 +108,7 @@ CNativeLinkWriter::~CNativeLinkWriter() = default;
 
 bool CNativeLinkWriter::readerToWriter(CXMLShape* reader)
 {
-    return writeElement(reader,
-                        {"zam:link", true, {"transform", "infinity", "text", "image", "fill", "link"}, {}, {}});
+    return writeElement(reader, {"zam:link", true, {"transform", "infinity", "text", "image", "fill", "link"}, {}, {}});
 }
 
 CNativeVideoWriter::~CNativeVideoWriter() = default;

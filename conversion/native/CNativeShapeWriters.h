@@ -24,10 +24,10 @@ protected:
 
     struct Layout {
         const char* elementName;
-        bool rectParams;                               // leading x, y, width, height
-        std::initializer_list<const char*> head;       // before the line-style group
+        bool rectParams; // leading x, y, width, height
+        std::initializer_list<const char*> head; // before the line-style group
         std::initializer_list<const char*> lineStyles; // only with the marker
-        std::initializer_list<const char*> tail;       // after the line-style group
+        std::initializer_list<const char*> tail; // after the line-style group
     };
     // Names the writer, builds its element tree from the reader's attributes and answers true. Errors are
     // logged as the operation readerToWriter and raised again.

@@ -31,10 +31,14 @@ struct ShapeWriterEntry {
 
 // Drawing elements and their writers, in the order in which names are compared.
 const ShapeWriterEntry kShapeWriters[] = {
-    {"zam:polyline", makeWriter<CNativePolyLineWriter>}, {"zam:rectangle", makeWriter<CNativeRectWriter>},
-    {"zam:ellipse", makeWriter<CNativeEllipseWriter>},   {"zam:line", makeWriter<CNativeLineWriter>},
-    {"zam:triangle", makeWriter<CNativeTriangleWriter>}, {"zam:image", makeWriter<CNativeImageWriter>},
-    {"zam:text", makeWriter<CNativeTextWriter>},         {"zam:link", makeWriter<CNativeLinkWriter>},
+    {"zam:polyline", makeWriter<CNativePolyLineWriter>},
+    {"zam:rectangle", makeWriter<CNativeRectWriter>},
+    {"zam:ellipse", makeWriter<CNativeEllipseWriter>},
+    {"zam:line", makeWriter<CNativeLineWriter>},
+    {"zam:triangle", makeWriter<CNativeTriangleWriter>},
+    {"zam:image", makeWriter<CNativeImageWriter>},
+    {"zam:text", makeWriter<CNativeTextWriter>},
+    {"zam:link", makeWriter<CNativeLinkWriter>},
     {"zam:video", makeWriter<CNativeVideoWriter>},
 };
 
@@ -52,8 +56,8 @@ bool loggedWrite(const Node& node, Body body)
 
 // The element of a page or group writer: its attributes, then a copy of each child's element tree under
 // the child's element name.
-pt::ptree buildContainer(const OXMAttrList& list, const OXMAttrMap& values,
-                         const std::vector<std::shared_ptr<CXMLShape>>& children)
+pt::ptree buildContainer(
+    const OXMAttrList& list, const OXMAttrMap& values, const std::vector<std::shared_ptr<CXMLShape>>& children)
 {
     pt::ptree element;
     makeAttrTree(element, list, values, false);

@@ -24,7 +24,11 @@ const char* const kContentFile = "content.xml";
 
 // Attributes of strokes that the archive does not carry, except on pictures.
 constexpr std::array<std::string_view, 5> kLineStyleAttributes = {
-    "stroke-dasharray", "stroke-linecap", "stroke-lineshape-start", "stroke-lineshape-end", "stroke-linejoin",
+    "stroke-dasharray",
+    "stroke-linecap",
+    "stroke-lineshape-start",
+    "stroke-lineshape-end",
+    "stroke-linejoin",
 };
 
 bool isLineStyleAttribute(const std::string& name)
@@ -223,7 +227,7 @@ bool CZAMConverter::convertElements(const std::string& elementName, const pt::pt
         if (elementName == "zam:g") {
             built = copyGroupElement(source, element);
         } else if (elementName == "zam:polyline" || elementName == "zam:rectangle" || elementName == "zam:ellipse" ||
-                   elementName == "zam:line" || elementName == "zam:triangle" || elementName == "zam:text") {
+            elementName == "zam:line" || elementName == "zam:triangle" || elementName == "zam:text") {
             built = copyElement(source, element);
         } else if (elementName == "zam:image") {
             built = copyImageElement(source, element);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Small bounds keep each run fast; the bounds themselves are part of what is exercised.
-constexpr UnzipLimits kLimits{64, 1 << 20};
+constexpr UnzipLimits kLimits {64, 1 << 20};
 
 // The folder QUILLAN_FUZZ_SANDBOX names (run-fuzz.sh makes and removes it), else a new temporary one.
 const fs::path& sandbox()

@@ -45,7 +45,7 @@ Session session;
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length)
 {
     return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                : CAIRO_STATUS_WRITE_ERROR;
+                                                                               : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Drops the open document without finishing it: the file keeps what was written so far.
@@ -81,9 +81,8 @@ std::optional<uint64_t> rgbByteCount(int32_t width, int32_t height)
 bool validPicture(const _t_PDFCreateData& picture, uint32_t pageWidth, uint32_t pageHeight)
 {
     const auto bytes = rgbByteCount(picture.lWidth, picture.lHeight);
-    return picture.lFormat == FOLIMO_FORMAT_RGB24 && picture.pData && bytes &&
-           picture.ulDataSize == *bytes && uint32_t(picture.lWidth) == pageWidth &&
-           uint32_t(picture.lHeight) == pageHeight && picture.sResolution > 0;
+    return picture.lFormat == FOLIMO_FORMAT_RGB24 && picture.pData && bytes && picture.ulDataSize == *bytes &&
+        uint32_t(picture.lWidth) == pageWidth && uint32_t(picture.lHeight) == pageHeight && picture.sResolution > 0;
 }
 
 // A cairo picture of the RGB bytes, rows from the top.
@@ -108,8 +107,7 @@ cairo_surface_t* makeImageSurface(const _t_PDFCreateData& picture)
 int32_t startPage(double widthInPoints, double heightInPoints)
 {
     if (!session.surface) {
-        session.surface = cairo_pdf_surface_create_for_stream(writeToFile, session.file, widthInPoints,
-                                                              heightInPoints);
+        session.surface = cairo_pdf_surface_create_for_stream(writeToFile, session.file, widthInPoints, heightInPoints);
         if (cairo_surface_status(session.surface) != CAIRO_STATUS_SUCCESS)
             return FOLIMO_ERR_PDF;
         cairo_pdf_surface_restrict_to_version(session.surface, session.version);
@@ -128,7 +126,7 @@ FOLIMO_EXPORT int32_t Initialize(void)
     std::lock_guard lock(sessionMutex);
     if (session.initialized)
         return FOLIMO_ERR_STATE;
-    session = Session{};
+    session = Session {};
     session.initialized = true;
     return FOLIMO_OK;
 }
@@ -137,7 +135,7 @@ FOLIMO_EXPORT int32_t Dispose(void)
 {
     std::lock_guard lock(sessionMutex);
     abandonDocument();
-    session = Session{};
+    session = Session {};
     return FOLIMO_OK;
 }
 
@@ -145,7 +143,7 @@ FOLIMO_EXPORT void SetDefaultStyleParams(_t_PDFCreateStyle* style)
 {
     if (!style)
         return;
-    *style = _t_PDFCreateStyle{};
+    *style = _t_PDFCreateStyle {};
     style->sPageLayout = 1;
     style->sColorMode = 1;
     style->lImageQuality = 100;
@@ -158,7 +156,7 @@ FOLIMO_EXPORT void SetDefaultCompParams(_t_PDFCreateComp* comp)
 {
     if (!comp)
         return;
-    *comp = _t_PDFCreateComp{};
+    *comp = _t_PDFCreateComp {};
     comp->lColorCompression = kFlateCompression;
     comp->lCompressionLevel = 6;
 }
@@ -166,13 +164,13 @@ FOLIMO_EXPORT void SetDefaultCompParams(_t_PDFCreateComp* comp)
 FOLIMO_EXPORT void SetDefaultOcrParams(_t_PDFCreateOcr* ocr)
 {
     if (ocr)
-        *ocr = _t_PDFCreateOcr{};
+        *ocr = _t_PDFCreateOcr {};
 }
 
 FOLIMO_EXPORT void SetDefaultCryptParams(_t_PDFCreateCrypt* crypt)
 {
     if (crypt)
-        *crypt = _t_PDFCreateCrypt{};
+        *crypt = _t_PDFCreateCrypt {};
 }
 
 FOLIMO_EXPORT void SetPrivateData(_t_PDFCreatePrivateData* data)
@@ -181,9 +179,8 @@ FOLIMO_EXPORT void SetPrivateData(_t_PDFCreatePrivateData* data)
     session.logFile = data ? data->pLogFile : nullptr;
 }
 
-FOLIMO_EXPORT int32_t OpenDocument(int32_t mode, const char* path, _t_PDFCreateStyle* style,
-                                   _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp,
-                                   _t_PDFCreateOcr* ocr, _t_PDFCreateExpiration* expiration)
+FOLIMO_EXPORT int32_t OpenDocument(int32_t mode, const char* path, _t_PDFCreateStyle* style, _t_PDFCreateInfo* info,
+    _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr, _t_PDFCreateExpiration* expiration)
 {
     std::lock_guard lock(sessionMutex);
     if (!session.initialized || session.open)
@@ -217,7 +214,7 @@ FOLIMO_EXPORT int32_t OpenDocument(int32_t mode, const char* path, _t_PDFCreateS
 }
 
 FOLIMO_EXPORT int32_t ConvertPDF(uint32_t pageWidth, uint32_t pageHeight, _t_PDCRect* cropBox, int16_t rotate,
-                                 _t_PDFCreateDataComponent* data, FolimoInProc inProc, FolimoPrProc prProc)
+    _t_PDFCreateDataComponent* data, FolimoInProc inProc, FolimoPrProc prProc)
 {
     std::lock_guard lock(sessionMutex);
     if (!session.open)
@@ -256,7 +253,7 @@ FOLIMO_EXPORT int32_t ConvertPDF(uint32_t pageWidth, uint32_t pageHeight, _t_PDC
     ++session.pages;
     if (session.logFile)
         std::fprintf(session.logFile, "page %u: %d x %d pixels at %d dpi\n", unsigned(session.pages),
-                     int(picture.lWidth), int(picture.lHeight), int(picture.sResolution));
+            int(picture.lWidth), int(picture.lHeight), int(picture.sResolution));
     if (prProc && prProc(100) != 0)
         return FOLIMO_ERR_CANCELLED;
     return FOLIMO_OK;

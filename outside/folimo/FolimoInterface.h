@@ -93,17 +93,17 @@ typedef struct _t_PDFCreateTextData _t_PDFCreateTextData;
 
 /* One page picture. */
 typedef struct _t_PDFCreateData {
-    int32_t lFormat;           /* FOLIMO_FORMAT_RGB24 */
+    int32_t lFormat; /* FOLIMO_FORMAT_RGB24 */
     int32_t lReserved0;
-    uint8_t* pData;            /* the pixels */
-    uint32_t ulDataSize;       /* byte count of the pixels: width x height x 3 */
+    uint8_t* pData; /* the pixels */
+    uint32_t ulDataSize; /* byte count of the pixels: width x height x 3 */
     int32_t lReserved1;
-    int32_t lWidth;            /* pixels */
-    int32_t lHeight;           /* pixels */
+    int32_t lWidth; /* pixels */
+    int32_t lHeight; /* pixels */
     uint8_t ucReserved2[8];
-    float fWidth;              /* pixels */
-    float fHeight;             /* pixels */
-    int16_t sResolution;       /* dots per inch */
+    float fWidth; /* pixels */
+    float fHeight; /* pixels */
+    int16_t sResolution; /* dots per inch */
     int16_t sReserved3;
     int32_t lReserved4;
     void* pReserved5[3];
@@ -136,23 +136,21 @@ typedef int32_t (*FolimoPrProc)(int32_t percent);
 
 /* The plug-in's own statuses. */
 #define FOLIMO_OK 0
-#define FOLIMO_ERR_STATE 1001       /* a call out of order, or a second session at once */
-#define FOLIMO_ERR_PARAM 1002       /* a missing or invalid argument or record */
-#define FOLIMO_ERR_FILE 1003        /* the file cannot be created or written */
+#define FOLIMO_ERR_STATE 1001 /* a call out of order, or a second session at once */
+#define FOLIMO_ERR_PARAM 1002 /* a missing or invalid argument or record */
+#define FOLIMO_ERR_FILE 1003 /* the file cannot be created or written */
 #define FOLIMO_ERR_UNSUPPORTED 1004 /* encryption, text recognition, expiry, crop box or rotation */
-#define FOLIMO_ERR_PDF 1005         /* the PDF library failed */
-#define FOLIMO_ERR_CANCELLED 1006   /* a callback stopped the page */
+#define FOLIMO_ERR_PDF 1005 /* the PDF library failed */
+#define FOLIMO_ERR_CANCELLED 1006 /* a callback stopped the page */
 
 /* The entry points, by the names the library exports them under. */
 typedef int32_t (*FolimoInitializeProc)(void);
 typedef int32_t (*FolimoDisposeProc)(void);
 typedef int32_t (*FolimoOpenDocumentProc)(int32_t mode, const char* path, _t_PDFCreateStyle* style,
-                                          _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt,
-                                          _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr,
-                                          _t_PDFCreateExpiration* expiration);
-typedef int32_t (*FolimoConvertPDFProc)(uint32_t pageWidth, uint32_t pageHeight, _t_PDCRect* cropBox,
-                                        int16_t rotate, _t_PDFCreateDataComponent* data,
-                                        FolimoInProc inProc, FolimoPrProc prProc);
+    _t_PDFCreateInfo* info, _t_PDFCreateCrypt* crypt, _t_PDFCreateComp* comp, _t_PDFCreateOcr* ocr,
+    _t_PDFCreateExpiration* expiration);
+typedef int32_t (*FolimoConvertPDFProc)(uint32_t pageWidth, uint32_t pageHeight, _t_PDCRect* cropBox, int16_t rotate,
+    _t_PDFCreateDataComponent* data, FolimoInProc inProc, FolimoPrProc prProc);
 typedef int32_t (*FolimoCloseDocumentProc)(void);
 typedef void (*FolimoSetDefaultStyleParamsProc)(_t_PDFCreateStyle* style);
 typedef void (*FolimoSetDefaultCompParamsProc)(_t_PDFCreateComp* comp);

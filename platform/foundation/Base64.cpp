@@ -10,7 +10,7 @@ constexpr char base64table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv
 
 constexpr std::array<std::int8_t, 256> decodingTable()
 {
-    std::array<std::int8_t, 256> table{};
+    std::array<std::int8_t, 256> table {};
     table.fill(-1);
     for (int i = 0; i < 64; ++i)
         table[static_cast<unsigned char>(base64table[i])] = static_cast<std::int8_t>(i);
@@ -25,9 +25,8 @@ std::string stringByBase64Encode(std::span<const std::uint8_t> data)
     text.reserve((data.size() + 2) / 3 * 4);
     for (std::size_t i = 0; i < data.size(); i += 3) {
         const std::size_t left = data.size() - i;
-        const std::uint32_t group = (std::uint32_t(data[i]) << 16)
-                                    | (left > 1 ? std::uint32_t(data[i + 1]) << 8 : 0)
-                                    | (left > 2 ? std::uint32_t(data[i + 2]) : 0);
+        const std::uint32_t group = (std::uint32_t(data[i]) << 16) | (left > 1 ? std::uint32_t(data[i + 1]) << 8 : 0) |
+            (left > 2 ? std::uint32_t(data[i + 2]) : 0);
         text.push_back(base64table[(group >> 18) & 0x3F]);
         text.push_back(base64table[(group >> 12) & 0x3F]);
         text.push_back(left > 1 ? base64table[(group >> 6) & 0x3F] : '=');

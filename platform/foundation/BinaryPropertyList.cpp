@@ -82,8 +82,7 @@ public:
 private:
     bool fail(std::string description)
     {
-        setError(m_error, makeError(PropertyList::kErrorDomain, PropertyList::CannotWrite,
-                                    std::move(description)));
+        setError(m_error, makeError(PropertyList::kErrorDomain, PropertyList::CannotWrite, std::move(description)));
         return false;
     }
 
@@ -137,8 +136,8 @@ private:
 
     void putString(const std::string& text)
     {
-        const bool ascii = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         if (ascii) {
             putMarker(0x50, text.size());
             m_out.insert(m_out.end(), text.begin(), text.end());
@@ -165,9 +164,7 @@ private:
             break;
         case Value::Type::Date:
             m_out.push_back(0x33);
-            putBigEndian(m_out,
-                         std::bit_cast<std::uint64_t>(value.asDate()->timeIntervalSinceReferenceDate),
-                         8);
+            putBigEndian(m_out, std::bit_cast<std::uint64_t>(value.asDate()->timeIntervalSinceReferenceDate), 8);
             break;
         case Value::Type::Data: {
             const Bytes& data = *value.asData();
@@ -218,8 +215,7 @@ private:
     void patchRef(std::size_t start, std::size_t slot, std::uint64_t index)
     {
         for (int k = 0; k < m_refSize; ++k)
-            m_out[start + slot * m_refSize + k] =
-                static_cast<std::uint8_t>(index >> ((m_refSize - 1 - k) * 8));
+            m_out[start + slot * m_refSize + k] = static_cast<std::uint8_t>(index >> ((m_refSize - 1 - k) * 8));
     }
 
     Error* m_error;
@@ -238,8 +234,8 @@ public:
 
     std::optional<Value> read()
     {
-        if (m_data.size() < sizeof(kMagic) + kTrailerSize + 1
-            || std::memcmp(m_data.data(), kMagic, sizeof(kMagic)) != 0)
+        if (m_data.size() < sizeof(kMagic) + kTrailerSize + 1 ||
+            std::memcmp(m_data.data(), kMagic, sizeof(kMagic)) != 0)
             return fail("not a binary property list");
         const std::size_t trailer = m_data.size() - kTrailerSize;
         m_offsetSize = m_data[trailer + 6];
@@ -249,8 +245,8 @@ public:
         m_tableOffset = bigEndian(trailer + 24, 8);
         if (!validSize(m_offsetSize) || !validSize(m_refSize))
             return fail("bad sizes in the trailer");
-        if (count == 0 || top >= count || m_tableOffset < sizeof(kMagic) || m_tableOffset > trailer
-            || count > (trailer - m_tableOffset) / m_offsetSize)
+        if (count == 0 || top >= count || m_tableOffset < sizeof(kMagic) || m_tableOffset > trailer ||
+            count > (trailer - m_tableOffset) / m_offsetSize)
             return fail("bad object table");
         m_count = count;
         m_state.assign(count, State::Unread);
@@ -263,8 +259,7 @@ private:
 
     std::nullopt_t fail(std::string description)
     {
-        setError(m_error, makeError(PropertyList::kErrorDomain, PropertyList::CannotRead,
-                                    std::move(description)));
+        setError(m_error, makeError(PropertyList::kErrorDomain, PropertyList::CannotRead, std::move(description)));
         return std::nullopt;
     }
 
@@ -339,14 +334,14 @@ private:
             if ((size != 4 && size != 8) || !fits(position, size))
                 return fail("bad real");
             if (size == 4)
-                return Value(static_cast<double>(
-                    std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(position, 4)))));
+                return Value(
+                    static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bigEndian(position, 4)))));
             return Value(std::bit_cast<double>(bigEndian(position, 8)));
         }
         case 0x3:
             if (marker != 0x33 || !fits(position, 8))
                 return fail("bad date");
-            return Value(Date{std::bit_cast<double>(bigEndian(position, 8))});
+            return Value(Date {std::bit_cast<double>(bigEndian(position, 8))});
         case 0x4: {
             std::uint64_t length = 0;
             if (!readCount(position, marker, length) || !fits(position, length))
@@ -366,8 +361,7 @@ private:
         }
         case 0x6: {
             std::uint64_t units = 0;
-            if (!readCount(position, marker, units) || units > m_tableOffset
-                || !fits(position, units * 2))
+            if (!readCount(position, marker, units) || units > m_tableOffset || !fits(position, units * 2))
                 return fail("bad string");
             return readUtf16(position, units);
         }
@@ -376,13 +370,11 @@ private:
             if (size > 8 || !fits(position, size))
                 return fail("bad reference");
             // Object references of keyed archives read as their XML form.
-            return Value(Value::Dictionary{
-                {"CF$UID", Value(static_cast<std::int64_t>(bigEndian(position, size)))}});
+            return Value(Value::Dictionary {{"CF$UID", Value(static_cast<std::int64_t>(bigEndian(position, size)))}});
         }
         case 0xA: {
             std::uint64_t count = 0;
-            if (!readCount(position, marker, count) || count > m_tableOffset
-                || !fits(position, count * m_refSize))
+            if (!readCount(position, marker, count) || count > m_tableOffset || !fits(position, count * m_refSize))
                 return fail("bad array");
             Value::Array items;
             items.reserve(count);
@@ -396,8 +388,7 @@ private:
         }
         case 0xD: {
             std::uint64_t count = 0;
-            if (!readCount(position, marker, count) || count > m_tableOffset
-                || !fits(position, 2 * count * m_refSize))
+            if (!readCount(position, marker, count) || count > m_tableOffset || !fits(position, 2 * count * m_refSize))
                 return fail("bad dictionary");
             Value::Dictionary entries;
             for (std::uint64_t k = 0; k < count; ++k) {
@@ -406,8 +397,7 @@ private:
                     return std::nullopt;
                 if (!key->isString())
                     return fail("dictionary key is not a string");
-                auto item = readObject(bigEndian(position + (count + k) * m_refSize, m_refSize),
-                                       depth + 1);
+                auto item = readObject(bigEndian(position + (count + k) * m_refSize, m_refSize), depth + 1);
                 if (!item)
                     return std::nullopt;
                 entries.emplace(*key->asString(), std::move(*item));
@@ -427,8 +417,8 @@ private:
             // 128-bit integers: accepted when the value fits the signed 64-bit range.
             const std::uint64_t high = bigEndian(position, 8);
             const std::uint64_t low = bigEndian(position + 8, 8);
-            const bool fitsRange = (high == 0 && low <= std::uint64_t(INT64_MAX))
-                                   || (high == ~std::uint64_t(0) && low > std::uint64_t(INT64_MAX));
+            const bool fitsRange = (high == 0 && low <= std::uint64_t(INT64_MAX)) ||
+                (high == ~std::uint64_t(0) && low > std::uint64_t(INT64_MAX));
             if (!fitsRange)
                 return fail("integer outside the 64-bit range");
             return Value(static_cast<std::int64_t>(low));

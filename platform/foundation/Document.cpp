@@ -8,18 +8,11 @@ void Document::updateChangeCount(DocumentChangeType change)
 {
     switch (change) {
     case DocumentChangeType::Done:
-    case DocumentChangeType::Redone:
-        ++m_changeCount;
-        break;
-    case DocumentChangeType::Undone:
-        --m_changeCount;
-        break;
-    case DocumentChangeType::Cleared:
-        m_changeCount = 0;
-        break;
+    case DocumentChangeType::Redone: ++m_changeCount; break;
+    case DocumentChangeType::Undone: --m_changeCount; break;
+    case DocumentChangeType::Cleared: m_changeCount = 0; break;
     case DocumentChangeType::ReadOtherContents:
-    case DocumentChangeType::Autosaved:
-        break;
+    case DocumentChangeType::Autosaved: break;
     }
 }
 

@@ -20,7 +20,7 @@ inline constexpr const char* kPOSIXErrorDomain = "POSIX";
 
 inline Error makeError(std::string domain, long code, std::string description)
 {
-    return Error{std::move(domain), code, std::move(description)};
+    return Error {std::move(domain), code, std::move(description)};
 }
 
 // Stores `value` in `*out` when the caller asked for the error (out is not null).

@@ -17,8 +17,8 @@ namespace {
 
 bool fail(Error* error, int code, std::string_view what, const std::filesystem::path& path)
 {
-    setError(error, makeError(kPOSIXErrorDomain, code,
-                              std::string(what) + " " + path.string() + ": " + std::strerror(code)));
+    setError(error,
+        makeError(kPOSIXErrorDomain, code, std::string(what) + " " + path.string() + ": " + std::strerror(code)));
     return false;
 }
 
@@ -50,8 +50,8 @@ std::string temporaryNameFor(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> counter {0};
     thread_local std::minstd_rand random(std::random_device {}());
-    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + "-" + std::to_string(random());
+    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+        "-" + std::to_string(random());
 }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
@@ -95,8 +95,7 @@ std::optional<Bytes> readFileContents(const std::filesystem::path& path, Error* 
     return content;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         Error* error)
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Error* error)
 {
     if (path.filename().empty())
         return fail(error, EISDIR, "cannot write", path);

@@ -20,8 +20,7 @@ std::optional<Bytes> readFileContents(const std::filesystem::path& path, Error* 
 // never a part: the bytes go to a new file beside it, are flushed to the disk, and the new file is
 // renamed over the old one. A new file gets mode 0666 less the umask; an existing file keeps its
 // mode. The folder must exist. On failure the old file is untouched and no temporary file stays.
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                         Error* error);
+bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Error* error);
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's lifetime. Every holder
 // opens the lock file anew, so the lock excludes other processes and other threads alike.

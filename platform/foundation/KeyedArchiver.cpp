@@ -31,8 +31,8 @@ const char* typeName(Value::Type type)
 bool checkClasses(const Value& value, const std::vector<std::string>& allowed, Error* error)
 {
     if (const Value::Array* items = value.asArray()) {
-        return std::all_of(items->begin(), items->end(),
-                           [&](const Value& item) { return checkClasses(item, allowed, error); });
+        return std::all_of(
+            items->begin(), items->end(), [&](const Value& item) { return checkClasses(item, allowed, error); });
     }
     const Value::Dictionary* entries = value.asDictionary();
     if (!entries)
@@ -43,15 +43,14 @@ bool checkClasses(const Value& value, const std::vector<std::string>& allowed, E
             KeyedUnarchiver::fail(error, "object with a class that is not a name");
             return false;
         }
-        if (*text != KeyedArchiver::kNoObjectClass
-            && std::find(allowed.begin(), allowed.end(), *text) == allowed.end()) {
+        if (*text != KeyedArchiver::kNoObjectClass &&
+            std::find(allowed.begin(), allowed.end(), *text) == allowed.end()) {
             KeyedUnarchiver::fail(error, "object of class " + *text + " is not allowed here");
             return false;
         }
     }
-    return std::all_of(entries->begin(), entries->end(), [&](const auto& entry) {
-        return checkClasses(entry.second, allowed, error);
-    });
+    return std::all_of(entries->begin(), entries->end(),
+        [&](const auto& entry) { return checkClasses(entry.second, allowed, error); });
 }
 
 } // namespace
@@ -78,8 +77,7 @@ Bytes KeyedArchiver::archivedDataWithRootNode(const Value& root, Error* error)
     Error writeError;
     auto data = PropertyList::dataFromPropertyList(archive, PropertyListFormat::Binary, &writeError);
     if (!data) {
-        setError(error, makeError(kErrorDomain, CannotArchive,
-                                  "cannot archive: " + writeError.description));
+        setError(error, makeError(kErrorDomain, CannotArchive, "cannot archive: " + writeError.description));
         return Bytes();
     }
     return std::move(*data);
@@ -102,9 +100,8 @@ std::optional<Value> KeyedUnarchiver::rootNode(std::span<const std::uint8_t> dat
     return *root;
 }
 
-std::optional<Value> KeyedUnarchiver::unarchivedRootNode(std::span<const std::uint8_t> data,
-                                                         const std::vector<std::string>& allowedClasses,
-                                                         Error* error)
+std::optional<Value> KeyedUnarchiver::unarchivedRootNode(
+    std::span<const std::uint8_t> data, const std::vector<std::string>& allowedClasses, Error* error)
 {
     auto root = rootNode(data, error);
     if (!root)
@@ -122,26 +119,24 @@ std::string KeyedUnarchiver::className(const Value& node)
     return name ? *name : std::string();
 }
 
-const Value* KeyedUnarchiver::requireField(const Value::Dictionary& fields, std::string_view key,
-                                           Value::Type type, Error* error)
+const Value* KeyedUnarchiver::requireField(
+    const Value::Dictionary& fields, std::string_view key, Value::Type type, Error* error)
 {
     const auto it = fields.find(std::string(key));
     if (it != fields.end() && it->second.type() == type)
         return &it->second;
     const auto name = fields.find("$class");
-    const std::string owner = name != fields.end() && name->second.isString()
-                                  ? *name->second.asString()
-                                  : std::string("object");
-    fail(error, owner + " field \"" + std::string(key) + "\" "
-                    + (it == fields.end() ? std::string("is missing")
-                                          : std::string("is not of kind ") + typeName(type)));
+    const std::string owner =
+        name != fields.end() && name->second.isString() ? *name->second.asString() : std::string("object");
+    fail(error,
+        owner + " field \"" + std::string(key) + "\" " +
+            (it == fields.end() ? std::string("is missing") : std::string("is not of kind ") + typeName(type)));
     return nullptr;
 }
 
 std::nullopt_t KeyedUnarchiver::fail(Error* error, std::string description)
 {
-    setError(error, makeError(KeyedArchiver::kErrorDomain, KeyedArchiver::CannotUnarchive,
-                              std::move(description)));
+    setError(error, makeError(KeyedArchiver::kErrorDomain, KeyedArchiver::CannotUnarchive, std::move(description)));
     return std::nullopt;
 }
 

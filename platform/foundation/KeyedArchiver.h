@@ -74,15 +74,13 @@ public:
     // The root node of an archive after checking that every object in it is of one of
     // `allowedClasses` (no object is always allowed); the node of no object for the archive of
     // no object.
-    static std::optional<Value> unarchivedRootNode(std::span<const std::uint8_t> data,
-                                                   const std::vector<std::string>& allowedClasses,
-                                                   Error* error);
+    static std::optional<Value> unarchivedRootNode(
+        std::span<const std::uint8_t> data, const std::vector<std::string>& allowedClasses, Error* error);
 
     // The object of type T at the root. For T = std::optional<U>, the archive of no object gives
     // an empty optional; for other T it is an error.
     template <class T>
-    static std::optional<T> unarchivedObjectOfClass(std::span<const std::uint8_t> data,
-                                                    Error* error);
+    static std::optional<T> unarchivedObjectOfClass(std::span<const std::uint8_t> data, Error* error);
 
     // The object of type T that `node` holds, its class checked against T's codec.
     template <class T>
@@ -90,15 +88,12 @@ public:
 
     // The class named by a node; empty when the value is not a node.
     static std::string className(const Value& node);
-    static bool isNoObject(const Value& node)
-    {
-        return className(node) == KeyedArchiver::kNoObjectClass;
-    }
+    static bool isNoObject(const Value& node) { return className(node) == KeyedArchiver::kNoObjectClass; }
 
     // For codecs: the field `key` when present and of `type`; otherwise null and `*error` set,
     // naming the class and the field.
-    static const Value* requireField(const Value::Dictionary& fields, std::string_view key,
-                                     Value::Type type, Error* error);
+    static const Value* requireField(
+        const Value::Dictionary& fields, std::string_view key, Value::Type type, Error* error);
 
     static std::nullopt_t fail(Error* error, std::string description);
 
@@ -149,9 +144,11 @@ struct ArchiveCodec<std::vector<T>> {
 
 namespace detail {
 template <class T>
-struct IsOptional : std::false_type {};
+struct IsOptional : std::false_type {
+};
 template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 } // namespace detail
 
 template <class T>
@@ -174,13 +171,13 @@ std::optional<T> KeyedUnarchiver::decode(const Value& node, Error* error)
     } else {
         const std::string name = className(node);
         if (name != ArchiveCodec<T>::className)
-            return fail(error, "found " + (name.empty() ? std::string("no object node") : name)
-                                   + " where " + ArchiveCodec<T>::className + " was expected");
+            return fail(error,
+                "found " + (name.empty() ? std::string("no object node") : name) + " where " +
+                    ArchiveCodec<T>::className + " was expected");
         try {
             return ArchiveCodec<T>::decode(*node.asDictionary(), error);
         } catch (const std::exception& exception) {
-            return fail(error, std::string("cannot decode ") + ArchiveCodec<T>::className + ": "
-                                   + exception.what());
+            return fail(error, std::string("cannot decode ") + ArchiveCodec<T>::className + ": " + exception.what());
         } catch (...) {
             return fail(error, std::string("cannot decode ") + ArchiveCodec<T>::className);
         }
@@ -188,8 +185,7 @@ std::optional<T> KeyedUnarchiver::decode(const Value& node, Error* error)
 }
 
 template <class T>
-std::optional<T> KeyedUnarchiver::unarchivedObjectOfClass(std::span<const std::uint8_t> data,
-                                                          Error* error)
+std::optional<T> KeyedUnarchiver::unarchivedObjectOfClass(std::span<const std::uint8_t> data, Error* error)
 {
     auto root = rootNode(data, error);
     if (!root)

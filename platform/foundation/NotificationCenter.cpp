@@ -35,15 +35,15 @@ NotificationCenter::Token NotificationCenter::addObserver(std::string name, Obse
 bool NotificationCenter::isCalledElsewhere(const Entry& entry) const
 {
     const auto self = std::this_thread::get_id();
-    return std::any_of(entry.callers.begin(), entry.callers.end(),
-                       [self](std::thread::id caller) { return caller != self; });
+    return std::any_of(
+        entry.callers.begin(), entry.callers.end(), [self](std::thread::id caller) { return caller != self; });
 }
 
 void NotificationCenter::removeObserver(Token token)
 {
     std::unique_lock lock(m_mutex);
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [token](const auto& entry) { return entry->token == token; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(), [token](const auto& entry) { return entry->token == token; });
     if (found == m_entries.end())
         return;
     const std::shared_ptr<Entry> entry = *found;

@@ -29,8 +29,8 @@ T leadingHex(std::string_view text)
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
         ++at;
-    if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')
-        && hexDigit(text[at + 2]) >= 0)
+    if (text.size() - at > 2 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+        hexDigit(text[at + 2]) >= 0)
         at += 2;
     T value = 0;
     for (; at < text.size() && hexDigit(text[at]) >= 0; ++at) {
@@ -44,8 +44,8 @@ T leadingHex(std::string_view text)
 
 bool isColourText(std::string_view text, std::size_t length)
 {
-    return text.size() == length && text.front() == '#'
-           && text.substr(1).find_first_not_of(kHexDigits) == std::string_view::npos;
+    return text.size() == length && text.front() == '#' &&
+        text.substr(1).find_first_not_of(kHexDigits) == std::string_view::npos;
 }
 
 } // namespace
@@ -66,15 +66,14 @@ bool checkWithFormat(std::string_view text, std::string_view characters)
     const auto allowed = decodeUtf8(characters);
     if (!codes || !allowed)
         return false;
-    return std::all_of(codes->begin(), codes->end(), [&](char32_t code) {
-        return allowed->find(code) != std::u32string::npos;
-    });
+    return std::all_of(
+        codes->begin(), codes->end(), [&](char32_t code) { return allowed->find(code) != std::u32string::npos; });
 }
 
 bool isDecimal(std::string_view text)
 {
-    if (text.empty() || std::string_view("0123456789-").find(text.front()) == std::string_view::npos
-        || kDigits.find(text.back()) == std::string_view::npos)
+    if (text.empty() || std::string_view("0123456789-").find(text.front()) == std::string_view::npos ||
+        kDigits.find(text.back()) == std::string_view::npos)
         return false;
     if (text.size() < 3)
         return true;

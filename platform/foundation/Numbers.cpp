@@ -23,9 +23,8 @@ std::size_t skipSpace(std::string_view text, std::size_t at)
 std::string toChars(double value, std::chars_format format, std::optional<int> precision)
 {
     char buffer[512]; // the largest double in fixed notation with 100 decimals fits
-    const auto result = precision
-                            ? std::to_chars(buffer, buffer + sizeof buffer, value, format, *precision)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    const auto result = precision ? std::to_chars(buffer, buffer + sizeof buffer, value, format, *precision)
+                                  : std::to_chars(buffer, buffer + sizeof buffer, value, format);
     if (result.ec != std::errc())
         return std::string();
     return std::string(buffer, result.ptr);
@@ -42,7 +41,7 @@ std::optional<T> parseAt(std::string_view text, std::size_t& end)
         if (at < text.size() && text[at] == '-')
             return std::nullopt; // "+-1"
     }
-    T value{};
+    T value {};
     const char* first = text.data() + at;
     const auto result = std::from_chars(first, text.data() + text.size(), value);
     if (result.ec != std::errc())

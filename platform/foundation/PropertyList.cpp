@@ -8,11 +8,11 @@
 #include <plist/plist.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cctype>
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -61,15 +61,13 @@ using MallocHolder = std::unique_ptr<T, MallocFree>;
 
 bool writeFailure(Error* error, std::string description)
 {
-    setError(error, makeError(PropertyList::kErrorDomain, PropertyList::CannotWrite,
-                              std::move(description)));
+    setError(error, makeError(PropertyList::kErrorDomain, PropertyList::CannotWrite, std::move(description)));
     return false;
 }
 
 std::nullopt_t readFailure(Error* error, std::string description)
 {
-    setError(error, makeError(PropertyList::kErrorDomain, PropertyList::CannotRead,
-                              std::move(description)));
+    setError(error, makeError(PropertyList::kErrorDomain, PropertyList::CannotRead, std::move(description)));
     return std::nullopt;
 }
 
@@ -103,9 +101,7 @@ private:
         case Value::Type::Integer:
             m_out += indent + "<integer>" + std::to_string(*value.asInteger()) + "</integer>\n";
             return true;
-        case Value::Type::Real:
-            m_out += indent + "<real>" + realText(*value.asReal()) + "</real>\n";
-            return true;
+        case Value::Type::Real: m_out += indent + "<real>" + realText(*value.asReal()) + "</real>\n"; return true;
         case Value::Type::String:
             if (!checkText(*value.asString()))
                 return false;
@@ -192,18 +188,18 @@ private:
     {
         using namespace std::chrono;
         const double seconds = std::floor(interval);
-        if (!(seconds >= std::numeric_limits<std::int32_t>::min()
-              && seconds <= std::numeric_limits<std::int32_t>::max()))
+        if (!(seconds >= std::numeric_limits<std::int32_t>::min() &&
+                seconds <= std::numeric_limits<std::int32_t>::max()))
             return std::nullopt;
         constexpr std::int64_t referenceDate = 978307200; // 2001-01-01 in Unix time
-        const sys_seconds time{std::chrono::seconds(static_cast<std::int64_t>(seconds) + referenceDate)};
+        const sys_seconds time {std::chrono::seconds(static_cast<std::int64_t>(seconds) + referenceDate)};
         const sys_days day = floor<days>(time);
-        const year_month_day date{day};
-        const hh_mm_ss clock{time - day};
+        const year_month_day date {day};
+        const hh_mm_ss clock {time - day};
         char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
-                      unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-                      int(clock.minutes().count()), int(clock.seconds().count()));
+        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+            unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+            int(clock.seconds().count()));
         return std::string(text);
     }
 
@@ -244,7 +240,7 @@ std::optional<Value> fromPlist(plist_t node, int depth, Error* error)
         std::int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
         const double fraction = std::abs(microseconds) / 1e6;
-        return Value(Date{seconds < 0 ? seconds - fraction : seconds + fraction});
+        return Value(Date {seconds < 0 ? seconds - fraction : seconds + fraction});
     }
     case PLIST_DATA: {
         char* raw = nullptr;
@@ -257,7 +253,7 @@ std::optional<Value> fromPlist(plist_t node, int depth, Error* error)
     case PLIST_UID: {
         std::uint64_t uid = 0;
         plist_get_uid_val(node, &uid);
-        return Value(Value::Dictionary{{"CF$UID", Value(static_cast<std::int64_t>(uid))}});
+        return Value(Value::Dictionary {{"CF$UID", Value(static_cast<std::int64_t>(uid))}});
     }
     case PLIST_ARRAY: {
         Value::Array items;
@@ -314,8 +310,8 @@ int xmlNestingDepth(std::string_view text)
             length = 4;
         else
             continue;
-        if (name.size() > length && name[length] != '>' && name[length] != '/'
-            && !std::isspace(static_cast<unsigned char>(name[length])))
+        if (name.size() > length && name[length] != '>' && name[length] != '/' &&
+            !std::isspace(static_cast<unsigned char>(name[length])))
             continue;
         if (closing) {
             --depth;
@@ -358,23 +354,21 @@ std::optional<Value> readXMLPropertyList(std::span<const std::uint8_t> data, Err
 
 } // namespace detail
 
-std::optional<Bytes> PropertyList::dataFromPropertyList(const Value& value,
-                                                        PropertyListFormat format, Error* error)
+std::optional<Bytes> PropertyList::dataFromPropertyList(const Value& value, PropertyListFormat format, Error* error)
 {
     return format == PropertyListFormat::Binary ? detail::writeBinaryPropertyList(value, error)
                                                 : detail::writeXMLPropertyList(value, error);
 }
 
-std::optional<Value> PropertyList::propertyListFromData(std::span<const std::uint8_t> data,
-                                                        Error* error, PropertyListFormat* format)
+std::optional<Value> PropertyList::propertyListFromData(
+    std::span<const std::uint8_t> data, Error* error, PropertyListFormat* format)
 {
     if (data.empty()) {
         setError(error, makeError(kErrorDomain, CannotRead, "no data"));
         return std::nullopt;
     }
     const bool binary = detail::isBinaryPropertyList(data);
-    auto value = binary ? detail::readBinaryPropertyList(data, error)
-                        : detail::readXMLPropertyList(data, error);
+    auto value = binary ? detail::readBinaryPropertyList(data, error) : detail::readXMLPropertyList(data, error);
     if (value && format)
         *format = binary ? PropertyListFormat::Binary : PropertyListFormat::XML;
     return value;

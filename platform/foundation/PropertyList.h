@@ -29,13 +29,11 @@ public:
 
     // The serialised form of `value`; none (and `*error` set) when the value holds a null, a
     // string that is not UTF-8, or nests deeper than `kMaxDepth`.
-    static std::optional<Bytes> dataFromPropertyList(const Value& value, PropertyListFormat format,
-                                                     Error* error);
+    static std::optional<Bytes> dataFromPropertyList(const Value& value, PropertyListFormat format, Error* error);
 
     // The value held by `data` in either format; `*format`, when given, tells which one it was.
-    static std::optional<Value> propertyListFromData(std::span<const std::uint8_t> data,
-                                                     Error* error,
-                                                     PropertyListFormat* format = nullptr);
+    static std::optional<Value> propertyListFromData(
+        std::span<const std::uint8_t> data, Error* error, PropertyListFormat* format = nullptr);
 };
 
 } // namespace platform

@@ -83,8 +83,9 @@ bool RecentDocuments::write(Error* error) const
     std::error_code failed;
     fs::create_directories(m_filePath.parent_path(), failed);
     if (failed) {
-        setError(error, makeError(kPOSIXErrorDomain, failed.value(),
-                                  "cannot create " + m_filePath.parent_path().string() + ": " + failed.message()));
+        setError(error,
+            makeError(kPOSIXErrorDomain, failed.value(),
+                "cannot create " + m_filePath.parent_path().string() + ": " + failed.message()));
         return false;
     }
     return writeFileAtomically(m_filePath, *bytes, error);

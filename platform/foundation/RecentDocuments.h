@@ -25,8 +25,8 @@ public:
     // else ".local/share" in the home folder; then the product's bundle identifier.
     static std::filesystem::path defaultFilePath();
 
-    explicit RecentDocuments(std::filesystem::path filePath = defaultFilePath(),
-                             std::size_t maximumCount = kDefaultMaximumCount);
+    explicit RecentDocuments(
+        std::filesystem::path filePath = defaultFilePath(), std::size_t maximumCount = kDefaultMaximumCount);
     RecentDocuments(const RecentDocuments&) = delete;
     RecentDocuments& operator=(const RecentDocuments&) = delete;
 

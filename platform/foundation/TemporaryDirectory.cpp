@@ -12,11 +12,10 @@ namespace platform {
 
 namespace {
 
-std::filesystem::path fail(Error* error, int code, const std::filesystem::path& path,
-                           std::string_view what)
+std::filesystem::path fail(Error* error, int code, const std::filesystem::path& path, std::string_view what)
 {
-    setError(error, makeError(kPOSIXErrorDomain, code,
-                              std::string(what) + " " + path.string() + ": " + std::strerror(code)));
+    setError(error,
+        makeError(kPOSIXErrorDomain, code, std::string(what) + " " + path.string() + ": " + std::strerror(code)));
     return {};
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Numbers.h"
 
-
 namespace platform {
 
 namespace {

@@ -35,12 +35,24 @@ bool operator==(const Date& a, const Date& b)
     return sameReal(a.timeIntervalSinceReferenceDate, b.timeIntervalSinceReferenceDate);
 }
 
-Value::Value(const char* value) : Value(std::string(value ? value : "")) {}
-Value::Value(std::string_view value) : Value(std::string(value)) {}
-Value::Value(std::string value) : m_payload(std::make_shared<const std::string>(std::move(value))) {}
-Value::Value(Bytes value) : m_payload(std::make_shared<const Bytes>(std::move(value))) {}
-Value::Value(Array value) : m_payload(std::make_shared<const Array>(std::move(value))) {}
-Value::Value(Dictionary value) : m_payload(std::make_shared<const Dictionary>(std::move(value))) {}
+Value::Value(const char* value) : Value(std::string(value ? value : ""))
+{
+}
+Value::Value(std::string_view value) : Value(std::string(value))
+{
+}
+Value::Value(std::string value) : m_payload(std::make_shared<const std::string>(std::move(value)))
+{
+}
+Value::Value(Bytes value) : m_payload(std::make_shared<const Bytes>(std::move(value)))
+{
+}
+Value::Value(Array value) : m_payload(std::make_shared<const Array>(std::move(value)))
+{
+}
+Value::Value(Dictionary value) : m_payload(std::make_shared<const Dictionary>(std::move(value)))
+{
+}
 
 Value Value::array(std::initializer_list<Value> items)
 {

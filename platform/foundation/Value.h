@@ -40,8 +40,8 @@ public:
     Value(std::nullptr_t) {}
     Value(bool value) : m_payload(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T value) : m_payload(static_cast<std::int64_t>(value))
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T value)
+        : m_payload(static_cast<std::int64_t>(value))
     {
     }
     Value(double value) : m_payload(value) {}
@@ -90,10 +90,7 @@ public:
     // The same with a fallback for the other kinds.
     double doubleValue(double fallback = 0.0) const { return numberAsDouble().value_or(fallback); }
     bool boolValue(bool fallback = false) const { return numberAsBool().value_or(fallback); }
-    std::int64_t integerValue(std::int64_t fallback = 0) const
-    {
-        return numberAsInteger().value_or(fallback);
-    }
+    std::int64_t integerValue(std::int64_t fallback = 0) const { return numberAsInteger().value_or(fallback); }
 
     // Dictionary entry under `key`; null when this is not a dictionary or has no such entry.
     const Value* find(std::string_view key) const;
@@ -106,10 +103,8 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    using Payload = std::variant<std::monostate, bool, std::int64_t, double,
-                                 std::shared_ptr<const std::string>, std::shared_ptr<const Bytes>,
-                                 Date, std::shared_ptr<const Array>,
-                                 std::shared_ptr<const Dictionary>>;
+    using Payload = std::variant<std::monostate, bool, std::int64_t, double, std::shared_ptr<const std::string>,
+        std::shared_ptr<const Bytes>, Date, std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>>;
     Payload m_payload;
 };
 

@@ -18,7 +18,8 @@ namespace {
 
 // The device text is laid out on: 72 dpi, so one point of font size is one unit of the page.
 // Only its metrics are read, from any thread.
-QPaintDevice* layoutDevice() {
+QPaintDevice* layoutDevice()
+{
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
         image.setDotsPerMeterX(2835);
@@ -28,7 +29,8 @@ QPaintDevice* layoutDevice() {
     return &device;
 }
 
-Qt::Alignment qtAlignment(TextAlignment alignment) {
+Qt::Alignment qtAlignment(TextAlignment alignment)
+{
     switch (alignment) {
     case TextAlignment::Center: return Qt::AlignHCenter;
     case TextAlignment::Right: return Qt::AlignRight;
@@ -39,7 +41,8 @@ Qt::Alignment qtAlignment(TextAlignment alignment) {
     return Qt::AlignLeading;
 }
 
-QTextCharFormat charFormat(const StringAttributes& attributes) {
+QTextCharFormat charFormat(const StringAttributes& attributes)
+{
     QTextCharFormat format;
     format.setFont(attributes.font.toQFont(), QTextCharFormat::FontPropertiesAll);
     format.setForeground(attributes.foregroundColor ? attributes.foregroundColor->toQColor() : QColor(Qt::black));
@@ -47,19 +50,22 @@ QTextCharFormat charFormat(const StringAttributes& attributes) {
     return format;
 }
 
-bool isParagraphBreak(QChar c) {
+bool isParagraphBreak(QChar c)
+{
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
-}  // namespace
+} // namespace
 
-Font Font::userFontOfSize(double size) {
+Font Font::userFontOfSize(double size)
+{
     Font font;
     font.pointSize = size > 0.0 ? size : kDefaultSize;
     return font;
 }
 
-QFont Font::toQFont() const {
+QFont Font::toQFont() const
+{
     QFont font;
     font.setFamilies({QString::fromStdString(family), QString::fromLatin1(kStandardFamily)});
     font.setPointSizeF(pointSize > 0.0 ? pointSize : kDefaultSize);
@@ -68,21 +74,28 @@ QFont Font::toQFont() const {
     return font;
 }
 
-AttributedString::AttributedString(std::string_view utf8, const StringAttributes& attributes) {
+AttributedString::AttributedString(std::string_view utf8, const StringAttributes& attributes)
+{
     appendString(utf8, attributes);
 }
 
-AttributedString::AttributedString(const QString& text, const StringAttributes& attributes) {
+AttributedString::AttributedString(const QString& text, const StringAttributes& attributes)
+{
     appendString(text, attributes);
 }
 
-std::string AttributedString::string() const { return m_text.toStdString(); }
+std::string AttributedString::string() const
+{
+    return m_text.toStdString();
+}
 
-void AttributedString::appendString(std::string_view utf8, const StringAttributes& attributes) {
+void AttributedString::appendString(std::string_view utf8, const StringAttributes& attributes)
+{
     appendString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), attributes);
 }
 
-void AttributedString::appendString(const QString& text, const StringAttributes& attributes) {
+void AttributedString::appendString(const QString& text, const StringAttributes& attributes)
+{
     if (text.isEmpty())
         return;
     const std::size_t start = length();
@@ -91,7 +104,8 @@ void AttributedString::appendString(const QString& text, const StringAttributes&
     normalize();
 }
 
-void AttributedString::appendAttributedString(const AttributedString& other) {
+void AttributedString::appendAttributedString(const AttributedString& other)
+{
     const std::size_t start = length();
     m_text += other.m_text;
     for (const Run& run : other.m_runs)
@@ -99,20 +113,23 @@ void AttributedString::appendAttributedString(const AttributedString& other) {
     normalize();
 }
 
-std::size_t AttributedString::runIndexAt(std::size_t index) const {
-    auto it = std::upper_bound(m_runs.begin(), m_runs.end(), index,
-                               [](std::size_t i, const Run& run) { return i < run.range.location; });
+std::size_t AttributedString::runIndexAt(std::size_t index) const
+{
+    auto it = std::upper_bound(
+        m_runs.begin(), m_runs.end(), index, [](std::size_t i, const Run& run) { return i < run.range.location; });
     return static_cast<std::size_t>(it - m_runs.begin()) - 1;
 }
 
-const StringAttributes& AttributedString::attributesAtIndex(std::size_t index, TextRange* effectiveRange) const {
+const StringAttributes& AttributedString::attributesAtIndex(std::size_t index, TextRange* effectiveRange) const
+{
     const Run& run = m_runs.at(runIndexAt(std::min(index, length() - 1)));
     if (effectiveRange)
         *effectiveRange = run.range;
     return run.attributes;
 }
 
-void AttributedString::setAttributes(const StringAttributes& attributes, TextRange range) {
+void AttributedString::setAttributes(const StringAttributes& attributes, TextRange range)
+{
     const std::size_t start = std::min(range.location, length());
     const std::size_t end = std::min(range.end(), length());
     if (start >= end)
@@ -121,20 +138,21 @@ void AttributedString::setAttributes(const StringAttributes& attributes, TextRan
     for (const Run& run : m_runs) {
         // Keep the parts of each run before and after the range.
         if (run.range.location < start)
-            runs.push_back({{run.range.location, std::min(run.range.end(), start) - run.range.location}, run.attributes});
+            runs.push_back(
+                {{run.range.location, std::min(run.range.end(), start) - run.range.location}, run.attributes});
         if (run.range.end() > end) {
             const std::size_t from = std::max(run.range.location, end);
             runs.push_back({{from, run.range.end() - from}, run.attributes});
         }
     }
     runs.push_back({{start, end - start}, attributes});
-    std::sort(runs.begin(), runs.end(),
-              [](const Run& a, const Run& b) { return a.range.location < b.range.location; });
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.range.location < b.range.location; });
     m_runs = std::move(runs);
     normalize();
 }
 
-AttributedString AttributedString::attributedSubstringFromRange(TextRange range) const {
+AttributedString AttributedString::attributedSubstringFromRange(TextRange range) const
+{
     AttributedString result;
     const std::size_t start = std::min(range.location, length());
     const std::size_t end = std::min(range.end(), length());
@@ -142,18 +160,20 @@ AttributedString AttributedString::attributedSubstringFromRange(TextRange range)
         const std::size_t from = std::max(run.range.location, start);
         const std::size_t to = std::min(run.range.end(), end);
         if (from < to)
-            result.appendString(m_text.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(to - from)),
-                                run.attributes);
+            result.appendString(
+                m_text.mid(static_cast<qsizetype>(from), static_cast<qsizetype>(to - from)), run.attributes);
     }
     return result;
 }
 
-void AttributedString::enumerateRuns(const std::function<void(const TextRange&, const StringAttributes&)>& visit) const {
+void AttributedString::enumerateRuns(const std::function<void(const TextRange&, const StringAttributes&)>& visit) const
+{
     for (const Run& run : m_runs)
         visit(run.range, run.attributes);
 }
 
-void AttributedString::normalize() {
+void AttributedString::normalize()
+{
     std::vector<Run> runs;
     runs.reserve(m_runs.size());
     for (Run& run : m_runs) {
@@ -169,7 +189,8 @@ void AttributedString::normalize() {
 
 // --- Layout and drawing ---------------------------------------------------------------------
 
-std::unique_ptr<QTextDocument> AttributedString::textDocumentForWidth(double width) const {
+std::unique_ptr<QTextDocument> AttributedString::textDocumentForWidth(double width) const
+{
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     document->documentLayout()->setPaintDevice(layoutDevice());
@@ -180,7 +201,8 @@ std::unique_ptr<QTextDocument> AttributedString::textDocumentForWidth(double wid
     for (const Run& run : m_runs) {
         // Every paragraph break becomes a block break, one character for one, so positions in
         // the document are the text's own indices.
-        QString piece = m_text.mid(static_cast<qsizetype>(run.range.location), static_cast<qsizetype>(run.range.length));
+        QString piece =
+            m_text.mid(static_cast<qsizetype>(run.range.location), static_cast<qsizetype>(run.range.length));
         for (QChar& c : piece)
             if (isParagraphBreak(c))
                 c = u'\n';
@@ -198,7 +220,8 @@ std::unique_ptr<QTextDocument> AttributedString::textDocumentForWidth(double wid
     return document;
 }
 
-Size AttributedString::boundingSizeForWidth(double width) const {
+Size AttributedString::boundingSizeForWidth(double width) const
+{
     if (empty())
         return {};
     auto document = textDocumentForWidth(width);
@@ -211,7 +234,8 @@ Size AttributedString::boundingSizeForWidth(double width) const {
     return {widest, document->size().height()};
 }
 
-void AttributedString::drawInRect(QPainter& painter, const Rect& rect) const {
+void AttributedString::drawInRect(QPainter& painter, const Rect& rect) const
+{
     if (empty())
         return;
     auto document = textDocumentForWidth(rect.width());
@@ -224,7 +248,8 @@ void AttributedString::drawInRect(QPainter& painter, const Rect& rect) const {
     painter.restore();
 }
 
-std::vector<CharacterBox> AttributedString::characterBoxesForWidth(double width) const {
+std::vector<CharacterBox> AttributedString::characterBoxesForWidth(double width) const
+{
     std::vector<CharacterBox> boxes;
     if (empty())
         return boxes;
@@ -248,11 +273,11 @@ std::vector<CharacterBox> AttributedString::characterBoxesForWidth(double width)
             box.index = index;
             box.lineRect = Rect(lineX, lineY, line.naturalTextWidth(), line.height());
             box.glyphRect = Rect(lineX + line.cursorToX(i) + glyph.x(), lineY + line.ascent() + glyph.y(),
-                                 glyph.width(), glyph.height());
+                glyph.width(), glyph.height());
             boxes.push_back(box);
         }
     }
     return boxes;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -78,8 +78,8 @@ struct TextRange {
 // of the text, y growing downward, points).
 struct CharacterBox {
     std::size_t index = 0;
-    Rect lineRect;   // the line the character stands on
-    Rect glyphRect;  // the character's font box at its baseline point
+    Rect lineRect; // the line the character stands on
+    Rect glyphRect; // the character's font box at its baseline point
 };
 
 // Rich text: characters (UTF-16, as the platform's text counts them) in runs of equal attributes.
@@ -98,7 +98,9 @@ public:
     explicit AttributedString(std::string_view utf8, const StringAttributes& attributes = {});
     explicit AttributedString(const QString& text, const StringAttributes& attributes = {});
     explicit AttributedString(const char* utf8, const StringAttributes& attributes = {})
-        : AttributedString(std::string_view(utf8), attributes) {}
+        : AttributedString(std::string_view(utf8), attributes)
+    {
+    }
 
     std::size_t length() const { return static_cast<std::size_t>(m_text.size()); }
     bool empty() const { return m_text.isEmpty(); }
@@ -107,7 +109,8 @@ public:
 
     void appendString(std::string_view utf8, const StringAttributes& attributes);
     void appendString(const QString& text, const StringAttributes& attributes);
-    void appendString(const char* utf8, const StringAttributes& attributes) {
+    void appendString(const char* utf8, const StringAttributes& attributes)
+    {
         appendString(std::string_view(utf8), attributes);
     }
     void appendAttributedString(const AttributedString& other);
@@ -145,4 +148,4 @@ private:
     std::vector<Run> m_runs;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -16,18 +16,18 @@ constexpr double kKappa = 0.5522847498307936;
 constexpr double kHitFlatness = 0.1;
 constexpr int kMaxCurveSegments = 4096;
 
-Point cubicPoint(const Point& p0, const Point& p1, const Point& p2, const Point& p3, double t) {
+Point cubicPoint(const Point& p0, const Point& p1, const Point& p2, const Point& p3, double t)
+{
     const double mt = 1.0 - t;
     const double w0 = mt * mt * mt, w1 = 3.0 * mt * mt * t, w2 = 3.0 * mt * t * t, w3 = t * t * t;
-    return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-            w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
+    return {w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
 }
 
 // Number of equal parameter steps that keep the chords of a cubic within `flatness` of it:
 // the chord error of n uniform steps is at most max|B''| / (8 n^2), and max|B''| is six times
 // the largest second difference of the control points.
-int curveSegmentCount(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
-                      double flatness) {
+int curveSegmentCount(const Point& p0, const Point& p1, const Point& p2, const Point& p3, double flatness)
+{
     const double ax = p0.x - 2.0 * p1.x + p2.x, ay = p0.y - 2.0 * p1.y + p2.y;
     const double bx = p1.x - 2.0 * p2.x + p3.x, by = p1.y - 2.0 * p2.y + p3.y;
     const double m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
@@ -39,7 +39,8 @@ int curveSegmentCount(const Point& p0, const Point& p1, const Point& p2, const P
 }
 
 // Roots in (0, 1) of the derivative of one coordinate of a cubic.
-int cubicExtremaParameters(double p0, double p1, double p2, double p3, double out[2]) {
+int cubicExtremaParameters(double p0, double p1, double p2, double p3, double out[2])
+{
     const double a = -p0 + 3.0 * p1 - 3.0 * p2 + p3;
     const double b = 2.0 * (p0 - 2.0 * p1 + p2);
     const double c = p1 - p0;
@@ -62,7 +63,8 @@ int cubicExtremaParameters(double p0, double p1, double p2, double p3, double ou
     return count;
 }
 
-double distanceSquaredToSegment(Point p, Point a, Point b) {
+double distanceSquaredToSegment(Point p, Point a, Point b)
+{
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
     double t = 0.0;
@@ -75,7 +77,8 @@ double distanceSquaredToSegment(Point p, Point a, Point b) {
 struct Box {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool any = false;
-    void add(Point p) {
+    void add(Point p)
+    {
         if (!any) {
             x0 = x1 = p.x;
             y0 = y1 = p.y;
@@ -90,56 +93,66 @@ struct Box {
     Rect rect() const { return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect(); }
 };
 
-}  // namespace
+} // namespace
 
-BezierPath BezierPath::bezierPathWithRect(const Rect& rect) {
+BezierPath BezierPath::bezierPathWithRect(const Rect& rect)
+{
     BezierPath path;
     path.appendRect(rect);
     return path;
 }
 
-BezierPath BezierPath::bezierPathWithOvalInRect(const Rect& rect) {
+BezierPath BezierPath::bezierPathWithOvalInRect(const Rect& rect)
+{
     BezierPath path;
     path.appendOvalInRect(rect);
     return path;
 }
 
-void BezierPath::invalidate() {
+void BezierPath::invalidate()
+{
     m_boundsCache.reset();
     m_qpathCache.reset();
 }
 
-void BezierPath::moveTo(Point p) {
+void BezierPath::moveTo(Point p)
+{
     m_elements.push_back({ElementKind::MoveTo, {p, Point(), Point()}});
     invalidate();
 }
 
-void BezierPath::lineTo(Point p) {
+void BezierPath::lineTo(Point p)
+{
     m_elements.push_back({ElementKind::LineTo, {p, Point(), Point()}});
     invalidate();
 }
 
-void BezierPath::curveTo(Point end, Point controlPoint1, Point controlPoint2) {
+void BezierPath::curveTo(Point end, Point controlPoint1, Point controlPoint2)
+{
     m_elements.push_back({ElementKind::CurveTo, {controlPoint1, controlPoint2, end}});
     invalidate();
 }
 
-void BezierPath::closePath() {
+void BezierPath::closePath()
+{
     m_elements.push_back({ElementKind::ClosePath, {}});
     invalidate();
 }
 
-void BezierPath::removeAllPoints() {
+void BezierPath::removeAllPoints()
+{
     m_elements.clear();
     invalidate();
 }
 
-void BezierPath::appendBezierPath(const BezierPath& other) {
+void BezierPath::appendBezierPath(const BezierPath& other)
+{
     m_elements.insert(m_elements.end(), other.m_elements.begin(), other.m_elements.end());
     invalidate();
 }
 
-void BezierPath::appendRect(const Rect& rect) {
+void BezierPath::appendRect(const Rect& rect)
+{
     moveTo({rect.minX(), rect.minY()});
     lineTo({rect.maxX(), rect.minY()});
     lineTo({rect.maxX(), rect.maxY()});
@@ -147,7 +160,8 @@ void BezierPath::appendRect(const Rect& rect) {
     closePath();
 }
 
-void BezierPath::appendOvalInRect(const Rect& rect) {
+void BezierPath::appendOvalInRect(const Rect& rect)
+{
     const double cx = rect.midX(), cy = rect.midY();
     const double rx = rect.width() * 0.5, ry = rect.height() * 0.5;
     const double kx = rx * kKappa, ky = ry * kKappa;
@@ -159,35 +173,29 @@ void BezierPath::appendOvalInRect(const Rect& rect) {
     closePath();
 }
 
-std::optional<Point> BezierPath::currentPoint() const {
+std::optional<Point> BezierPath::currentPoint() const
+{
     if (m_elements.empty())
         return std::nullopt;
     Point subpathStart;
     Point current;
     for (const Element& e : m_elements) {
         switch (e.kind) {
-        case ElementKind::MoveTo:
-            subpathStart = current = e.points[0];
-            break;
-        case ElementKind::LineTo:
-            current = e.points[0];
-            break;
-        case ElementKind::CurveTo:
-            current = e.points[2];
-            break;
-        case ElementKind::ClosePath:
-            current = subpathStart;
-            break;
+        case ElementKind::MoveTo: subpathStart = current = e.points[0]; break;
+        case ElementKind::LineTo: current = e.points[0]; break;
+        case ElementKind::CurveTo: current = e.points[2]; break;
+        case ElementKind::ClosePath: current = subpathStart; break;
         }
     }
     return current;
 }
 
-Rect BezierPath::bounds() const {
+Rect BezierPath::bounds() const
+{
     if (m_boundsCache)
         return *m_boundsCache;
     Box box;
-    Point current;  // a path that starts without a move-to starts at (0, 0)
+    Point current; // a path that starts without a move-to starts at (0, 0)
     Point subpathStart;
     bool started = false;
     auto ensureStarted = [&] {
@@ -223,30 +231,26 @@ Rect BezierPath::bounds() const {
             current = p3;
             break;
         }
-        case ElementKind::ClosePath:
-            current = subpathStart;
-            break;
+        case ElementKind::ClosePath: current = subpathStart; break;
         }
     }
     m_boundsCache = box.rect();
     return *m_boundsCache;
 }
 
-Rect BezierPath::controlPointBounds() const {
+Rect BezierPath::controlPointBounds() const
+{
     Box box;
     for (const Element& e : m_elements) {
         switch (e.kind) {
         case ElementKind::MoveTo:
-        case ElementKind::LineTo:
-            box.add(e.points[0]);
-            break;
+        case ElementKind::LineTo: box.add(e.points[0]); break;
         case ElementKind::CurveTo:
             box.add(e.points[0]);
             box.add(e.points[1]);
             box.add(e.points[2]);
             break;
-        case ElementKind::ClosePath:
-            break;
+        case ElementKind::ClosePath: break;
         }
     }
     return box.rect();
@@ -257,7 +261,8 @@ Rect BezierPath::controlPointBounds() const {
 // (filling counts it, stroking does not); a sub-path that is only a move-to gives one piece of
 // zero length.
 template <typename SegmentFn>
-void BezierPath::forEachFlatSegment(double flatness, SegmentFn&& fn) const {
+void BezierPath::forEachFlatSegment(double flatness, SegmentFn&& fn) const
+{
     Point current;
     Point subpathStart;
     bool drewInSubpath = false;
@@ -295,8 +300,7 @@ void BezierPath::forEachFlatSegment(double flatness, SegmentFn&& fn) const {
             const int n = curveSegmentCount(p0, e.points[0], e.points[1], e.points[2], flatness);
             Point previous = p0;
             for (int i = 1; i < n; ++i) {
-                const Point next = cubicPoint(p0, e.points[0], e.points[1], e.points[2],
-                                              static_cast<double>(i) / n);
+                const Point next = cubicPoint(p0, e.points[0], e.points[1], e.points[2], static_cast<double>(i) / n);
                 fn(previous, next);
                 previous = next;
             }
@@ -321,7 +325,8 @@ void BezierPath::forEachFlatSegment(double flatness, SegmentFn&& fn) const {
     finishSubpath();
 }
 
-BezierPath BezierPath::bezierPathByFlatteningPath(double flatness) const {
+BezierPath BezierPath::bezierPathByFlatteningPath(double flatness) const
+{
     BezierPath flat;
     flat.m_lineWidth = m_lineWidth;
     flat.m_lineCap = m_lineCap;
@@ -345,18 +350,16 @@ BezierPath BezierPath::bezierPathByFlatteningPath(double flatness) const {
         const Point p0 = current;
         const int n = curveSegmentCount(p0, e.points[0], e.points[1], e.points[2], flatness);
         for (int i = 1; i < n; ++i)
-            flat.m_elements.push_back(
-                {ElementKind::LineTo,
-                 {cubicPoint(p0, e.points[0], e.points[1], e.points[2],
-                             static_cast<double>(i) / n),
-                  Point(), Point()}});
+            flat.m_elements.push_back({ElementKind::LineTo,
+                {cubicPoint(p0, e.points[0], e.points[1], e.points[2], static_cast<double>(i) / n), Point(), Point()}});
         flat.m_elements.push_back({ElementKind::LineTo, {e.points[2], Point(), Point()}});
         current = e.points[2];
     }
     return flat;
 }
 
-void BezierPath::transformUsingAffineTransform(const AffineTransform& transform) {
+void BezierPath::transformUsingAffineTransform(const AffineTransform& transform)
+{
     for (Element& e : m_elements) {
         const int count = e.kind == ElementKind::CurveTo ? 3 : e.kind == ElementKind::ClosePath ? 0 : 1;
         for (int i = 0; i < count; ++i)
@@ -365,13 +368,15 @@ void BezierPath::transformUsingAffineTransform(const AffineTransform& transform)
     invalidate();
 }
 
-BezierPath BezierPath::transformed(const AffineTransform& transform) const {
+BezierPath BezierPath::transformed(const AffineTransform& transform) const
+{
     BezierPath copy = *this;
     copy.transformUsingAffineTransform(transform);
     return copy;
 }
 
-bool BezierPath::containsPoint(Point p) const {
+bool BezierPath::containsPoint(Point p) const
+{
     if (m_elements.empty())
         return false;
     const Rect box = bounds();
@@ -390,13 +395,13 @@ bool BezierPath::containsPoint(Point p) const {
     return m_windingRule == WindingRule::NonZero ? winding != 0 : (winding % 2) != 0;
 }
 
-bool BezierPath::strokeContainsPoint(Point p, double tolerance) const {
+bool BezierPath::strokeContainsPoint(Point p, double tolerance) const
+{
     if (m_elements.empty())
         return false;
     const double reach = std::max(0.0, m_lineWidth * 0.5 + tolerance);
     const Rect box = bounds();
-    if (p.x < box.minX() - reach || p.x > box.maxX() + reach || p.y < box.minY() - reach ||
-        p.y > box.maxY() + reach)
+    if (p.x < box.minX() - reach || p.x > box.maxX() + reach || p.y < box.minY() - reach || p.y > box.maxY() + reach)
         return false;
     const double reach2 = reach * reach;
     bool hit = false;
@@ -407,17 +412,20 @@ bool BezierPath::strokeContainsPoint(Point p, double tolerance) const {
     return hit;
 }
 
-void BezierPath::setWindingRule(WindingRule rule) {
+void BezierPath::setWindingRule(WindingRule rule)
+{
     m_windingRule = rule;
     m_qpathCache.reset();
 }
 
-void BezierPath::setLineDash(std::vector<double> pattern, double phase) {
+void BezierPath::setLineDash(std::vector<double> pattern, double phase)
+{
     m_dash = std::move(pattern);
     m_dashPhase = phase;
 }
 
-const QPainterPath& BezierPath::toQPainterPath() const {
+const QPainterPath& BezierPath::toQPainterPath() const
+{
     if (m_qpathCache)
         return *m_qpathCache;
     QPainterPath path;
@@ -425,26 +433,20 @@ const QPainterPath& BezierPath::toQPainterPath() const {
     path.reserve(static_cast<int>(m_elements.size() + m_elements.size() / 2));
     for (const Element& e : m_elements) {
         switch (e.kind) {
-        case ElementKind::MoveTo:
-            path.moveTo(e.points[0].x, e.points[0].y);
-            break;
-        case ElementKind::LineTo:
-            path.lineTo(e.points[0].x, e.points[0].y);
-            break;
+        case ElementKind::MoveTo: path.moveTo(e.points[0].x, e.points[0].y); break;
+        case ElementKind::LineTo: path.lineTo(e.points[0].x, e.points[0].y); break;
         case ElementKind::CurveTo:
-            path.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y,
-                         e.points[2].x, e.points[2].y);
+            path.cubicTo(e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y);
             break;
-        case ElementKind::ClosePath:
-            path.closeSubpath();
-            break;
+        case ElementKind::ClosePath: path.closeSubpath(); break;
         }
     }
     m_qpathCache = std::move(path);
     return *m_qpathCache;
 }
 
-QPen BezierPath::penWithStyle(const QPen& base) const {
+QPen BezierPath::penWithStyle(const QPen& base) const
+{
     QPen pen(base.brush(), m_lineWidth);
     switch (m_lineCap) {
     case LineCap::Butt: pen.setCapStyle(Qt::FlatCap); break;
@@ -471,13 +473,15 @@ QPen BezierPath::penWithStyle(const QPen& base) const {
     return pen;
 }
 
-void BezierPath::stroke(QPainter& painter) const {
+void BezierPath::stroke(QPainter& painter) const
+{
     const QPen saved = painter.pen();
     painter.strokePath(toQPainterPath(), penWithStyle(saved));
 }
 
-void BezierPath::fill(QPainter& painter) const {
+void BezierPath::fill(QPainter& painter) const
+{
     painter.fillPath(toQPainterPath(), painter.brush());
 }
 
-}  // namespace platform
+} // namespace platform

@@ -30,7 +30,7 @@ public:
     // point 2 and the end point in points[0..2]; ClosePath uses none.
     struct Element {
         ElementKind kind = ElementKind::MoveTo;
-        std::array<Point, 3> points{};
+        std::array<Point, 3> points {};
 
         friend bool operator==(const Element&, const Element&) = default;
     };
@@ -127,4 +127,4 @@ private:
     mutable std::optional<QPainterPath> m_qpathCache;
 };
 
-}  // namespace platform
+} // namespace platform

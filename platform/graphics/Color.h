@@ -86,22 +86,21 @@ public:
     // "#AARRGGBB", each component times 255 truncated; white gives FFFFFF, black and clear 000000.
     std::string convertToARGB() const;
     // "#RRGGBB" with the opacity from alphaText when that is a decimal number, else 1.0.
-    static std::optional<Color> colorWithRGBAlpha(std::string_view text,
-                                                  std::optional<std::string_view> alphaText);
+    static std::optional<Color> colorWithRGBAlpha(std::string_view text, std::optional<std::string_view> alphaText);
     // "#RRGGBB", each component times 255 rounded (0.5 gives 80); white FFFFFF, black 000000.
     std::string convertToRGB() const;
     // "rgb(" ... ")" holding exactly three decimal numbers, each with an optional trailing "%".
     static bool isRGBFormatForSVG(std::string_view text);
     // Percentages divided by 100; alpha is alphaText's number (1.0 when there is no alpha text).
-    static std::optional<Color> colorWithRGBFormatAlpha(std::string_view text,
-                                                        std::optional<std::string_view> alphaText);
+    static std::optional<Color> colorWithRGBFormatAlpha(
+        std::string_view text, std::optional<std::string_view> alphaText);
     // "rgb(R%,G%,B%)" with each component times 100 truncated.
     std::string convertToRGBFormat() const;
     // Alpha times 255, truncated.
     int convertToA() const;
 
     // --- Fixed colours of the program's windows and controls (device RGB unless noted) ----
-    static Color lightYellowColor();  // calibrated
+    static Color lightYellowColor(); // calibrated
     static Color toolBarBackgroundColor();
     static Color homeBackgroundColor();
     static Color toolBoxBackgroundLineColor();
@@ -151,4 +150,4 @@ struct Gradient {
     QLinearGradient toQLinearGradient(const QPointF& start, const QPointF& end) const;
 };
 
-}  // namespace platform
+} // namespace platform

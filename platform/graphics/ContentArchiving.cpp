@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 
-std::optional<double> finiteField(const Value::Dictionary& fields, std::string_view key, Error* error) {
+std::optional<double> finiteField(const Value::Dictionary& fields, std::string_view key, Error* error)
+{
     const Value* value = KeyedUnarchiver::requireField(fields, key, Value::Type::Real, error);
     if (!value)
         return std::nullopt;
@@ -18,25 +19,29 @@ std::optional<double> finiteField(const Value::Dictionary& fields, std::string_v
     return *value->asReal();
 }
 
-std::optional<std::int64_t> integerField(const Value::Dictionary& fields, std::string_view key, Error* error) {
+std::optional<std::int64_t> integerField(const Value::Dictionary& fields, std::string_view key, Error* error)
+{
     const Value* value = KeyedUnarchiver::requireField(fields, key, Value::Type::Integer, error);
     return value ? value->asInteger() : std::nullopt;
 }
 
-std::optional<bool> boolField(const Value::Dictionary& fields, std::string_view key, Error* error) {
+std::optional<bool> boolField(const Value::Dictionary& fields, std::string_view key, Error* error)
+{
     const Value* value = KeyedUnarchiver::requireField(fields, key, Value::Type::Bool, error);
     return value ? value->asBool() : std::nullopt;
 }
 
 constexpr std::int64_t kLastAlignment = static_cast<std::int64_t>(TextAlignment::Justified);
 
-}  // namespace
+} // namespace
 
-Value::Dictionary ArchiveCodec<Size>::encode(const Size& size) {
+Value::Dictionary ArchiveCodec<Size>::encode(const Size& size)
+{
     return {{"width", Value(size.width)}, {"height", Value(size.height)}};
 }
 
-std::optional<Size> ArchiveCodec<Size>::decode(const Value::Dictionary& fields, Error* error) {
+std::optional<Size> ArchiveCodec<Size>::decode(const Value::Dictionary& fields, Error* error)
+{
     const auto width = finiteField(fields, "width", error);
     const auto height = width ? finiteField(fields, "height", error) : std::nullopt;
     if (!height)
@@ -44,14 +49,16 @@ std::optional<Size> ArchiveCodec<Size>::decode(const Value::Dictionary& fields, 
     return Size(*width, *height);
 }
 
-Value::Dictionary ArchiveCodec<Rect>::encode(const Rect& rect) {
+Value::Dictionary ArchiveCodec<Rect>::encode(const Rect& rect)
+{
     Value::Dictionary fields = ArchiveCodec<Size>::encode(rect.size);
     fields.emplace("x", Value(rect.origin.x));
     fields.emplace("y", Value(rect.origin.y));
     return fields;
 }
 
-std::optional<Rect> ArchiveCodec<Rect>::decode(const Value::Dictionary& fields, Error* error) {
+std::optional<Rect> ArchiveCodec<Rect>::decode(const Value::Dictionary& fields, Error* error)
+{
     const auto origin = ArchiveCodec<Point>::decode(fields, error);
     const auto size = origin ? ArchiveCodec<Size>::decode(fields, error) : std::nullopt;
     if (!size)
@@ -59,7 +66,8 @@ std::optional<Rect> ArchiveCodec<Rect>::decode(const Value::Dictionary& fields, 
     return Rect(*origin, *size);
 }
 
-Value::Dictionary ArchiveCodec<Image>::encode(const Image& image) {
+Value::Dictionary ArchiveCodec<Image>::encode(const Image& image)
+{
     Bytes png;
     if (image.isValid()) {
         QByteArray encoded;
@@ -73,7 +81,8 @@ Value::Dictionary ArchiveCodec<Image>::encode(const Image& image) {
     return fields;
 }
 
-std::optional<Image> ArchiveCodec<Image>::decode(const Value::Dictionary& fields, Error* error) {
+std::optional<Image> ArchiveCodec<Image>::decode(const Value::Dictionary& fields, Error* error)
+{
     const Value* png = KeyedUnarchiver::requireField(fields, "png", Value::Type::Data, error);
     const auto size = png ? ArchiveCodec<Size>::decode(fields, error) : std::nullopt;
     if (!size)
@@ -85,11 +94,12 @@ std::optional<Image> ArchiveCodec<Image>::decode(const Value::Dictionary& fields
     return image;
 }
 
-Value::Dictionary ArchiveCodec<AttributedString>::encode(const AttributedString& text) {
+Value::Dictionary ArchiveCodec<AttributedString>::encode(const AttributedString& text)
+{
     Value::Array runs;
     for (const AttributedString::Run& run : text.runs()) {
         const StringAttributes& a = run.attributes;
-        runs.push_back(Value(Value::Dictionary{
+        runs.push_back(Value(Value::Dictionary {
             {"length", Value(static_cast<std::int64_t>(run.range.length))},
             {"fontFamily", Value(a.font.family)},
             {"fontSize", Value(a.font.pointSize)},
@@ -103,8 +113,8 @@ Value::Dictionary ArchiveCodec<AttributedString>::encode(const AttributedString&
     return {{"string", Value(text.string())}, {"runs", Value(std::move(runs))}};
 }
 
-std::optional<AttributedString> ArchiveCodec<AttributedString>::decode(const Value::Dictionary& fields,
-                                                                      Error* error) {
+std::optional<AttributedString> ArchiveCodec<AttributedString>::decode(const Value::Dictionary& fields, Error* error)
+{
     const Value* string = KeyedUnarchiver::requireField(fields, "string", Value::Type::String, error);
     const Value* runs = string ? KeyedUnarchiver::requireField(fields, "runs", Value::Type::Array, error) : nullptr;
     if (!runs)
@@ -136,7 +146,7 @@ std::optional<AttributedString> ArchiveCodec<AttributedString>::decode(const Val
         if (!foreground)
             return std::nullopt;
         StringAttributes attributes;
-        attributes.font = Font{*family->asString(), *size, *bold, *italic};
+        attributes.font = Font {*family->asString(), *size, *bold, *italic};
         attributes.foregroundColor = *foreground;
         attributes.underlineStyle = static_cast<int>(*underline);
         attributes.paragraphStyle.alignment = static_cast<TextAlignment>(*alignment);
@@ -148,4 +158,4 @@ std::optional<AttributedString> ArchiveCodec<AttributedString>::decode(const Val
     return text;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -42,4 +42,4 @@ struct ArchiveCodec<AttributedString> {
     static std::optional<AttributedString> decode(const Value::Dictionary& fields, Error* error);
 };
 
-}  // namespace platform
+} // namespace platform

@@ -15,37 +15,50 @@
 
 namespace platform {
 
-QPointF Point::toQPointF() const { return {x, y}; }
-Point Point::fromQPointF(const QPointF& p) { return {p.x(), p.y()}; }
-QSizeF Size::toQSizeF() const { return {width, height}; }
+QPointF Point::toQPointF() const
+{
+    return {x, y};
+}
+Point Point::fromQPointF(const QPointF& p)
+{
+    return {p.x(), p.y()};
+}
+QSizeF Size::toQSizeF() const
+{
+    return {width, height};
+}
 
-bool Rect::containsPoint(Point p) const {
+bool Rect::containsPoint(Point p) const
+{
     return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
 }
 
-bool Rect::containsRect(const Rect& other) const {
+bool Rect::containsRect(const Rect& other) const
+{
     if (!(other.size.width > 0.0) || !(other.size.height > 0.0))
         return false;
-    return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() &&
-           other.maxY() <= maxY();
+    return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
 }
 
-bool Rect::intersectsRect(const Rect& other) const {
+bool Rect::intersectsRect(const Rect& other) const
+{
     if (isEmpty() || other.isEmpty())
         return false;
-    return other.minX() < maxX() && minX() < other.maxX() && other.minY() < maxY() &&
-           minY() < other.maxY();
+    return other.minX() < maxX() && minX() < other.maxX() && other.minY() < maxY() && minY() < other.maxY();
 }
 
-Rect Rect::insetBy(double dx, double dy) const {
+Rect Rect::insetBy(double dx, double dy) const
+{
     return {origin.x + dx, origin.y + dy, size.width - 2.0 * dx, size.height - 2.0 * dy};
 }
 
-Rect Rect::offsetBy(double dx, double dy) const {
+Rect Rect::offsetBy(double dx, double dy) const
+{
     return {origin.x + dx, origin.y + dy, size.width, size.height};
 }
 
-Rect Rect::unionWith(const Rect& other) const {
+Rect Rect::unionWith(const Rect& other) const
+{
     if (isEmpty())
         return other.isEmpty() ? Rect() : other;
     if (other.isEmpty())
@@ -57,7 +70,8 @@ Rect Rect::unionWith(const Rect& other) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect Rect::intersectionWith(const Rect& other) const {
+Rect Rect::intersectionWith(const Rect& other) const
+{
     const double x0 = std::max(minX(), other.minX());
     const double y0 = std::max(minY(), other.minY());
     const double x1 = std::min(maxX(), other.maxX());
@@ -67,7 +81,8 @@ Rect Rect::intersectionWith(const Rect& other) const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect Rect::integral() const {
+Rect Rect::integral() const
+{
     if (isEmpty())
         return {};
     const double x0 = std::floor(minX());
@@ -75,30 +90,40 @@ Rect Rect::integral() const {
     return {x0, y0, std::ceil(maxX()) - x0, std::ceil(maxY()) - y0};
 }
 
-QRectF Rect::toQRectF() const { return {origin.x, origin.y, size.width, size.height}; }
-Rect Rect::fromQRectF(const QRectF& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+QRectF Rect::toQRectF() const
+{
+    return {origin.x, origin.y, size.width, size.height};
+}
+Rect Rect::fromQRectF(const QRectF& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
-Rect rectWithCorners(Point p, Point q) {
+Rect rectWithCorners(Point p, Point q)
+{
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
 }
 
 // --- AffineTransform -------------------------------------------------------------------------
 
-void AffineTransform::translate(double dx, double dy) {
+void AffineTransform::translate(double dx, double dy)
+{
     tx += a * dx + c * dy;
     ty += b * dx + d * dy;
 }
 
-void AffineTransform::rotateByDegrees(double degrees) {
+void AffineTransform::rotateByDegrees(double degrees)
+{
     rotateByRadians(degrees * std::numbers::pi / 180.0);
 }
 
-void AffineTransform::rotateByRadians(double radians) {
-    prependTransform({std::cos(radians), std::sin(radians), -std::sin(radians),
-                      std::cos(radians), 0.0, 0.0});
+void AffineTransform::rotateByRadians(double radians)
+{
+    prependTransform({std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0.0, 0.0});
 }
 
-void AffineTransform::scale(double sx, double sy) {
+void AffineTransform::scale(double sx, double sy)
+{
     a *= sx;
     b *= sx;
     c *= sy;
@@ -107,22 +132,25 @@ void AffineTransform::scale(double sx, double sy) {
 
 namespace {
 // The transform "first m, then n".
-AffineTransform concatenated(const AffineTransform& m, const AffineTransform& n) {
-    return {m.a * n.a + m.b * n.c,          m.a * n.b + m.b * n.d,
-            m.c * n.a + m.d * n.c,          m.c * n.b + m.d * n.d,
-            m.tx * n.a + m.ty * n.c + n.tx, m.tx * n.b + m.ty * n.d + n.ty};
+AffineTransform concatenated(const AffineTransform& m, const AffineTransform& n)
+{
+    return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c, m.c * n.b + m.d * n.d,
+        m.tx * n.a + m.ty * n.c + n.tx, m.tx * n.b + m.ty * n.d + n.ty};
 }
-}  // namespace
+} // namespace
 
-void AffineTransform::appendTransform(const AffineTransform& other) {
+void AffineTransform::appendTransform(const AffineTransform& other)
+{
     *this = concatenated(*this, other);
 }
 
-void AffineTransform::prependTransform(const AffineTransform& other) {
+void AffineTransform::prependTransform(const AffineTransform& other)
+{
     *this = concatenated(other, *this);
 }
 
-std::optional<AffineTransform> AffineTransform::inverted() const {
+std::optional<AffineTransform> AffineTransform::inverted() const
+{
     const double det = a * d - b * c;
     if (det == 0.0 || !std::isfinite(det))
         return std::nullopt;
@@ -130,7 +158,8 @@ std::optional<AffineTransform> AffineTransform::inverted() const {
     return AffineTransform(ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty));
 }
 
-bool AffineTransform::invert() {
+bool AffineTransform::invert()
+{
     if (auto inv = inverted()) {
         *this = *inv;
         return true;
@@ -138,9 +167,13 @@ bool AffineTransform::invert() {
     return false;
 }
 
-QTransform AffineTransform::toQTransform() const { return QTransform(a, b, c, d, tx, ty); }
+QTransform AffineTransform::toQTransform() const
+{
+    return QTransform(a, b, c, d, tx, ty);
+}
 
-AffineTransform AffineTransform::fromQTransform(const QTransform& t) {
+AffineTransform AffineTransform::fromQTransform(const QTransform& t)
+{
     return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
 }
 
@@ -148,9 +181,13 @@ AffineTransform AffineTransform::fromQTransform(const QTransform& t) {
 
 namespace {
 
-void appendNumber(std::string& out, double value) { out += formatShortest(value); }
+void appendNumber(std::string& out, double value)
+{
+    out += formatShortest(value);
+}
 
-std::string pair(double first, double second) {
+std::string pair(double first, double second)
+{
     std::string out = "{";
     appendNumber(out, first);
     out += ", ";
@@ -161,8 +198,9 @@ std::string pair(double first, double second) {
 
 // Reads up to `count` numbers from the text in order, skipping whatever is not a number.
 template <std::size_t N>
-std::array<double, N> scanNumbers(std::string_view text) {
-    std::array<double, N> numbers{};
+std::array<double, N> scanNumbers(std::string_view text)
+{
+    std::array<double, N> numbers {};
     std::size_t found = 0;
     const char* p = text.data();
     const char* end = text.data() + text.size();
@@ -189,27 +227,37 @@ std::array<double, N> scanNumbers(std::string_view text) {
     return numbers;
 }
 
-}  // namespace
+} // namespace
 
-std::string stringFromPoint(Point p) { return pair(p.x, p.y); }
-std::string stringFromSize(Size s) { return pair(s.width, s.height); }
-std::string stringFromRect(const Rect& r) {
+std::string stringFromPoint(Point p)
+{
+    return pair(p.x, p.y);
+}
+std::string stringFromSize(Size s)
+{
+    return pair(s.width, s.height);
+}
+std::string stringFromRect(const Rect& r)
+{
     return "{" + stringFromPoint(r.origin) + ", " + stringFromSize(r.size) + "}";
 }
 
-Point pointFromString(std::string_view text) {
+Point pointFromString(std::string_view text)
+{
     const auto n = scanNumbers<2>(text);
     return {n[0], n[1]};
 }
 
-Size sizeFromString(std::string_view text) {
+Size sizeFromString(std::string_view text)
+{
     const auto n = scanNumbers<2>(text);
     return {n[0], n[1]};
 }
 
-Rect rectFromString(std::string_view text) {
+Rect rectFromString(std::string_view text)
+{
     const auto n = scanNumbers<4>(text);
     return {n[0], n[1], n[2], n[3]};
 }
 
-}  // namespace platform
+} // namespace platform

@@ -98,7 +98,9 @@ public:
 
     AffineTransform() = default;
     AffineTransform(double a_, double b_, double c_, double d_, double tx_, double ty_)
-        : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_) {}
+        : a(a_), b(b_), c(c_), d(d_), tx(tx_), ty(ty_)
+    {
+    }
 
     friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
 
@@ -117,13 +119,9 @@ public:
     bool invert();
     std::optional<AffineTransform> inverted() const;
 
-    Point transformPoint(Point p) const {
-        return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
-    }
+    Point transformPoint(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // The linear part only (no translation).
-    Size transformSize(Size s) const {
-        return {a * s.width + c * s.height, b * s.width + d * s.height};
-    }
+    Size transformSize(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
 
     QTransform toQTransform() const;
     static AffineTransform fromQTransform(const QTransform& t);
@@ -140,4 +138,4 @@ Point pointFromString(std::string_view text);
 Size sizeFromString(std::string_view text);
 Rect rectFromString(std::string_view text);
 
-}  // namespace platform
+} // namespace platform

@@ -16,14 +16,18 @@ constexpr int kMaxCode = 4095;
 
 struct Indexed {
     std::vector<std::uint8_t> pixels;
-    std::array<QRgb, 256> palette{};
+    std::array<QRgb, 256> palette {};
     int transparentIndex = -1;
 };
 
-bool isTransparent(QRgb pixel) { return qAlpha(pixel) < 128; }
+bool isTransparent(QRgb pixel)
+{
+    return qAlpha(pixel) < 128;
+}
 
 // Exact palette when the picture has at most 256 colours.
-bool indexExactly(const QImage& argb, Indexed& out) {
+bool indexExactly(const QImage& argb, Indexed& out)
+{
     std::unordered_map<QRgb, std::uint8_t> lookup;
     int count = 0;
     out.pixels.resize(static_cast<std::size_t>(argb.width()) * argb.height());
@@ -49,7 +53,8 @@ bool indexExactly(const QImage& argb, Indexed& out) {
 }
 
 // 6 levels of red, 7 of green, 6 of blue (252 colours); index 252 is transparent.
-void indexByCube(const QImage& argb, Indexed& out) {
+void indexByCube(const QImage& argb, Indexed& out)
+{
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 7; ++g)
             for (int b = 0; b < 6; ++b)
@@ -74,7 +79,8 @@ void indexByCube(const QImage& argb, Indexed& out) {
 
 class BitWriter {
 public:
-    void write(int code, int size) {
+    void write(int code, int size)
+    {
         m_bits |= static_cast<std::uint32_t>(code) << m_count;
         m_count += size;
         while (m_count >= 8) {
@@ -83,7 +89,8 @@ public:
             m_count -= 8;
         }
     }
-    void flush() {
+    void flush()
+    {
         if (m_count > 0)
             bytes.push_back(static_cast<char>(m_bits & 0xFF));
         m_bits = 0;
@@ -99,9 +106,10 @@ private:
 // Open-addressing table from (prefix code, next index) to code.
 class CodeTable {
 public:
-    static constexpr int kSize = 5003;  // prime, comfortably above 4096 entries
+    static constexpr int kSize = 5003; // prime, comfortably above 4096 entries
     void clear() { m_keys.fill(-1); }
-    int find(std::int32_t key) const {
+    int find(std::int32_t key) const
+    {
         for (int slot = key % kSize;; slot = slot + 1 == kSize ? 0 : slot + 1) {
             if (m_keys[slot] == key)
                 return m_codes[slot];
@@ -109,7 +117,8 @@ public:
                 return -1;
         }
     }
-    void insert(std::int32_t key, int code) {
+    void insert(std::int32_t key, int code)
+    {
         int slot = key % kSize;
         while (m_keys[slot] != -1)
             slot = slot + 1 == kSize ? 0 : slot + 1;
@@ -118,11 +127,12 @@ public:
     }
 
 private:
-    std::array<std::int32_t, kSize> m_keys{};
-    std::array<std::int16_t, kSize> m_codes{};
+    std::array<std::int32_t, kSize> m_keys {};
+    std::array<std::int16_t, kSize> m_codes {};
 };
 
-QByteArray compress(const std::vector<std::uint8_t>& pixels) {
+QByteArray compress(const std::vector<std::uint8_t>& pixels)
+{
     BitWriter writer;
     CodeTable table;
     table.clear();
@@ -156,14 +166,16 @@ QByteArray compress(const std::vector<std::uint8_t>& pixels) {
     return writer.bytes;
 }
 
-void put16(QByteArray& out, int v) {
+void put16(QByteArray& out, int v)
+{
     out.append(static_cast<char>(v & 0xFF));
     out.append(static_cast<char>((v >> 8) & 0xFF));
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QByteArray> encodeGif(const QImage& image) {
+std::optional<QByteArray> encodeGif(const QImage& image)
+{
     if (image.isNull() || image.width() > kMaxDimension || image.height() > kMaxDimension)
         return std::nullopt;
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -177,27 +189,27 @@ std::optional<QByteArray> encodeGif(const QImage& image) {
     QByteArray out("GIF89a");
     put16(out, argb.width());
     put16(out, argb.height());
-    out.append(static_cast<char>(0xF7));  // global table of 256 entries, 8-bit colour resolution
-    out.append('\0');                     // background colour index
-    out.append('\0');                     // no aspect ratio
+    out.append(static_cast<char>(0xF7)); // global table of 256 entries, 8-bit colour resolution
+    out.append('\0'); // background colour index
+    out.append('\0'); // no aspect ratio
     for (QRgb c : indexed.palette) {
         out.append(static_cast<char>(qRed(c)));
         out.append(static_cast<char>(qGreen(c)));
         out.append(static_cast<char>(qBlue(c)));
     }
     if (indexed.transparentIndex >= 0) {
-        out.append("\x21\xF9\x04\x01", 4);  // graphic control: transparent colour given
-        put16(out, 0);                      // no delay
+        out.append("\x21\xF9\x04\x01", 4); // graphic control: transparent colour given
+        put16(out, 0); // no delay
         out.append(static_cast<char>(indexed.transparentIndex));
         out.append('\0');
     }
-    out.append(static_cast<char>(0x2C));  // image descriptor
+    out.append(static_cast<char>(0x2C)); // image descriptor
     put16(out, 0);
     put16(out, 0);
     put16(out, argb.width());
     put16(out, argb.height());
-    out.append('\0');  // no local table, not interlaced
-    out.append(static_cast<char>(8));  // minimum code size
+    out.append('\0'); // no local table, not interlaced
+    out.append(static_cast<char>(8)); // minimum code size
     const QByteArray data = compress(indexed.pixels);
     for (qsizetype offset = 0; offset < data.size(); offset += 255) {
         const qsizetype length = std::min<qsizetype>(255, data.size() - offset);
@@ -205,8 +217,8 @@ std::optional<QByteArray> encodeGif(const QImage& image) {
         out.append(data.constData() + offset, length);
     }
     out.append('\0');
-    out.append(static_cast<char>(0x3B));  // trailer
+    out.append(static_cast<char>(0x3B)); // trailer
     return out;
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

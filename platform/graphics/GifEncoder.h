@@ -13,4 +13,4 @@ namespace platform::detail {
 // null picture or one larger than 65535 pixels in either direction.
 std::optional<QByteArray> encodeGif(const QImage& image);
 
-}  // namespace platform::detail
+} // namespace platform::detail

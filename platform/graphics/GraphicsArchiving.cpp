@@ -23,8 +23,8 @@ std::optional<double> realField(const Value::Dictionary& fields, std::string_vie
 Value::Dictionary ArchiveCodec<Color>::encode(const Color& colour)
 {
     const bool rgb = colour.isRGB();
-    Value::Dictionary fields{{"space", Value(static_cast<std::int64_t>(colour.colorSpace()))},
-                             {"alpha", Value(colour.alphaComponent())}};
+    Value::Dictionary fields {
+        {"space", Value(static_cast<std::int64_t>(colour.colorSpace()))}, {"alpha", Value(colour.alphaComponent())}};
     if (rgb) {
         fields.emplace("red", Value(colour.redComponent()));
         fields.emplace("green", Value(colour.greenComponent()));
@@ -50,8 +50,8 @@ std::optional<Color> ArchiveCodec<Color>::decode(const Value::Dictionary& fields
         if (!r || !g || !b)
             return std::nullopt;
         return *space->asInteger() == static_cast<std::int64_t>(Color::ColorSpace::CalibratedRGB)
-                   ? Color::colorWithCalibratedRed(*r, *g, *b, *alpha)
-                   : Color::colorWithDeviceRed(*r, *g, *b, *alpha);
+            ? Color::colorWithCalibratedRed(*r, *g, *b, *alpha)
+            : Color::colorWithDeviceRed(*r, *g, *b, *alpha);
     }
     case Color::ColorSpace::CalibratedWhite:
     case Color::ColorSpace::DeviceWhite: {
@@ -59,8 +59,8 @@ std::optional<Color> ArchiveCodec<Color>::decode(const Value::Dictionary& fields
         if (!w)
             return std::nullopt;
         return *space->asInteger() == static_cast<std::int64_t>(Color::ColorSpace::CalibratedWhite)
-                   ? Color::colorWithCalibratedWhite(*w, *alpha)
-                   : Color::colorWithDeviceWhite(*w, *alpha);
+            ? Color::colorWithCalibratedWhite(*w, *alpha)
+            : Color::colorWithDeviceWhite(*w, *alpha);
     }
     }
     return KeyedUnarchiver::fail(error, "Color: unknown colour space");
@@ -77,7 +77,7 @@ std::optional<Point> ArchiveCodec<Point>::decode(const Value::Dictionary& fields
     const std::optional<double> y = realField(fields, "y", error);
     if (!x || !y)
         return std::nullopt;
-    return Point{*x, *y};
+    return Point {*x, *y};
 }
 
 } // namespace platform

@@ -18,24 +18,22 @@ namespace platform {
 
 namespace {
 
-int errorCodeForErrno(int error) {
+int errorCodeForErrno(int error)
+{
     switch (error) {
     case EACCES:
-    case EPERM:
-        return Image::kNoPermissionError;
+    case EPERM: return Image::kNoPermissionError;
     case ENOSPC:
-    case EDQUOT:
-        return Image::kOutOfSpaceError;
-    case EROFS:
-        return Image::kVolumeReadOnlyError;
-    default:
-        return error != 0 ? error : Image::kUnknownError;
+    case EDQUOT: return Image::kOutOfSpaceError;
+    case EROFS: return Image::kVolumeReadOnlyError;
+    default: return error != 0 ? error : Image::kUnknownError;
     }
 }
 
 // Writes the bytes beside the target and renames them into place; 0 or the error code of the
 // first failing step.
-int writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes) {
+int writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes)
+{
     if (target.filename().empty())
         return errorCodeForErrno(EISDIR);
     Error error;
@@ -45,13 +43,18 @@ int writeFileAtomically(const std::filesystem::path& target, const QByteArray& b
     return errorCodeForErrno(static_cast<int>(error.code));
 }
 
-}  // namespace
+} // namespace
 
-Image::Image(QImage bitmap) : m_bitmap(std::move(bitmap)), m_size(m_bitmap.width(), m_bitmap.height()) {}
+Image::Image(QImage bitmap) : m_bitmap(std::move(bitmap)), m_size(m_bitmap.width(), m_bitmap.height())
+{
+}
 
-Image::Image(QImage bitmap, Size sizeInPoints) : m_bitmap(std::move(bitmap)), m_size(sizeInPoints) {}
+Image::Image(QImage bitmap, Size sizeInPoints) : m_bitmap(std::move(bitmap)), m_size(sizeInPoints)
+{
+}
 
-std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path) {
+std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path)
+{
     QImageReader reader(QString::fromStdString(path.string()));
     reader.setAutoTransform(true);
     QImage bitmap = reader.read();
@@ -60,15 +63,16 @@ std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path&
     return Image(std::move(bitmap));
 }
 
-std::optional<Image> Image::imageWithData(std::span<const std::uint8_t> bytes) {
+std::optional<Image> Image::imageWithData(std::span<const std::uint8_t> bytes)
+{
     QImage bitmap;
     if (!bitmap.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
         return std::nullopt;
     return Image(std::move(bitmap));
 }
 
-void Image::drawInRect(QPainter& painter, const Rect& rect, QPainter::CompositionMode mode,
-                       double opacity) const {
+void Image::drawInRect(QPainter& painter, const Rect& rect, QPainter::CompositionMode mode, double opacity) const
+{
     if (m_bitmap.isNull())
         return;
     painter.save();
@@ -78,18 +82,21 @@ void Image::drawInRect(QPainter& painter, const Rect& rect, QPainter::Compositio
     painter.restore();
 }
 
-QImage Image::bitmapForWriting() const {
+QImage Image::bitmapForWriting() const
+{
     QImage bitmap = m_bitmap;
     // Record the point size as the resolution: pixels per point times 72 dots per inch.
     constexpr double kInchesPerMeter = 1.0 / 0.0254;
     if (m_size.width > 0.0 && m_size.height > 0.0) {
         bitmap.setDotsPerMeterX(static_cast<int>(std::lround(bitmap.width() / m_size.width * 72.0 * kInchesPerMeter)));
-        bitmap.setDotsPerMeterY(static_cast<int>(std::lround(bitmap.height() / m_size.height * 72.0 * kInchesPerMeter)));
+        bitmap.setDotsPerMeterY(
+            static_cast<int>(std::lround(bitmap.height() / m_size.height * 72.0 * kInchesPerMeter)));
     }
     return bitmap;
 }
 
-int Image::save(const std::filesystem::path& path, const char* format, int quality) const {
+int Image::save(const std::filesystem::path& path, const char* format, int quality) const
+{
     if (m_bitmap.isNull())
         return kUnknownError;
     QByteArray encoded;
@@ -110,18 +117,32 @@ int Image::save(const std::filesystem::path& path, const char* format, int quali
     return writeFileAtomically(path, encoded);
 }
 
-int Image::saveAsTIFFFile(const std::filesystem::path& path) const { return save(path, "tiff", -1); }
+int Image::saveAsTIFFFile(const std::filesystem::path& path) const
+{
+    return save(path, "tiff", -1);
+}
 
-int Image::saveAsJPEGFile(const std::filesystem::path& path, float compression) const {
+int Image::saveAsJPEGFile(const std::filesystem::path& path, float compression) const
+{
     const double factor = std::isnan(compression) ? 1.0 : std::clamp(static_cast<double>(compression), 0.0, 1.0);
     return save(path, "jpeg", static_cast<int>(std::lround(factor * 100.0)));
 }
 
-int Image::saveAsPNGFile(const std::filesystem::path& path) const { return save(path, "png", -1); }
-int Image::saveAsBMPFile(const std::filesystem::path& path) const { return save(path, "bmp", -1); }
-int Image::saveAsGIFFile(const std::filesystem::path& path) const { return save(path, "gif", -1); }
+int Image::saveAsPNGFile(const std::filesystem::path& path) const
+{
+    return save(path, "png", -1);
+}
+int Image::saveAsBMPFile(const std::filesystem::path& path) const
+{
+    return save(path, "bmp", -1);
+}
+int Image::saveAsGIFFile(const std::filesystem::path& path) const
+{
+    return save(path, "gif", -1);
+}
 
-Image Image::resizeImagePixelsInRetina() const {
+Image Image::resizeImagePixelsInRetina() const
+{
     const int width = m_size.width >= 1.0 ? static_cast<int>(m_size.width) : 0;
     const int height = m_size.height >= 1.0 ? static_cast<int>(m_size.height) : 0;
     QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -133,4 +154,4 @@ Image Image::resizeImagePixelsInRetina() const {
     return Image(std::move(bitmap), m_size);
 }
 
-}  // namespace platform
+} // namespace platform

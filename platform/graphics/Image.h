@@ -42,8 +42,7 @@ public:
 
     // Draws the whole picture scaled into the rectangle.
     void drawInRect(QPainter& painter, const Rect& rect,
-                    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver,
-                    double opacity = 1.0) const;
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver, double opacity = 1.0) const;
 
     int saveAsTIFFFile(const std::filesystem::path& path) const;
     // compression: 0.0 smallest file .. 1.0 best quality.
@@ -64,4 +63,4 @@ private:
     Size m_size;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -41,4 +41,4 @@ std::string base64RTFFromAttributedString(const AttributedString& text);
 // The text of Base64 RTF; none when the text is not Base64 or does not decode to RTF.
 std::optional<AttributedString> attributedStringWithBase64RTF(std::string_view base64);
 
-}  // namespace platform
+} // namespace platform

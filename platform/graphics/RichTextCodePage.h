@@ -9,13 +9,43 @@ namespace platform {
 // to the table below (0 where the code page has no character), every other byte to the Unicode
 // character of the same number.
 inline constexpr char16_t kCodePage1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC,
+    0,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0,
+    0x017D,
+    0,
+    0,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0,
+    0x017E,
+    0x0178,
 };
 
 // The character of a byte; U+FFFD for the five bytes without one.
-inline char16_t characterForCodePage1252Byte(std::uint8_t byte) {
+inline char16_t characterForCodePage1252Byte(std::uint8_t byte)
+{
     if (byte < 0x80 || byte >= 0xA0)
         return byte;
     const char16_t c = kCodePage1252High[byte - 0x80];
@@ -23,7 +53,8 @@ inline char16_t characterForCodePage1252Byte(std::uint8_t byte) {
 }
 
 // The byte of a character, none when code page 1252 has no byte for it.
-inline std::optional<std::uint8_t> codePage1252ByteForCharacter(char16_t c) {
+inline std::optional<std::uint8_t> codePage1252ByteForCharacter(char16_t c)
+{
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<std::uint8_t>(c);
     for (int i = 0; i < 32; ++i)
@@ -32,4 +63,4 @@ inline std::optional<std::uint8_t> codePage1252ByteForCharacter(char16_t c) {
     return std::nullopt;
 }
 
-}  // namespace platform
+} // namespace platform

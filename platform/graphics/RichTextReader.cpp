@@ -25,7 +25,7 @@ enum class Destination { Text, FontTable, ColorTable, Skip };
 // What a group carries and restores when it closes.
 struct GroupState {
     Destination destination = Destination::Text;
-    int font = -1;  // -1: the default font (\deff)
+    int font = -1; // -1: the default font (\deff)
     int halfPoints = 24;
     int color = 0;
     bool bold = false;
@@ -43,12 +43,13 @@ struct FontEntry {
 
 // "Helvetica-BoldOblique" is the family "Helvetica" with bold and italic; names without a known
 // style suffix are families as they stand.
-FontEntry fontEntryForName(std::string name) {
+FontEntry fontEntryForName(std::string name)
+{
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
         name.pop_back();
     while (!name.empty() && name.front() == ' ')
         name.erase(name.begin());
-    FontEntry entry{name};
+    FontEntry entry {name};
     const std::size_t dash = name.rfind('-');
     if (dash == std::string::npos || dash == 0)
         return entry;
@@ -57,10 +58,18 @@ FontEntry fontEntryForName(std::string name) {
         if (style.size() > suffix.size() && style.ends_with(suffix))
             style.resize(style.size() - suffix.size());
     static const std::map<std::string_view, std::pair<bool, bool>> kStyles = {
-        {"Regular", {false, false}}, {"Roman", {false, false}},      {"Book", {false, false}},
-        {"Medium", {false, false}},  {"Light", {false, false}},      {"Bold", {true, false}},
-        {"Italic", {false, true}},   {"Oblique", {false, true}},     {"BoldItalic", {true, true}},
-        {"BoldOblique", {true, true}}, {"LightItalic", {false, true}}, {"MediumItalic", {false, true}},
+        {"Regular", {false, false}},
+        {"Roman", {false, false}},
+        {"Book", {false, false}},
+        {"Medium", {false, false}},
+        {"Light", {false, false}},
+        {"Bold", {true, false}},
+        {"Italic", {false, true}},
+        {"Oblique", {false, true}},
+        {"BoldItalic", {true, true}},
+        {"BoldOblique", {true, true}},
+        {"LightItalic", {false, true}},
+        {"MediumItalic", {false, true}},
     };
     const auto it = kStyles.find(style);
     if (it == kStyles.end())
@@ -71,27 +80,72 @@ FontEntry fontEntryForName(std::string name) {
     return entry;
 }
 
-bool isLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(std::uint8_t c) {
-    return c < 0x80 && checkWithFormat(std::string_view(reinterpret_cast<const char*>(&c), 1), "0123456789ABCDEFabcdef");
+bool isLetter(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(std::uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isHexDigit(std::uint8_t c)
+{
+    return c < 0x80 &&
+        checkWithFormat(std::string_view(reinterpret_cast<const char*>(&c), 1), "0123456789ABCDEFabcdef");
 }
 
 // Control words that stand for one character.
 constexpr std::pair<std::string_view, char16_t> kCharacterWords[] = {
-    {"par", u'\n'},      {"sect", u'\n'},       {"page", u'\n'},      {"line", 0x2028},  {"tab", u'\t'},
-    {"emdash", 0x2014},  {"endash", 0x2013},    {"emspace", 0x2003},  {"enspace", 0x2002},
-    {"bullet", 0x2022},  {"lquote", 0x2018},    {"rquote", 0x2019},   {"ldblquote", 0x201C},
+    {"par", u'\n'},
+    {"sect", u'\n'},
+    {"page", u'\n'},
+    {"line", 0x2028},
+    {"tab", u'\t'},
+    {"emdash", 0x2014},
+    {"endash", 0x2013},
+    {"emspace", 0x2003},
+    {"enspace", 0x2002},
+    {"bullet", 0x2022},
+    {"lquote", 0x2018},
+    {"rquote", 0x2019},
+    {"ldblquote", 0x201C},
     {"rdblquote", 0x201D},
 };
 
-bool isSkippedDestination(std::string_view word) {
+bool isSkippedDestination(std::string_view word)
+{
     static constexpr std::array<std::string_view, 31> kWords = {
-        "stylesheet", "info",       "pict",        "header",     "headerl",   "headerr",   "headerf",
-        "footer",     "footerl",    "footerr",     "footerf",    "footnote",  "listtable", "listoverridetable",
-        "revtbl",     "rsidtbl",    "generator",   "xmlnstbl",   "filetbl",   "themedata", "colorschememapping",
-        "latentstyles", "datastore", "object",     "fldinst",    "nonshppict", "annotation", "atnid",
-        "private",    "bkmkstart",  "bkmkend",
+        "stylesheet",
+        "info",
+        "pict",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "footnote",
+        "listtable",
+        "listoverridetable",
+        "revtbl",
+        "rsidtbl",
+        "generator",
+        "xmlnstbl",
+        "filetbl",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "object",
+        "fldinst",
+        "nonshppict",
+        "annotation",
+        "atnid",
+        "private",
+        "bkmkstart",
+        "bkmkend",
     };
     return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
@@ -100,11 +154,12 @@ class RTFReader {
 public:
     explicit RTFReader(std::span<const std::uint8_t> input) : m_in(input) {}
 
-    std::optional<AttributedString> read() {
+    std::optional<AttributedString> read()
+    {
         if (m_in.size() > kMaxInputSize)
             return std::nullopt;
-        while (m_pos < m_in.size() && (m_in[m_pos] == ' ' || m_in[m_pos] == '\r' || m_in[m_pos] == '\n' ||
-                                       m_in[m_pos] == '\t'))
+        while (m_pos < m_in.size() &&
+            (m_in[m_pos] == ' ' || m_in[m_pos] == '\r' || m_in[m_pos] == '\n' || m_in[m_pos] == '\t'))
             ++m_pos;
         static constexpr std::string_view kSignature = "{\\rtf";
         if (m_in.size() - m_pos < kSignature.size() ||
@@ -116,7 +171,7 @@ public:
             if (c == '{') {
                 if (m_groups.size() >= kMaxNesting)
                     return std::nullopt;
-                m_groups.push_back(m_groups.empty() ? GroupState{} : m_groups.back());
+                m_groups.push_back(m_groups.empty() ? GroupState {} : m_groups.back());
                 m_unicodeSkipLeft = 0;
             } else if (c == '}') {
                 endTableEntry();
@@ -124,7 +179,7 @@ public:
                 m_groups.pop_back();
                 m_unicodeSkipLeft = 0;
                 if (m_groups.empty())
-                    break;  // the end of the document; whatever follows is not part of it
+                    break; // the end of the document; whatever follows is not part of it
                 continue;
             } else if (c == '\\') {
                 controlSequence();
@@ -149,7 +204,8 @@ private:
 
     // --- Control words and symbols -------------------------------------------------------
 
-    void controlSequence() {
+    void controlSequence()
+    {
         if (m_pos >= m_in.size())
             return;
         const std::uint8_t first = m_in[m_pos];
@@ -186,7 +242,8 @@ private:
         controlWord(word, parameter);
     }
 
-    void controlSymbol(std::uint8_t symbol) {
+    void controlSymbol(std::uint8_t symbol)
+    {
         switch (symbol) {
         case '\'': {
             // Two hexadecimal digits; a cut or malformed escape is dropped.
@@ -204,24 +261,21 @@ private:
             textByte(byte);
             return;
         }
-        case '*':
-            state().destination = Destination::Skip;
-            return;
+        case '*': state().destination = Destination::Skip; return;
         case '\\':
         case '{':
-        case '}':
-            plainByte(symbol);
-            return;
+        case '}': plainByte(symbol); return;
         case '~': character(0x00A0); return;
         case '_': character(0x2011); return;
         case '\r':
         case '\n': character(u'\n'); return;
         case '\t': character(u'\t'); return;
-        default: return;  // "\-" (optional hyphen), "\:" and the like
+        default: return; // "\-" (optional hyphen), "\:" and the like
         }
     }
 
-    void controlWord(const std::string& word, std::optional<long> parameter) {
+    void controlWord(const std::string& word, std::optional<long> parameter)
+    {
         GroupState& s = state();
         const long value = parameter.value_or(1);
 
@@ -287,7 +341,7 @@ private:
         } else if (word == "deff") {
             m_defaultFont = static_cast<int>(value);
         } else if (word == "pard") {
-            s.paragraph = ParagraphStyle{};
+            s.paragraph = ParagraphStyle {};
         } else if (word == "ql") {
             s.paragraph.alignment = TextAlignment::Left;
         } else if (word == "qc") {
@@ -324,14 +378,16 @@ private:
     }
 
     // A "\u" value as a UTF-16 code unit (RTF writes units above 32767 as negative numbers).
-    static char16_t unicodeUnit(long value) {
+    static char16_t unicodeUnit(long value)
+    {
         if (value < -32768 || value > 65535)
             return 0xFFFD;
         return static_cast<char16_t>(value < 0 ? value + 65536 : value);
     }
 
     // True when the next character is a fallback of the last "\u" and must be skipped.
-    bool consumeUnicodeFallback() {
+    bool consumeUnicodeFallback()
+    {
         if (m_unicodeSkipLeft <= 0)
             return false;
         --m_unicodeSkipLeft;
@@ -340,7 +396,8 @@ private:
 
     // --- Text ------------------------------------------------------------------------------
 
-    void plainByte(std::uint8_t c) {
+    void plainByte(std::uint8_t c)
+    {
         const Destination destination = state().destination;
         if (destination == Destination::Skip)
             return;
@@ -358,8 +415,8 @@ private:
             if (c == ';') {
                 std::optional<Color> color;
                 if (m_red >= 0 || m_green >= 0 || m_blue >= 0)
-                    color = Color::colorWithCalibratedRed(std::max(m_red, 0) / 255.0, std::max(m_green, 0) / 255.0,
-                                                          std::max(m_blue, 0) / 255.0, 1.0);
+                    color = Color::colorWithCalibratedRed(
+                        std::max(m_red, 0) / 255.0, std::max(m_green, 0) / 255.0, std::max(m_blue, 0) / 255.0, 1.0);
                 m_colors.push_back(color);
                 m_red = m_green = m_blue = -1;
             }
@@ -371,7 +428,8 @@ private:
     }
 
     // A byte of text in the document's code page.
-    void textByte(std::uint8_t byte) {
+    void textByte(std::uint8_t byte)
+    {
         const Destination destination = state().destination;
         if (destination == Destination::FontTable && m_inFontEntry)
             m_fontName += QString(QChar(characterForCodePage1252Byte(byte))).toStdString();
@@ -379,7 +437,8 @@ private:
             character(characterForCodePage1252Byte(byte));
     }
 
-    void character(char16_t c) {
+    void character(char16_t c)
+    {
         if (state().destination != Destination::Text)
             return;
         const StringAttributes attributes = currentAttributes();
@@ -390,7 +449,8 @@ private:
         m_pending += QChar(c);
     }
 
-    void flushText() {
+    void flushText()
+    {
         if (m_pending.isEmpty() || !m_pendingAttributes)
             return;
         // A lone half of a surrogate pair is not a character.
@@ -405,7 +465,8 @@ private:
         m_pending.clear();
     }
 
-    StringAttributes currentAttributes() const {
+    StringAttributes currentAttributes() const
+    {
         const GroupState& s = m_groups.back();
         StringAttributes attributes;
         const auto font = m_fonts.find(s.font < 0 ? m_defaultFont : s.font);
@@ -416,8 +477,7 @@ private:
         }
         attributes.font.bold = attributes.font.bold || s.bold;
         attributes.font.italic = attributes.font.italic || s.italic;
-        attributes.font.pointSize =
-            s.halfPoints > 0 ? std::min(s.halfPoints / 2.0, kMaxFontSize) : Font::kDefaultSize;
+        attributes.font.pointSize = s.halfPoints > 0 ? std::min(s.halfPoints / 2.0, kMaxFontSize) : Font::kDefaultSize;
         if (s.color > 0 && static_cast<std::size_t>(s.color) < m_colors.size())
             attributes.foregroundColor = m_colors[static_cast<std::size_t>(s.color)];
         attributes.underlineStyle = s.underline;
@@ -426,7 +486,8 @@ private:
     }
 
     // Closes the font entry being read (at ";" or at the end of its group).
-    void endTableEntry() {
+    void endTableEntry()
+    {
         if (m_groups.empty() || state().destination != Destination::FontTable || !m_inFontEntry)
             return;
         m_fonts[m_fontIndex] = fontEntryForName(m_fontName);
@@ -454,10 +515,11 @@ private:
     AttributedString m_result;
 };
 
-}  // namespace
+} // namespace
 
-std::optional<AttributedString> attributedStringWithRTF(std::span<const std::uint8_t> rtf) {
+std::optional<AttributedString> attributedStringWithRTF(std::span<const std::uint8_t> rtf)
+{
     return RTFReader(rtf).read();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,7 +16,8 @@ namespace {
 class RTFOutput {
 public:
     // A control word such as "\b" or "\fs24"; a space follows it when text comes next.
-    void control(std::string_view word, std::optional<long> parameter = std::nullopt) {
+    void control(std::string_view word, std::optional<long> parameter = std::nullopt)
+    {
         m_out += '\\';
         m_out += word;
         if (parameter)
@@ -24,13 +25,15 @@ public:
         m_needsDelimiter = true;
     }
 
-    void raw(std::string_view text) {
+    void raw(std::string_view text)
+    {
         m_out += text;
         m_needsDelimiter = false;
     }
 
     // One UTF-16 code unit of text; `inTable` also escapes the ";" that ends a table entry.
-    void character(char16_t c, bool inTable = false) {
+    void character(char16_t c, bool inTable = false)
+    {
         if (c == u'\n' || c == u'\r' || c == 0x2029) {
             control("par");
             raw("\n");
@@ -65,7 +68,8 @@ public:
         control("u", c > 0x7FFF ? static_cast<long>(c) - 0x10000 : static_cast<long>(c));
     }
 
-    void text(const QString& text, bool inTable = false) {
+    void text(const QString& text, bool inTable = false)
+    {
         for (QChar c : text)
             character(c.unicode(), inTable);
     }
@@ -82,14 +86,19 @@ struct RGB {
     friend bool operator==(const RGB&, const RGB&) = default;
 };
 
-int component255(double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); }
+int component255(double value)
+{
+    return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
+}
 
-RGB rgbOf(const Color& color) {
+RGB rgbOf(const Color& color)
+{
     const Color rgb = color.colorUsingRGB();
     return {component255(rgb.redComponent()), component255(rgb.greenComponent()), component255(rgb.blueComponent())};
 }
 
-const char* alignmentWord(TextAlignment alignment) {
+const char* alignmentWord(TextAlignment alignment)
+{
     switch (alignment) {
     case TextAlignment::Left: return "ql";
     case TextAlignment::Center: return "qc";
@@ -100,7 +109,8 @@ const char* alignmentWord(TextAlignment alignment) {
     return nullptr;
 }
 
-const char* underlineWord(int style) {
+const char* underlineWord(int style)
+{
     switch (style) {
     case UnderlineNone: return "ulnone";
     case UnderlineThick: return "ulth";
@@ -110,7 +120,8 @@ const char* underlineWord(int style) {
 }
 
 template <class T>
-long indexOf(std::vector<T>& table, const T& item) {
+long indexOf(std::vector<T>& table, const T& item)
+{
     for (std::size_t i = 0; i < table.size(); ++i)
         if (table[i] == item)
             return static_cast<long>(i);
@@ -118,10 +129,11 @@ long indexOf(std::vector<T>& table, const T& item) {
     return static_cast<long>(table.size() - 1);
 }
 
-}  // namespace
+} // namespace
 
-Bytes RTFFromAttributedString(const AttributedString& text) {
-    std::vector<std::string> fonts{Font::kStandardFamily};
+Bytes RTFFromAttributedString(const AttributedString& text)
+{
+    std::vector<std::string> fonts {Font::kStandardFamily};
     std::vector<RGB> colors;
     for (const AttributedString::Run& run : text.runs()) {
         indexOf(fonts, run.attributes.font.family);
@@ -156,8 +168,8 @@ Bytes RTFFromAttributedString(const AttributedString& text) {
         const StringAttributes& a = run.attributes;
         for (std::size_t i = run.range.location; i < run.range.end(); ++i) {
             const bool paragraphStart = i == 0 || characters.at(static_cast<qsizetype>(i - 1)) == u'\n' ||
-                                        characters.at(static_cast<qsizetype>(i - 1)) == u'\r' ||
-                                        characters.at(static_cast<qsizetype>(i - 1)) == QChar(0x2029);
+                characters.at(static_cast<qsizetype>(i - 1)) == u'\r' ||
+                characters.at(static_cast<qsizetype>(i - 1)) == QChar(0x2029);
             if (paragraphStart && paragraph != a.paragraphStyle) {
                 out.control("pard");
                 if (const char* word = alignmentWord(a.paragraphStyle.alignment))
@@ -165,7 +177,7 @@ Bytes RTFFromAttributedString(const AttributedString& text) {
                 paragraph = a.paragraphStyle;
             }
             if (i == run.range.location) {
-                const StringAttributes before = current.value_or(StringAttributes{});
+                const StringAttributes before = current.value_or(StringAttributes {});
                 if (!current || before.font.family != a.font.family)
                     out.control("f", indexOf(fonts, a.font.family));
                 if (!current || before.font.pointSize != a.font.pointSize)
@@ -188,15 +200,17 @@ Bytes RTFFromAttributedString(const AttributedString& text) {
     return Bytes(rtf.begin(), rtf.end());
 }
 
-std::string base64RTFFromAttributedString(const AttributedString& text) {
+std::string base64RTFFromAttributedString(const AttributedString& text)
+{
     return stringByBase64Encode(RTFFromAttributedString(text));
 }
 
-std::optional<AttributedString> attributedStringWithBase64RTF(std::string_view base64) {
+std::optional<AttributedString> attributedStringWithBase64RTF(std::string_view base64)
+{
     const std::optional<Bytes> rtf = dataWithBase64String(base64);
     if (!rtf)
         return std::nullopt;
     return attributedStringWithRTF(*rtf);
 }
 
-}  // namespace platform
+} // namespace platform

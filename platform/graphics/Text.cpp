@@ -7,13 +7,15 @@
 
 namespace platform {
 
-QFont labelFontOfSize(double size) {
+QFont labelFontOfSize(double size)
+{
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(size);
     return font;
 }
 
-double lineHeightForFont(const QFont& font, const QPaintDevice* device) {
+double lineHeightForFont(const QFont& font, const QPaintDevice* device)
+{
     const double dpi = device ? device->logicalDpiY() : 72.0;
     // Size in device units: a point size scales with the device's resolution, a pixel size not.
     const double size = font.pointSizeF() > 0 ? font.pointSizeF() * dpi / 72.0 : font.pixelSize();
@@ -28,7 +30,8 @@ double lineHeightForFont(const QFont& font, const QPaintDevice* device) {
     return size + descent;
 }
 
-Rect verticallyAlignedRect(const Rect& rect, double lineHeight, int verticalAlignment) {
+Rect verticallyAlignedRect(const Rect& rect, double lineHeight, int verticalAlignment)
+{
     Rect aligned = rect;
     if (verticalAlignment == 1)
         aligned.origin.y = rect.origin.y + (rect.size.height - lineHeight) * 0.5;
@@ -37,8 +40,9 @@ Rect verticallyAlignedRect(const Rect& rect, double lineHeight, int verticalAlig
     return aligned;
 }
 
-void drawInRectWithAttributesVerticalAlignment(QPainter& painter, const QString& text, const Rect& rect,
-                                               const TextAttributes& attributes, int verticalAlignment) {
+void drawInRectWithAttributesVerticalAlignment(
+    QPainter& painter, const QString& text, const Rect& rect, const TextAttributes& attributes, int verticalAlignment)
+{
     const QFont font = attributes.font ? *attributes.font : labelFontOfSize(10.0);
     const Rect aligned = verticallyAlignedRect(rect, lineHeightForFont(font, painter.device()), verticalAlignment);
     painter.save();
@@ -48,4 +52,4 @@ void drawInRectWithAttributesVerticalAlignment(QPainter& painter, const QString&
     painter.restore();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -35,7 +35,7 @@ Rect verticallyAlignedRect(const Rect& rect, double lineHeight, int verticalAlig
 
 // Draws the text in the rectangle, wrapped at its width and clipped to it, after moving the
 // rectangle by verticallyAlignedRect for the attributes' font.
-void drawInRectWithAttributesVerticalAlignment(QPainter& painter, const QString& text, const Rect& rect,
-                                               const TextAttributes& attributes, int verticalAlignment);
+void drawInRectWithAttributesVerticalAlignment(
+    QPainter& painter, const QString& text, const Rect& rect, const TextAttributes& attributes, int verticalAlignment);
 
-}  // namespace platform
+} // namespace platform

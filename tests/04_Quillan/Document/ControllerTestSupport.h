@@ -4,9 +4,9 @@
 // password prompt and the open panel are widgets), recording fakes of the controller's services
 // and of the open road, and typing into the password prompt.
 
+#include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
-#include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMPasswordInputWindowController.h"
 
 #include "platform/foundation/RecentDocuments.h"
@@ -177,9 +177,7 @@ public:
     };
 
     std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(const std::filesystem::path& url,
-                                                               const std::string& typeName,
-                                                               const std::optional<std::string>& password,
-                                                               platform::Error* error) override
+        const std::string& typeName, const std::optional<std::string>& password, platform::Error* error) override
     {
         attempts.push_back({url, typeName, password});
         auto document = std::make_shared<ZAMDocument>();

@@ -30,8 +30,8 @@ inline platform::Color channelColor(int red, int green, int blue, int alpha = 25
     return platform::Color::colorWithCalibratedRed(red / 255.0, green / 255.0, blue / 255.0, alpha / 255.0);
 }
 
-inline std::shared_ptr<ZAMBezierPath> sampleStroke(std::vector<platform::Point> points, double width,
-                                                   const platform::Color& color, double rotation = 0)
+inline std::shared_ptr<ZAMBezierPath> sampleStroke(
+    std::vector<platform::Point> points, double width, const platform::Color& color, double rotation = 0)
 {
     using namespace ZAMGraphicArchiving;
     platform::Value::Dictionary property;
@@ -51,7 +51,7 @@ inline std::shared_ptr<ZAMBezierPath> sampleStroke(std::vector<platform::Point> 
 
 template <class Shape>
 std::shared_ptr<Shape> sampleShape(const platform::Rect& bounds, const platform::Color& color, bool filled,
-                                   bool fixedAspect = false, double rotation = 0)
+    bool fixedAspect = false, double rotation = 0)
 {
     auto shape = std::make_shared<Shape>();
     shape->setBounds(bounds);
@@ -83,7 +83,7 @@ inline std::shared_ptr<ZAMTrianglePath> sampleTriangle(const platform::Rect& bou
 {
     auto triangle = sampleShape<ZAMTrianglePath>(bounds, channelColor(0, 128, 0), filled);
     triangle->setProperty({{ZAMTriangleProperty::isUpper, platform::Value(upper)},
-                           {ZAMTriangleProperty::isFixDirection, platform::Value(true)}});
+        {ZAMTriangleProperty::isFixDirection, platform::Value(true)}});
     return triangle;
 }
 
@@ -172,7 +172,7 @@ inline std::shared_ptr<ZAMDocument> sampleDocument()
     auto text = sampleText<ZAMText>(platform::Rect(60, 500, 300, 120), platform::Color::clearColor());
     text->setRotate(350);
     second->graphics() = {outer, sampleStroke({{0, 0}, {1280, 800}}, 1, channelColor(255, 255, 255)), image, text,
-                          sampleText<ZAMText>(platform::Rect(400, 500, 200, 80), channelColor(255, 255, 200))};
+        sampleText<ZAMText>(platform::Rect(400, 500, 200, 80), channelColor(255, 255, 200))};
     second->setBackgroundImages(20, std::vector<platform::Image> {samplePicture(64, 40, Qt::yellow)});
     document->addPage(second);
 
@@ -193,8 +193,8 @@ inline std::shared_ptr<ZAMDocument> sampleDocument()
 }
 
 // Names the keys whose values differ.
-inline void expectSameProperty(const platform::Value::Dictionary& expected, const platform::Value::Dictionary& actual,
-                               const std::string& where)
+inline void expectSameProperty(
+    const platform::Value::Dictionary& expected, const platform::Value::Dictionary& actual, const std::string& where)
 {
     for (const auto& [key, value] : expected) {
         auto found = actual.find(key);
@@ -230,13 +230,14 @@ inline void expectSameContent(const ZAMDocument& expected, const ZAMDocument& ac
             ASSERT_EQ(gotImages->size(), std::min<std::size_t>(wantImages->size(), expected.pageType() == 1 ? 2 : 1));
             for (std::size_t i = 0; i < gotImages->size(); ++i)
                 EXPECT_EQ((*gotImages)[i].bitmap().convertToFormat(QImage::Format_ARGB32),
-                          (*wantImages)[i].bitmap().convertToFormat(QImage::Format_ARGB32));
+                    (*wantImages)[i].bitmap().convertToFormat(QImage::Format_ARGB32));
         }
         ASSERT_EQ(got.graphics().size(), want.graphics().size()) << "page " << index;
         for (std::size_t g = 0; g < want.graphics().size(); ++g) {
-            EXPECT_EQ(got.graphics()[g]->className(), want.graphics()[g]->className()) << "page " << index << " object " << g;
+            EXPECT_EQ(got.graphics()[g]->className(), want.graphics()[g]->className())
+                << "page " << index << " object " << g;
             expectSameProperty(want.graphics()[g]->property(), got.graphics()[g]->property(),
-                               "page " + std::to_string(index) + " object " + std::to_string(g));
+                "page " + std::to_string(index) + " object " + std::to_string(g));
         }
     }
 }

@@ -18,7 +18,8 @@ using namespace controller_test;
 const std::string kPage =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
     "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"1280pt\" height=\"800pt\"><defs></defs>"
-    "<g><path d=\"M 0 0 L 10 10\" style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
+    "<g><path d=\"M 0 0 L 10 10\" "
+    "style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
 
 class RecordingAlerts : public ZAMDocumentRoadServices {
 public:

@@ -7,9 +7,9 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <fstream>
@@ -50,8 +50,8 @@ protected:
 
 struct PasswordCase {
     const char* name;
-    std::vector<std::string> typed;  // the passwords typed at the prompts, in order
-    bool opens;                      // the last one is right
+    std::vector<std::string> typed; // the passwords typed at the prompts, in order
+    bool opens; // the last one is right
 };
 
 void PrintTo(const PasswordCase& sequence, std::ostream* out)
@@ -133,10 +133,10 @@ TEST_P(PasswordSequenceTest, TriesWithoutPasswordThenAtMostThreeTypedOnesEachReo
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, PasswordSequenceTest,
-                         testing::Values(PasswordCase {"RightAtFirstPrompt", {"secret"}, true},
-                                         PasswordCase {"RightAtThirdPrompt", {"wrong#1", "wrong#2", "secret"}, true},
-                                         PasswordCase {"ThreeWrong", {"wrong#1", "wrong#2", "wrong#3"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(PasswordCase {"RightAtFirstPrompt", {"secret"}, true},
+        PasswordCase {"RightAtThirdPrompt", {"wrong#1", "wrong#2", "secret"}, true},
+        PasswordCase {"ThreeWrong", {"wrong#1", "wrong#2", "wrong#3"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentControllerTest, EveryProtectedFileAllowsThreeTypedPasswords)
 {
@@ -232,11 +232,10 @@ TEST_P(PromptCancelTest, EndsTheSequenceWithANewWhiteboard)
     EXPECT_EQ(roads->attempts.back().password, std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, PromptCancelTest,
+INSTANTIATE_TEST_SUITE_P(Ways, PromptCancelTest,
     testing::Values(CancelWay {"CancelButton", [](auto& prompt) { prompt.cancelButtonControl()->click(); }},
-                    CancelWay {"CloseWindow", [](auto& prompt) { prompt.window()->close(); }},
-                    CancelWay {"ScreenChange", [](auto& prompt) { prompt.screenDidChange(); }}),
+        CancelWay {"CloseWindow", [](auto& prompt) { prompt.window()->close(); }},
+        CancelWay {"ScreenChange", [](auto& prompt) { prompt.screenDidChange(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentControllerTimerTest, ConfirmedPromptReopensTheFileOnTheRunLoopAfterOneSecond)
@@ -256,8 +255,7 @@ TEST(DocumentControllerTimerTest, ConfirmedPromptReopensTheFileOnTheRunLoopAfter
     clock.start();
     QCoreApplication::processEvents();
     EXPECT_EQ(roads->attempts.size(), 1u);
-    while (roads->attempts.size() < 2 && clock.elapsed() < 10000)
-    {
+    while (roads->attempts.size() < 2 && clock.elapsed() < 10000) {
         QEventLoop loop;
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
@@ -376,12 +374,12 @@ TEST_F(DocumentControllerTest, MovieGoesToTheSystemPlayerAndCreatesNoDocument)
 TEST_F(DocumentControllerTest, RecentListKeepsOnlyTheApplicationsFileTypes)
 {
     EXPECT_FALSE(controller.validateClearRecentDocuments());
-    for (const char* name : {"a.zam", "b.iwb", "c.dzv", "d.dzv2", "e.mov", "f.pdf", "g.png", "notesiwb", "x.zam.bak",
-                             "h.ZAM"})
+    for (const char* name :
+        {"a.zam", "b.iwb", "c.dzv", "d.dzv2", "e.mov", "f.pdf", "g.png", "notesiwb", "x.zam.bak", "h.ZAM"})
         controller.noteNewRecentDocumentURL(fs::path("/files") / name);
     controller.noteNewRecentDocumentURL("/files/a.zam");
     EXPECT_EQ(controller.recentDocumentURLs(),
-              (std::vector<fs::path> {"/files/a.zam", "/files/e.mov", "/files/d.dzv2", "/files/c.dzv", "/files/b.iwb"}));
+        (std::vector<fs::path> {"/files/a.zam", "/files/e.mov", "/files/d.dzv2", "/files/c.dzv", "/files/b.iwb"}));
     EXPECT_TRUE(controller.validateClearRecentDocuments());
     controller.clearRecentDocuments();
     EXPECT_FALSE(controller.validateClearRecentDocuments());
@@ -400,8 +398,8 @@ TEST(DocumentControllerRecentTest, RecentListSurvivesTheControllerInTheUsersData
         controller.noteNewRecentDocumentURL("/boards/5.zam");
         controller.noteNewRecentDocumentURL("/boards/picture.png");
     }
-    EXPECT_TRUE(fs::is_regular_file(home.path() / ".local/share" / platform::productBundleIdentifier() /
-                                    "RecentDocuments.plist"));
+    EXPECT_TRUE(fs::is_regular_file(
+        home.path() / ".local/share" / platform::productBundleIdentifier() / "RecentDocuments.plist"));
     ZAMDocumentController restarted(std::make_shared<FakeServices>(), std::make_shared<FakeRoads>(), nullptr);
     const auto recent = restarted.recentDocumentURLs();
     ASSERT_EQ(recent.size(), platform::RecentDocuments::kDefaultMaximumCount);
@@ -511,8 +509,8 @@ TEST_F(DocumentControllerTest, PanelClosedWhileThePromptIsUpForgetsTheHiddenWind
         }
     };
     roads->passwords[protectedFile] = "secret";
-    ZAMDocumentController panelController(services, roads, std::make_unique<ImmediatePanel>(),
-                                          scratchRecentDocuments());
+    ZAMDocumentController panelController(
+        services, roads, std::make_unique<ImmediatePanel>(), scratchRecentDocuments());
     panelController.openDocument();
     ASSERT_NE(panelController.passwordInputWindow(), nullptr);
     EXPECT_TRUE(panelController.passwordInputWindow()->isVisible());

@@ -198,7 +198,7 @@ TEST_P(PictureExportTest, WhiteboardWritesOneLabelledPicturePerPage)
 
     const std::string ext = type.extension;
     EXPECT_EQ(folderContents(folder.path()),
-              (std::vector<std::string> {"Lesson0001-001." + ext, "Lesson0001-002." + ext, "Lesson0001-003." + ext}));
+        (std::vector<std::string> {"Lesson0001-001." + ext, "Lesson0001-002." + ext, "Lesson0001-003." + ext}));
     std::vector<QImage> labels;
     for (int index = 0; index < 3; ++index) {
         char name[32];
@@ -225,9 +225,8 @@ TEST_P(PictureExportTest, WhiteboardWritesOneLabelledPicturePerPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, PictureExportTest,
-                         ::testing::Values(PictureCase {"PNG", "png", 0}, PictureCase {"JPG", "jpg", 12},
-                                           PictureCase {"BMP", "bmp", 0}),
-                         [](const auto& info) { return std::string(info.param.typeName); });
+    ::testing::Values(PictureCase {"PNG", "png", 0}, PictureCase {"JPG", "jpg", 12}, PictureCase {"BMP", "bmp", 0}),
+    [](const auto& info) { return std::string(info.param.typeName); });
 
 TEST_F(ZAMDocumentExportTest, PageLabelIsPageSlashCountCentredAndBold)
 {
@@ -301,7 +300,7 @@ TEST_F(ZAMDocumentExportTest, PrintingGivesOneLandscapeSheetPerPage)
     const Point location = view.locationOfPrintRect(printer, printable);
     const double scale = std::min(printable.width() / kPage.width, printable.height() / kPage.height);
     const Rect drawn((printable.width() - kPage.width * scale) / 2 + location.x,
-                     (printable.height() - kPage.height * scale) / 2 + location.y, 0, 0);
+        (printable.height() - kPage.height * scale) / 2 + location.y, 0, 0);
     const Rect rectangle = rectangleOnPage(2);
     const QPoint probe(int(drawn.minX() + rectangle.midX() * scale), int(drawn.minY() + rectangle.midY() * scale));
     EXPECT_TRUE(close(sheet.pixel(probe), kRed, 12));
@@ -312,7 +311,7 @@ TEST_F(ZAMDocumentExportTest, PrintableRectangleUsesTheLargerMarginsAndIsCentred
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(612, 792), QPageSize::Point), QPageLayout::Portrait,
-                                      QMarginsF(10, 20, 22, 32), QPageLayout::Point));
+        QMarginsF(10, 20, 22, 32), QPageLayout::Point));
     ZAMPrintingView view(Rect(), *document);
     EXPECT_EQ(view.knowsPageRange(), std::make_pair(1, 3));
     const Rect printable = view.rectForPage(printer, 1);
@@ -330,14 +329,14 @@ TEST_F(ZAMDocumentExportTest, MissingFolderFailsWithTheErrorAndAlertAndWritesNot
         const char* typeName;
         const char* domain;
     };
-    for (const Case& type : {Case {"PNG", "Tavorin save Image"}, Case {"BMP", "Tavorin save Image"},
-                             Case {"PDF", "Tavorin save PDF"}}) {
+    for (const Case& type :
+        {Case {"PNG", "Tavorin save Image"}, Case {"BMP", "Tavorin save Image"}, Case {"PDF", "Tavorin save PDF"}}) {
         SCOPED_TRACE(type.typeName);
         platform::Error error;
         const fs::path target = missing / "Lesson0001.x";
         const bool written = std::string_view(type.typeName) == "PDF"
-                                 ? document->writePDFFileToURL(target, &error)
-                                 : document->writeImageFileToURLOfType(target, type.typeName, &error);
+            ? document->writePDFFileToURL(target, &error)
+            : document->writeImageFileToURLOfType(target, type.typeName, &error);
         EXPECT_FALSE(written);
         EXPECT_EQ(error.domain, type.domain);
         if (std::string_view(type.typeName) != "PDF") {

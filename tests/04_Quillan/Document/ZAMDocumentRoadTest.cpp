@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <regex>
 
 #include <unistd.h>
@@ -192,10 +192,10 @@ protected:
         QTimer::singleShot(0, [&opened] {
             ZAMProgress* progress = opened.document->progressWindow();
             opened.progressShown = progress && progress->isVisible() && progress->isInModalSession() &&
-                                   progress->message() == "STR_PROGRESS_READING" && !progress->isCancelButtonVisible();
+                progress->message() == "STR_PROGRESS_READING" && !progress->isCancelButtonVisible();
         });
-        opened.result = opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file),
-                                                                     &opened.error);
+        opened.result =
+            opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file), &opened.error);
         return opened;
     }
 
@@ -275,7 +275,7 @@ TEST_F(ZAMDocumentRoadTest, FreeNamesFollowTheCollisionRuleOfTheType)
         auto document = whiteboard();
         document->setDocType(test.docType);
         EXPECT_EQ(document->createSaveFileNameWithPrefixExtensionFolderPath("Whiteboard", test.extension, where),
-                  test.expected)
+            test.expected)
             << test.extension << " case " << (&test - cases);
     }
 }
@@ -351,9 +351,10 @@ TEST_F(ZAMDocumentRoadTest, ChooserPositionsMapToTypes)
 {
     EXPECT_EQ(ZAMDocument::fileMenuIndexFromTypeIndex(ZAMFileTypePDF), 4);
     EXPECT_EQ(ZAMDocument::fileMenuIndexFromTypeIndex(ZAMFileTypeDZV2), 0);
-    for (std::int64_t type : {ZAMFileTypeJPG, ZAMFileTypeBMP, ZAMFileTypePDF, ZAMFileTypePNG, ZAMFileTypeZAM, ZAMFileTypeIWB})
+    for (std::int64_t type :
+        {ZAMFileTypeJPG, ZAMFileTypeBMP, ZAMFileTypePDF, ZAMFileTypePNG, ZAMFileTypeZAM, ZAMFileTypeIWB})
         EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveAsOperation, ZAMDocument::fileMenuIndexFromTypeIndex(type)),
-                  ZAMDocument::fileTypeNameFromTypeIndex(type));
+            ZAMDocument::fileTypeNameFromTypeIndex(type));
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 3), "DZV2");
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 9), "ZAM");
 
@@ -373,7 +374,8 @@ TEST_F(ZAMDocumentRoadTest, AFolderDeletedBeforeTheWriteFailsWithItsAlertForEver
         auto document = whiteboard();
         document->updateChangeCount(platform::DocumentChangeType::Done);
         platform::Error error;
-        const fs::path target = folder() / "gone" / (std::string("file.") + *ZAMDocument::saveFileExtensionFromTypeName(type));
+        const fs::path target =
+            folder() / "gone" / (std::string("file.") + *ZAMDocument::saveFileExtensionFromTypeName(type));
         EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(target, type, ZAMSaveAsOperation, &error)) << type;
         EXPECT_EQ(error.domain, "Tavorin save file");
         EXPECT_EQ(error.code, 2001);
@@ -395,7 +397,8 @@ TEST_F(ZAMDocumentRoadTest, AFailedEngineWriteIsAFailure)
     fs::create_directories(saveFolder() / "blocked.iwb" / "inside");
     document->updateChangeCount(platform::DocumentChangeType::Done);
     platform::Error error;
-    EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(saveFolder() / "blocked.iwb", "IWB", ZAMSaveAsOperation, &error));
+    EXPECT_FALSE(
+        document->saveToURLOfTypeForSaveOperation(saveFolder() / "blocked.iwb", "IWB", ZAMSaveAsOperation, &error));
     EXPECT_EQ(error.code, 3002);
     EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeZAM);
     EXPECT_EQ(document->displayName(), "Whiteboard0001.zam");
@@ -451,12 +454,21 @@ TEST_F(ZAMDocumentRoadTest, ClosingAnEditedDocumentAsks)
 TEST_F(ZAMDocumentRoadTest, AlertTableByCode)
 {
     const std::pair<long, const char*> table[] = {
-        {0, nullptr}, {3012, nullptr},
-        {2001, "STR_ALERT_SAVE_TRY_AGAIN"}, {2002, "STR_ALERT_SAVE_TRY_AGAIN"}, {3000, "STR_ALERT_SAVE_TRY_AGAIN"},
-        {2003, "STR_ALERT_SAVE_DRIVE_NO_SPACE"}, {3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
-        {3003, "STR_ALERT_CANNOT_OPEN_FILE"}, {3005, "STR_ALERT_CANNOT_OPEN_FILE"}, {3008, "STR_ALERT_CANNOT_OPEN_FILE"},
-        {3009, "STR_ALERT_IMPORT_FILE_PART_ERROR"}, {3010, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
-        {2000, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3002, "STR_ALERT_FAILED_SAVE_SCREEN"}, {3011, "STR_ALERT_FAILED_SAVE_SCREEN"},
+        {0, nullptr},
+        {3012, nullptr},
+        {2001, "STR_ALERT_SAVE_TRY_AGAIN"},
+        {2002, "STR_ALERT_SAVE_TRY_AGAIN"},
+        {3000, "STR_ALERT_SAVE_TRY_AGAIN"},
+        {2003, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
+        {3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
+        {3003, "STR_ALERT_CANNOT_OPEN_FILE"},
+        {3005, "STR_ALERT_CANNOT_OPEN_FILE"},
+        {3008, "STR_ALERT_CANNOT_OPEN_FILE"},
+        {3009, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
+        {3010, "STR_ALERT_IMPORT_FILE_PART_ERROR"},
+        {2000, "STR_ALERT_FAILED_SAVE_SCREEN"},
+        {3002, "STR_ALERT_FAILED_SAVE_SCREEN"},
+        {3011, "STR_ALERT_FAILED_SAVE_SCREEN"},
         {-20, "STR_ALERT_FAILED_SAVE_SCREEN"},
     };
     for (const auto& [code, key] : table)
@@ -533,8 +545,8 @@ bool sameNumerically(const std::string& expected, const std::string& actual)
     return true;
 }
 
-void expectSameElements(const std::vector<NativeElement>& expected, const std::vector<NativeElement>& actual,
-                        const std::string& where)
+void expectSameElements(
+    const std::vector<NativeElement>& expected, const std::vector<NativeElement>& actual, const std::string& where)
 {
     ASSERT_EQ(expected.size(), actual.size()) << where;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -543,8 +555,8 @@ void expectSameElements(const std::vector<NativeElement>& expected, const std::v
             const auto found = actual[i].attributes.find(key);
             ASSERT_NE(found, actual[i].attributes.end()) << where << " " << expected[i].name << " lacks " << key;
             EXPECT_TRUE(sameNumerically(value, found->second))
-                << where << " " << expected[i].name << " " << key << ": \"" << value << "\" read as \""
-                << found->second << "\"";
+                << where << " " << expected[i].name << " " << key << ": \"" << value << "\" read as \"" << found->second
+                << "\"";
         }
     }
 }
@@ -555,7 +567,8 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsDZV2OpensWithWhatTheFormatCarries)
     const auto& pages = document->pages();
     pages[0]->graphics().push_back(
         sampleShape<ZAMRectanglePath>(platform::Rect(100, 50, 200, 100), channelColor(0, 0, 255), true, false, 30));
-    pages[0]->graphics().push_back(sampleText<ZAMText>(platform::Rect(500, 500, 120, 40), platform::Color::clearColor()));
+    pages[0]->graphics().push_back(
+        sampleText<ZAMText>(platform::Rect(500, 500, 120, 40), platform::Color::clearColor()));
     auto link = sampleText<ZAMLink>(platform::Rect(20, 20, 64, 64), platform::Color::clearColor(), false);
     link->setLinkPath("/home/teacher/slides.pdf");
     pages[0]->graphics().push_back(link);
@@ -585,7 +598,8 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsDZV2OpensWithWhatTheFormatCarries)
         << error.domain << " " << error.code;
     EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeDZV2);
     EXPECT_EQ(document->displayName(), "lesson.dzv2");
-    const std::vector<std::vector<NativeElement>> saved = nativePages(fileText(*document->zamNativeDirPath() / "content.xml"));
+    const std::vector<std::vector<NativeElement>> saved =
+        nativePages(fileText(*document->zamNativeDirPath() / "content.xml"));
     ASSERT_EQ(saved.size(), 3u);
 
     Opened opened = open(out);
@@ -625,7 +639,8 @@ TEST_F(ZAMDocumentRoadTest, APictureSaveWritesOneNumberedFilePerPage)
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(locked.c_str(), W_OK) != 0) {
-        EXPECT_FALSE(document->saveToURLOfTypeForSaveOperation(locked / "Lesson.png", "PNG", ZAMSaveAsOperation, &error));
+        EXPECT_FALSE(
+            document->saveToURLOfTypeForSaveOperation(locked / "Lesson.png", "PNG", ZAMSaveAsOperation, &error));
         EXPECT_EQ(error.domain, "Tavorin save Image");
         EXPECT_EQ(error.code, 3000);
         EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_SAVE_TRY_AGAIN"});
@@ -686,7 +701,8 @@ TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackgro
     document->setPageSizePageType(0, platform::Size(640, 400));
     document->createImagesForPrint();
     platform::Error error;
-    const bool saved = document->saveToURLOfTypeForSaveOperation(folder() / "desk.zam", "ZAM", ZAMSaveAsOperation, &error);
+    const bool saved =
+        document->saveToURLOfTypeForSaveOperation(folder() / "desk.zam", "ZAM", ZAMSaveAsOperation, &error);
     document->deleteImagesForPrint();
     ZAMCameraWindowControlling::setSharedWindowController(nullptr);
     ZAMPrintServices::setShared(nullptr);
@@ -731,7 +747,8 @@ TEST_F(ZAMDocumentRoadTest, AWrongPasswordBringsThePromptInsteadOfAnAlert)
     const std::string page =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"1280pt\" height=\"800pt\"><defs></defs>"
-        "<g><path d=\"M 0 0 L 10 10\" style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
+        "<g><path d=\"M 0 0 L 10 10\" "
+        "style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
     const fs::path file = folder() / "locked.dzv";
     testkit::ZipBuilder().addFile("page_001.svg", page, {true, "Passw0rd"}).writeTo(file.string());
 
@@ -836,8 +853,8 @@ std::shared_ptr<ZAMDocument> archivableSample()
     for (const auto& page : document->pages()) {
         auto& graphics = page->graphics();
         graphics.erase(std::remove_if(graphics.begin(), graphics.end(),
-                                      [](const auto& graphic) { return dynamic_cast<ZAMLink*>(graphic.get()) != nullptr; }),
-                       graphics.end());
+                           [](const auto& graphic) { return dynamic_cast<ZAMLink*>(graphic.get()) != nullptr; }),
+            graphics.end());
         for (const auto& graphic : graphics) {
             graphic->setStrokeDasharray(std::nullopt);
             graphic->setStrokeLinecap(std::nullopt);

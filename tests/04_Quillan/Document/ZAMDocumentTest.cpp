@@ -39,16 +39,32 @@ TEST(ZAMDocumentFileTypes, MapNamesIndicesAndExtensionsByTheTable)
         std::optional<std::string> saveExtension;
     };
     const Row rows[] = {
-        {"JPG", 0, "jpg"}, {"BMP", 1, "bmp"}, {"PDF", 2, "pdf"}, {"PNG", 3, "png"},
-        {"ZAM", 4, "zam"}, {"IWB", 5, "iwb"}, {"DZV", 6, std::nullopt}, {"DZV2", 7, "dzv2"},
-        {"TXT", -1, std::nullopt}, {"zam", -1, std::nullopt},
+        {"JPG", 0, "jpg"},
+        {"BMP", 1, "bmp"},
+        {"PDF", 2, "pdf"},
+        {"PNG", 3, "png"},
+        {"ZAM", 4, "zam"},
+        {"IWB", 5, "iwb"},
+        {"DZV", 6, std::nullopt},
+        {"DZV2", 7, "dzv2"},
+        {"TXT", -1, std::nullopt},
+        {"zam", -1, std::nullopt},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ZAMDocument::fileTypeIndexFromTypeName(row.name), row.index) << row.name;
         EXPECT_EQ(ZAMDocument::saveFileExtensionFromTypeName(row.name), row.saveExtension) << row.name;
     }
     const std::pair<std::int64_t, const char*> names[] = {
-        {0, "JPG"}, {1, "BMP"}, {2, "PDF"}, {3, "PNG"}, {4, "ZAM"}, {5, "IWB"}, {6, "ZAM"}, {7, "ZAM"}, {-1, "ZAM"}, {99, "ZAM"},
+        {0, "JPG"},
+        {1, "BMP"},
+        {2, "PDF"},
+        {3, "PNG"},
+        {4, "ZAM"},
+        {5, "IWB"},
+        {6, "ZAM"},
+        {7, "ZAM"},
+        {-1, "ZAM"},
+        {99, "ZAM"},
     };
     for (const auto& [index, name] : names)
         EXPECT_EQ(ZAMDocument::fileTypeNameFromTypeIndex(index), name) << index;
@@ -137,12 +153,11 @@ TEST_F(ZAMDocumentTest, PagesOutsideTheDocumentAreNotFound)
     std::vector<std::string> logged;
     static std::vector<std::string>* sink = nullptr;
     sink = &logged;
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        sink->push_back(message.toStdString());
-    });
+    const auto previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->push_back(message.toStdString()); });
     EXPECT_EQ(document->pageAtIndex(2), nullptr);
     qInstallMessageHandler(previous);
-    EXPECT_EQ(logged, std::vector<std::string>{"index(2) beyond page bounds"});
+    EXPECT_EQ(logged, std::vector<std::string> {"index(2) beyond page bounds"});
     ZAMPage stranger(document.get());
     EXPECT_EQ(document->indexOfPage(&stranger), ZAMDocument::NSNotFound);
     EXPECT_EQ(document->indexOfPage(document->pageAtIndex(1).get()), 1u);
@@ -299,11 +314,11 @@ TEST_F(ZAMDocumentTest, BreakingUserOperationsReachesTheCameraAnnotationOnlyWhil
     camera.annotation = &annotation;
     ZAMCameraWindowControlling::setSharedWindowController(&camera);
     ZAMDocument::breakUserOperationToCurrentEditWindows();
-    EXPECT_EQ(controller.fake->breaks, std::vector<bool>{true});
+    EXPECT_EQ(controller.fake->breaks, std::vector<bool> {true});
     EXPECT_TRUE(annotation.breaks.empty());
     camera.fullScreen = true;
     ZAMDocument::breakUserOperationToCurrentEditWindows();
-    EXPECT_EQ(annotation.breaks, std::vector<bool>{true});
+    EXPECT_EQ(annotation.breaks, std::vector<bool> {true});
     ZAMCameraWindowControlling::setSharedWindowController(nullptr);
 }
 
@@ -327,7 +342,7 @@ TEST_F(ZAMDocumentTest, ProgressReachesTheVisibleProgressWindowOnTheMainThread)
     worker.join();
     EXPECT_TRUE(progress->rates.empty());
     QCoreApplication::processEvents();
-    EXPECT_EQ(progress->rates, (std::vector<double>{0.25, 0.5}));
+    EXPECT_EQ(progress->rates, (std::vector<double> {0.25, 0.5}));
 
     progress->visible = false;
     document->updateProgressRate(1.0);

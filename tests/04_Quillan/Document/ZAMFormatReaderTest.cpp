@@ -31,7 +31,8 @@ std::string page(const std::string& children = "", const std::string& attributes
 
 const std::string kRectangle =
     R"~(<zam:rectangle x="10" y="20" width="30" height="40" stroke-width="2" stroke="#FF000000" fill="none" rectangle-type="rectangle" transform="rotate(0)" infinity="0"/>)~";
-const std::string kStroke = R"~(<zam:polyline points="1,2,3,4" stroke-width="2" stroke="#FF000000" transform="rotate(0)" infinity="0"/>)~";
+const std::string kStroke =
+    R"~(<zam:polyline points="1,2,3,4" stroke-width="2" stroke="#FF000000" transform="rotate(0)" infinity="0"/>)~";
 
 class ZAMFormatReaderTest : public ::testing::Test {
 protected:
@@ -96,59 +97,83 @@ TEST_F(ZAMFormatReaderTest, MalformedFilesGiveTheirErrorsAndLists)
         {"empty file", "", false, 3007, {}, {}, 0},
         {"version 2.0", content(page(), "version=\"2.0\" " + kRootAttributes), false, 3003, {}, {}, 0},
         {"1.1 without screen", content(page(), "version=\"1.1\" " + kRootAttributes), false, 3009, {}, {}, 0},
-        {"1.1 with screen 0", content(page(), "version=\"1.1\" screen=\"0\" " + kRootAttributes), false, 3003, {}, {}, 0},
-        {"wrong namespace", content(page(), R"~(version="1.0" xmlns:zam="urn:x" application="Tavorin" file-type="zam-data" width="1" height="1")~"),
-         false, 3009, {}, {}, 0},
-        {"wrong application", content(page(), R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="tavorin" file-type="zam-data" width="1" height="1")~"),
-         false, 3009, {}, {}, 0},
-        {"wrong file type", content(page(), R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam" width="1" height="1")~"),
-         false, 3009, {}, {}, 0},
-        {"width 0", content(page(), R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam-data" width="0" height="1")~"),
-         false, 3009, {}, {}, 0},
-        {"height 32768", content(page(), R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam-data" width="1" height="32768")~"),
-         false, 3009, {}, {}, 0},
+        {"1.1 with screen 0", content(page(), "version=\"1.1\" screen=\"0\" " + kRootAttributes), false, 3003, {}, {},
+            0},
+        {"wrong namespace",
+            content(page(),
+                R"~(version="1.0" xmlns:zam="urn:x" application="Tavorin" file-type="zam-data" width="1" height="1")~"),
+            false, 3009, {}, {}, 0},
+        {"wrong application",
+            content(page(),
+                R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="tavorin" file-type="zam-data" width="1" height="1")~"),
+            false, 3009, {}, {}, 0},
+        {"wrong file type",
+            content(page(),
+                R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam" width="1" height="1")~"),
+            false, 3009, {}, {}, 0},
+        {"width 0",
+            content(page(),
+                R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam-data" width="0" height="1")~"),
+            false, 3009, {}, {}, 0},
+        {"height 32768",
+            content(page(),
+                R"~(version="1.0" xmlns:zam="http://www.w3.org/2001/XMLSchema-instance" application="Tavorin" file-type="zam-data" width="1" height="32768")~"),
+            false, 3009, {}, {}, 0},
         {"no page", content(""), false, 3009, {}, {}, 0},
         {"other child before the first page", content("<zam:other/>\n" + page()), false, 3009, {}, {}, 0},
         {"foreign root", "<svg><zam:page/></svg>", false, 3009, {}, {}, 0},
         {"missing rectangle type",
-         content(page(R"~(<zam:rectangle x="1" y="2" width="3" height="4" stroke-width="2" stroke="#FF000000" fill="none" transform="rotate(0)"/>)~")),
-         true, 3010, {}, {"zam:rectangle"}, 1},
+            content(page(
+                R"~(<zam:rectangle x="1" y="2" width="3" height="4" stroke-width="2" stroke="#FF000000" fill="none" transform="rotate(0)"/>)~")),
+            true, 3010, {}, {"zam:rectangle"}, 1},
         {"x 40000", content(page(rect40000 + kStroke)), true, 3010, {"zam:rectangle"}, {}, 1},
         {"strokes out of range",
-         content(page(R"~(<zam:polyline points="1,2,3"/><zam:polyline points=""/><zam:polyline points="-32768,0"/><zam:polyline/>)~"
-                      R"~(<zam:polyline points="-32767,32767" stroke-width="1" stroke="#FF000000" transform="rotate(0)"/>)~")),
-         true, 3010, {"zam:polyline", "zam:polyline", "zam:polyline", "zam:polyline"}, {}, 1},
-        {"zero-wide shapes", content(page(R"~(<zam:rectangle x="0" y="0" width="0" height="5" stroke-width="1" stroke="#FF000000" fill="none" rectangle-type="rectangle" transform="rotate(0)"/>)~")),
-         true, 0, {}, {}, 1},
+            content(page(
+                R"~(<zam:polyline points="1,2,3"/><zam:polyline points=""/><zam:polyline points="-32768,0"/><zam:polyline/>)~"
+                R"~(<zam:polyline points="-32767,32767" stroke-width="1" stroke="#FF000000" transform="rotate(0)"/>)~")),
+            true, 3010, {"zam:polyline", "zam:polyline", "zam:polyline", "zam:polyline"}, {}, 1},
+        {"zero-wide shapes",
+            content(page(
+                R"~(<zam:rectangle x="0" y="0" width="0" height="5" stroke-width="1" stroke="#FF000000" fill="none" rectangle-type="rectangle" transform="rotate(0)"/>)~")),
+            true, 0, {}, {}, 1},
         {"stroke widths and colours",
-         content(page(R"~(<zam:polyline points="1,2" stroke-width="0" stroke="#FF000000" transform="rotate(0)"/>)~"
-                      R"~(<zam:polyline points="1,2" stroke-width="1" stroke="red" transform="rotate(0)"/>)~"
-                      R"~(<zam:polyline points="1,2" stroke-width="1" stroke="#FF000000" transform="rotate(361)"/>)~")),
-         true, 3010, {}, {"zam:polyline", "zam:polyline", "zam:polyline"}, 1},
-        {"a line without its end", content(page(R"~(<zam:line x1="1" y1="2" x2="3" stroke-width="1" stroke="#FF000000" transform="rotate(0)"/>)~")),
-         true, 3010, {"zam:line"}, {}, 1},
+            content(
+                page(R"~(<zam:polyline points="1,2" stroke-width="0" stroke="#FF000000" transform="rotate(0)"/>)~"
+                     R"~(<zam:polyline points="1,2" stroke-width="1" stroke="red" transform="rotate(0)"/>)~"
+                     R"~(<zam:polyline points="1,2" stroke-width="1" stroke="#FF000000" transform="rotate(361)"/>)~")),
+            true, 3010, {}, {"zam:polyline", "zam:polyline", "zam:polyline"}, 1},
+        {"a line without its end",
+            content(page(
+                R"~(<zam:line x1="1" y1="2" x2="3" stroke-width="1" stroke="#FF000000" transform="rotate(0)"/>)~")),
+            true, 3010, {"zam:line"}, {}, 1},
         {"triangle without type",
-         content(page(R"~(<zam:triangle x="1" y="2" width="3" height="4" stroke-width="1" stroke="#FF000000" fill="#FF000000" transform="rotate(0)"/>)~")),
-         true, 3010, {}, {"zam:triangle"}, 1},
+            content(page(
+                R"~(<zam:triangle x="1" y="2" width="3" height="4" stroke-width="1" stroke="#FF000000" fill="#FF000000" transform="rotate(0)"/>)~")),
+            true, 3010, {}, {"zam:triangle"}, 1},
         {"page without background", content(page("", "")), true, 3010, {}, {"zam:page"}, 1},
-        {"missing background picture", content(page("", R"~(bg-image="./images/bgimage_1.png")~")), true, 3010, {}, {"zam:page"}, 1},
-        {"climbing background picture", content(page("", R"~(bg-image="../../../etc/hostname")~")), true, 3010, {}, {"zam:page"}, 1},
+        {"missing background picture", content(page("", R"~(bg-image="./images/bgimage_1.png")~")), true, 3010, {},
+            {"zam:page"}, 1},
+        {"climbing background picture", content(page("", R"~(bg-image="../../../etc/hostname")~")), true, 3010, {},
+            {"zam:page"}, 1},
         {"unknown element on a page", content(page("<zam:star/>" + kStroke)), true, 0, {}, {}, 1},
         {"links, videos and texts",
-         content(page(R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
-                      R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~"
-                      R"~(<zam:link link="a.pdf" x="1" y="1" width="0" height="5" fill="none" transform="rotate(0)"/>)~"
-                      R"~(<zam:link x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
-                      R"~(<zam:link link="a.pdf" text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
-                      R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="0" transform="rotate(0)"/>)~"
-                      R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="5"/>)~"
-                      R"~(<zam:text text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" bg-color="none" transform="rotate(0)"/>)~"
-                      R"~(<zam:image image="../secret.png" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~")),
-         true, 3010, {"zam:link", "zam:link", "zam:video", "zam:text", "zam:image"}, {"zam:link", "zam:video"}, 1},
+            content(page(
+                R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                R"~(<zam:link link="a.pdf" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~"
+                R"~(<zam:link link="a.pdf" x="1" y="1" width="0" height="5" fill="none" transform="rotate(0)"/>)~"
+                R"~(<zam:link x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                R"~(<zam:link link="a.pdf" text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+                R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="0" transform="rotate(0)"/>)~"
+                R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="5"/>)~"
+                R"~(<zam:text text="bm90IHJ0Zg==" x="1" y="1" width="5" height="5" bg-color="none" transform="rotate(0)"/>)~"
+                R"~(<zam:image image="../secret.png" x="1" y="1" width="5" height="5" transform="rotate(0)"/>)~")),
+            true, 3010, {"zam:link", "zam:link", "zam:video", "zam:text", "zam:image"}, {"zam:link", "zam:video"}, 1},
         {"element nested in a rectangle",
-         content(page("<zam:rectangle x=\"1\" y=\"1\" width=\"1\" height=\"1\" stroke-width=\"1\" stroke=\"#FF000000\" fill=\"none\" "
-                      "rectangle-type=\"rectangle\" transform=\"rotate(0)\">" + kStroke + "</zam:rectangle>" + kStroke)),
-         true, 3010, {"zam:polyline"}, {}, 1},
+            content(page("<zam:rectangle x=\"1\" y=\"1\" width=\"1\" height=\"1\" stroke-width=\"1\" "
+                         "stroke=\"#FF000000\" fill=\"none\" "
+                         "rectangle-type=\"rectangle\" transform=\"rotate(0)\">" +
+                kStroke + "</zam:rectangle>" + kStroke)),
+            true, 3010, {"zam:polyline"}, {}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +191,8 @@ TEST_F(ZAMFormatReaderTest, MalformedFilesGiveTheirErrorsAndLists)
 
 TEST_F(ZAMFormatReaderTest, ErrorThreeThousandTenCarriesTheLists)
 {
-    const Outcome outcome = read(content(page("<zam:rectangle x=\"40000\"/><zam:triangle x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>")));
+    const Outcome outcome =
+        read(content(page("<zam:rectangle x=\"40000\"/><zam:triangle x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>")));
     EXPECT_EQ(outcome.error.code, 3010);
     EXPECT_EQ(outcome.userInfo.at("IllegalGraphicItem"), platform::Value::array({"zam:rectangle"}));
     EXPECT_EQ(outcome.userInfo.at("InvalidSettingValue"), platform::Value::array({"zam:triangle"}));
@@ -176,10 +202,10 @@ TEST_F(ZAMFormatReaderTest, ErrorThreeThousandTenCarriesTheLists)
 TEST_F(ZAMFormatReaderTest, LinksReadTheirBackgroundPathsAndText)
 {
     const std::string text = platform::base64RTFFromAttributedString(sampleRichText());
-    const Outcome outcome = read(content(page(
-        "<zam:link link=\"a.pdf\" image=\"/pictures/a.png\" text=\"" + text
-        + "\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"#FF102030\" transform=\"rotate(0)\"/>"
-          "<zam:link link=\"b.pdf\" text=\"!!\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"none\" transform=\"rotate(0)\"/>")));
+    const Outcome outcome = read(content(page("<zam:link link=\"a.pdf\" image=\"/pictures/a.png\" text=\"" + text +
+        "\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"#FF102030\" transform=\"rotate(0)\"/>"
+        "<zam:link link=\"b.pdf\" text=\"!!\" x=\"1\" y=\"1\" width=\"5\" height=\"5\" fill=\"none\" "
+        "transform=\"rotate(0)\"/>")));
     EXPECT_TRUE(outcome.error.domain.empty());
     const auto& graphics = objects(outcome);
     ASSERT_EQ(graphics.size(), 2u);
@@ -255,9 +281,9 @@ TEST_F(ZAMFormatReaderTest, RectangleTypesAndTriangleDirections)
 
 TEST_F(ZAMFormatReaderTest, InvalidSettingsFallBackToDefaults)
 {
-    const Outcome outcome = read(content(page(
-        R"~(<zam:polyline points="0,0,10,10" stroke-width="5000" stroke="#GG000000" transform="rotate(360.5)"/>)~"
-        R"~(<zam:line x1="0" y1="0" x2="5" y2="5" stroke="#FF00FF00" transform="none"/>)~")));
+    const Outcome outcome = read(content(
+        page(R"~(<zam:polyline points="0,0,10,10" stroke-width="5000" stroke="#GG000000" transform="rotate(360.5)"/>)~"
+             R"~(<zam:line x1="0" y1="0" x2="5" y2="5" stroke="#FF00FF00" transform="none"/>)~")));
     const auto& graphics = objects(outcome);
     ASSERT_EQ(graphics.size(), 2u);
     EXPECT_EQ(graphics[0]->strokeWidth(), 1000.0);
@@ -286,8 +312,8 @@ TEST_F(ZAMFormatReaderTest, StrokesCarryTheirPointsAsTheirCreationPoints)
         std::string text;
         for (const auto& point : points)
             text += (text.empty() ? "" : ",") + std::to_string(point.x) + "," + std::to_string(point.y);
-        const Outcome outcome = read(content(page("<zam:polyline points=\"" + text
-                                                  + "\" stroke-width=\"2.5\" stroke=\"#FF0000FF\" transform=\"rotate(45.5)\" infinity=\"1\"/>")));
+        const Outcome outcome = read(content(page("<zam:polyline points=\"" + text +
+            "\" stroke-width=\"2.5\" stroke=\"#FF0000FF\" transform=\"rotate(45.5)\" infinity=\"1\"/>")));
         SCOPED_TRACE(text);
         ASSERT_EQ(objects(outcome).size(), 1u);
         auto expected = sampleStroke(points, 2.5, channelColor(0, 0, 255), 45.5);
@@ -325,7 +351,8 @@ TEST_F(ZAMFormatReaderTest, BackgroundsFollowTheReadingRule)
         const auto& painter = outcome.document->pages()[i]->bgPainter();
         EXPECT_EQ(painter.backgroundType(), cases[i].type);
         if (cases[i].type == 0) {
-            EXPECT_EQ(painter.backgroundColor(), cases[i].color.value_or(platform::Color::colorWithCalibratedRed(1, 1, 1, 0)));
+            EXPECT_EQ(painter.backgroundColor(),
+                cases[i].color.value_or(platform::Color::colorWithCalibratedRed(1, 1, 1, 0)));
         }
     }
     EXPECT_TRUE(outcome.invalid.empty());
@@ -336,7 +363,8 @@ TEST_F(ZAMFormatReaderTest, BackgroundPicturesLoadThroughEitherSeparator)
     const platform::Image picture = samplePicture(8, 6, Qt::red);
     for (const char* reference : {"./images/bgimage_1.png", ".\\images\\bgimage_1.png", "images\\bgimage_1.png"}) {
         SCOPED_TRACE(reference);
-        const std::string text = content(page("", std::string("bg-image=\"") + reference + "\" bg-image2=\"./images/missing.png\""));
+        const std::string text =
+            content(page("", std::string("bg-image=\"") + reference + "\" bg-image2=\"./images/missing.png\""));
         fs::remove_all(folder());
         fs::create_directories(folder() / "images");
         ASSERT_EQ(picture.saveAsPNGFile(folder() / "images" / "bgimage_1.png"), 0);
@@ -349,17 +377,16 @@ TEST_F(ZAMFormatReaderTest, BackgroundPicturesLoadThroughEitherSeparator)
         EXPECT_EQ(page.backgroundType(), 20);
         ASSERT_EQ(page.backgroundImages()->size(), 1u);
         EXPECT_EQ(page.backgroundImage()->bitmap().convertToFormat(QImage::Format_ARGB32),
-                  picture.bitmap().convertToFormat(QImage::Format_ARGB32));
+            picture.bitmap().convertToFormat(QImage::Format_ARGB32));
     }
 }
 
 TEST_F(ZAMFormatReaderTest, NestedGroupsCloseIntoTheirMembers)
 {
-    const Outcome outcome = read(content(page(
-        "<zam:g transform=\"rotate(0)\"><zam:g transform=\"rotate(0)\">" + kStroke + kStroke + "</zam:g>" + kStroke + "</zam:g>"
-        + "<zam:g transform=\"rotate(0)\"></zam:g>"
-        + "<zam:g transform=\"rotate(0)\">" + kRectangle + "<zam:rectangle x=\"99999\"/></zam:g>"
-        + "<zam:g transform=\"rotate(0)\"><zam:g transform=\"rotate(0)\"/>" + kStroke + kStroke + "</zam:g>")));
+    const Outcome outcome = read(content(page("<zam:g transform=\"rotate(0)\"><zam:g transform=\"rotate(0)\">" +
+        kStroke + kStroke + "</zam:g>" + kStroke + "</zam:g>" + "<zam:g transform=\"rotate(0)\"></zam:g>" +
+        "<zam:g transform=\"rotate(0)\">" + kRectangle + "<zam:rectangle x=\"99999\"/></zam:g>" +
+        "<zam:g transform=\"rotate(0)\"><zam:g transform=\"rotate(0)\"/>" + kStroke + kStroke + "</zam:g>")));
     ASSERT_TRUE(outcome.result);
     const auto& graphics = objects(outcome);
     ASSERT_EQ(graphics.size(), 3u);
@@ -384,8 +411,8 @@ TEST_F(ZAMFormatReaderTest, NestedGroupsCloseIntoTheirMembers)
 
 TEST_F(ZAMFormatReaderTest, AGroupLeftWithOneMemberTurnsThatMember)
 {
-    const Outcome outcome = read(content(page(
-        "<zam:g transform=\"rotate(90)\">" + kRectangle + "<zam:polyline points=\"1\"/></zam:g>")));
+    const Outcome outcome =
+        read(content(page("<zam:g transform=\"rotate(90)\">" + kRectangle + "<zam:polyline points=\"1\"/></zam:g>")));
     const auto& graphics = objects(outcome);
     ASSERT_EQ(graphics.size(), 1u);
     // The rectangle (10, 20, 30, 40) turned by 90 degrees about its own centre is seen where the

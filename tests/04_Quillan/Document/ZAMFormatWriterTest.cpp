@@ -85,7 +85,7 @@ TEST_F(ZAMFormatWriterTest, DocumentWithoutPagesPlansAndReportsOneUnit)
     EXPECT_NE(text.find("<zam "), std::string::npos);
     EXPECT_EQ(text.find("zam:page"), std::string::npos);
     EXPECT_EQ(ZAMFormatConverter::totalRowFromZAMDocument(*document), 1);
-    EXPECT_EQ(delegate.rates, std::vector<double>{1.0});
+    EXPECT_EQ(delegate.rates, std::vector<double> {1.0});
 }
 
 TEST_F(ZAMFormatWriterTest, ProgressCountsMembersBeforeTheirGroup)
@@ -94,13 +94,13 @@ TEST_F(ZAMFormatWriterTest, ProgressCountsMembersBeforeTheirGroup)
     auto page = std::make_shared<ZAMPage>(document.get());
     page->graphics() = {
         std::make_shared<ZAMGrouping>(ZAMGraphicList {sampleStroke({{0, 0}, {1, 1}}, 1, channelColor(0, 0, 0)),
-                                                      sampleStroke({{2, 2}, {3, 3}}, 1, channelColor(0, 0, 0))}),
+            sampleStroke({{2, 2}, {3, 3}}, 1, channelColor(0, 0, 0))}),
         sampleStroke({{4, 4}, {5, 5}}, 1, channelColor(0, 0, 0)),
     };
     document->addPage(page);
     EXPECT_EQ(ZAMFormatConverter::totalRowFromZAMDocument(*document), 6);
     write(*document);
-    EXPECT_EQ(delegate.rates, (std::vector<double>{1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0, 1.0}));
+    EXPECT_EQ(delegate.rates, (std::vector<double> {1 / 6.0, 2 / 6.0, 3 / 6.0, 4 / 6.0, 5 / 6.0, 1.0}));
     EXPECT_EQ(ZAMFormatConverter::totalRowFromZAMGraphic(ZAMGrouping()), 1);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ZAMFormatWriterTest, TwoScreenDocumentsWriteBothHalvesOfAPictureBackgroun
             EXPECT_NE(text.find(" screen=\"2\""), std::string::npos);
             EXPECT_NE(text.find(" version=\"1.1\""), std::string::npos);
             EXPECT_NE(text.find(" bg-image=\"./images/bgimage_1.png\" bg-image2=\"./images/bgimage_2.png\""),
-                      std::string::npos);
+                std::string::npos);
             EXPECT_TRUE(fs::exists(folder() / "images" / "bgimage_2.png"));
         } else {
             EXPECT_NE(text.find(" bg-image=\"./images/bgimage_1.png\""), std::string::npos);
@@ -147,7 +147,8 @@ TEST_F(ZAMFormatWriterTest, PatternsAreNamedAndVerticalLinesWrittenAsPictures)
 TEST_F(ZAMFormatWriterTest, ShapeElementsCarryTheirAttributes)
 {
     ZAMFormatConverter converter(std::nullopt, folder(), nullptr);
-    auto rectangle = sampleShape<ZAMRectanglePath>(platform::Rect(1, 2, 3, 4), channelColor(255, 0, 0), false, true, 45.5);
+    auto rectangle =
+        sampleShape<ZAMRectanglePath>(platform::Rect(1, 2, 3, 4), channelColor(255, 0, 0), false, true, 45.5);
     rectangle->setFillColor(channelColor(0, 255, 0));
     rectangle->setInfinityDuplicate(true);
     const ZAMNativeElement element = converter.createRectangleElement(*rectangle);
@@ -174,7 +175,7 @@ TEST_F(ZAMFormatWriterTest, ShapeElementsCarryTheirAttributes)
     EXPECT_EQ(*line.attribute("x2"), "3.000000");
     EXPECT_EQ(*line.attribute("stroke-lineshape-end"), "arrow");
     EXPECT_EQ(*converter.createTriangleElement(*sampleTriangle({0, 0, 5, 5}, false, false)).attribute("triangle-type"),
-              "lower");
+        "lower");
 }
 
 TEST_F(ZAMFormatWriterTest, PictureNumbersRunOverTheWholeDocument)
@@ -216,7 +217,8 @@ TEST_F(ZAMFormatWriterTest, LinksWriteTextAndPictureOnlyWhenTheyHaveThem)
     EXPECT_EQ(*rich.attribute("image"), "a.png");
     EXPECT_EQ(platform::attributedStringWithBase64RTF(*rich.attribute("text")), sampleRichText());
 
-    const ZAMNativeElement text = converter.createTextElement(*sampleText<ZAMText>(platform::Rect(1, 2, 3, 4), channelColor(9, 9, 9)));
+    const ZAMNativeElement text =
+        converter.createTextElement(*sampleText<ZAMText>(platform::Rect(1, 2, 3, 4), channelColor(9, 9, 9)));
     EXPECT_EQ(*text.attribute("bg-color"), "#FF090909");
     EXPECT_EQ(text.attribute("fill"), nullptr);
 }
@@ -226,8 +228,8 @@ TEST_F(ZAMFormatWriterTest, SpecialCharactersAreEscaped)
     ZAMNativeElement root("zam");
     root.setAttribute("a", "x<&>\"\t\n\x01y");
     EXPECT_EQ(ZAMFormatConverter::serializedDocument(root),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-              "<zam a=\"x&lt;&amp;&gt;&quot;&#9;&#10;y\"/>\n");
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<zam a=\"x&lt;&amp;&gt;&quot;&#9;&#10;y\"/>\n");
 }
 
 TEST_F(ZAMFormatWriterTest, StaleFilesOfAnEarlierWriteAreRemoved)
@@ -243,7 +245,7 @@ TEST_F(ZAMFormatWriterTest, StaleFilesOfAnEarlierWriteAreRemoved)
     std::vector<fs::path> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder()))
         entries.push_back(entry.path().filename());
-    EXPECT_EQ(entries, std::vector<fs::path>{"content.xml"});
+    EXPECT_EQ(entries, std::vector<fs::path> {"content.xml"});
 }
 
 TEST_F(ZAMFormatWriterTest, APictureThatCannotBeSavedFailsTheWrite)
@@ -317,7 +319,8 @@ TEST_F(ZAMFormatWriterTest, TwoScreenDocumentsReadBackAsTwoScreenDocuments)
 {
     auto written = emptyDocument(1, {2560, 800});
     auto page = std::make_shared<ZAMPage>(written.get());
-    page->setBackgroundImages(21, std::vector<platform::Image> {samplePicture(16, 8, Qt::red), samplePicture(16, 8, Qt::green)});
+    page->setBackgroundImages(
+        21, std::vector<platform::Image> {samplePicture(16, 8, Qt::red), samplePicture(16, 8, Qt::green)});
     page->graphics().push_back(sampleStroke({{0, 0}, {2000, 700}}, 3, channelColor(1, 1, 1)));
     written->addPage(page);
     write(*written);

@@ -21,9 +21,19 @@ TEST(ZAMNativeFormatValues, NumbersAreWrittenWithSixFractionDigits)
 TEST(ZAMNativeFormatValues, DecimalTextIsReadByItsLeadingNumber)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"12", 12.0}, {"-12.5", -12.5}, {"1.5.2", 1.5}, {"007", 7.0}, {"0.000001", 0.000001},
-        {"", std::nullopt}, {"+1", std::nullopt}, {"1e3", std::nullopt}, {" 1", std::nullopt},
-        {"1.", std::nullopt}, {".5", std::nullopt}, {"-", std::nullopt}, {"1,5", std::nullopt},
+        {"12", 12.0},
+        {"-12.5", -12.5},
+        {"1.5.2", 1.5},
+        {"007", 7.0},
+        {"0.000001", 0.000001},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"1e3", std::nullopt},
+        {" 1", std::nullopt},
+        {"1.", std::nullopt},
+        {".5", std::nullopt},
+        {"-", std::nullopt},
+        {"1,5", std::nullopt},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
@@ -34,9 +44,16 @@ TEST(ZAMNativeFormatValues, DecimalTextIsReadByItsLeadingNumber)
 TEST(ZAMNativeFormatValues, RotationNeedsAWholePartFrom0To360)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"rotate(46.000000)", 46.0}, {"rotate(360.5)", 360.5}, {"rotate(0)", 0.0}, {"x(12)y", 12.0},
-        {"rotate(-0.5)", -0.5}, {"rotate(361)", std::nullopt}, {"rotate(-1)", std::nullopt},
-        {"rotate(45", std::nullopt}, {"rotate 45)", std::nullopt}, {"rotate()", std::nullopt},
+        {"rotate(46.000000)", 46.0},
+        {"rotate(360.5)", 360.5},
+        {"rotate(0)", 0.0},
+        {"x(12)y", 12.0},
+        {"rotate(-0.5)", -0.5},
+        {"rotate(361)", std::nullopt},
+        {"rotate(-1)", std::nullopt},
+        {"rotate(45", std::nullopt},
+        {"rotate 45)", std::nullopt},
+        {"rotate()", std::nullopt},
         {"rotate(4e1)", std::nullopt},
     };
     for (const auto& [text, value] : cases)
@@ -97,7 +114,13 @@ TEST(ZAMNativeFormatReferences, ReferencesStayInsideTheFolder)
     EXPECT_EQ(confinedPath(folder, ".\\images\\bgimage_1.png"), expected);
     EXPECT_EQ(confinedPath(folder, "images\\bgimage_1.png"), expected);
     const char* refused[] = {
-        "", "./", "/etc/passwd", "../secret.png", "./images/../../secret.png", "images/link.png", "outside/secret.png",
+        "",
+        "./",
+        "/etc/passwd",
+        "../secret.png",
+        "./images/../../secret.png",
+        "images/link.png",
+        "outside/secret.png",
     };
     for (const char* reference : refused)
         EXPECT_EQ(confinedPath(folder, reference), std::nullopt) << reference;

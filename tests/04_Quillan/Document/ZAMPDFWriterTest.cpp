@@ -60,8 +60,8 @@ TEST_F(ZAMPDFWriterTest, ThreePagePicturesMakeAThreePagePDF)
     ZAMPDFWriter writer(&delegate, kResources);
     ASSERT_TRUE(writer.isLibraryLoaded());
     const QRgb colours[] = {qRgb(200, 30, 40), qRgb(20, 180, 60), qRgb(10, 40, 220)};
-    const std::vector<Image> pages = {solidPicture(1280, 800, colours[0]), solidPicture(1280, 800, colours[1]),
-                                      solidPicture(1280, 800, colours[2])};
+    const std::vector<Image> pages = {
+        solidPicture(1280, 800, colours[0]), solidPicture(1280, 800, colours[1]), solidPicture(1280, 800, colours[2])};
     platform::Error error;
     ASSERT_TRUE(writer.writeToURLImageList(target, pages, &error)) << error.code;
 
@@ -85,7 +85,7 @@ TEST_F(ZAMPDFWriterTest, PagesKeepThePicturesSizeInPointsAndTransparencyBecomesB
 {
     // 1600 x 1200 pixels shown at 800 x 600 points: 144 dpi, an 800 x 600 point page.
     QImage bitmap(1600, 1200, QImage::Format_ARGB32);
-    bitmap.fill(QColor(255, 255, 255, 0));  // transparent white
+    bitmap.fill(QColor(255, 255, 255, 0)); // transparent white
     {
         QPainter painter(&bitmap);
         painter.fillRect(800, 0, 800, 1200, QColor(255, 255, 255));
@@ -120,14 +120,14 @@ TEST_F(ZAMPDFWriterTest, FailuresReportTheirStatusAndLeaveNoFile)
     };
     const Case cases[] = {
         {"no plug-in in the resources", emptyResources.path(), {solidPicture(64, 40, qRgb(1, 2, 3))}, target,
-         ZAMPDFWriter::kMissingStatus, 0},
+            ZAMPDFWriter::kMissingStatus, 0},
         {"plug-in folder given relative", "resources", {solidPicture(64, 40, qRgb(1, 2, 3))}, target,
-         ZAMPDFWriter::kMissingStatus, 0},
+            ZAMPDFWriter::kMissingStatus, 0},
         {"empty picture list", kResources, {}, target, ZAMPDFWriter::kUnknownStatus, 0},
-        {"picture without pixels after a good one", kResources, {solidPicture(64, 40, qRgb(1, 2, 3)), Image()},
-         target, ZAMPDFWriter::kNoBitmapStatus, 1},
-        {"target folder missing", kResources, {solidPicture(64, 40, qRgb(1, 2, 3))},
-         folder.path() / "gone" / "x.pdf", ZAMPDFWriter::kUnknownStatus, 0},
+        {"picture without pixels after a good one", kResources, {solidPicture(64, 40, qRgb(1, 2, 3)), Image()}, target,
+            ZAMPDFWriter::kNoBitmapStatus, 1},
+        {"target folder missing", kResources, {solidPicture(64, 40, qRgb(1, 2, 3))}, folder.path() / "gone" / "x.pdf",
+            ZAMPDFWriter::kUnknownStatus, 0},
         {"no path", kResources, {solidPicture(64, 40, qRgb(1, 2, 3))}, {}, ZAMPDFWriter::kMissingStatus, 0},
     };
     for (const Case& c : cases) {
@@ -180,9 +180,9 @@ TEST_F(ZAMPDFWriterTest, AWriteRefusedByABusyPluginLeavesTheRunningSessionAlone)
     running.setDefaultStyleParams(&style);
     running.setDefaultCompParams(&comp);
     const std::filesystem::path other = folder.path() / "other.pdf";
-    EXPECT_EQ(running.openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE, other.c_str(), &style,
-                                                                       nullptr, nullptr, &comp, nullptr, nullptr),
-              0);
+    EXPECT_EQ(running.openDocumentPathStyleInfoCryptCompOcrExpiration(
+                  FOLIMO_OPEN_CREATE, other.c_str(), &style, nullptr, nullptr, &comp, nullptr, nullptr),
+        0);
     EXPECT_EQ(running.closeDocument(), 0);
     running.dispose();
     EXPECT_FALSE(std::filesystem::exists(target));
@@ -200,11 +200,11 @@ TEST_F(ZAMPDFWriterTest, WrappersAnswerMissingWithoutPluginOrRecord)
     EXPECT_EQ(without.dispose(), ZAMPDFWriter::kMissingStatus);
     EXPECT_EQ(without.closeDocument(), ZAMPDFWriter::kMissingStatus);
     EXPECT_EQ(without.setDefaultStyleParams(&style), ZAMPDFWriter::kMissingStatus);
-    EXPECT_EQ(without.openDocumentPathStyleInfoCryptCompOcrExpiration(1, "/tmp/x.pdf", &style, nullptr, nullptr,
-                                                                       &comp, nullptr, nullptr),
-              ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(without.openDocumentPathStyleInfoCryptCompOcrExpiration(
+                  1, "/tmp/x.pdf", &style, nullptr, nullptr, &comp, nullptr, nullptr),
+        ZAMPDFWriter::kMissingStatus);
     EXPECT_EQ(without.convertPDFPageHeightCropBoxRotateDataInProcPrProc(1, 1, nullptr, 0, &data, nullptr, nullptr),
-              ZAMPDFWriter::kMissingStatus);
+        ZAMPDFWriter::kMissingStatus);
 
     ZAMPDFWriter with(nullptr, kResources);
     ASSERT_TRUE(with.isLibraryLoaded());
@@ -213,9 +213,9 @@ TEST_F(ZAMPDFWriterTest, WrappersAnswerMissingWithoutPluginOrRecord)
     EXPECT_EQ(with.setDefaultOcrParams(nullptr), ZAMPDFWriter::kMissingStatus);
     EXPECT_EQ(with.setDefaultCryptParams(nullptr), ZAMPDFWriter::kMissingStatus);
     EXPECT_EQ(with.setPrivateData(nullptr), ZAMPDFWriter::kMissingStatus);
-    EXPECT_EQ(with.openDocumentPathStyleInfoCryptCompOcrExpiration(1, nullptr, &style, nullptr, nullptr, &comp,
-                                                                    nullptr, nullptr),
-              ZAMPDFWriter::kMissingStatus);
+    EXPECT_EQ(with.openDocumentPathStyleInfoCryptCompOcrExpiration(
+                  1, nullptr, &style, nullptr, nullptr, &comp, nullptr, nullptr),
+        ZAMPDFWriter::kMissingStatus);
     // The defaults come from the plug-in.
     EXPECT_EQ(with.setDefaultStyleParams(&style), 0);
     EXPECT_EQ(with.setDefaultCompParams(&comp), 0);

@@ -21,8 +21,16 @@ namespace graphic_test {
 // Collects the messages logged while it lives.
 class LogCapture {
 public:
-    LogCapture() { s_current = this; m_previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); s_current = nullptr; }
+    LogCapture()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
     const std::vector<std::string>& lines() const { return m_lines; }
     bool contains(const std::string& text) const
     {
@@ -70,8 +78,8 @@ inline int differingPixels(const QImage& a, const QImage& b, int tolerance)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
-                || std::abs(qBlue(p) - qBlue(q)) > tolerance)
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                std::abs(qBlue(p) - qBlue(q)) > tolerance)
                 ++count;
         }
     return count;
@@ -100,9 +108,9 @@ inline void expectSameAfterPasteboard(const ZAMGraphicList& graphics, int pageWi
         EXPECT_EQ(pasted[i]->className(), graphics[i]->className()) << i;
         EXPECT_EQ(pasted[i]->property(), graphics[i]->property()) << graphics[i]->className() << " " << i;
     }
-    EXPECT_EQ(differingPixels(renderGraphics(pageWidth, pageHeight, pasted),
-                              renderGraphics(pageWidth, pageHeight, graphics), 0),
-              0);
+    EXPECT_EQ(differingPixels(
+                  renderGraphics(pageWidth, pageHeight, pasted), renderGraphics(pageWidth, pageHeight, graphics), 0),
+        0);
 }
 
 } // namespace graphic_test

@@ -40,8 +40,8 @@ inline void ensureApplication()
 
 // A picture of `pixelsWide` x `pixelsHigh` pixels shown at `pointsWide` x `pointsHigh` points,
 // filled with one colour and a differently coloured top-left quarter (so orientation shows).
-inline platform::Image picture(int pixelsWide, int pixelsHigh, double pointsWide, double pointsHigh,
-                               QColor fill = QColor(30, 120, 200))
+inline platform::Image picture(
+    int pixelsWide, int pixelsHigh, double pointsWide, double pointsHigh, QColor fill = QColor(30, 120, 200))
 {
     QImage bitmap(pixelsWide, pixelsHigh, QImage::Format_ARGB32);
     bitmap.fill(fill);
@@ -85,7 +85,7 @@ inline void typeInto(QWidget& widget, const QString& characters)
     for (QChar c : characters) {
         const bool newline = c == u'\n';
         QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
-                        newline ? QStringLiteral("\r") : QString(c));
+            newline ? QStringLiteral("\r") : QString(c));
         QApplication::sendEvent(&widget, &press);
     }
 }

@@ -27,41 +27,49 @@ constexpr QRgb kDarkPattern = qRgb(150, 150, 150);
 class RecordingPage : public ZAMBGPainterOwner {
 public:
     RecordingPage(Size size, int pageType) : m_size(size), m_pageType(pageType) {}
-    Size documentPageSize() const override {
+    Size documentPageSize() const override
+    {
         ++sizeRequests;
         return m_size;
     }
-    int documentPageType() const override {
+    int documentPageType() const override
+    {
         ++typeRequests;
         return m_pageType;
     }
-    mutable std::atomic<int> sizeRequests{0};
-    mutable std::atomic<int> typeRequests{0};
+    mutable std::atomic<int> sizeRequests {0};
+    mutable std::atomic<int> typeRequests {0};
 
 private:
     Size m_size;
     int m_pageType;
 };
 
-QRgb pixel(const Image& image, int x, int y) { return image.bitmap().pixel(x, y) | 0xFF000000u; }
+QRgb pixel(const Image& image, int x, int y)
+{
+    return image.bitmap().pixel(x, y) | 0xFF000000u;
+}
 
 // The rows (or columns) from `from` to `to` inclusive at which a line of `colour` crosses the
 // picture along column x (or row y).
-std::vector<int> linesAlongColumn(const Image& image, int x, int from, int to, QRgb colour) {
+std::vector<int> linesAlongColumn(const Image& image, int x, int from, int to, QRgb colour)
+{
     std::vector<int> rows;
     for (int y = from; y <= to; ++y)
         if (pixel(image, x, y) == colour)
             rows.push_back(y);
     return rows;
 }
-std::vector<int> linesAlongRow(const Image& image, int y, int from, int to, QRgb colour) {
+std::vector<int> linesAlongRow(const Image& image, int y, int from, int to, QRgb colour)
+{
     std::vector<int> columns;
     for (int x = from; x <= to; ++x)
         if (pixel(image, x, y) == colour)
             columns.push_back(x);
     return columns;
 }
-std::vector<int> multiples(int step, int first, int last) {
+std::vector<int> multiples(int step, int first, int last)
+{
     std::vector<int> values;
     for (int k = first; k <= last; ++k)
         values.push_back(step * k);
@@ -69,19 +77,22 @@ std::vector<int> multiples(int step, int first, int last) {
 }
 
 // A canvas at one pixel per point, filled with `fill` so that clearing shows.
-QImage canvas(int width, int height, QRgb fill = qRgb(255, 0, 255)) {
+QImage canvas(int width, int height, QRgb fill = qRgb(255, 0, 255))
+{
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(fill);
     return image;
 }
 
-Image solidPicture(int width, int height, QRgb colour) {
+Image solidPicture(int width, int height, QRgb colour)
+{
     QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(colour);
     return Image(bitmap);
 }
 
-QImage painted(const ZAMBGPainter& painter, int width, int height) {
+QImage painted(const ZAMBGPainter& painter, int width, int height)
+{
     QImage image = canvas(width, height);
     QPainter qp(&image);
     painter.drawRect(qp, Rect(0, 0, width, height));
@@ -95,11 +106,12 @@ protected:
     void TearDown() override { ZAMBGPictureCache::sharedCache().sweep(); }
 };
 
-}  // namespace
+} // namespace
 
 // --- Pattern pictures ----------------------------------------------------------------------
 
-TEST(ZAMBGPattern, SquaredPaperOf1280x800HasLinesEvery16Points) {
+TEST(ZAMBGPattern, SquaredPaperOf1280x800HasLinesEvery16Points)
+{
     const auto picture = ZAMBGPattern(Size(1280, 800), false).graphPaperImage();
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size(), Size(1280, 800));
@@ -108,12 +120,13 @@ TEST(ZAMBGPattern, SquaredPaperOf1280x800HasLinesEvery16Points) {
     EXPECT_EQ(linesAlongColumn(*picture, 100, 1, 798, kWhitePattern), multiples(16, 1, 49));
     EXPECT_EQ(linesAlongRow(*picture, 100, 1, 1278, kWhitePattern), multiples(16, 1, 79));
     // The one-point frame inside the edges.
-    for (auto [x, y] : {std::pair{0, 5}, {1279, 5}, {5, 0}, {5, 799}})
+    for (auto [x, y] : {std::pair {0, 5}, {1279, 5}, {5, 0}, {5, 799}})
         EXPECT_EQ(pixel(*picture, x, y), kWhitePattern) << x << "," << y;
     EXPECT_EQ(pixel(*picture, 1, 1), kWhite);
 }
 
-TEST(ZAMBGPattern, MusicPaperHasFourStavesOfFiveLinesInTheMiddleFourFifths) {
+TEST(ZAMBGPattern, MusicPaperHasFourStavesOfFiveLinesInTheMiddleFourFifths)
+{
     const auto picture = ZAMBGPattern(Size(1280, 800), false).musicPaperImage();
     ASSERT_TRUE(picture);
     std::vector<int> expected;
@@ -130,7 +143,8 @@ TEST(ZAMBGPattern, MusicPaperHasFourStavesOfFiveLinesInTheMiddleFourFifths) {
     EXPECT_EQ(line.size(), 1024u);
 }
 
-TEST(ZAMBGPattern, HorizontalAndVerticalLinesEvery32Points) {
+TEST(ZAMBGPattern, HorizontalAndVerticalLinesEvery32Points)
+{
     const ZAMBGPattern pattern(Size(1280, 800), false);
     const auto horizontal = pattern.horizontalLineWhiteImage();
     const auto vertical = pattern.verticalLineWhiteImage();
@@ -141,7 +155,8 @@ TEST(ZAMBGPattern, HorizontalAndVerticalLinesEvery32Points) {
     EXPECT_TRUE(linesAlongColumn(*vertical, 100, 1, 798, kWhitePattern).empty());
 }
 
-TEST(ZAMBGPattern, DashedGridAlternatesDashedAndSolidLines) {
+TEST(ZAMBGPattern, DashedGridAlternatesDashedAndSolidLines)
+{
     const auto grid = ZAMBGPattern(Size(1280, 800), false).crossWhiteImage();
     ASSERT_TRUE(grid);
     // Row 32 is dashed: 4 points drawn from every multiple of 8 (the first dash starts under the
@@ -160,7 +175,8 @@ TEST(ZAMBGPattern, DashedGridAlternatesDashedAndSolidLines) {
     EXPECT_EQ(pixel(*grid, 20, 20), kWhite);
 }
 
-TEST(ZAMBGPattern, EveryShortcutUsesTheColoursOfItsScheme) {
+TEST(ZAMBGPattern, EveryShortcutUsesTheColoursOfItsScheme)
+{
     using Shortcut = std::optional<Image> (ZAMBGPattern::*)() const;
     struct Case {
         const char* name;
@@ -195,7 +211,8 @@ TEST(ZAMBGPattern, EveryShortcutUsesTheColoursOfItsScheme) {
     }
 }
 
-TEST(ZAMBGPattern, TwoScreenPagesHaveHalfWidthMusicLinesAndColoursOnly) {
+TEST(ZAMBGPattern, TwoScreenPagesHaveHalfWidthMusicLinesAndColoursOnly)
+{
     const ZAMBGPattern pattern(Size(2561, 800), true);
     EXPECT_EQ(pattern.musicPaperImage()->size(), Size(1280, 800));
     EXPECT_EQ(pattern.horizontalLineBlackImage()->size(), Size(1280, 800));
@@ -207,7 +224,8 @@ TEST(ZAMBGPattern, TwoScreenPagesHaveHalfWidthMusicLinesAndColoursOnly) {
     EXPECT_EQ(linesAlongRow(*pattern.musicPaperImage(), 55, 1, 1278, kWhitePattern).front(), 129);
 }
 
-TEST(ZAMBGPattern, PlainColourHasNoFrameAndNoPictureComesOfAnEmptyPage) {
+TEST(ZAMBGPattern, PlainColourHasNoFrameAndNoPictureComesOfAnEmptyPage)
+{
     const auto colour = ZAMBGPattern(Size(10, 10), false).colorImage(Color::colorWithCalibratedRed(1, 0, 0, 0.5));
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->bitmap().pixel(0, 0), colour->bitmap().pixel(5, 5));
@@ -224,7 +242,8 @@ TEST(ZAMBGPattern, PlainColourHasNoFrameAndNoPictureComesOfAnEmptyPage) {
 
 // --- Painter ------------------------------------------------------------------------------
 
-TEST_F(ZAMBGPainterTest, ANewPainterIsWhiteWithoutPicturesAndAsksItsPageForTheLayout) {
+TEST_F(ZAMBGPainterTest, ANewPainterIsWhiteWithoutPicturesAndAsksItsPageForTheLayout)
+{
     RecordingPage page(Size(1280, 800), 0);
     ZAMBGPainter painter(&page);
     EXPECT_EQ(painter.backgroundType(), 1);
@@ -238,10 +257,11 @@ TEST_F(ZAMBGPainterTest, ANewPainterIsWhiteWithoutPicturesAndAsksItsPageForTheLa
     const ZAMBGPainter orphan;
     EXPECT_EQ(orphan.pageSize(), Size());
     EXPECT_FALSE(orphan.isMultiPageDocument());
-    EXPECT_FALSE(orphan.createBackgroundImagesWithType(4));  // no picture of size (0, 0)
+    EXPECT_FALSE(orphan.createBackgroundImagesWithType(4)); // no picture of size (0, 0)
 }
 
-TEST_F(ZAMBGPainterTest, AllTwentyTwoTypesPaintTheirBackground) {
+TEST_F(ZAMBGPainterTest, AllTwentyTwoTypesPaintTheirBackground)
+{
     RecordingPage page(Size(320, 240), 0);
     const QRgb capture = qRgb(10, 200, 30);
     for (int type = 0; type <= 21; ++type) {
@@ -274,7 +294,8 @@ TEST_F(ZAMBGPainterTest, AllTwentyTwoTypesPaintTheirBackground) {
     }
 }
 
-TEST_F(ZAMBGPainterTest, TwoScreenPagesPaintALeftAndARightHalf) {
+TEST_F(ZAMBGPainterTest, TwoScreenPagesPaintALeftAndARightHalf)
+{
     RecordingPage page(Size(2561, 800), 1);
 
     // Squared paper is cut at x = 1280, so its lines run on across the seam.
@@ -287,9 +308,9 @@ TEST_F(ZAMBGPainterTest, TwoScreenPagesPaintALeftAndARightHalf) {
     EXPECT_EQ(left.size(), Size(1280, 800));
     EXPECT_EQ(right.size(), Size(1280, 800));
     EXPECT_EQ(pixel(left, 1279, 100), kWhite);
-    EXPECT_EQ(pixel(right, 0, 100), kWhitePattern);   // x = 1280 of the page
-    EXPECT_EQ(pixel(right, 16, 100), kWhitePattern);  // x = 1296
-    EXPECT_EQ(pixel(right, 1279, 100), kWhite);  // x = 2559; the frame at 2560 is in neither half
+    EXPECT_EQ(pixel(right, 0, 100), kWhitePattern); // x = 1280 of the page
+    EXPECT_EQ(pixel(right, 16, 100), kWhitePattern); // x = 1296
+    EXPECT_EQ(pixel(right, 1279, 100), kWhite); // x = 2559; the frame at 2560 is in neither half
 
     const QImage squaredPage = painted(squared, 2561, 800);
     EXPECT_EQ(squaredPage.pixel(1280, 100), kWhitePattern);
@@ -314,18 +335,19 @@ TEST_F(ZAMBGPainterTest, TwoScreenPagesPaintALeftAndARightHalf) {
     QImage one = painted(desktop, 2561, 800);
     EXPECT_EQ(one.pixel(10, 10), qRgb(200, 0, 0));
     EXPECT_EQ(one.pixel(2000, 10), qRgb(200, 0, 0));
-    desktop.setBackgroundImages(19, std::vector<Image>{solidPicture(8, 8, qRgb(200, 0, 0)),
-                                                       solidPicture(8, 8, qRgb(0, 0, 200))});
+    desktop.setBackgroundImages(
+        19, std::vector<Image> {solidPicture(8, 8, qRgb(200, 0, 0)), solidPicture(8, 8, qRgb(0, 0, 200))});
     QImage two = painted(desktop, 2561, 800);
     EXPECT_EQ(two.pixel(10, 10), qRgb(200, 0, 0));
     EXPECT_EQ(two.pixel(2000, 10), qRgb(0, 0, 200));
 
     // An empty list shows white on both halves.
-    desktop.setBackgroundImages(20, std::vector<Image>{});
+    desktop.setBackgroundImages(20, std::vector<Image> {});
     EXPECT_EQ(painted(desktop, 2561, 800).pixel(2000, 10), kWhite);
 }
 
-TEST_F(ZAMBGPainterTest, PagesOfOneTypeShareTheCachedListUntilNobodyHoldsIt) {
+TEST_F(ZAMBGPainterTest, PagesOfOneTypeShareTheCachedListUntilNobodyHoldsIt)
+{
     RecordingPage page(Size(640, 400), 0);
     ZAMBGPainter first(&page);
     ZAMBGPainter second(&page);
@@ -342,7 +364,7 @@ TEST_F(ZAMBGPainterTest, PagesOfOneTypeShareTheCachedListUntilNobodyHoldsIt) {
 
     first.releasePatternImage();
     EXPECT_FALSE(first.backgroundImages());
-    EXPECT_TRUE(ZAMBGPictureCache::sharedCache().holdsListForType(4));  // the second page holds it
+    EXPECT_TRUE(ZAMBGPictureCache::sharedCache().holdsListForType(4)); // the second page holds it
 
     // The document's background update: everybody lets go, then takes the pictures again.
     second.releasePatternImage();
@@ -354,7 +376,8 @@ TEST_F(ZAMBGPainterTest, PagesOfOneTypeShareTheCachedListUntilNobodyHoldsIt) {
     EXPECT_EQ(first.backgroundImages(), second.backgroundImages());
 }
 
-TEST_F(ZAMBGPainterTest, PlainColoursAreFilledAndHoldNoPictures) {
+TEST_F(ZAMBGPainterTest, PlainColoursAreFilledAndHoldNoPictures)
+{
     RecordingPage page(Size(64, 48), 0);
     ZAMBGPainter painter(&page);
     for (int type : {1, 2, 3}) {
@@ -363,7 +386,7 @@ TEST_F(ZAMBGPainterTest, PlainColoursAreFilledAndHoldNoPictures) {
     }
     EXPECT_EQ(painter.getBackgroundColor(), Color::colorWithCalibratedRed(5 / 255.0, 48 / 255.0, 0, 1));
     painter.setBackgroundImage(5, std::nullopt);
-    EXPECT_EQ(painter.getBackgroundColor(), Color::colorWithCalibratedRed(1, 1, 1, 0));  // not the scheme's
+    EXPECT_EQ(painter.getBackgroundColor(), Color::colorWithCalibratedRed(1, 1, 1, 0)); // not the scheme's
     // The shared colour picture after the background update still paints the solid colour.
     painter.setBackgroundImage(2, std::nullopt);
     painter.retainPatternImage();
@@ -372,7 +395,8 @@ TEST_F(ZAMBGPainterTest, PlainColoursAreFilledAndHoldNoPictures) {
     EXPECT_EQ(painted(painter, 64, 48).pixel(5, 5), qRgb(0, 0, 0));
 }
 
-TEST_F(ZAMBGPainterTest, OwnColourPagesNeverShareAPicture) {
+TEST_F(ZAMBGPainterTest, OwnColourPagesNeverShareAPicture)
+{
     RecordingPage page(Size(64, 48), 0);
     ZAMBGPainter red(&page);
     ZAMBGPainter blue(&page);
@@ -398,7 +422,8 @@ TEST_F(ZAMBGPainterTest, OwnColourPagesNeverShareAPicture) {
     EXPECT_EQ(red.getBackgroundColor(), Color::colorWithCalibratedRed(1, 0, 0, 1));
 }
 
-TEST_F(ZAMBGPainterTest, AnOwnColourPageWithoutColourStaysClear) {
+TEST_F(ZAMBGPainterTest, AnOwnColourPageWithoutColourStaysClear)
+{
     RecordingPage page(Size(64, 48), 0);
     ZAMBGPainter painter(&page);
     painter.setBackgroundColor(std::nullopt);
@@ -408,7 +433,8 @@ TEST_F(ZAMBGPainterTest, AnOwnColourPageWithoutColourStaysClear) {
     EXPECT_EQ(painter.getBackgroundColor(), Color::colorWithCalibratedRed(1, 1, 1, 0));
 }
 
-TEST_F(ZAMBGPainterTest, TypesAbove21HaveNoPicturesAndATransparentColour) {
+TEST_F(ZAMBGPainterTest, TypesAbove21HaveNoPicturesAndATransparentColour)
+{
     RecordingPage page(Size(64, 48), 0);
     ZAMBGPainter painter(&page);
     for (int type : {19, 20, 21, 22, 99, -1}) {
@@ -422,7 +448,8 @@ TEST_F(ZAMBGPainterTest, TypesAbove21HaveNoPicturesAndATransparentColour) {
     EXPECT_EQ(qAlpha(painted(painter, 64, 48).pixel(5, 5)), 0);
 }
 
-TEST_F(ZAMBGPainterTest, ACopyHasItsOwnPicturesAndNoOwner) {
+TEST_F(ZAMBGPainterTest, ACopyHasItsOwnPicturesAndNoOwner)
+{
     RecordingPage page(Size(64, 48), 0);
     ZAMBGPainter painter(&page);
     painter.setBackgroundColor(Color::colorWithCalibratedRed(0, 1, 0, 1));
@@ -438,7 +465,8 @@ TEST_F(ZAMBGPainterTest, ACopyHasItsOwnPicturesAndNoOwner) {
     EXPECT_EQ(colour.getBackgroundColor(), Color::colorWithCalibratedRed(0, 1, 0, 1));
 }
 
-TEST_F(ZAMBGPainterTest, PagesBuiltOnSeveralThreadsGetCompletePictures) {
+TEST_F(ZAMBGPainterTest, PagesBuiltOnSeveralThreadsGetCompletePictures)
+{
     RecordingPage page(Size(320, 200), 0);
     constexpr int kThreads = 8;
     std::vector<ZAMBGImageListRef> seen(kThreads * 15);

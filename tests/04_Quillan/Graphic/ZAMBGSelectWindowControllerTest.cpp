@@ -157,7 +157,7 @@ public:
 class FakeOpenPanel : public ZAMBGSelectOpenPanel {
 public:
     void beginSheetModalForWindow(QWidget* sheetHost, const std::vector<std::string>& types,
-                                  const std::filesystem::path& startFolder, Completion done) override
+        const std::filesystem::path& startFolder, Completion done) override
     {
         host = sheetHost;
         allowedTypes = types;
@@ -349,7 +349,8 @@ TEST_F(ZAMBGSelectWindowControllerTest, CancelledOrUnreadableFileLeavesTheBackgr
     const Case cases[] = {
         {"cancelled", 0, {}, {"panel shield closed", "show all windows"}},
         {"unreadable", 1, notAPicture, {"alert cannot open image", "panel shield closed", "show all windows"}},
-        {"missing", 1, folder.path() / "gone.png", {"alert cannot open image", "panel shield closed", "show all windows"}},
+        {"missing", 1, folder.path() / "gone.png",
+            {"alert cannot open image", "panel shield closed", "show all windows"}},
     };
     for (const Case& c : cases) {
         controller->selectBGImageAction();
@@ -381,24 +382,24 @@ TEST_F(ZAMBGSelectWindowControllerTest, CameraChoiceAppliesThePictureTheCameraPo
         {ZAMCameraBGImageDidCaptureNotification},
         {ZAMCameraBGImageDidCaptureNotification, nullptr, {{kZAMCamera_BGImageKey, 42}}},
         {ZAMCameraBGImageDidCaptureNotification, nullptr,
-         {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes {'n', 'o', 't', ' ', 'P', 'N', 'G'})}}},
+            {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes {'n', 'o', 't', ' ', 'P', 'N', 'G'})}}},
         {ZAMCameraBGImageDidCaptureNotification, nullptr,
-         {{"otherKey", ZAMCameraBGImageUserInfo(solidPicture(8, 8, qRgb(1, 1, 1))).at(kZAMCamera_BGImageKey)}}},
+            {{"otherKey", ZAMCameraBGImageUserInfo(solidPicture(8, 8, qRgb(1, 1, 1))).at(kZAMCamera_BGImageKey)}}},
     };
     for (const platform::Notification& notification : ignored)
         notifications.postNotification(notification);
     EXPECT_EQ(currentPainter().backgroundType(), 0);
 
-    notifications.postNotificationName(ZAMCameraBGImageDidCaptureNotification, nullptr,
-                                       ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(7, 8, 9))));
+    notifications.postNotificationName(
+        ZAMCameraBGImageDidCaptureNotification, nullptr, ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(7, 8, 9))));
     EXPECT_EQ(currentPainter().backgroundType(), 21);
     ASSERT_TRUE(currentPainter().backgroundImage());
     EXPECT_EQ(currentPainter().backgroundImage()->bitmap().pixel(3, 3), qRgb(7, 8, 9));
 
     // A chooser that is gone no longer listens.
     controller.reset();
-    notifications.postNotificationName(ZAMCameraBGImageDidCaptureNotification, nullptr,
-                                       ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(1, 1, 1))));
+    notifications.postNotificationName(
+        ZAMCameraBGImageDidCaptureNotification, nullptr, ZAMCameraBGImageUserInfo(solidPicture(32, 24, qRgb(1, 1, 1))));
     EXPECT_EQ(editWindow.backgroundChanges, 1);
 }
 
@@ -418,7 +419,7 @@ TEST_F(ZAMBGSelectWindowControllerTest, ClosingRestoresThePenModeInForceWhenShow
 
         application.log.clear();
         if (penMode == 2)
-            controller->window()->close();  // through the window's close button
+            controller->window()->close(); // through the window's close button
         else
             controller->close();
         EXPECT_FALSE(controller->window()->isVisible());
@@ -514,7 +515,7 @@ TEST(ZAMBGSelectFileDialogPanelTest, AnswersTheChosenFileOrCancel)
     EXPECT_EQ(dialog->nameFilters(), QStringList {"*.jpeg *.png"});
     EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdString()), folder.path());
     dialog->selectFile(QString::fromStdString(file.string()));
-    static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its override protected
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog keeps its override protected
 
     panel.beginSheetModalForWindow(nullptr, {"png"}, {}, record);
     dialog = openDialog();

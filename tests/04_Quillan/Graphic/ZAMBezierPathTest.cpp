@@ -37,7 +37,7 @@ Point cubic(Point p1, Point c1, Point c2, Point p2, double t)
 {
     const double u = 1 - t;
     return {u * u * u * p1.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p2.x,
-            u * u * u * p1.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p2.y};
+        u * u * u * p1.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p2.y};
 }
 
 TEST(StrokeCreation, CollinearPointsGetCurvePointsOneSegmentBehind)
@@ -65,8 +65,8 @@ TEST(StrokeCreation, BentPointsFollowTheTangentParallelToTheChord)
     stroke.beginCreating({0, 0});
     stroke.dragCreating({40, 30});
     stroke.dragCreating({80, 0});
-    expectPoints(stroke.points(),
-                 {{0, 0}, {3.008, 3.12}, {10.624, 10.56}, {20.736, 19.44}, {31.232, 26.88}, {40, 30}, {80, 0}});
+    expectPoints(
+        stroke.points(), {{0, 0}, {3.008, 3.12}, {10.624, 10.56}, {20.736, 19.44}, {31.232, 26.88}, {40, 30}, {80, 0}});
     // The last segment is added at the end with control points (52, 30) and the end point.
     stroke.endCreating({80, 0});
     EXPECT_EQ(stroke.points().size(), 7u) << "repeated end point adds nothing";
@@ -117,9 +117,8 @@ TEST(StrokeDrawingPath, SkipsCloseInputAndSplitsAtReversals)
     std::vector<std::pair<Kind, Point>> elements;
     for (const auto& e : path->elements())
         elements.emplace_back(e.kind, e.points[0]);
-    const std::vector<std::pair<Kind, Point>> expected = {
-        {Kind::MoveTo, {0, 0}}, {Kind::LineTo, {0, 0}},  {Kind::LineTo, {10, 0}},
-        {Kind::LineTo, {20, 0}}, {Kind::MoveTo, {20, 0}}, {Kind::LineTo, {15, 5}}};
+    const std::vector<std::pair<Kind, Point>> expected = {{Kind::MoveTo, {0, 0}}, {Kind::LineTo, {0, 0}},
+        {Kind::LineTo, {10, 0}}, {Kind::LineTo, {20, 0}}, {Kind::MoveTo, {20, 0}}, {Kind::LineTo, {15, 5}}};
     EXPECT_EQ(elements, expected);
     EXPECT_EQ(path->lineWidth(), 4);
     EXPECT_EQ(path->lineCapStyle(), platform::BezierPath::LineCap::Round);
@@ -287,8 +286,8 @@ TEST(StrokeDrawing, MovedStrokeDrawsLikeOneMadeThere)
         p = Point(p.x + 17.25, p.y + 31.5);
     auto madeThere = strokeFrom(drag, 5);
     EXPECT_LE(graphic_test::differingPixels(graphic_test::renderGraphics(400, 300, {moved}),
-                                            graphic_test::renderGraphics(400, 300, {madeThere}), 2),
-              2);
+                  graphic_test::renderGraphics(400, 300, {madeThere}), 2),
+        2);
 }
 
 TEST(StrokeResize, FromCreationPointsWithoutDrift)

@@ -9,19 +9,22 @@ using platform::Rect;
 
 namespace {
 
-Point evaluate(const ParamCurve& c, double t) {
+Point evaluate(const ParamCurve& c, double t)
+{
     return {c.p0.x + t * c.c1.x + t * t * c.c2.x + t * t * t * c.c3.x,
-            c.p0.y + t * c.c1.y + t * t * c.c2.y + t * t * t * c.c3.y};
+        c.p0.y + t * c.c1.y + t * t * c.c2.y + t * t * t * c.c3.y};
 }
 
 // The arch from (0, 100) to (100, 100) with control points (0, 0) and (100, 0); its top is y = 25.
-ParamCurve arch() {
+ParamCurve arch()
+{
     ParamCurve c;
     param_curve(c, {0, 100}, {100, 100}, {0, 0}, {100, 0});
     return c;
 }
 
-TEST(ParamForms, LineAndCurveCoefficients) {
+TEST(ParamForms, LineAndCurveCoefficients)
+{
     ParamLine line;
     param_line(line, {1, 2}, {4, -2});
     EXPECT_EQ(line.x0, 1);
@@ -30,7 +33,7 @@ TEST(ParamForms, LineAndCurveCoefficients) {
     EXPECT_EQ(line.dy, -4);
 
     ParamCurve c;
-    param_curve(c, {0, 0}, {4, 0}, {1, 2}, {3, 2});  // end point before the control points
+    param_curve(c, {0, 0}, {4, 0}, {1, 2}, {3, 2}); // end point before the control points
     EXPECT_EQ(c.c1, Point(3, 6));
     EXPECT_EQ(c.c2, Point(3, -6));
     EXPECT_EQ(c.c3, Point(-2, 0));
@@ -41,12 +44,13 @@ TEST(ParamForms, LineAndCurveCoefficients) {
     }
 }
 
-TEST(ParamForms, ControlBoxUsesDecimalThirdsAndMinimumOfOne) {
+TEST(ParamForms, ControlBoxUsesDecimalThirdsAndMinimumOfOne)
+{
     Rect box;
     ParamCurve flat;
     param_curve(flat, {0, 5}, {30, 5}, {10, 5}, {20, 5});
     paramCurveBounds(box, flat);
-    EXPECT_EQ(box, Rect(0, 5, 30, 1));  // a horizontal curve: height 1 starting at 5
+    EXPECT_EQ(box, Rect(0, 5, 30, 1)); // a horizontal curve: height 1 starting at 5
 
     // The control point (0, -30) is seen at 0.3333 of the way, not exactly one third.
     ParamCurve peak;
@@ -60,7 +64,8 @@ TEST(ParamForms, ControlBoxUsesDecimalThirdsAndMinimumOfOne) {
     EXPECT_NEAR(box.maxX(), 100, 1e-9);
 }
 
-TEST(ParamForms, HalvesFollowTheCurve) {
+TEST(ParamForms, HalvesFollowTheCurve)
+{
     const ParamCurve c = arch();
     ParamCurve right;
     splitParamCurveRight(c, right);
@@ -75,8 +80,9 @@ TEST(ParamForms, HalvesFollowTheCurve) {
     EXPECT_EQ(inPlace.c3, right.c3);
 }
 
-TEST(StraightLine, AgainstRectangleEdges) {
-    const Rect r(10, 10, 20, 20);  // x 10..30, y 10..30
+TEST(StraightLine, AgainstRectangleEdges)
+{
+    const Rect r(10, 10, 20, 20); // x 10..30, y 10..30
     struct Case {
         Point a, b;
         bool hits;
@@ -104,10 +110,11 @@ TEST(StraightLine, AgainstRectangleEdges) {
     }
 }
 
-TEST(CurvedLine, IntersectsFollowsTheCurveDownToTheTolerance) {
+TEST(CurvedLine, IntersectsFollowsTheCurveDownToTheTolerance)
+{
     const ParamCurve c = arch();
-    EXPECT_FALSE(curvedLineIntersectsRect(c, 1, Rect(40, 40, 20, 20)));  // under the arch
-    EXPECT_TRUE(curvedLineIntersectsRect(c, 1, Rect(45, 20, 10, 10)));   // across its top
+    EXPECT_FALSE(curvedLineIntersectsRect(c, 1, Rect(40, 40, 20, 20))); // under the arch
+    EXPECT_TRUE(curvedLineIntersectsRect(c, 1, Rect(45, 20, 10, 10))); // across its top
     EXPECT_FALSE(curvedLineIntersectsRect(c, 1, Rect(200, 0, 10, 10)));
     // A huge tolerance stops at the first control box.
     EXPECT_TRUE(curvedLineIntersectsRect(c, 1000, Rect(40, 40, 20, 20)));
@@ -120,34 +127,40 @@ TEST(CurvedLine, IntersectsFollowsTheCurveDownToTheTolerance) {
     EXPECT_FALSE(curvedLineIntersectsRect(vertical, 1, Rect(6, 40, 10, 10)));
 }
 
-TEST(CurvedLine, InsideNeedsTheControlBox) {
+TEST(CurvedLine, InsideNeedsTheControlBox)
+{
     const ParamCurve c = arch();
     // The curve (top at 25) lies inside, but its control box reaches up to about 0.01.
     EXPECT_FALSE(curvedLineInsideRect(c, 1, Rect(-1, 20, 102, 90)));
     EXPECT_TRUE(curvedLineInsideRect(c, 1, Rect(-1, 0, 102, 101)));
-    EXPECT_FALSE(curvedLineInsideRect(c, 1, Rect(-1, 0.02, 102, 100)));  // box top is 0.01
+    EXPECT_FALSE(curvedLineInsideRect(c, 1, Rect(-1, 0.02, 102, 100))); // box top is 0.01
 }
 
-TEST(CurvedLine, SmallOrBrokenTolerancesStillEnd) {
+TEST(CurvedLine, SmallOrBrokenTolerancesStillEnd)
+{
     const ParamCurve c = arch();
     const Rect around(-1, 0, 102, 101);
     for (double tolerance : {0.0, 0.5, -3.0, std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_TRUE(curvedLineInsideRect(c, tolerance, around)) << tolerance;
         EXPECT_EQ(curvedLineIntersectsRect(c, tolerance, Rect(45, 20, 10, 10)),
-                  curvedLineIntersectsRect(c, 1, Rect(45, 20, 10, 10)));
+            curvedLineIntersectsRect(c, 1, Rect(45, 20, 10, 10)));
         EXPECT_EQ(curvedLineIntersectsRect(c, tolerance, Rect(40, 40, 20, 20)),
-                  curvedLineIntersectsRect(c, 1, Rect(40, 40, 20, 20)));
+            curvedLineIntersectsRect(c, 1, Rect(40, 40, 20, 20)));
     }
     ParamCurve infinite;
     const double inf = std::numeric_limits<double>::infinity();
     param_curve(infinite, {0, 0}, {inf, 10}, {1, 1}, {2, 2});
-    curvedLineIntersectsRect(infinite, 1, Rect(0, 0, 1e300, 1e300));  // returns at all
+    curvedLineIntersectsRect(infinite, 1, Rect(0, 0, 1e300, 1e300)); // returns at all
     curvedLineInsideRect(infinite, 1, Rect(-1e300, -1e300, inf, inf));
 }
 
-BezierPath rectPath(const Rect& r) { return BezierPath::bezierPathWithRect(r); }
+BezierPath rectPath(const Rect& r)
+{
+    return BezierPath::bezierPathWithRect(r);
+}
 
-TEST(PathInRect, MarqueeSelection) {
+TEST(PathInRect, MarqueeSelection)
+{
     const Rect object(10, 10, 20, 20);
     struct Case {
         BezierPath path;
@@ -196,14 +209,15 @@ TEST(PathInRect, MarqueeSelection) {
     EXPECT_FALSE(containPathPointInRectPath(Rect(-1, 0, 40, 5.5), flat, 0.0));
 }
 
-TEST(PathTouchesRect, WalksElements) {
+TEST(PathTouchesRect, WalksElements)
+{
     BezierPath triangle;
     triangle.moveTo({0, 0});
     triangle.lineTo({100, 0});
     triangle.lineTo({100, 100});
     BezierPath closedTriangle = triangle;
     closedTriangle.closePath();
-    const Rect onDiagonal(48, 48, 4, 4);  // only the closing side (100,100)-(0,0) passes here
+    const Rect onDiagonal(48, 48, 4, 4); // only the closing side (100,100)-(0,0) passes here
     EXPECT_FALSE(intersectsRectWithBezier(onDiagonal, triangle));
     EXPECT_TRUE(intersectsRectWithBezier(onDiagonal, closedTriangle));
     EXPECT_TRUE(intersectsRectWithBezier(Rect(90, 40, 20, 4), triangle));
@@ -240,4 +254,4 @@ TEST(PathTouchesRect, WalksElements) {
     EXPECT_TRUE(intersectsRectWithBezier(Rect(40, 40, 20, 20), arch));
 }
 
-}  // namespace
+} // namespace

@@ -67,13 +67,14 @@ ZAMGraphicList everyClassTwice()
     graphics.push_back(created<ZAMTrianglePath>({0, 100}, {100, 0}, 2, 0, true));
     graphics.push_back(created<ZAMTrianglePath>({0, 0}, {60, 40}, 10, 33, false));
 
-    auto nested = std::make_shared<ZAMGrouping>(
-        ZAMGraphicList{created<ZAMBezierPath>({0, 0}, {50, 50}, 2, 0, false), created<ZAMLinePath>({0, 0}, {9, 9}, 3, 0, false)});
+    auto nested = std::make_shared<ZAMGrouping>(ZAMGraphicList {
+        created<ZAMBezierPath>({0, 0}, {50, 50}, 2, 0, false), created<ZAMLinePath>({0, 0}, {9, 9}, 3, 0, false)});
     nested->setRotate(12.5);
     graphics.push_back(std::make_shared<ZAMGrouping>(
-        ZAMGraphicList{nested, created<ZAMTrianglePath>({200, 200}, {260, 240}, 2, 5, true)}));
-    graphics.push_back(std::make_shared<ZAMGrouping>(
-        ZAMGraphicList{created<ZAMCirclePath>({0, 0}, {20, 20}, 2, 0, false), created<ZAMRectanglePath>({30, 0}, {40, 10}, 2, 0, false)}));
+        ZAMGraphicList {nested, created<ZAMTrianglePath>({200, 200}, {260, 240}, 2, 5, true)}));
+    graphics.push_back(
+        std::make_shared<ZAMGrouping>(ZAMGraphicList {created<ZAMCirclePath>({0, 0}, {20, 20}, 2, 0, false),
+            created<ZAMRectanglePath>({30, 0}, {40, 10}, 2, 0, false)}));
     graphics.back()->setRotate(200);
     return graphics;
 }
@@ -95,8 +96,8 @@ TEST(Pasteboard, EveryClassComesBackWithTheSameDictionary)
 TEST(Pasteboard, XmlPropertyListsAreReadToo)
 {
     const ZAMGraphicList graphics = everyClassTwice();
-    auto xml = platform::PropertyList::dataFromPropertyList(Value(ZAMGraphic::propertiesFromGraphics(graphics)),
-                                                            platform::PropertyListFormat::XML, nullptr);
+    auto xml = platform::PropertyList::dataFromPropertyList(
+        Value(ZAMGraphic::propertiesFromGraphics(graphics)), platform::PropertyListFormat::XML, nullptr);
     ASSERT_TRUE(xml);
     EXPECT_EQ(ZAMGraphic::graphicsFromPasteboardData(*xml).size(), graphics.size());
 }
@@ -108,7 +109,8 @@ Value record(const char* className, Value::Dictionary property)
 
 ZAMGraphicList pasteRecords(const Value::Array& records)
 {
-    auto data = platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary, nullptr);
+    auto data =
+        platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary, nullptr);
     return ZAMGraphic::graphicsFromPasteboardData(*data);
 }
 
@@ -126,7 +128,7 @@ TEST(Pasteboard, RecordsFromOtherProcessesAreCheckedAndSkipped)
     auto farLine = line;
     farLine[ZAMLinePath_points] = ZAMGraphicArchiving::archivedPoints({{0, 0}, {32768, 0}});
 
-    Value::Array records{
+    Value::Array records {
         record("ZAMBezierPath", good),
         withPoints({{0, 0}, {nan, 1}}),
         withPoints({{-32767, 32767}}),
@@ -143,7 +145,7 @@ TEST(Pasteboard, RecordsFromOtherProcessesAreCheckedAndSkipped)
     auto pasted = pasteRecords(records);
     ASSERT_EQ(pasted.size(), 3u);
     EXPECT_EQ(pasted[0]->property(), good);
-    EXPECT_EQ(std::static_pointer_cast<ZAMBezierPath>(pasted[1])->points(), std::vector<Point>{Point(-32767, 32767)});
+    EXPECT_EQ(std::static_pointer_cast<ZAMBezierPath>(pasted[1])->points(), std::vector<Point> {Point(-32767, 32767)});
     EXPECT_EQ(pasted[2]->className(), "ZAMLinePath");
 }
 
@@ -152,20 +154,20 @@ TEST(Pasteboard, GroupsDropBadMembersAndDeepNesting)
     auto member = created<ZAMLinePath>({0, 0}, {100, 40}, 4, 0, false)->property();
     auto badMember = member;
     badMember[ZAMGraphicProperty::strokeWidth] = Value(0.0);
-    Value::Dictionary group{{ZAMGraphicProperty::strokeWidth, Value(0.0)},
-                            {ZAMGroupingProperty::items,
-                             Value(Value::Array{record("ZAMLinePath", member), record("ZAMLinePath", badMember)})}};
-    Value::Dictionary onlyBad{{ZAMGroupingProperty::items, Value(Value::Array{record("ZAMLinePath", badMember)})}};
+    Value::Dictionary group {{ZAMGraphicProperty::strokeWidth, Value(0.0)},
+        {ZAMGroupingProperty::items,
+            Value(Value::Array {record("ZAMLinePath", member), record("ZAMLinePath", badMember)})}};
+    Value::Dictionary onlyBad {{ZAMGroupingProperty::items, Value(Value::Array {record("ZAMLinePath", badMember)})}};
 
     Value::Dictionary deep = group;
     for (int depth = 1; depth <= ZAMGraphic::kMaxPastedGroupDepth; ++depth)
-        deep = {{ZAMGroupingProperty::items, Value(Value::Array{record("ZAMGrouping", deep)})}};
+        deep = {{ZAMGroupingProperty::items, Value(Value::Array {record("ZAMGrouping", deep)})}};
     Value::Dictionary allowed = group;
     for (int depth = 1; depth < ZAMGraphic::kMaxPastedGroupDepth; ++depth)
-        allowed = {{ZAMGroupingProperty::items, Value(Value::Array{record("ZAMGrouping", allowed)})}};
+        allowed = {{ZAMGroupingProperty::items, Value(Value::Array {record("ZAMGrouping", allowed)})}};
 
     auto pasted = pasteRecords({record("ZAMGrouping", group), record("ZAMGrouping", onlyBad),
-                                record("ZAMGrouping", deep), record("ZAMGrouping", allowed)});
+        record("ZAMGrouping", deep), record("ZAMGrouping", allowed)});
     ASSERT_EQ(pasted.size(), 2u);
     auto first = std::static_pointer_cast<ZAMGrouping>(pasted[0]);
     ASSERT_EQ(first->childGraphics().size(), 1u);

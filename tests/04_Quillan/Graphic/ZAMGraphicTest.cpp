@@ -41,15 +41,13 @@ TEST_P(RotateNormalising, StoresInRangeAndRoundsHalvesAway)
     EXPECT_EQ(graphic.rotate(), GetParam().rounded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RotateNormalising,
-    ::testing::Values(RotateCase{360, 360, 360}, RotateCase{720.5, 0.5, 1}, RotateCase{-0.5, 359.5, 360},
-                      RotateCase{725, 5, 5}, RotateCase{-30, 330, 330}, RotateCase{720, 360, 360},
-                      RotateCase{-360, 0, 0}, RotateCase{-720, 0, 0}, RotateCase{10.4, 10.4, 10},
-                      RotateCase{3600000.25, 0.25, 0}, RotateCase{-3600000.25, 359.75, 360},
-                      RotateCase{1e300, 360, 360},
-                      RotateCase{std::numeric_limits<double>::infinity(), 0, 0},
-                      RotateCase{std::numeric_limits<double>::quiet_NaN(), 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Cases, RotateNormalising,
+    ::testing::Values(RotateCase {360, 360, 360}, RotateCase {720.5, 0.5, 1}, RotateCase {-0.5, 359.5, 360},
+        RotateCase {725, 5, 5}, RotateCase {-30, 330, 330}, RotateCase {720, 360, 360}, RotateCase {-360, 0, 0},
+        RotateCase {-720, 0, 0}, RotateCase {10.4, 10.4, 10}, RotateCase {3600000.25, 0.25, 0},
+        RotateCase {-3600000.25, 359.75, 360}, RotateCase {1e300, 360, 360},
+        RotateCase {std::numeric_limits<double>::infinity(), 0, 0},
+        RotateCase {std::numeric_limits<double>::quiet_NaN(), 0, 0}));
 
 TEST(GraphicTransform, UsesWholeDegreesAboutTheCentre)
 {
@@ -84,12 +82,12 @@ TEST(GraphicHandles, PartsFollowHandleSquaresHalfOpen)
         Point point;
         int part;
     } cases[] = {
-        {{92 - 4, 92 - 4}, 1},       // left/top edge of the top-left square hits
-        {{92 + 4, 92}, 0},           // right edge of the top-left square is out; top-middle is far
+        {{92 - 4, 92 - 4}, 1}, // left/top edge of the top-left square hits
+        {{92 + 4, 92}, 0}, // right edge of the top-left square is out; top-middle is far
         {{200, 92}, 2},
         {{308, 150}, 4},
-        {{200, 150 - 10}, 12},       // move square of half-size 20 / 2
-        {{200, 150 + 10}, 0},        // its bottom edge is out
+        {{200, 150 - 10}, 12}, // move square of half-size 20 / 2
+        {{200, 150 + 10}, 0}, // its bottom edge is out
         {{200 - 10, 150}, 12},
         {{200 + 10, 150}, 0},
         {{200, 73.5}, 9},
@@ -168,9 +166,8 @@ TEST(GraphicProperty, OptionalKeysAndMissingKeys)
     EXPECT_EQ(property.size(), 7u);
 
     graphic->setFillColor(Color::colorWithCalibratedRed(0, 0, 1, 1));
-    Value::Dictionary partial{{ZAMGraphicProperty::strokeWidth, Value(7.0)},
-                              {ZAMGraphicProperty::rotate, Value("not a number")},
-                              {"Unknown.key", Value(1)}};
+    Value::Dictionary partial {{ZAMGraphicProperty::strokeWidth, Value(7.0)},
+        {ZAMGraphicProperty::rotate, Value("not a number")}, {"Unknown.key", Value(1)}};
     graphic->setProperty(partial);
     EXPECT_TRUE(graphic->fillColor().has_value());
     EXPECT_DOUBLE_EQ(graphic->strokeWidth(), 7.0);
@@ -183,8 +180,8 @@ TEST(GraphicProperty, OptionalKeysAndMissingKeys)
     EXPECT_EQ(rebuilt->strokeDasharray(), std::optional<std::string>("4,2"));
 
     // A colour archive of no object clears the colour; undecodable data leaves it.
-    Value::Dictionary noFill{{ZAMGraphicProperty::fillColor, ZAMGraphicArchiving::archivedColor(std::nullopt)}};
-    Value::Dictionary garbage{{ZAMGraphicProperty::strokeColor, Value(platform::Bytes{1, 2, 3})}};
+    Value::Dictionary noFill {{ZAMGraphicProperty::fillColor, ZAMGraphicArchiving::archivedColor(std::nullopt)}};
+    Value::Dictionary garbage {{ZAMGraphicProperty::strokeColor, Value(platform::Bytes {1, 2, 3})}};
     rebuilt->setProperty(garbage);
     EXPECT_TRUE(rebuilt->strokeColor().has_value());
     rebuilt->setProperty(noFill);
@@ -258,21 +255,21 @@ TEST(GraphicFactory, UnknownAndNonGraphicClassesGiveNothing)
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->className(), "TestCustomGraphic");
 
-    Value::Array records{Value::dictionary({{"NoSuchClass", Value(Value::Dictionary{})}}),
-                         Value::dictionary({{"ZAMGraphic", makeGraphic(Rect(1, 1, 1, 1))->property()}}), Value(3)};
+    Value::Array records {Value::dictionary({{"NoSuchClass", Value(Value::Dictionary {})}}),
+        Value::dictionary({{"ZAMGraphic", makeGraphic(Rect(1, 1, 1, 1))->property()}}), Value(3)};
     EXPECT_EQ(ZAMGraphic::graphicsFromProperties(records).size(), 1u);
 }
 
 TEST(GraphicPasteboard, GarbageGivesNothingAndLogs)
 {
     graphic_test::LogCapture log;
-    const platform::Bytes garbage{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xff, 0x00, 0x13};
+    const platform::Bytes garbage {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xff, 0x00, 0x13};
     EXPECT_TRUE(ZAMGraphic::graphicsFromPasteboardData(garbage).empty());
     EXPECT_TRUE(log.contains("NSPropertyListSerialization propertyListFromData error : "));
 
     graphic_test::LogCapture log2;
-    auto notAList = platform::PropertyList::dataFromPropertyList(Value::dictionary({{"a", 1}}),
-                                                                 platform::PropertyListFormat::Binary, nullptr);
+    auto notAList = platform::PropertyList::dataFromPropertyList(
+        Value::dictionary({{"a", 1}}), platform::PropertyListFormat::Binary, nullptr);
     EXPECT_TRUE(ZAMGraphic::graphicsFromPasteboardData(*notAList).empty());
     EXPECT_TRUE(log2.contains("propertyListFromData error"));
 }
@@ -291,13 +288,12 @@ TEST(GraphicPasteboard, OutOfRangeRecordsAreSkipped)
         copy[ZAMGraphicProperty::strokeWidth] = Value(width);
         return Value::dictionary({{"ZAMGraphic", Value(copy)}});
     };
-    Value::Array records{withBounds("{{1, 2}, {3, 4}}"),       withBounds("{{40000, 2}, {3, 4}}"),
-                         withBounds("{{1, 2}, {3, -4}}"),      withBounds("{{-40000, 2}, {3, 4}}"),
-                         withWidth(0.5),                       withWidth(1000),
-                         withWidth(1001),                      withWidth(std::numeric_limits<double>::infinity()),
-                         Value::dictionary({{"NoSuchClass", Value(property)}})};
-    auto data = platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary,
-                                                             nullptr);
+    Value::Array records {withBounds("{{1, 2}, {3, 4}}"), withBounds("{{40000, 2}, {3, 4}}"),
+        withBounds("{{1, 2}, {3, -4}}"), withBounds("{{-40000, 2}, {3, 4}}"), withWidth(0.5), withWidth(1000),
+        withWidth(1001), withWidth(std::numeric_limits<double>::infinity()),
+        Value::dictionary({{"NoSuchClass", Value(property)}})};
+    auto data =
+        platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary, nullptr);
     ASSERT_TRUE(data);
     auto pasted = ZAMGraphic::graphicsFromPasteboardData(*data);
     ASSERT_EQ(pasted.size(), 2u);
@@ -308,7 +304,7 @@ TEST(GraphicPasteboard, OutOfRangeRecordsAreSkipped)
 TEST(GraphicHandles, HandlePicturesAreResources)
 {
     for (const char* name : {"Graphic_Resize.png", "Graphic_Rotate.png", "Graphic_Move.png", "Graphic_Menu.png",
-                             "Graphic_Checkbox_On.png", "Graphic_Checkbox_Off.png"})
+             "Graphic_Checkbox_On.png", "Graphic_Checkbox_Off.png"})
         EXPECT_FALSE(ZAMGraphicImageNamed(name).isNull()) << name;
     EXPECT_TRUE(ZAMGraphicImageNamed("Graphic_Missing.png").isNull());
 }

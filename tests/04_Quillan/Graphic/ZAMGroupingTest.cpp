@@ -1,5 +1,5 @@
-#include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMLinePath.h"
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
@@ -13,7 +13,8 @@ using platform::Rect;
 
 namespace {
 
-std::shared_ptr<ZAMBezierPath> stroke(std::vector<Point> drag, double width = 4, Color colour = Color::colorWithCalibratedRed(0, 0, 0, 1))
+std::shared_ptr<ZAMBezierPath> stroke(
+    std::vector<Point> drag, double width = 4, Color colour = Color::colorWithCalibratedRed(0, 0, 0, 1))
 {
     auto s = std::make_shared<ZAMBezierPath>();
     s->setStrokeWidth(width);
@@ -81,7 +82,7 @@ TEST(GroupBounds, BoxOfTheTurnedChildren)
     a->setRotate(90);
     auto b = box(Rect(100, 50, 10, 10));
     a->setSelected(true);
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     EXPECT_FALSE(a->isSelected());
     expectNear(group->bounds(), Rect(20, 0, 90, 60), 1e-9);
     EXPECT_EQ(group->actualBounds(), group->bounds());
@@ -99,7 +100,7 @@ TEST(GroupUngrouping, TurnedGroupDissolvesWhereItWasSeen)
     auto a = stroke(zigzag(60, 80));
     a->setRotate(350);
     auto b = line({80, 160}, {200, 200});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     EXPECT_EQ(graphic_test::differingPixels(renderPage({group}), renderPage({a, b}), 0), 0);
 
     group->prepareOperaion();
@@ -124,7 +125,7 @@ TEST(GroupUngrouping, TurnedGroupDissolvesWhereItWasSeen)
 TEST(GroupUngrouping, FractionalRotationIsDrawnWholeButFoldedExactly)
 {
     auto a = box(Rect(10, 10, 40, 20));
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a});
     group->setRotate(0.4);
     EXPECT_TRUE(group->transform().isIdentity());
     group->prepareOperaion();
@@ -139,7 +140,7 @@ TEST(GroupErase, SurvivorsOfATurnedGroupStayWhereTheyWereSeen)
     auto a = box(Rect(40, 40, 60, 30));
     auto b = stroke({{150, 60}, {250, 60}, {250, 60}});
     auto c = line({60, 200}, {160, 240});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b, c});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b, c});
     group->setRotate(25);
 
     const QImage before = renderPage({group});
@@ -178,14 +179,14 @@ TEST(GroupErase, ErasingEverythingAndProtectedChildren)
     picture->setStrokeWidth(1);
     picture->setBounds(Rect(0, 0, 20, 20));
     auto a = line({0, 10}, {20, 10});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{picture, a});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {picture, a});
     auto result = group->erasePrePtRadius({10, 10}, {10, 10}, 30);
     ASSERT_TRUE(result);
     ASSERT_EQ(group->childGraphics().size(), 1u);
     EXPECT_EQ(group->childGraphics()[0].get(), picture.get());
     EXPECT_FALSE(group->erasePrePtRadius({10, 10}, {10, 10}, 30)) << "nothing left that can be erased";
 
-    auto lines = std::make_shared<ZAMGrouping>(ZAMGraphicList{line({0, 0}, {10, 0}), line({0, 5}, {10, 5})});
+    auto lines = std::make_shared<ZAMGrouping>(ZAMGraphicList {line({0, 0}, {10, 0}), line({0, 5}, {10, 5})});
     auto all = lines->erasePrePtRadius({5, 2}, {5, 2}, 10);
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->empty());
@@ -195,7 +196,7 @@ TEST(GroupHitTest, OnlyChildrenHitInsideTheGrownBounds)
 {
     auto a = line({0, 0}, {100, 0}, 4);
     auto b = line({0, 100}, {100, 100}, 10);
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     EXPECT_EQ(group->hitTestRadius({50, 50}, 1), 0) << "inside the bounds, on no child";
     EXPECT_EQ(group->hitTestRadius({50, 2}, 1), 12);
     EXPECT_EQ(group->hitTestRadius({50, 105}, 1), 12);
@@ -212,7 +213,7 @@ TEST(GroupResize, ChildrenAcrossSwapTheirScales)
     auto across = line({40, 50}, {60, 50}, 2); // bounds (40, 50, 20, 0), turned to stand upright
     across->setRotate(90);
     auto upright = box(Rect(0, 0, 100, 100));
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{across, upright});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {across, upright});
     ASSERT_EQ(group->bounds(), Rect(0, 0, 100, 100));
 
     group->beginResizing();
@@ -235,7 +236,7 @@ TEST(GroupResize, RefusedAsAWholeWhenAChildCannotFollow)
     narrow->setStrokeWidth(2);
     narrow->beginCreating({0, 0});
     narrow->endCreating({100, 2});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{wide, narrow});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {wide, narrow});
     group->beginResizing();
     const Rect groupBounds = group->bounds();
     Rect squeezed = groupBounds;
@@ -253,7 +254,7 @@ TEST(GroupOperation, UndoOfMoveRotateAndResize)
 {
     auto a = stroke(zigzag(20, 20));
     auto b = line({20, 100}, {150, 120});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     const auto before = renderPage({group});
     const auto property = group->property();
 
@@ -279,15 +280,15 @@ TEST(GroupOperation, UndoOfMoveRotateAndResize)
 
 TEST(GroupOperation, NestedChangeRecordsTheUnchangedOrder)
 {
-    auto inner = std::make_shared<ZAMGrouping>(ZAMGraphicList{line({0, 0}, {10, 10}), line({20, 0}, {30, 10})});
+    auto inner = std::make_shared<ZAMGrouping>(ZAMGraphicList {line({0, 0}, {10, 10}), line({20, 0}, {30, 10})});
     auto other = line({100, 100}, {120, 100});
-    auto outer = std::make_shared<ZAMGrouping>(ZAMGraphicList{inner, other});
+    auto outer = std::make_shared<ZAMGrouping>(ZAMGraphicList {inner, other});
     outer->prepareOperaion();
     inner->childGraphics()[0]->setStrokeWidth(9);
     auto record = outer->endOperation();
     ASSERT_TRUE(record);
     ASSERT_TRUE(record->order);
-    EXPECT_EQ(*record->order, (ZAMGraphicList{inner, other}));
+    EXPECT_EQ(*record->order, (ZAMGraphicList {inner, other}));
     ASSERT_TRUE(record->items);
     ASSERT_EQ(record->items->size(), 1u);
     EXPECT_EQ((*record->items)[0].graphic.get(), inner.get());
@@ -298,13 +299,14 @@ TEST(GroupOperation, NestedChangeRecordsTheUnchangedOrder)
 
 TEST(GroupProperty, NestedGroupsRoundTripAndBoundsComeFromChildren)
 {
-    auto inner = std::make_shared<ZAMGrouping>(ZAMGraphicList{stroke(zigzag(10, 10)), box(Rect(50, 50, 20, 30))});
+    auto inner = std::make_shared<ZAMGrouping>(ZAMGraphicList {stroke(zigzag(10, 10)), box(Rect(50, 50, 20, 30))});
     inner->setRotate(15);
-    auto outer = std::make_shared<ZAMGrouping>(ZAMGraphicList{inner, line({0, 200}, {100, 250})});
+    auto outer = std::make_shared<ZAMGrouping>(ZAMGraphicList {inner, line({0, 200}, {100, 250})});
     outer->setRotate(300.5);
     auto property = outer->property();
     property[ZAMGraphicProperty::bounds] = platform::Value("{{1, 2}, {3, 4}}");
-    auto rebuilt = std::static_pointer_cast<ZAMGrouping>(ZAMGraphic::graphicWithClassNameProperty("ZAMGrouping", property));
+    auto rebuilt =
+        std::static_pointer_cast<ZAMGrouping>(ZAMGraphic::graphicWithClassNameProperty("ZAMGrouping", property));
     ASSERT_TRUE(rebuilt);
     EXPECT_EQ(rebuilt->bounds(), outer->bounds());
     EXPECT_EQ(rebuilt->property(), outer->property());
@@ -314,12 +316,12 @@ TEST(GroupProperty, NestedGroupsRoundTripAndBoundsComeFromChildren)
 
     // Children of unknown classes are skipped.
     auto items = *property.at(ZAMGroupingProperty::items).asArray();
-    items.push_back(platform::Value::dictionary({{"NoSuchClass", platform::Value(platform::Value::Dictionary{})}}));
+    items.push_back(platform::Value::dictionary({{"NoSuchClass", platform::Value(platform::Value::Dictionary {})}}));
     property[ZAMGroupingProperty::items] = platform::Value(items);
     EXPECT_EQ(std::static_pointer_cast<ZAMGrouping>(ZAMGraphic::graphicWithClassNameProperty("ZAMGrouping", property))
                   ->childGraphics()
                   .size(),
-              2u);
+        2u);
 
     // The copy holds copies of the children.
     auto copy = std::static_pointer_cast<ZAMGrouping>(outer->copyWithZone());
@@ -331,7 +333,7 @@ TEST(GroupProperty, UndoPropertyRestoresThePresentState)
 {
     auto a = line({0, 0}, {50, 50});
     auto b = box(Rect(60, 60, 20, 20));
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     group->setRotate(10);
     auto present = group->undoProperty();
     ASSERT_TRUE(present);
@@ -348,7 +350,7 @@ TEST(GroupProperty, UndoPropertyRestoresThePresentState)
 TEST(GroupMarks, DrawScaleAndInfinityReachTheChildren)
 {
     auto a = line({0, 0}, {50, 50});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a});
     group->setDrawScale(2);
     group->setInfinityDuplicate(true);
     EXPECT_EQ(a->drawScale(), 2);
@@ -359,7 +361,7 @@ TEST(GroupMarquee, ChildrenTestedThroughTheirOwnAndTheGroupTransform)
 {
     auto a = line({10, 10}, {50, 10});
     auto b = line({200, 200}, {250, 200});
-    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList{a, b});
+    auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     EXPECT_TRUE(group->containPathPointInRectTransform(Rect(0, 0, 60, 20), group->transform()));
     EXPECT_FALSE(group->containPathPointInRectTransform(Rect(0, 0, 40, 20), group->transform()));
 }

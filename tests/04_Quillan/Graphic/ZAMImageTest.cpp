@@ -1,5 +1,5 @@
-#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMImage.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "GraphicTestSupport.h"
 #include "ObjectTestSupport.h"
 
@@ -44,23 +44,22 @@ TEST_P(DefaultPlacement, PicturesOnA1280By800PageGetTheirDefaultSize)
     EXPECT_LE(bounds.maxY(), 800 + 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, DefaultPlacement,
+INSTANTIATE_TEST_SUITE_P(Pictures, DefaultPlacement,
     testing::Values(
         // Small: kept at its size, centred.
-        PlacementCase{"small", 200, 100, 200, 100, Rect(540, 350, 200, 100)},
+        PlacementCase {"small", 200, 100, 200, 100, Rect(540, 350, 200, 100)},
         // Pixel aspect wins over the point size, the point width is kept.
-        PlacementCase{"wide pixels", 400, 100, 200, 100, Rect(540, 375, 200, 50)},
+        PlacementCase {"wide pixels", 400, 100, 200, 100, Rect(540, 375, 200, 50)},
         // Large photo: fitted to the page height.
-        PlacementCase{"large", 4000, 3000, 4000, 3000, Rect(106.6667, 0, 1066.6667, 800)},
+        PlacementCase {"large", 4000, 3000, 4000, 3000, Rect(106.6667, 0, 1066.6667, 800)},
         // Wide panorama: fitted to the page width.
-        PlacementCase{"wide", 6000, 1000, 6000, 1000, Rect(0, 293.3333, 1280, 213.3333)},
+        PlacementCase {"wide", 6000, 1000, 6000, 1000, Rect(0, 293.3333, 1280, 213.3333)},
         // Tall strip: fitted to the page height.
-        PlacementCase{"tall", 500, 2000, 500, 2000, Rect(540, 0, 200, 800)},
+        PlacementCase {"tall", 500, 2000, 500, 2000, Rect(540, 0, 200, 800)},
         // Exactly the page: unchanged.
-        PlacementCase{"page", 1280, 800, 1280, 800, Rect(0, 0, 1280, 800)},
+        PlacementCase {"page", 1280, 800, 1280, 800, Rect(0, 0, 1280, 800)},
         // A retina picture: half as many points as pixels, keeps its point height.
-        PlacementCase{"retina", 800, 600, 400, 300, Rect(440, 250, 400, 300)}),
+        PlacementCase {"retina", 800, 600, 400, 300, Rect(440, 250, 400, 300)}),
     [](const testing::TestParamInfo<PlacementCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -123,12 +122,13 @@ TEST(ZAMImage, PropertyCarriesThePictureAndBadValuesLeaveNone)
     // An object without a picture writes the archive of no object and reads it back as none.
     ZAMImage empty;
     const Value::Dictionary emptyProperty = empty.property();
-    auto noPicture = std::static_pointer_cast<ZAMImage>(ZAMGraphic::graphicWithClassNameProperty("ZAMImage", emptyProperty));
+    auto noPicture =
+        std::static_pointer_cast<ZAMImage>(ZAMGraphic::graphicWithClassNameProperty("ZAMImage", emptyProperty));
     EXPECT_FALSE(noPicture->contents());
 
     // A value that is not a picture's archive leaves no picture; the other keys still apply.
-    for (const Value& bad : {Value("text"), Value(platform::Bytes{1, 2, 3}),
-                             Value(platform::KeyedArchiver::archivedDataWithRootObject(std::string("x")))}) {
+    for (const Value& bad : {Value("text"), Value(platform::Bytes {1, 2, 3}),
+             Value(platform::KeyedArchiver::archivedDataWithRootObject(std::string("x")))}) {
         auto target = std::make_shared<ZAMImage>(object_test::picture(2, 2, 2, 2), Size(100, 100));
         Value::Dictionary broken = property;
         broken[ZAMImageProperty::content] = bad;
@@ -159,7 +159,7 @@ TEST(ZAMImage, TheEraserLeavesPicturesAlone)
     const Rect before = image->bounds();
     auto partner = std::make_shared<ZAMImage>(object_test::picture(10, 10, 10, 10), Size(100, 100));
     partner->moveTo(Point(30, 0));
-    ZAMGrouping group(ZAMGraphicList{image, partner});
+    ZAMGrouping group(ZAMGraphicList {image, partner});
     EXPECT_FALSE(group.erasePrePtRadius(Point(50, 50), Point(50, 50), 20));
     EXPECT_EQ(image->bounds(), before);
 }

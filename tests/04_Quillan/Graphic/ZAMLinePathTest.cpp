@@ -41,15 +41,13 @@ TEST_P(LineBand, HitsWithinTheBandCutByTheGrownBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineBand,
-                         ::testing::Values(BandCase{{50, 20}, 12}, BandCase{{50, 22}, 12}, BandCase{{50, 23}, 0},
-                                           BandCase{{-1, 10}, 12}, BandCase{{-1, 21.9}, 12},
-                                           BandCase{{-3, 10}, 0}, BandCase{{122, 10}, 0},
-                                           BandCase{{121.9, 10}, 12}));
+    ::testing::Values(BandCase {{50, 20}, 12}, BandCase {{50, 22}, 12}, BandCase {{50, 23}, 0}, BandCase {{-1, 10}, 12},
+        BandCase {{-1, 21.9}, 12}, BandCase {{-3, 10}, 0}, BandCase {{122, 10}, 0}, BandCase {{121.9, 10}, 12}));
 
 TEST(LineHitTest, DiagonalBandAndTurnedLine)
 {
     auto line = lineFrom({0, 0}, {100, 100}, 2); // R = 1 + r
-    EXPECT_EQ(line->hitTestRadius({50, 56}, 3), 0);  // 4.24 from the line, R = 4
+    EXPECT_EQ(line->hitTestRadius({50, 56}, 3), 0); // 4.24 from the line, R = 4
     EXPECT_EQ(line->hitTestRadius({50, 55}, 3), 12); // 3.54
     line->setRotate(45);
     // Turned about (50, 50) by 45 degrees, the line lies along x = 50.

@@ -47,8 +47,8 @@ ZAMGraphicList twoOfEachClass()
     object_test::ensureApplication();
     ZAMGraphicList graphics;
     graphics.push_back(std::make_shared<ZAMImage>(object_test::picture(40, 30, 40, 30), Size(1280, 800)));
-    auto turned = std::make_shared<ZAMImage>(object_test::picture(300, 100, 150, 50, QColor(10, 200, 10, 128)),
-                                             Size(1280, 800));
+    auto turned =
+        std::make_shared<ZAMImage>(object_test::picture(300, 100, 150, 50, QColor(10, 200, 10, 128)), Size(1280, 800));
     turned->setRotate(33.3);
     turned->setInfinityDuplicate(true);
     graphics.push_back(turned);
@@ -136,10 +136,11 @@ TEST(ObjectPasteboard, RecordsWithValuesOutOfRangeAreSkipped)
     // Contents that are not archives of their kind are ignored, the object kept.
     Value::Dictionary garbled = graphics[3]->property();
     garbled[ZAMTextProperty::text] = Value("not an archive");
-    garbled[ZAMTextProperty::backgroundColor] = Value(platform::Bytes{0, 1});
+    garbled[ZAMTextProperty::backgroundColor] = Value(platform::Bytes {0, 1});
     records.push_back(record("ZAMText", garbled));
 
-    auto data = platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary, nullptr);
+    auto data =
+        platform::PropertyList::dataFromPropertyList(Value(records), platform::PropertyListFormat::Binary, nullptr);
     ASSERT_TRUE(data);
     const ZAMGraphicList pasted = ZAMGraphic::graphicsFromPasteboardData(*data);
     ASSERT_EQ(pasted.size(), graphics.size() + 3);
@@ -162,19 +163,21 @@ TEST(ObjectPasteboard, UndoRecordsRestoreTheOldState)
 {
     const Operation operations[] = {
         {"move", [](ZAMGraphic& g) { g.moveTo(Point(35, -12.5)); }},
-        {"resize", [](ZAMGraphic& g) {
-             g.beginResizing();
-             g.resize(Rect(1, 2, 300, 200));
-             g.endResizing();
-         }},
+        {"resize",
+            [](ZAMGraphic& g) {
+                g.beginResizing();
+                g.resize(Rect(1, 2, 300, 200));
+                g.endResizing();
+            }},
         {"rotate", [](ZAMGraphic& g) { g.setRotate(g.rotateDoubleValue() + 47.25); }},
-        {"text and background", [](ZAMGraphic& g) {
-             if (auto* text = dynamic_cast<ZAMText*>(&g)) {
-                 text->setContents(AttributedString("replaced", object_test::textAttributes(11)));
-                 text->setBackgroundColor(Color::colorWithCalibratedRed(0.2, 0.3, 0.4, 1));
-             }
-             g.moveTo(Point(1, 1));
-         }},
+        {"text and background",
+            [](ZAMGraphic& g) {
+                if (auto* text = dynamic_cast<ZAMText*>(&g)) {
+                    text->setContents(AttributedString("replaced", object_test::textAttributes(11)));
+                    text->setBackgroundColor(Color::colorWithCalibratedRed(0.2, 0.3, 0.4, 1));
+                }
+                g.moveTo(Point(1, 1));
+            }},
     };
     for (const Operation& operation : operations) {
         for (const auto& graphic : twoOfEachClass()) {

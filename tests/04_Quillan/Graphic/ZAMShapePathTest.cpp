@@ -38,17 +38,15 @@ TEST_P(FixedAspect, SquareGrowsIntoTheQuadrantOfTheDrag)
     EXPECT_EQ(drag<ZAMCirclePath>({0, 0}, c.drag, 2, true)->bounds(), c.bounds);
     // The triangle ignores the mark.
     EXPECT_EQ(drag<ZAMTrianglePath>({0, 0}, c.drag, 2, true)->bounds(),
-              Rect(std::min(0.0, c.drag.x), std::min(0.0, c.drag.y), std::max(1.0, std::abs(c.drag.x)),
-                   std::max(1.0, std::abs(c.drag.y))));
+        Rect(std::min(0.0, c.drag.x), std::min(0.0, c.drag.y), std::max(1.0, std::abs(c.drag.x)),
+            std::max(1.0, std::abs(c.drag.y))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Quadrants, FixedAspect,
-                         ::testing::Values(AspectCase{{30, 10}, {30, 30}, {0, 0, 30, 30}},
-                                           AspectCase{{10, -30}, {30, -30}, {0, -30, 30, 30}},
-                                           AspectCase{{0, 20}, {-20, 20}, {-20, 0, 20, 20}},
-                                           AspectCase{{20, 0}, {20, -20}, {0, -20, 20, 20}},
-                                           AspectCase{{-30, 10}, {-30, 30}, {-30, 0, 30, 30}},
-                                           AspectCase{{-10, -10}, {-10, -10}, {-10, -10, 10, 10}}));
+    ::testing::Values(AspectCase {{30, 10}, {30, 30}, {0, 0, 30, 30}},
+        AspectCase {{10, -30}, {30, -30}, {0, -30, 30, 30}}, AspectCase {{0, 20}, {-20, 20}, {-20, 0, 20, 20}},
+        AspectCase {{20, 0}, {20, -20}, {0, -20, 20, 20}}, AspectCase {{-30, 10}, {-30, 30}, {-30, 0, 30, 30}},
+        AspectCase {{-10, -10}, {-10, -10}, {-10, -10, 10, 10}}));
 
 TEST(ShapeCreation, SizesBelowOneAndRepeatedPoints)
 {

@@ -1,5 +1,5 @@
-#include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 #include "04_Quillan/Graphic/ZAMText.h"
+#include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 #include "GraphicTestSupport.h"
 #include "ObjectTestSupport.h"
 
@@ -72,9 +72,9 @@ TEST(ZAMText, CharacterFramesAreTheVisibleLinesWithoutBlanks)
 TEST(ZAMText, EmptyAndBlankTextsHaveTheirFixedFrames)
 {
     auto empty = object_test::textObject(Rect(10, 20, 100, 40), nullptr);
-    EXPECT_EQ(empty->charFrames(), (std::vector<Rect>{Rect(), Rect(10, 20, 100, 40)}));
+    EXPECT_EQ(empty->charFrames(), (std::vector<Rect> {Rect(), Rect(10, 20, 100, 40)}));
     auto blank = object_test::textObject(Rect(10, 20, 100, 40), "   \t ");
-    EXPECT_EQ(blank->charFrames(), std::vector<Rect>{Rect()});
+    EXPECT_EQ(blank->charFrames(), std::vector<Rect> {Rect()});
 }
 
 TEST(ZAMText, ClearTextsAreHitOnTheirCharactersColouredOnesAnywhere)

@@ -1,5 +1,5 @@
-#include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTextView.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "GraphicTestSupport.h"
 #include "ObjectTestSupport.h"
 
@@ -19,7 +19,7 @@ namespace {
 class FakeScreenManager : public ZAMScreenFrameProviding {
 public:
     Rect frame() const override { return m_frame; }
-    Rect m_frame{0, 0, 1280, 800};
+    Rect m_frame {0, 0, 1280, 800};
 };
 
 class TextEditing : public testing::Test {
@@ -37,7 +37,7 @@ protected:
     }
 
     FakeScreenManager m_screen;
-    const Rect m_canvas{0, 0, 1280, 800};
+    const Rect m_canvas {0, 0, 1280, 800};
 };
 
 TEST_F(TextEditing, TheViewIsPlacedInsideTheTargetFrameWhileTheObjectStays)
@@ -192,7 +192,7 @@ TEST_F(TextEditing, RichTextComesBackFromTheViewUnchanged)
     AttributedString rich;
     platform::StringAttributes plain = object_test::textAttributes(14);
     platform::StringAttributes fancy;
-    fancy.font = platform::Font{"NoSuchFamily", 31.5, true, true};
+    fancy.font = platform::Font {"NoSuchFamily", 31.5, true, true};
     fancy.foregroundColor = Color::colorWithCalibratedWhite(0.25, 0.75);
     fancy.underlineStyle = platform::UnderlineSingle;
     fancy.paragraphStyle.alignment = platform::TextAlignment::Center;

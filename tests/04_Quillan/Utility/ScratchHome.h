@@ -42,8 +42,8 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    static void writePlist(const std::filesystem::path& path, const platform::Value& root,
-                           platform::PropertyListFormat format)
+    static void writePlist(
+        const std::filesystem::path& path, const platform::Value& root, platform::PropertyListFormat format)
     {
         const auto data = platform::PropertyList::dataFromPropertyList(root, format, nullptr);
         ASSERT_TRUE(data);

@@ -37,23 +37,34 @@ struct IntegerSetting {
 const IntegerSetting kIntegerSettings[] = {
     {Key::ToolBarSize, 1, &ZAMPreferenceManager::toolPanelSize, &ZAMPreferenceManager::setToolPanelSize},
     {Key::ToolBarDirection, 0, &ZAMPreferenceManager::toolbarDirection, &ZAMPreferenceManager::setToolbarDirection},
-    {Key::WhiteModeListPosition, 0, &ZAMPreferenceManager::pageListPosition, &ZAMPreferenceManager::setPageListPosition},
+    {Key::WhiteModeListPosition, 0, &ZAMPreferenceManager::pageListPosition,
+        &ZAMPreferenceManager::setPageListPosition},
     {Key::SpotlightShape, 0, &ZAMPreferenceManager::spotlightShape, &ZAMPreferenceManager::setSpotlightShape},
     {Key::UseSlideshowTool, 1, &ZAMPreferenceManager::slideshowTool, &ZAMPreferenceManager::setSlideshowTool},
-    {Key::SaveFileTypeAnnotation, 4, &ZAMPreferenceManager::annotationFileType, &ZAMPreferenceManager::setAnnotationFileType},
-    {Key::SaveFileTypeWhiteBoard, 4, &ZAMPreferenceManager::whiteboardFileType, &ZAMPreferenceManager::setWhiteboardFileType},
+    {Key::SaveFileTypeAnnotation, 4, &ZAMPreferenceManager::annotationFileType,
+        &ZAMPreferenceManager::setAnnotationFileType},
+    {Key::SaveFileTypeWhiteBoard, 4, &ZAMPreferenceManager::whiteboardFileType,
+        &ZAMPreferenceManager::setWhiteboardFileType},
     {Key::SaveInputSetting, 0, &ZAMPreferenceManager::checkWhenSaving, &ZAMPreferenceManager::setCheckWhenSaving},
-    {Key::ShowMultiUserOffMessage, 0, &ZAMPreferenceManager::checkAnnounceMultiUser, &ZAMPreferenceManager::setCheckAnnounceMultiUser},
-    {Key::ShowClearScreenMessage, 0, &ZAMPreferenceManager::checkClearScreen, &ZAMPreferenceManager::setCheckClearScreen},
-    {Key::ShowScreenClearOffMessageAuto, 0, &ZAMPreferenceManager::checkAutoClearScreen, &ZAMPreferenceManager::setCheckAutoClearScreen},
-    {Key::RightClickBehavior, 0, &ZAMPreferenceManager::rightClickBehavior, &ZAMPreferenceManager::setRightClickBehavior},
-    {Key::RecordSaveInputSetting, 0, &ZAMPreferenceManager::checkWhenRecording, &ZAMPreferenceManager::setCheckWhenRecording},
-    {Key::CameraImageSaveFileType, 0, &ZAMPreferenceManager::cameraImageFileType, &ZAMPreferenceManager::setCameraImageFileType},
+    {Key::ShowMultiUserOffMessage, 0, &ZAMPreferenceManager::checkAnnounceMultiUser,
+        &ZAMPreferenceManager::setCheckAnnounceMultiUser},
+    {Key::ShowClearScreenMessage, 0, &ZAMPreferenceManager::checkClearScreen,
+        &ZAMPreferenceManager::setCheckClearScreen},
+    {Key::ShowScreenClearOffMessageAuto, 0, &ZAMPreferenceManager::checkAutoClearScreen,
+        &ZAMPreferenceManager::setCheckAutoClearScreen},
+    {Key::RightClickBehavior, 0, &ZAMPreferenceManager::rightClickBehavior,
+        &ZAMPreferenceManager::setRightClickBehavior},
+    {Key::RecordSaveInputSetting, 0, &ZAMPreferenceManager::checkWhenRecording,
+        &ZAMPreferenceManager::setCheckWhenRecording},
+    {Key::CameraImageSaveFileType, 0, &ZAMPreferenceManager::cameraImageFileType,
+        &ZAMPreferenceManager::setCameraImageFileType},
     {Key::RecordAudioSetting, 0, &ZAMPreferenceManager::audioSetting, &ZAMPreferenceManager::setAudioSetting},
     {Key::RecordAudioAutoSelect, 1, &ZAMPreferenceManager::audioAuto, &ZAMPreferenceManager::setAudioAuto},
     {Key::AutoClearScreen, 1, &ZAMPreferenceManager::autoClearScreen, &ZAMPreferenceManager::setAutoClearScreen},
-    {Key::ShowDisplayEnvironmentMessage, 0, &ZAMPreferenceManager::checkShowDisplayEnvironmentMessage, &ZAMPreferenceManager::setCheckShowDisplayEnvironmentMessage},
-    {Key::ResearchUsageSituation, 0, &ZAMPreferenceManager::researchUsageSituation, &ZAMPreferenceManager::setResearchUsageSituation},
+    {Key::ShowDisplayEnvironmentMessage, 0, &ZAMPreferenceManager::checkShowDisplayEnvironmentMessage,
+        &ZAMPreferenceManager::setCheckShowDisplayEnvironmentMessage},
+    {Key::ResearchUsageSituation, 0, &ZAMPreferenceManager::researchUsageSituation,
+        &ZAMPreferenceManager::setResearchUsageSituation},
 };
 
 struct StringSetting {
@@ -63,15 +74,24 @@ struct StringSetting {
     void (ZAMPreferenceManager::*set)(std::string);
 };
 const StringSetting kStringSettings[] = {
-    {Key::SaveFilePathAnnotation, true, &ZAMPreferenceManager::annotationFolderPath, &ZAMPreferenceManager::setAnnotationFolderPath},
-    {Key::SaveFileNameAnnotation, false, &ZAMPreferenceManager::annotationFileName, &ZAMPreferenceManager::setAnnotationFileName},
-    {Key::SaveFilePathWhiteBoard, true, &ZAMPreferenceManager::whiteboardFolderPath, &ZAMPreferenceManager::setWhiteboardFolderPath},
-    {Key::SaveFileNameWhiteBoard, false, &ZAMPreferenceManager::whiteboardFileName, &ZAMPreferenceManager::setWhiteboardFileName},
-    {Key::RecordSaveFilePath, true, &ZAMPreferenceManager::recordingFolderPath, &ZAMPreferenceManager::setRecordingFolderPath},
-    {Key::RecordSaveFileName, false, &ZAMPreferenceManager::recordingFileName, &ZAMPreferenceManager::setRecordingFileName},
-    {Key::CameraImageFilePath, true, &ZAMPreferenceManager::cameraImageFolderPath, &ZAMPreferenceManager::setCameraImageFolderPath},
-    {Key::CameraImageSaveFileName, false, &ZAMPreferenceManager::cameraImageFileName, &ZAMPreferenceManager::setCameraImageFileName},
-    {Key::RecordAudioDeviceID, false, &ZAMPreferenceManager::audioDeviceUniqueID, &ZAMPreferenceManager::setAudioDeviceUniqueID},
+    {Key::SaveFilePathAnnotation, true, &ZAMPreferenceManager::annotationFolderPath,
+        &ZAMPreferenceManager::setAnnotationFolderPath},
+    {Key::SaveFileNameAnnotation, false, &ZAMPreferenceManager::annotationFileName,
+        &ZAMPreferenceManager::setAnnotationFileName},
+    {Key::SaveFilePathWhiteBoard, true, &ZAMPreferenceManager::whiteboardFolderPath,
+        &ZAMPreferenceManager::setWhiteboardFolderPath},
+    {Key::SaveFileNameWhiteBoard, false, &ZAMPreferenceManager::whiteboardFileName,
+        &ZAMPreferenceManager::setWhiteboardFileName},
+    {Key::RecordSaveFilePath, true, &ZAMPreferenceManager::recordingFolderPath,
+        &ZAMPreferenceManager::setRecordingFolderPath},
+    {Key::RecordSaveFileName, false, &ZAMPreferenceManager::recordingFileName,
+        &ZAMPreferenceManager::setRecordingFileName},
+    {Key::CameraImageFilePath, true, &ZAMPreferenceManager::cameraImageFolderPath,
+        &ZAMPreferenceManager::setCameraImageFolderPath},
+    {Key::CameraImageSaveFileName, false, &ZAMPreferenceManager::cameraImageFileName,
+        &ZAMPreferenceManager::setCameraImageFileName},
+    {Key::RecordAudioDeviceID, false, &ZAMPreferenceManager::audioDeviceUniqueID,
+        &ZAMPreferenceManager::setAudioDeviceUniqueID},
 };
 
 } // namespace
@@ -180,21 +200,20 @@ TEST_F(ZAMPreferenceManagerTest, ClientIdentifierIsTakenOnlyTogetherWithTheConse
 
 TEST_F(ZAMPreferenceManagerTest, LoadingWritesBackOnlyTheAlwaysWrittenKeys)
 {
-    writeSettings(Value::dictionary({{"DisplayArrangement", 2}, {"ShowScreenRecordedCompletionMessage", 1}, {"Other", "x"}}));
+    writeSettings(
+        Value::dictionary({{"DisplayArrangement", 2}, {"ShowScreenRecordedCompletionMessage", 1}, {"Other", "x"}}));
     const ZAMPreferenceManager model(m_store);
     EXPECT_EQ(model.displayArrangement(), 2);
     EXPECT_EQ(model.checkShowRecordedMessage(), 1);
     EXPECT_TRUE(settingsAreXML()) << "rewritten during the load";
     EXPECT_EQ(m_store.plistDictionary(),
-              (Value::Dictionary {{"DisplayArrangement", 2}, {"ShowScreenRecordedCompletionMessage", 1}, {"Other", "x"}}));
+        (Value::Dictionary {{"DisplayArrangement", 2}, {"ShowScreenRecordedCompletionMessage", 1}, {"Other", "x"}}));
 }
 
 TEST_F(ZAMPreferenceManagerTest, RectangleAndPointKeysUseThePlatformTextForms)
 {
     writeSettings(Value::dictionary({{"WhiteBoardWindowRect", "{{100, 200}, {800, 500}}"},
-                                     {"OfficeToolBarPosition", "{40, 60}"},
-                                     {"OfficeToolBarSize", 1},
-                                     {"ForciblySoftzoompan", 1}}));
+        {"OfficeToolBarPosition", "{40, 60}"}, {"OfficeToolBarSize", 1}, {"ForciblySoftzoompan", 1}}));
     ZAMPreferenceManager model(m_store);
     EXPECT_EQ(model.whiteboardWindowRect(), platform::Rect(100, 200, 800, 500));
     EXPECT_EQ(model.officeToolBarPosition(), platform::Point(40, 60));
@@ -211,7 +230,8 @@ TEST_F(ZAMPreferenceManagerTest, RectangleAndPointKeysUseThePlatformTextForms)
 
 TEST_F(ZAMPreferenceManagerTest, SaveRoundTripsTheDialogSettingsAndKeepsOtherKeys)
 {
-    writeSettings(Value::dictionary({{"FutureSetting", Value::array({"kept"})}, {"LastCheckedPrivacyStatementVersion", 3}}));
+    writeSettings(
+        Value::dictionary({{"FutureSetting", Value::array({"kept"})}, {"LastCheckedPrivacyStatementVersion", 3}}));
     {
         ZAMPreferenceManager model(m_store);
         for (const IntegerSetting& s : kIntegerSettings)
@@ -249,15 +269,55 @@ TEST_F(ZAMPreferenceManagerTest, ImmediateWritersStoreTheirOwnKeyOnly)
         Value expected;
     };
     const Case cases[] = {
-        {Key::ShowMultiUserOffMessage, [](auto& m) { m.setCheckAnnounceMultiUser(1); m.saveCheckAnnounceMultiUser(); }, Value(1)},
-        {Key::ShowClearScreenMessage, [](auto& m) { m.setCheckClearScreen(1); m.saveCheckClearScreen(); }, Value(1)},
-        {Key::ShowScreenClearOffMessageAuto, [](auto& m) { m.setCheckAutoClearScreen(1); m.saveCheckAutoClearScreen(); }, Value(1)},
+        {Key::ShowMultiUserOffMessage,
+            [](auto& m) {
+                m.setCheckAnnounceMultiUser(1);
+                m.saveCheckAnnounceMultiUser();
+            },
+            Value(1)},
+        {Key::ShowClearScreenMessage,
+            [](auto& m) {
+                m.setCheckClearScreen(1);
+                m.saveCheckClearScreen();
+            },
+            Value(1)},
+        {Key::ShowScreenClearOffMessageAuto,
+            [](auto& m) {
+                m.setCheckAutoClearScreen(1);
+                m.saveCheckAutoClearScreen();
+            },
+            Value(1)},
         {Key::ShowNotSupportAudioMessage, [](auto& m) { m.setCheckNotSupportAudioImmediateSave(1, true); }, Value(1)},
-        {Key::ShowDisplayEnvironmentMessage, [](auto& m) { m.setCheckShowDisplayEnvironmentMessage(1); m.saveCheckShowDisplayEnvironmentMessage(); }, Value(1)},
-        {Key::LastCheckedPrivacyStatementVersion, [](auto& m) { m.setLastCheckedPrivacyStatementVersion(2); m.saveLastCheckedPrivacyStatementVersion(); }, Value(2)},
-        {Key::LastResearchUsageSituationVersion, [](auto& m) { m.setLastResearchUsageSituationVersion(2); m.saveLastResearchUsageSituationVersion(); }, Value(2)},
-        {Key::ResearchUsageSituation, [](auto& m) { m.setResearchUsageSituation(1); m.saveResearchUsageSituation(); }, Value(1)},
-        {Key::RecordAudioDeviceID, [](auto& m) { m.setAudioDeviceUniqueID("mic-1"); m.saveAudioDeviceUniqueID(); }, Value("mic-1")},
+        {Key::ShowDisplayEnvironmentMessage,
+            [](auto& m) {
+                m.setCheckShowDisplayEnvironmentMessage(1);
+                m.saveCheckShowDisplayEnvironmentMessage();
+            },
+            Value(1)},
+        {Key::LastCheckedPrivacyStatementVersion,
+            [](auto& m) {
+                m.setLastCheckedPrivacyStatementVersion(2);
+                m.saveLastCheckedPrivacyStatementVersion();
+            },
+            Value(2)},
+        {Key::LastResearchUsageSituationVersion,
+            [](auto& m) {
+                m.setLastResearchUsageSituationVersion(2);
+                m.saveLastResearchUsageSituationVersion();
+            },
+            Value(2)},
+        {Key::ResearchUsageSituation,
+            [](auto& m) {
+                m.setResearchUsageSituation(1);
+                m.saveResearchUsageSituation();
+            },
+            Value(1)},
+        {Key::RecordAudioDeviceID,
+            [](auto& m) {
+                m.setAudioDeviceUniqueID("mic-1");
+                m.saveAudioDeviceUniqueID();
+            },
+            Value("mic-1")},
         {Key::OfficeToolBarSize, [](auto& m) { m.setOfficeToolBarSizeImmediateSave(1, true); }, Value(1)},
         {Key::ForciblySoftzoompan, [](auto& m) { m.setForciblySoftzoompanImmediateSave(1, true); }, Value(1)},
         {Key::ShowScreenRecordedCompletionMessage, [](auto& m) { m.setShowRecordedMessage(1); }, Value(1)},
@@ -283,9 +343,9 @@ TEST_F(ZAMPreferenceManagerTest, ImmediateWritersStoreTheirOwnKeyOnly)
 TEST_F(ZAMPreferenceManagerTest, RestoringDefaultsKeepsTheSettingsTheDialogDoesNotOwn)
 {
     writeSettings(Value::dictionary({{"ToolBarSize", 0}, {"OfficeToolBarSize", 1}, {"ForciblySoftzoompan", 1},
-                                     {"ResearchUsageSituation", 1}, {"ResearchUsageSituationClientID", "ID"},
-                                     {"LastCheckedPrivacyStatementVersion", 4}, {"OfficeToolBarPosition", "{1, 2}"},
-                                     {"WhiteBoardWindowRect", "{{1, 2}, {3, 4}}"}, {"SaveFileNameWhiteBoard", "board"}}));
+        {"ResearchUsageSituation", 1}, {"ResearchUsageSituationClientID", "ID"},
+        {"LastCheckedPrivacyStatementVersion", 4}, {"OfficeToolBarPosition", "{1, 2}"},
+        {"WhiteBoardWindowRect", "{{1, 2}, {3, 4}}"}, {"SaveFileNameWhiteBoard", "board"}}));
     ZAMPreferenceManager model(m_store);
     model.setWhiteboardMode(1);
     model.setDefault();
@@ -309,8 +369,8 @@ TEST_F(ZAMPreferenceManagerTest, DamagedFileLoadsDefaultsAndIsKeptBesideTheNewOn
     model.setCheckClearScreen(1);
     model.saveCheckClearScreen();
     EXPECT_EQ(m_store.plistDictionary(), (Value::Dictionary {{"ShowClearScreenMessage", 1}}));
-    EXPECT_EQ(fileText(ZAMUserDefaults::backupPathFor(settingsPath())),
-              "<plist><dict><key>ToolBarSize</key><integer>0");
+    EXPECT_EQ(
+        fileText(ZAMUserDefaults::backupPathFor(settingsPath())), "<plist><dict><key>ToolBarSize</key><integer>0");
 }
 
 TEST_F(ZAMPreferenceManagerTest, ConsentWrittenByTheConverterSurvivesAConcurrentFullSave)

@@ -35,10 +35,9 @@ TEST_F(ZAMUserDefaultsTest, SettingsFileLivesInTheHomeFolderUnderTheProductIdent
     const std::string prefix(platform::kMakerPrefix);
     const std::string identifier = prefix + "Tavorin";
     EXPECT_EQ(ZAMUserDefaults::settingsIdentifier(), identifier);
-    EXPECT_EQ(ZAMUserDefaults().plistPath(),
-              home() / "Library/Preferences" / (identifier + ".Settings.plist"));
+    EXPECT_EQ(ZAMUserDefaults().plistPath(), home() / "Library/Preferences" / (identifier + ".Settings.plist"));
     EXPECT_EQ(ZAMUserDefaults().plistPathInstall(),
-              std::filesystem::path("/Library/Preferences") / (identifier + ".Settings.plist"));
+        std::filesystem::path("/Library/Preferences") / (identifier + ".Settings.plist"));
     EXPECT_EQ(platform::batchConverterBundleIdentifier(), prefix + "Projector.Varnel");
 }
 
@@ -58,12 +57,11 @@ TEST_F(ZAMUserDefaultsTest, MissingFileReadsEmptyAndFirstWriteCreatesFoldersAndF
 TEST_F(ZAMUserDefaultsTest, ValuesOfEveryKindRoundTripAndOtherKeysSurvive)
 {
     ZAMUserDefaults store;
-    writePlist(store.plistPath(),
-               Value::dictionary({{"FutureKey", Value::array({1, "two"})}, {"ToolBarSize", 1}}),
-               PropertyListFormat::Binary);
+    writePlist(store.plistPath(), Value::dictionary({{"FutureKey", Value::array({1, "two"})}, {"ToolBarSize", 1}}),
+        PropertyListFormat::Binary);
 
     const Value values[] = {Value(7), Value("/home/someone/Documents/Tavorin"), Value(""),
-                            Value("{{100, 200}, {800, 500}}"), Value(2.5), Value(true)};
+        Value("{{100, 200}, {800, 500}}"), Value(2.5), Value(true)};
     for (const Value& value : values) {
         ASSERT_TRUE(store.setObjectForKey(value, "Key"));
         EXPECT_EQ(store.objectForKey("Key"), value);
@@ -144,7 +142,7 @@ TEST_F(ZAMUserDefaultsTest, WriteKeepsTheModeOfTheExistingFileAndLeavesNoTempora
     for (const auto& entry : std::filesystem::directory_iterator(store.plistPath().parent_path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == store.plistPath().filename().string() ||
-                    entry.path() == ZAMUserDefaults::lockPathFor(store.plistPath()))
+            entry.path() == ZAMUserDefaults::lockPathFor(store.plistPath()))
             << "left behind: " << name;
     }
 }

@@ -55,7 +55,7 @@ TEST_F(DZVConverterTest, OnlyTheOldExtensionIsAccepted)
     writePackage(source("notes.DZV"), {{"page_001.svg", kPage}});
     writeFile(work() / "process1" / "stale.svg", kPage);
     EXPECT_EQ(step(source("notes.DZV"), "", [](auto& c) { c.unzip(); }),
-              "invalid file extension:\"" + source("notes.DZV").string() + "\"");
+        "invalid file extension:\"" + source("notes.DZV").string() + "\"");
     EXPECT_TRUE(fs::is_empty(work() / "process1"));
 }
 
@@ -93,11 +93,12 @@ TEST_F(DZVConverterTest, PagesAreReadInByteOrderOfTheirNames)
     for (const auto& page : ProbeConverter::listPageFiles(work() / "list")) {
         names.push_back(page.filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"page_1.svg", "page_10.svg", "page_2.svg"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"page_1.svg", "page_10.svg", "page_2.svg"}));
 
-    writePackage(source(), {{"page_2.svg", svgPage("", "", R"(version="1" width="9" height="9")")},
-                            {"page_1.svg", svgPage("", "", R"(version="1" width="1280" height="800")")},
-                            {"page_10.svg", svgPage("", "", R"(width="1")")}});
+    writePackage(source(),
+        {{"page_2.svg", svgPage("", "", R"(version="1" width="9" height="9")")},
+            {"page_1.svg", svgPage("", "", R"(version="1" width="1280" height="800")")},
+            {"page_10.svg", svgPage("", "", R"(width="1")")}});
     EXPECT_EQ(import(source()), "");
     const auto content = parseXML(readFile(work() / "data" / "content.xml"));
     EXPECT_EQ(content.get_child("zam").count("zam:page"), 3U);
@@ -129,21 +130,22 @@ TEST_F(DZVConverterTest, PictureReferencesAndCachePatternsBecomePageBackgrounds)
     const std::string photo = pngBytes(4, 3);
     const std::string cached = pngBytes(2, 2);
     writePackage(source(),
-                 {{"page_1.svg", svgPage(R"(<image id="bg" width="400" height="300" xlink:href="photo.png"/>)",
-                                         R"(<use xlink:href="#bg"/>)")},
-                  {"page_2.svg",
-                   svgPage(R"(<image id="c" width="10" height="10" xlink:href="ThumbnailCache/../cache_bg2.png"/>)",
-                           pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)", "matrix(1,0,0,1,5,5)"))},
-                  {"page_3.svg", svgPage(R"(<image id="x" width="1" height="1" xlink:href="../photo.png"/>)",
-                                         R"(<use xlink:href="#x"/>)")},
-                  {"photo.png", photo},
-                  {"bg2.png", cached}});
+        {{"page_1.svg",
+             svgPage(
+                 R"(<image id="bg" width="400" height="300" xlink:href="photo.png"/>)", R"(<use xlink:href="#bg"/>)")},
+            {"page_2.svg",
+                svgPage(R"(<image id="c" width="10" height="10" xlink:href="ThumbnailCache/../cache_bg2.png"/>)",
+                    pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)", "matrix(1,0,0,1,5,5)"))},
+            {"page_3.svg",
+                svgPage(
+                    R"(<image id="x" width="1" height="1" xlink:href="../photo.png"/>)", R"(<use xlink:href="#x"/>)")},
+            {"photo.png", photo}, {"bg2.png", cached}});
     EXPECT_EQ(import(source()), "");
     const auto& backgrounds = recorder().m_backgrounds;
     ASSERT_EQ(backgrounds.size(), 1U) << "thumbnails and references outside the package make no background";
     EXPECT_EQ(backgrounds[0].picture, photo);
-    EXPECT_EQ(backgrounds[0].size, (OXMAttrMap{{"imageWidth", "1280"}, {"imageHeight", "800"}}));
-    EXPECT_EQ(backgrounds[0].placement, (OXMAttrMap{{"x", "0"}, {"y", "0"}, {"width", "400"}, {"height", "300"}}));
+    EXPECT_EQ(backgrounds[0].size, (OXMAttrMap {{"imageWidth", "1280"}, {"imageHeight", "800"}}));
+    EXPECT_EQ(backgrounds[0].placement, (OXMAttrMap {{"x", "0"}, {"y", "0"}, {"width", "400"}, {"height", "300"}}));
 
     const auto content = parseXML(readFile(work() / "data" / "content.xml"));
     std::vector<OXMAttrMap> pages;
@@ -154,25 +156,26 @@ TEST_F(DZVConverterTest, PictureReferencesAndCachePatternsBecomePageBackgrounds)
         }
     }
     ASSERT_EQ(pages.size(), 3U);
-    EXPECT_EQ(pages[0], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/bgImage_1.png"}}));
-    EXPECT_EQ(pages[1], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}}));
-    EXPECT_EQ(pages[2], (OXMAttrMap{{"bg-color", "#FFFFFFFF"}}));
+    EXPECT_EQ(pages[0], (OXMAttrMap {{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/bgImage_1.png"}}));
+    EXPECT_EQ(pages[1], (OXMAttrMap {{"bg-color", "#FFFFFFFF"}}));
+    EXPECT_EQ(pages[2], (OXMAttrMap {{"bg-color", "#FFFFFFFF"}}));
     EXPECT_EQ(readFile(work() / "data" / "images" / "bgImage_1.png"), "background");
 }
 
 TEST_F(DZVConverterTest, CachePatternFillPlacesTheBackgroundPicture)
 {
     const std::string cached = pngBytes(2, 2);
-    writePackage(source(), {{"page_1.svg", svgPage(R"(<image id="c" width="10" height="10" xlink:href="img/cache_bg2.png"/>)",
-                                                   pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)",
-                                                               "matrix(1,0,0,1,5,5)"))},
-                            {"bg2.png", cached}});
+    writePackage(source(),
+        {{"page_1.svg",
+             svgPage(R"(<image id="c" width="10" height="10" xlink:href="img/cache_bg2.png"/>)",
+                 pathElement("M 10 20 L 50 20 L 50 60 L 10 60 Z", "fill:url(#c)", "matrix(1,0,0,1,5,5)"))},
+            {"bg2.png", cached}});
     EXPECT_EQ(import(source()), "");
     const auto& backgrounds = recorder().m_backgrounds;
     ASSERT_EQ(backgrounds.size(), 1U);
     EXPECT_EQ(backgrounds[0].picture, cached);
     EXPECT_EQ(backgrounds[0].placement,
-              (OXMAttrMap{{"x", "15.000000"}, {"y", "25.000000"}, {"width", "40.000000"}, {"height", "40.000000"}}));
+        (OXMAttrMap {{"x", "15.000000"}, {"y", "25.000000"}, {"width", "40.000000"}, {"height", "40.000000"}}));
 }
 
 TEST_F(DZVConverterTest, TheOldFormatIsNeverWritten)
@@ -277,17 +280,18 @@ TEST_F(DZVConverterTest, HostilePackagesFailCleanly)
     const std::string square = "M 0 0 L 4 0 L 4 4 L 0 4 Z";
     const auto pictureAt = [&](const std::string& href) {
         return svgPage("<image id=\"p\" width=\"4\" height=\"4\" xlink:href=\"" + href + "\"/>",
-                       pathElement(square, "fill:url(#p)"));
+            pathElement(square, "fill:url(#p)"));
     };
     const std::vector<HostileCase> cases = {
-        {"entry leaving the package", {{"page_1.svg", kPage}, {"../../escaped.svg", kPage}}, "Unzip() returns invalid -104"},
+        {"entry leaving the package", {{"page_1.svg", kPage}, {"../../escaped.svg", kPage}},
+            "Unzip() returns invalid -104"},
         {"picture above the package", {{"page_1.svg", pictureAt("../../secret.png")}}, ""},
         {"picture at an absolute path", {{"page_1.svg", pictureAt(folder().string() + "/secret.png")}}, ""},
         {"deep nesting", {{"page_1.svg", svgPage("", deep)}}, "element depth error"},
         {"short matrix", {{"page_1.svg", svgPage("", pathElement(square, "fill:none", "matrix(1,0)"))}},
-         "transform matrix error:matrix(1,0)"},
+            "transform matrix error:matrix(1,0)"},
         {"short point list", {{"page_1.svg", svgPage("", pathElement("M 0 0 L 1 Z", "fill:none"))}},
-         "line points error"},
+            "line points error"},
         {"broken XML", {{"page_1.svg", "<?xml version=\"1.0\"?><svg version=\"1\"><g><path d=\"M 0 0\"></svg>"}}, "*"},
         {"page without root", {{"page_1.svg", kPage}, {"page_2.svg", "<?xml version=\"1.0\"?><other/>"}}, "*"},
         {"first page without version", {{"page_1.svg", svgPage("", "", "width=\"1\"")}}, "document parse error"},

@@ -31,8 +31,8 @@ DZVTest::DZVTest() : m_tools(work(), m_recorder)
 std::string svgPage(const std::string& defs, const std::string& content, const std::string& rootAttributes)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-           + rootAttributes + "><defs>" + defs + "</defs><g>" + content + "</g></svg>\n";
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+        rootAttributes + "><defs>" + defs + "</defs><g>" + content + "</g></svg>\n";
 }
 
 std::string pathElement(const std::string& d, const std::string& style, const std::string& transform)
@@ -109,8 +109,8 @@ void corruptFirstEntry(const fs::path& archive)
 {
     std::string bytes = readFile(archive);
     const auto field = [&bytes](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at)))
-               + (static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at + 1))) << 8);
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at))) +
+            (static_cast<std::size_t>(static_cast<unsigned char>(bytes.at(at + 1))) << 8);
     };
     bytes.at(30 + field(26) + field(28)) = '\xFF';
     writeFile(archive, bytes);
@@ -151,7 +151,7 @@ std::string pngBytes(int width, int height)
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string compressed(size, '\0');
     compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
+        static_cast<uLong>(raw.size()));
     compressed.resize(size);
     std::string png("\x89PNG\r\n\x1a\n", 8);
     appendChunk(png, "IHDR", header);

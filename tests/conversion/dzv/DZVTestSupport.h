@@ -55,7 +55,7 @@ protected:
     testkit::ResultReceiver& results() { return m_tools.results(); }
 
 private:
-    testkit::TempFolder m_folder{"dzv"};
+    testkit::TempFolder m_folder {"dzv"};
     std::shared_ptr<RecordingTools> m_recorder = std::make_shared<RecordingTools>();
     testkit::ScopedTools m_tools;
     testkit::FactorySlotGuard m_factories;
@@ -65,8 +65,8 @@ private:
 inline const std::string kRootAttributes = R"(version="1.1" width="1280pt" height="800pt")";
 
 // A page file: XML declaration, root "svg" with the attributes, the definitions and the page group.
-std::string svgPage(const std::string& defs, const std::string& content,
-                    const std::string& rootAttributes = kRootAttributes);
+std::string svgPage(
+    const std::string& defs, const std::string& content, const std::string& rootAttributes = kRootAttributes);
 // A "path" element.
 std::string pathElement(const std::string& d, const std::string& style, const std::string& transform = "");
 // The style of a filled shape and of a stroke.
@@ -110,8 +110,7 @@ struct PackageEntry {
 };
 // Writes a zip archive of deflated entries; with a password every entry is locked with the traditional
 // zip scheme.
-void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entries,
-                  const std::string& password = "");
+void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entries, const std::string& password = "");
 // Breaks the deflated data of the archive's first entry (a block of the reserved type).
 void corruptFirstEntry(const fs::path& archive);
 

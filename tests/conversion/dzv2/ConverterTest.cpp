@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "DZV2PackageSupport.h"
-#include "conversion/engine/COXMEngine.h"
 #include "conversion/dzv2/CDZV2Converter.h"
+#include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/ZipBuilder.h"
 
@@ -22,8 +22,8 @@ using testkit::writeFile;
 // A page whose one element tells it apart: a rectangle at x = the mark.
 std::string markedPage(int mark)
 {
-    return svgPage(R"x(<rect stroke="rgb(0%,0%,0%)" x=")x" + std::to_string(mark)
-                   + R"x(" y="0" width="1" height="1"/>)x");
+    return svgPage(
+        R"x(<rect stroke="rgb(0%,0%,0%)" x=")x" + std::to_string(mark) + R"x(" y="0" width="1" height="1"/>)x");
 }
 
 // The marks of the opened document's pages, in page order.
@@ -56,10 +56,11 @@ protected:
                                                         R"x(x="1" y="2" width="3" height="4" fill="none" )x"
                                                         R"x(stroke="#FF000000" stroke-width="1"/></zam:page>)x")
     {
-        writeFile(data() / "content.xml", R"x(<?xml version="1.0" encoding="utf-8"?>)x"
-                                          "\n"
-                                          R"x(<zam version="1.0" width="1280.000000" height="800.000000">)x"
-                                              + pages + "</zam>");
+        writeFile(data() / "content.xml",
+            R"x(<?xml version="1.0" encoding="utf-8"?>)x"
+            "\n"
+            R"x(<zam version="1.0" width="1280.000000" height="800.000000">)x" +
+                pages + "</zam>");
     }
 };
 
@@ -98,13 +99,14 @@ TEST_F(DZV2ConverterTest, PagesAreReadInTheOrderOfTheirNumbers)
         .addFile("page_002.svg", markedPage(2))
         .writeTo(package);
     ASSERT_EQ(open(package), 0);
-    EXPECT_EQ(pageMarks(data() / "content.xml"), (std::vector<int>{0, 1, 2, 10, 999, 1000}));
+    EXPECT_EQ(pageMarks(data() / "content.xml"), (std::vector<int> {0, 1, 2, 10, 999, 1000}));
 
-    std::vector<std::string> names{"page_10.svg", "page_9.svg", "page_09.svg", "page_1000.svg", "page_100.svg",
-                                   "page_101.svg", "a10b2.svg", "a10b10.svg", "a9.svg"};
+    std::vector<std::string> names {"page_10.svg", "page_9.svg", "page_09.svg", "page_1000.svg", "page_100.svg",
+        "page_101.svg", "a10b2.svg", "a10b10.svg", "a9.svg"};
     std::sort(names.begin(), names.end(), CDZV2Converter::pageNameLess);
-    EXPECT_EQ(names, (std::vector<std::string>{"a9.svg", "a10b2.svg", "a10b10.svg", "page_09.svg", "page_9.svg",
-                                               "page_10.svg", "page_100.svg", "page_101.svg", "page_1000.svg"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {"a9.svg", "a10b2.svg", "a10b10.svg", "page_09.svg", "page_9.svg", "page_10.svg",
+            "page_100.svg", "page_101.svg", "page_1000.svg"}));
 }
 
 TEST_F(DZV2ConverterTest, PagesMustBeXMLFilesAtTheTopOfThePackage)
@@ -133,7 +135,7 @@ TEST_F(DZV2ConverterTest, ProtectedPackageOpensOnlyWithItsPassword)
     EXPECT_EQ(open(package), 4);
     EXPECT_EQ(open(package, "wrong"), 4);
     ASSERT_EQ(open(package, "s3cret"), 0);
-    EXPECT_EQ(pageMarks(data() / "content.xml"), std::vector<int>{7});
+    EXPECT_EQ(pageMarks(data() / "content.xml"), std::vector<int> {7});
 }
 
 TEST_F(DZV2ConverterTest, EveryBackgroundPictureOfAPageIsDrawnAndTheLastOneIsTheBackground)
@@ -150,14 +152,12 @@ TEST_F(DZV2ConverterTest, EveryBackgroundPictureOfAPageIsDrawnAndTheLastOneIsThe
     ASSERT_EQ(open(package), 0);
     const auto content = readNativeContent(data() / "content.xml");
     ASSERT_EQ(content.pages.size(), 1U);
-    EXPECT_EQ(content.pages[0].attributes,
-              (OXMAttrMap{{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/bgImage_2.png"}}));
+    EXPECT_EQ(
+        content.pages[0].attributes, (OXMAttrMap {{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/bgImage_2.png"}}));
     EXPECT_TRUE(content.pages[0].elements.empty());
     ASSERT_EQ(recorder().m_backgrounds.size(), 2U);
-    EXPECT_EQ(recorder().m_backgrounds[1].placement, (OXMAttrMap{{"x", "10.000000"},
-                                                                 {"y", "20.000000"},
-                                                                 {"width", "30.000000"},
-                                                                 {"height", "40.000000"}}));
+    EXPECT_EQ(recorder().m_backgrounds[1].placement,
+        (OXMAttrMap {{"x", "10.000000"}, {"y", "20.000000"}, {"width", "30.000000"}, {"height", "40.000000"}}));
     EXPECT_TRUE(fs::is_regular_file(data() / "images" / "bgImage_1.png"));
     EXPECT_TRUE(fs::is_regular_file(data() / "images" / "bgImage_2.png"));
 }
@@ -176,9 +176,9 @@ TEST_F(DZV2ConverterTest, PackageIsFlatDeflatedAtLevelOneWithTheFixedComment)
         names.insert(entry.name);
         EXPECT_EQ(entry.method, 8) << entry.name;
         EXPECT_EQ(entry.flags & 0x6, 0x6) << entry.name; // deflate level 1 ("super fast")
-        EXPECT_EQ(entry.flags & 0x1, 0) << entry.name;   // not encrypted
+        EXPECT_EQ(entry.flags & 0x1, 0) << entry.name; // not encrypted
     }
-    EXPECT_EQ(names, (std::set<std::string>{"page_001.svg", "page_001.svg_BG_Image.png", "bgInfoPage_001"}));
+    EXPECT_EQ(names, (std::set<std::string> {"page_001.svg", "page_001.svg_BG_Image.png", "bgInfoPage_001"}));
     EXPECT_FALSE(fs::exists(work() / "process1"));
     EXPECT_FALSE(fs::exists(work() / "process2"));
 }

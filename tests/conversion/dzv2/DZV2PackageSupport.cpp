@@ -23,8 +23,8 @@ namespace dzv2test {
 std::string svgPage(const std::string& elements, const std::string& rootAttributes)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-           + rootAttributes + ">" + elements + "</svg>";
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+        rootAttributes + ">" + elements + "</svg>";
 }
 
 boost::property_tree::ptree parseXML(const std::string& text)
@@ -110,10 +110,10 @@ NativeContent readNativeContent(const fs::path& file)
 {
     const auto tree = parseXML(testkit::readFile(file));
     const auto& root = tree.get_child("zam");
-    NativeContent content{getAttrMap(root), {}};
+    NativeContent content {getAttrMap(root), {}};
     for (const auto& [name, page] : root) {
         if (name == "zam:page") {
-            NativePage read{getAttrMap(page), {}};
+            NativePage read {getAttrMap(page), {}};
             collectElements(page, read.elements);
             content.pages.push_back(std::move(read));
         }
@@ -135,8 +135,8 @@ NativeContent readNativeContent(const fs::path& file)
     return ::testing::AssertionFailure() << "expected \"" << expected << "\", got \"" << actual << "\"";
 }
 
-::testing::AssertionResult sameElements(const std::vector<NativeElement>& expected,
-                                        const std::vector<NativeElement>& actual)
+::testing::AssertionResult sameElements(
+    const std::vector<NativeElement>& expected, const std::vector<NativeElement>& actual)
 {
     if (expected.size() != actual.size()) {
         return ::testing::AssertionFailure() << expected.size() << " elements expected, " << actual.size() << " read";
@@ -144,9 +144,7 @@ NativeContent readNativeContent(const fs::path& file)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& want = expected[i];
         const auto& got = actual[i];
-        auto failure = [&] {
-            return ::testing::AssertionFailure() << "element " << i << " (" << want.name << "): ";
-        };
+        auto failure = [&] { return ::testing::AssertionFailure() << "element " << i << " (" << want.name << "): "; };
         if (want.name != got.name) {
             return failure() << "read as " << got.name;
         }

@@ -65,12 +65,12 @@ protected:
     int save(const fs::path& target);
 
 private:
-    testkit::TempFolder m_folder{"dzv2"};
+    testkit::TempFolder m_folder {"dzv2"};
     std::shared_ptr<RecordingTools> m_recorder = std::make_shared<RecordingTools>();
     testkit::ScopedTools m_tools;
     testkit::FactorySlotGuard m_factories;
-    COXMConverterTable::ScopedRegistration m_dzv{".dzv", nullptr};
-    COXMConverterTable::ScopedRegistration m_dzv2{".dzv2", nullptr};
+    COXMConverterTable::ScopedRegistration m_dzv {".dzv", nullptr};
+    COXMConverterTable::ScopedRegistration m_dzv2 {".dzv2", nullptr};
 };
 
 // A native document as "content.xml" holds it: the root's attributes and the pages, each with its
@@ -91,10 +91,9 @@ NativeContent readNativeContent(const fs::path& file);
 
 // Whether two attribute texts agree up to the precision the format keeps: equal once lower-cased and with
 // every number taken out, and the numbers equal within the tolerance.
-::testing::AssertionResult sameValue(const std::string& expected, const std::string& actual,
-                                     double tolerance = 0.01);
+::testing::AssertionResult sameValue(const std::string& expected, const std::string& actual, double tolerance = 0.01);
 // The same for two element lists: names in order, the same attribute names, each value by sameValue.
-::testing::AssertionResult sameElements(const std::vector<NativeElement>& expected,
-                                        const std::vector<NativeElement>& actual);
+::testing::AssertionResult sameElements(
+    const std::vector<NativeElement>& expected, const std::vector<NativeElement>& actual);
 
 } // namespace dzv2test

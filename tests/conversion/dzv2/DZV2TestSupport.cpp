@@ -3,7 +3,6 @@
 #include <cmath>
 #include <sstream>
 
-
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/dzv2/CDZV2WriterFactory.h"
@@ -63,19 +62,12 @@ std::unique_ptr<CXMLDocument> document(std::vector<std::shared_ptr<CXMLPage>> pa
 
 OXMAttrMap rectangle(double x, double y, double width, double height, const std::string& fill)
 {
-    return {{"x", OXMDecimalText(x)},
-            {"y", OXMDecimalText(y)},
-            {"width", OXMDecimalText(width)},
-            {"height", OXMDecimalText(height)},
-            {"stroke", "#FF0000FF"},
-            {"stroke-width", "3.000000"},
-            {"fill", fill},
-            {"rectangle-type", "rectangle"},
-            {"infinity", "0"}};
+    return {{"x", OXMDecimalText(x)}, {"y", OXMDecimalText(y)}, {"width", OXMDecimalText(width)},
+        {"height", OXMDecimalText(height)}, {"stroke", "#FF0000FF"}, {"stroke-width", "3.000000"}, {"fill", fill},
+        {"rectangle-type", "rectangle"}, {"infinity", "0"}};
 }
 
-std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, double height,
-                                          const std::string& transform)
+std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, double height, const std::string& transform)
 {
     OXMAttrMap attributes = rectangle(x, y, width, height);
     if (!transform.empty()) {
@@ -167,7 +159,7 @@ std::vector<Element> elements(const pt::ptree& svg)
         if (key == "<xmlattr>") {
             continue;
         }
-        Element element{key, {}};
+        Element element {key, {}};
         if (const auto attributes = child.get_child_optional("<xmlattr>")) {
             for (const auto& [name, value] : *attributes) {
                 element.attributes.emplace_back(name, value.data());

@@ -35,8 +35,8 @@ std::unique_ptr<CXMLDocument> document(std::vector<std::shared_ptr<CXMLPage>> pa
 
 // A native rectangle, ellipse, line, text, picture.
 OXMAttrMap rectangle(double x, double y, double width, double height, const std::string& fill = "#FF0000FF");
-std::shared_ptr<CXMLShape> rectangleShape(double x, double y, double width, double height,
-                                          const std::string& transform = "");
+std::shared_ptr<CXMLShape> rectangleShape(
+    double x, double y, double width, double height, const std::string& transform = "");
 
 // The first 24 bytes of a PNG file of the given pixel size (all the picture writer reads).
 std::string pngHeader(std::uint32_t width, std::uint32_t height);

@@ -80,7 +80,7 @@ protected:
             SCOPED_TRACE("page " + std::to_string(i + 1));
             const std::string picture = "bgImage_" + std::to_string(i + 1) + ".png";
             EXPECT_EQ(content.pages[i].attributes,
-                      (OXMAttrMap{{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/" + picture}}));
+                (OXMAttrMap {{"bg-color", "#FFFFFFFF"}, {"bg-image", "./images/" + picture}}));
             const QImage drawn(QString::fromStdString((data() / "images" / picture).string()));
             EXPECT_EQ(drawn.size(), QSize(1280, 800));
         }
@@ -107,11 +107,10 @@ TEST_F(DZV2EngineRoundTripTest, SavedDocumentOpensWithItsPagesAndElements)
         EXPECT_EQ(entry.flags & 0x6, 0x6) << entry.name;
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bgInfoPage_001", "bgInfoPage_002", "bgInfoPage_003",
-                                               "graphicimage_1.png", "graphicimage_2.png", "page_001.svg",
-                                               "page_001.svg_BG_Image.png", "page_002.svg",
-                                               "page_002.svg_BG_Image.png", "page_003.svg",
-                                               "page_003.svg_BG_Image.png"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {"bgInfoPage_001", "bgInfoPage_002", "bgInfoPage_003", "graphicimage_1.png",
+            "graphicimage_2.png", "page_001.svg", "page_001.svg_BG_Image.png", "page_002.svg",
+            "page_002.svg_BG_Image.png", "page_003.svg", "page_003.svg_BG_Image.png"}));
 
     ASSERT_EQ(open(package), 0);
     const NativeContent opened = readNativeContent(data() / "content.xml");
@@ -131,23 +130,23 @@ TEST_F(DZV2EngineRoundTripTest, SavedDocumentOpensWithItsPagesAndElements)
 std::string oldPage(const std::string& defs, const std::string& paths)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"1280pt\" height=\"800pt\"><defs>"
-           + defs + "</defs><g>" + paths + "</g></svg>\n";
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"1280pt\" height=\"800pt\"><defs>" +
+        defs + "</defs><g>" + paths + "</g></svg>\n";
 }
 
 TEST_F(DZV2EngineRoundTripTest, OldFormatDocumentSavedInTheNewFormatReopensAlike)
 {
-    const std::string shapes = oldPage(
-        "", R"x(<path d="M 0 0 L 10 5 L 20 0" style="fill:none;stroke:rgb(0%,0%,100%);stroke-opacity:1;stroke-width:2"/>)x"
-            R"x(<path d="M 5 5 L 50 50 Z" style="stroke:rgb(100%,0%,0%);stroke-width:4"/>)x"
-            R"x(<path d="M 50 0 L 100 80 L 0 80 Z" style="fill-rule:nonzero;fill:rgb(0%,100%,0%)"/>)x"
-            R"x(<path d="M 0 0 L 40 0 L 40 30 L 0 30 Z" style="fill-rule:nonzero;fill:rgb(100%,0%,0%)" )x"
-            R"x(transform="matrix(0,1,-1,0,100,100)"/>)x"
-            R"x(<path d="M 15 0 C 30 0 30 30 15 30 C 0 30 0 0 15 0 Z" )x"
-            R"x(style="fill:none;stroke:rgb(0%,0%,0%);stroke-width:2"/>)x");
+    const std::string shapes = oldPage("",
+        R"x(<path d="M 0 0 L 10 5 L 20 0" style="fill:none;stroke:rgb(0%,0%,100%);stroke-opacity:1;stroke-width:2"/>)x"
+        R"x(<path d="M 5 5 L 50 50 Z" style="stroke:rgb(100%,0%,0%);stroke-width:4"/>)x"
+        R"x(<path d="M 50 0 L 100 80 L 0 80 Z" style="fill-rule:nonzero;fill:rgb(0%,100%,0%)"/>)x"
+        R"x(<path d="M 0 0 L 40 0 L 40 30 L 0 30 Z" style="fill-rule:nonzero;fill:rgb(100%,0%,0%)" )x"
+        R"x(transform="matrix(0,1,-1,0,100,100)"/>)x"
+        R"x(<path d="M 15 0 C 30 0 30 30 15 30 C 0 30 0 0 15 0 Z" )x"
+        R"x(style="fill:none;stroke:rgb(0%,0%,0%);stroke-width:2"/>)x");
     const std::string pictures = oldPage(R"x(<image id="photo" width="40" height="30" xlink:href="photo.png"/>)x",
-                                         R"x(<path d="M 200 100 L 240 100 L 240 130 L 200 130 Z" )x"
-                                         R"x(style="fill:url(#photo)"/>)x");
+        R"x(<path d="M 200 100 L 240 100 L 240 130 L 200 130 Z" )x"
+        R"x(style="fill:url(#photo)"/>)x");
     const fs::path old = folder() / "lesson.dzv";
     testkit::ZipBuilder()
         .addFile("page_001.svg", shapes)
@@ -180,8 +179,9 @@ TEST_F(DZV2EngineRoundTripTest, PackageOfMoreThanAThousandPagesKeepsItsPageOrder
     // Added last page first, so that neither the archive's order nor the names' byte order is the page order.
     for (int number = kPages; number >= 1; --number) {
         const std::string name = (boost::format("page_%03d.svg") % number).str();
-        package.addFile(name, svgPage(R"x(<rect stroke="rgb(0%,0%,0%)" x=")x" + std::to_string(number)
-                                      + R"x(" y="0" width="1" height="1"/>)x"));
+        package.addFile(name,
+            svgPage(R"x(<rect stroke="rgb(0%,0%,0%)" x=")x" + std::to_string(number) +
+                R"x(" y="0" width="1" height="1"/>)x"));
     }
     const fs::path file = folder() / "long.dzv2";
     package.writeTo(file);

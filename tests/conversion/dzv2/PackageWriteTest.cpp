@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(converter.convertFromZAM());
     }
 
-    testkit::TempFolder folder{"dzv2-package"};
+    testkit::TempFolder folder {"dzv2-package"};
     testkit::ScopedTools tools;
     testkit::FactorySlotGuard factories;
 };
@@ -59,10 +59,10 @@ TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
         names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bgInfoPage_001", "bgInfoPage_002", "bgInfoPage_003",
-                                               "graphicimage_1.png", "page_001.svg", "page_001.svg_BG_Image.png",
-                                               "page_002.svg", "page_002.svg_BG_Image.png", "page_003.svg",
-                                               "page_003.svg_BG_Image.png"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {"bgInfoPage_001", "bgInfoPage_002", "bgInfoPage_003", "graphicimage_1.png",
+            "page_001.svg", "page_001.svg_BG_Image.png", "page_002.svg", "page_002.svg_BG_Image.png", "page_003.svg",
+            "page_003.svg_BG_Image.png"}));
     EXPECT_TRUE(testkit::matchesGolden(testkit::readFile(out() / "page_001.svg"), "dzv2/page_001.svg"));
     for (int page = 1; page <= 3; ++page) {
         EXPECT_EQ(testkit::readFile(out() / ("bgInfoPage_00" + std::to_string(page))), "BackgroundId:6\n");
@@ -75,7 +75,7 @@ TEST_F(DZV2PackageWriteTest, NativeFolderBecomesPageFilesWithTheirBackgrounds)
     const std::string second = testkit::readFile(out() / "page_002.svg");
     EXPECT_NE(second.find(R"x(<image id="item00001" x="300" y="200" width="64" height="32" )x"
                           R"x(xlink:href="graphicimage_1.png" transform="matrix(1,0,0,1,0,0)"/>)x"),
-              std::string::npos)
+        std::string::npos)
         << second;
 }
 

@@ -12,9 +12,9 @@
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/engine/CBGImageCreators.h"
 #include "conversion/framework/OXMLog.h"
-#include "conversion/testkit/TestFiles.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMStringUtility.h"
+#include "conversion/testkit/TestFiles.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
         return run.write(reader);
     }
 
-    testkit::TempFolder folder{"dzv2-writers"};
+    testkit::TempFolder folder {"dzv2-writers"};
     QueueConverter converter;
 };
 
@@ -117,8 +117,8 @@ TEST_F(DZV2PageWritersTest, ElementsWithoutAFormLeaveNoElementAndKeepTheNumberin
         shape("zam:unknown", {}),
         shape("zam:text", {{"x", "10"}, {"y", "20"}, {"width", "100"}, {"height", "40"}}),
         group({}, {}),
-        shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", "5"}, {"height", "5"},
-                            {"image", "./images/missing.png"}}),
+        shape(
+            "zam:image", {{"x", "0"}, {"y", "0"}, {"width", "5"}, {"height", "5"}, {"image", "./images/missing.png"}}),
         rectangleShape(20, 0, 10, 10, "rotate(0)"),
     })});
     auto writer = write(*reader);
@@ -149,17 +149,14 @@ TEST_F(DZV2PageWritersTest, PageRootAndBackground)
     for (const auto& [name, value] : pages[1].get_child("<xmlattr>")) {
         root.emplace_back(name, value.data());
     }
-    EXPECT_EQ(root, (std::vector<std::pair<std::string, std::string>>{{"xmlns", "http://www.w3.org/2000/svg"},
-                                                                       {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
-                                                                       {"width", "1281pt"},
-                                                                       {"height", "800pt"},
-                                                                       {"viewBox", "0 0 1281 800"},
-                                                                       {"version", "1.2"}}));
+    EXPECT_EQ(root,
+        (std::vector<std::pair<std::string, std::string>> {{"xmlns", "http://www.w3.org/2000/svg"},
+            {"xmlns:xlink", "http://www.w3.org/1999/xlink"}, {"width", "1281pt"}, {"height", "800pt"},
+            {"viewBox", "0 0 1281 800"}, {"version", "1.2"}}));
     EXPECT_EQ(elements(pages[1]),
-              (std::vector<Element>{{"image",
-                                     {{"id", "background00001"}, {"x", "0"}, {"y", "0"}, {"width", "1281"},
-                                      {"height", "800"}, {"xlink:href", "page_002.svg_BG_Image.png"},
-                                      {"transform", "matrix(1,0,0,1,0,0)"}}}}));
+        (std::vector<Element> {{"image",
+            {{"id", "background00001"}, {"x", "0"}, {"y", "0"}, {"width", "1281"}, {"height", "800"},
+                {"xlink:href", "page_002.svg_BG_Image.png"}, {"transform", "matrix(1,0,0,1,0,0)"}}}}));
 
     ASSERT_EQ(converter.creators().size(), 4U);
     auto* picture = dynamic_cast<CBGPatternImageCreator*>(converter.creators()[2].get());
@@ -167,7 +164,7 @@ TEST_F(DZV2PageWritersTest, PageRootAndBackground)
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(idText, nullptr);
     EXPECT_EQ(picture->m_fileName, "page_002.svg_BG_Image.png");
-    EXPECT_EQ(picture->m_params, (OXMAttrMap{{"imageWidth", "1280.5"}, {"imageHeight", "800.000000"}}));
+    EXPECT_EQ(picture->m_params, (OXMAttrMap {{"imageWidth", "1280.5"}, {"imageHeight", "800.000000"}}));
     EXPECT_EQ(picture->m_screenCount, 2);
     EXPECT_EQ(picture->m_bgType, "white");
     EXPECT_EQ(idText->m_bgId, "BackgroundId:6");
@@ -198,7 +195,7 @@ TEST_F(DZV2PageWritersTest, PicturesAreLimitedPerPageAndPerDocument)
     for (int i = 1; i <= 21; ++i) {
         small.push_back({"p" + std::to_string(i) + ".png", 10, 10});
     }
-    const Picture fullHd{"hd.png", 1920, 1080};
+    const Picture fullHd {"hd.png", 1920, 1080};
     std::vector<std::vector<Picture>> documentLimit;
     // Twenty pages of two full-HD pictures reach 82944000 pixels; one more pixel on the next page is over.
     for (int i = 0; i < 19; ++i) {
@@ -226,10 +223,10 @@ TEST_F(DZV2PageWritersTest, PicturesAreLimitedPerPageAndPerDocument)
             std::vector<std::shared_ptr<CXMLShape>> items;
             for (const auto& [name, width, height] : pictures) {
                 writeFile(folder.path() / "native/images" / name,
-                          name == "short.png" ? std::string("\x89PNG") : pngHeader(width, height));
-                items.push_back(shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", std::to_string(width)},
-                                                    {"height", std::to_string(height)},
-                                                    {"image", "./images/" + name}}));
+                    name == "short.png" ? std::string("\x89PNG") : pngHeader(width, height));
+                items.push_back(shape("zam:image",
+                    {{"x", "0"}, {"y", "0"}, {"width", std::to_string(width)}, {"height", std::to_string(height)},
+                        {"image", "./images/" + name}}));
             }
             pages.push_back(page(items));
         }
@@ -258,17 +255,17 @@ TEST_F(DZV2PageWritersTest, RenamedPicturesNeverOverwriteEarlierOnes)
         writeFile(folder.path() / "native/images" / name, pngHeader(10, 10));
     }
     auto image = [](const std::string& name) {
-        return shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"},
-                                   {"image", "./images/" + name}});
+        return shape(
+            "zam:image", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}, {"image", "./images/" + name}});
     };
-    auto reader = document({page({image("graphicimage_2.png"), image("graphicimage_1.png"),
-                                  image("graphicimage_1.png"), image("nodigits.png"), image("nodigits.png"),
-                                  image("photo_007.png"), image("photo_007.png")})});
+    auto reader = document({page({image("graphicimage_2.png"), image("graphicimage_1.png"), image("graphicimage_1.png"),
+        image("nodigits.png"), image("nodigits.png"), image("photo_007.png"), image("photo_007.png")})});
     auto writer = write(*reader);
     const auto& names = dynamic_cast<CDZV2DocumentWriter&>(*writer).imagePathList;
     // The third picture follows the last name used (graphicimage_1) with 2, which the first one holds.
-    EXPECT_EQ(names, (std::vector<std::string>{"graphicimage_2.png", "graphicimage_1.png", "graphicimage_3.png",
-                                               "nodigits.png", "1.png", "photo_007.png", "photo_008.png"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {"graphicimage_2.png", "graphicimage_1.png", "graphicimage_3.png", "nodigits.png",
+            "1.png", "photo_007.png", "photo_008.png"}));
     std::vector<std::string> destinations;
     for (const auto& [source, destination] : converter.copies()) {
         destinations.push_back(destination);
@@ -279,10 +276,11 @@ TEST_F(DZV2PageWritersTest, RenamedPicturesNeverOverwriteEarlierOnes)
 TEST_F(DZV2PageWritersTest, ReferencesOutsideTheNativeFolderAreNeverRead)
 {
     writeFile(folder.path() / "outside.png", pngHeader(10, 10));
-    auto reader = document({page({shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"},
-                                                      {"image", "./../outside.png"}}),
-                                  shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"},
-                                                      {"image", (folder.path() / "outside.png").string()}})})});
+    auto reader = document({page(
+        {shape("zam:image", {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"}, {"image", "./../outside.png"}}),
+            shape("zam:image",
+                {{"x", "0"}, {"y", "0"}, {"width", "10"}, {"height", "10"},
+                    {"image", (folder.path() / "outside.png").string()}})})});
     auto writer = write(*reader);
     EXPECT_EQ(pageElements(*writer).at(0).size(), 1U);
     EXPECT_TRUE(converter.copies().empty());
@@ -299,10 +297,9 @@ std::size_t pointCount(const std::string& points)
 
 TEST_F(DZV2PageWritersTest, LongStrokesAreWrittenInPiecesInTheirPlace)
 {
-    const OXMAttrMap stroke{{"points", spiral(80)}, {"stroke", "#FF000000"}, {"stroke-width", "100"}};
+    const OXMAttrMap stroke {{"points", spiral(80)}, {"stroke", "#FF000000"}, {"stroke-width", "100"}};
     auto reader = document({page({rectangleShape(0, 0, 10, 10), shape("zam:polyline", stroke),
-                                  group({{"transform", "rotate(90.000000)"}}, {shape("zam:polyline", stroke)}),
-                                  rectangleShape(20, 0, 10, 10)})});
+        group({{"transform", "rotate(90.000000)"}}, {shape("zam:polyline", stroke)}), rectangleShape(20, 0, 10, 10)})});
     auto writer = write(*reader);
     const auto written = pageElements(*writer).at(0);
     std::vector<std::string> names;
@@ -314,9 +311,10 @@ TEST_F(DZV2PageWritersTest, LongStrokesAreWrittenInPiecesInTheirPlace)
             counts.push_back(pointCount(written[i]["points"]));
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"rect", "polyline", "polyline", "polyline", "polyline", "polyline",
-                                               "polyline", "rect"}));
-    EXPECT_EQ(counts, (std::vector<std::size_t>{34, 34, 14, 34, 34, 14}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {
+            "rect", "polyline", "polyline", "polyline", "polyline", "polyline", "polyline", "rect"}));
+    EXPECT_EQ(counts, (std::vector<std::size_t> {34, 34, 14, 34, 34, 14}));
     // Pieces join: the last point of a piece is the first of the next.
     const auto first = splitWithSeparator(written[2]["points"], " ");
     const auto second = splitWithSeparator(written[3]["points"], " ");
@@ -346,7 +344,7 @@ Point draw(const std::string& transform, Point p)
 {
     const auto open = transform.find('(');
     const auto values = splitWithSeparator(transform.substr(open + 1, transform.size() - open - 2), ",");
-    std::array<double, 6> m{};
+    std::array<double, 6> m {};
     for (std::size_t i = 0; i < 6; ++i) {
         m[i] = OXMReadNumberStrict(values.at(i));
     }
@@ -375,18 +373,18 @@ TEST_F(DZV2PageWritersTest, GroupMembersDrawWhereTheRotatedGroupDrewThem)
     };
     auto ellipse = rectangle(20, 31, 20, 10, "none");
     ellipse.erase("rectangle-type");
-    auto reader = document({page({group(
-        {{"transform", "rotate(90.000000)"}},
+    auto reader = document({page({group({{"transform", "rotate(90.000000)"}},
         {rectangleShape(0, 0, 20, 10), rectangleShape(40, 0, 20, 10, "rotate(90.000000)"),
-         shape("zam:line", {{"x1", "0"}, {"y1", "20"}, {"x2", "60"}, {"y2", "20"}, {"stroke", "#FF000000"},
-                            {"stroke-width", "2"}}),
-         shape("zam:ellipse", ellipse), group({{"transform", "rotate(0)"}}, {rectangleShape(10, 30, 10, 10)})})})});
+            shape("zam:line",
+                {{"x1", "0"}, {"y1", "20"}, {"x2", "60"}, {"y2", "20"}, {"stroke", "#FF000000"},
+                    {"stroke-width", "2"}}),
+            shape("zam:ellipse", ellipse), group({{"transform", "rotate(0)"}}, {rectangleShape(10, 30, 10, 10)})})})});
     auto writer = write(*reader);
     const auto written = pageElements(*writer).at(0);
     ASSERT_EQ(written.size(), 6U);
 
     // The group turns about the centre of the upright box around its turned members: x 0..60, y -5..41.
-    const Point groupCentre{30, 18};
+    const Point groupCentre {30, 18};
     auto number = [](const Element& e, const char* name) { return OXMReadNumberStrict(e[name]); };
     std::vector<std::vector<Point>> drawn;
     for (std::size_t i = 1; i < written.size(); ++i) {
@@ -398,7 +396,7 @@ TEST_F(DZV2PageWritersTest, GroupMembersDrawWhereTheRotatedGroupDrewThem)
             points = {{number(e, "x1"), number(e, "y1")}, {number(e, "x2"), number(e, "y2")}};
         } else {
             points = {{number(e, "cx") + number(e, "rx"), number(e, "cy")},
-                      {number(e, "cx"), number(e, "cy") + number(e, "ry")}};
+                {number(e, "cx"), number(e, "cy") + number(e, "ry")}};
         }
         for (auto& p : points) {
             p = draw(e["transform"], p);

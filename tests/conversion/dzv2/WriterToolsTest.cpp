@@ -29,11 +29,8 @@ TEST(DZV2WriterToolsTest, ColourChannelsBecomePercentagesWithoutAlpha)
     for (const auto& [input, expected] : percents) {
         EXPECT_EQ(Tools::convertPercentValue(input), expected) << input;
     }
-    const std::vector<TextCase> colours = {{"#FF0080FF", "rgb(0%,50.1961%,100%)"},
-                                           {"#80FFFFFF", "rgb(100%,100%,100%)"},
-                                           {"#00000000", "rgb(0%,0%,0%)"},
-                                           {"#FFFFFF", "rgb(,,)"},
-                                           {"none", "rgb(,,)"}};
+    const std::vector<TextCase> colours = {{"#FF0080FF", "rgb(0%,50.1961%,100%)"}, {"#80FFFFFF", "rgb(100%,100%,100%)"},
+        {"#00000000", "rgb(0%,0%,0%)"}, {"#FFFFFF", "rgb(,,)"}, {"none", "rgb(,,)"}};
     for (const auto& [input, expected] : colours) {
         EXPECT_EQ(Tools::convertRGBColorForDZV(input), expected) << input;
     }
@@ -42,10 +39,9 @@ TEST(DZV2WriterToolsTest, ColourChannelsBecomePercentagesWithoutAlpha)
 
 TEST(DZV2WriterToolsTest, WholeNumbersRoundHalfAwayFromZero)
 {
-    const std::vector<TextCase> cases = {{"12.5", "13"},   {"-12.5", "-13"},        {"7.49", "7"},
-                                         {"0.5", "1"},     {"-0.5", "-1"},          {"12px", "12"},
-                                         {"  4.4", "4"},   {"2147483647.4", "2147483647"},
-                                         {"-2147483648.4", "-2147483648"},          {"1280.000000", "1280"}};
+    const std::vector<TextCase> cases = {{"12.5", "13"}, {"-12.5", "-13"}, {"7.49", "7"}, {"0.5", "1"}, {"-0.5", "-1"},
+        {"12px", "12"}, {"  4.4", "4"}, {"2147483647.4", "2147483647"}, {"-2147483648.4", "-2147483648"},
+        {"1280.000000", "1280"}};
     for (const auto& [input, expected] : cases) {
         EXPECT_EQ(Tools::convertIntFromDouble(input), expected) << input;
     }
@@ -76,14 +72,14 @@ TEST(DZV2WriterToolsTest, RotationsBecomeMatrices)
         {"rotate(90)", {}, 1, 1, 0, 0, "matrix(0,1,-1,0,0,0)"},
         {"rotate(90)", {{"CenterX", 10}, {"CenterY", 20}}, 1, 1, 0, 0, "matrix(0,1,-1,0,30,10.000000)"},
         {"rotate(30)", {{"CenterX", 100}, {"CenterY", 50}}, 1, 1, 0, 0,
-         "matrix(0.866025,0.500000,-0.500000,0.866025,38.397460,-43.301270)"},
+            "matrix(0.866025,0.500000,-0.500000,0.866025,38.397460,-43.301270)"},
         {"30", {{"CenterX", 100}, {"CenterY", 50}}, 1, 1, 0, 0,
-         "matrix(0.866025,0.500000,-0.500000,0.866025,38.397460,-43.301270)"},
+            "matrix(0.866025,0.500000,-0.500000,0.866025,38.397460,-43.301270)"},
         {"", {}, 0.5, 0.5, 200, 100, "matrix(0.500000,0,0,0.500000,200,100)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Tools::convertTransformFromZAM(c.rotation, c.centre, c.scaleX, c.scaleY, c.offsetX, c.offsetY),
-                  c.expected)
+        EXPECT_EQ(
+            Tools::convertTransformFromZAM(c.rotation, c.centre, c.scaleX, c.scaleY, c.offsetX, c.offsetY), c.expected)
             << c.rotation;
     }
     EXPECT_THROW(Tools::convertTransformFromZAM("rotate(x)", {}, 1, 1, 0, 0), std::invalid_argument);
@@ -95,19 +91,16 @@ TEST(DZV2WriterToolsTest, RotationsBecomeMatrices)
 
 TEST(DZV2WriterToolsTest, MatrixAnglesAndValues)
 {
-    const std::vector<TextCase> angles = {{"matrix(0,1,-1,0,5,5)", "90.000000"},
-                                          {"matrix(1,0,0,1,0,0)", "0.000000"},
-                                          {"", "0.000000"},
-                                          {"matrix(-1,0,0,-1,0,0)", "180.000000"},
-                                          {"matrix(0,-1,1,0,0,0)", "270.000000"},
-                                          {"matrix(0.5)", "0.000000"}};
+    const std::vector<TextCase> angles = {{"matrix(0,1,-1,0,5,5)", "90.000000"}, {"matrix(1,0,0,1,0,0)", "0.000000"},
+        {"", "0.000000"}, {"matrix(-1,0,0,-1,0,0)", "180.000000"}, {"matrix(0,-1,1,0,0,0)", "270.000000"},
+        {"matrix(0.5)", "0.000000"}};
     for (const auto& [input, expected] : angles) {
         EXPECT_EQ(Tools::rotateFromTransform(input), expected) << input;
     }
-    EXPECT_EQ(Tools::matrixFromTransform("rotate(30)"), std::vector<std::string>{"30"});
-    EXPECT_EQ(Tools::matrixFromTransform("matrix(1,2"), (std::vector<std::string>{"1", "0", "0", "1", "0", "0"}));
-    EXPECT_EQ(Tools::matrixFromTransform("matrix(1,2,3,4,5,6)"),
-              (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(Tools::matrixFromTransform("rotate(30)"), std::vector<std::string> {"30"});
+    EXPECT_EQ(Tools::matrixFromTransform("matrix(1,2"), (std::vector<std::string> {"1", "0", "0", "1", "0", "0"}));
+    EXPECT_EQ(
+        Tools::matrixFromTransform("matrix(1,2,3,4,5,6)"), (std::vector<std::string> {"1", "2", "3", "4", "5", "6"}));
 }
 
 TEST(DZV2WriterToolsTest, PointListsAndPieces)
@@ -128,13 +121,13 @@ TEST(DZV2WriterToolsTest, PointListsAndPieces)
     EXPECT_DOUBLE_EQ(read[1].at("y"), -8);
     EXPECT_THROW(Tools::convertPointsStringToDouble("1,a"), std::invalid_argument);
 
-    OXMAttrMap centre{{"x", "0"}, {"y", "0"}};
+    OXMAttrMap centre {{"x", "0"}, {"y", "0"}};
     EXPECT_EQ(Tools::rotatePoints(0, centre, "1,2 3,4"), "1.000000,2.000000 3.000000,4.000000 ");
     // The middle of the points turns about the centre; the points keep their shape.
-    OXMAttrMap groupCentre{{"x", "50"}, {"y", "50"}};
+    OXMAttrMap groupCentre {{"x", "50"}, {"y", "50"}};
     EXPECT_EQ(Tools::rotatePoints(90, groupCentre, "0,0 100,0"), "50.000000,50.000000 150.000000,50.000000 ");
-    const OXMNumberMap moved
-        = Tools::rotateRect(90, groupCentre, { { "x", 0 }, { "y", -5 }, { "width", 100 }, { "height", 10 } });
+    const OXMNumberMap moved =
+        Tools::rotateRect(90, groupCentre, {{"x", 0}, {"y", -5}, {"width", 100}, {"height", 10}});
     EXPECT_NEAR(moved.at("x"), 50, 1e-9);
     EXPECT_NEAR(moved.at("y"), 45, 1e-9);
     EXPECT_DOUBLE_EQ(moved.at("width"), 100);
@@ -153,15 +146,15 @@ TEST(DZV2WriterToolsTest, LongWideStrokesAreCutIntoOverlappingPieces)
         straight += (i ? "," : "") + std::to_string(i * 10) + ",0";
     }
     EXPECT_FALSE(Tools::isSplitPolyline(straight, "1", starts, counts));
-    EXPECT_EQ(starts, std::vector<std::int32_t>{0});
-    EXPECT_EQ(counts, std::vector<std::int32_t>{40});
+    EXPECT_EQ(starts, std::vector<std::int32_t> {0});
+    EXPECT_EQ(counts, std::vector<std::int32_t> {40});
 
     // A 100-wide stroke turning by 20 degrees at every point costs 57 per point: 80 points give three pieces.
     starts.clear();
     counts.clear();
     EXPECT_TRUE(Tools::isSplitPolyline(spiral(80), "100", starts, counts));
-    EXPECT_EQ(starts, (std::vector<std::int32_t>{0, 33, 66}));
-    EXPECT_EQ(counts, (std::vector<std::int32_t>{34, 34, 14}));
+    EXPECT_EQ(starts, (std::vector<std::int32_t> {0, 33, 66}));
+    EXPECT_EQ(counts, (std::vector<std::int32_t> {34, 34, 14}));
     EXPECT_THROW(Tools::isSplitPolyline(straight, "wide", starts, counts), std::invalid_argument);
 }
 
@@ -185,7 +178,7 @@ TEST(DZV2WriterToolsTest, PictureSizeComesFromThePngHeaderWithoutOverflow)
     EXPECT_EQ(width, 400U);
     EXPECT_EQ(height, 200U);
     EXPECT_EQ(Tools::calculateImageSize(header("big.png", 0xFFFFFFFF, 0xFFFFFFFF, 24), width, height),
-              std::uint64_t{0xFFFFFFFF} * 0xFFFFFFFF);
+        std::uint64_t {0xFFFFFFFF} * 0xFFFFFFFF);
     EXPECT_EQ(Tools::calculateImageSize(header("short.png", 400, 200, 23), width, height), 0U);
     EXPECT_EQ(width, 0U);
     EXPECT_EQ(Tools::calculateImageSize((folder / "missing.png").string(), width, height), 0U);

@@ -52,8 +52,8 @@ public:
     {
         return record({"repeated", file, size});
     }
-    bool createBGPatternImage(const path& file, const OXMAttrMap& size, std::int32_t count,
-                              const std::string& bgType) override
+    bool createBGPatternImage(
+        const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType) override
     {
         return record({"pattern", file, size, {}, {}, count, bgType});
     }
@@ -124,11 +124,8 @@ TEST_F(CreatorTest, PolygonPictureGoesIntoANewImagesFolderAndReportsItsBox)
     ASSERT_EQ(m_tools->calls.size(), 1u);
     EXPECT_EQ(m_tools->calls[0].file, m_dst / "images" / "diagram_1.png");
     EXPECT_EQ(m_tools->calls[0].params, creator->m_params);
-    const OXMAttrMap expected = {{"image", "./images/diagram_1.png"},
-                                 {"x", ""},
-                                 {"y", "2.000000"},
-                                 {"width", "3.000000"},
-                                 {"height", "4.000000"}};
+    const OXMAttrMap expected = {{"image", "./images/diagram_1.png"}, {"x", ""}, {"y", "2.000000"},
+        {"width", "3.000000"}, {"height", "4.000000"}};
     EXPECT_EQ(creator->getResultParams(), expected);
     EXPECT_EQ(creator->getResultParams(), creator->getResultParams());
     EXPECT_EQ(m_requester.attributes, expected);
@@ -207,8 +204,8 @@ TEST_F(CreatorTest, RepeatedAndFixedBackgroundsStartFromACopyOfTheSourcePicture)
     EXPECT_EQ(m_tools->calls[1].file, m_dst / "images" / "bgImage_2.png");
     EXPECT_EQ(m_tools->calls[1].fileContent, "tile");
     EXPECT_EQ(m_tools->calls[1].placement, fixed->m_imageParams);
-    EXPECT_EQ(repeated->getResultParams(), (OXMAttrMap{{"bg-image", "./images/bgImage_1.png"}}));
-    EXPECT_EQ(fixed->getResultParams(), (OXMAttrMap{{"bg-image", "./images/bgImage_2.png"}}));
+    EXPECT_EQ(repeated->getResultParams(), (OXMAttrMap {{"bg-image", "./images/bgImage_1.png"}}));
+    EXPECT_EQ(fixed->getResultParams(), (OXMAttrMap {{"bg-image", "./images/bgImage_2.png"}}));
 }
 
 TEST_F(CreatorTest, MissingOrOutsideSourcePictureIsNotCopied)
@@ -246,8 +243,8 @@ TEST_F(CreatorTest, LinedUpBackgroundResolvesItsPicturesAgainstTheSourceFolder)
     ASSERT_EQ(m_tools->calls.size(), 1u);
     EXPECT_EQ(m_tools->calls[0].file, m_dst / "images" / "page_BG_Image.png");
     EXPECT_EQ(m_tools->calls[0].pictures,
-              (OXMPathList{m_src / "images" / "left.png", m_src / "images" / "right.png", fs::path()}));
-    EXPECT_EQ(creator->getResultParams(), (OXMAttrMap{{"xlink:href", "images/page_BG_Image.png"}}));
+        (OXMPathList {m_src / "images" / "left.png", m_src / "images" / "right.png", fs::path()}));
+    EXPECT_EQ(creator->getResultParams(), (OXMAttrMap {{"xlink:href", "images/page_BG_Image.png"}}));
 
     auto empty = make<CBGLineupImagesCreator>();
     empty->m_fileName = "empty.png";
@@ -287,7 +284,7 @@ TEST_F(CreatorTest, PatternWithoutImagesFolderStillRecordsTheImagesPath)
     EXPECT_EQ(m_tools->calls[0].file, flat / "bg.png");
     EXPECT_EQ(m_tools->calls[0].count, 1); // the default screen count
     EXPECT_EQ(m_tools->calls[0].bgType, "ruled-paper-white");
-    EXPECT_EQ(creator->getResultParams(), (OXMAttrMap{{"xlink:href", "images/bg.png"}}));
+    EXPECT_EQ(creator->getResultParams(), (OXMAttrMap {{"xlink:href", "images/bg.png"}}));
 }
 
 TEST_F(CreatorTest, BackgroundIdFilesAreNumberedWithThreeDigitsUpToForty)

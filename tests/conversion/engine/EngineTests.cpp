@@ -24,7 +24,7 @@ struct Script {
     std::string error;
     // When set, the conversion waits for it before it ends.
     std::shared_future<void> hold;
-    std::atomic<int> created{0};
+    std::atomic<int> created {0};
     std::thread::id thread;
     std::string password;
     fs::path readSrc;
@@ -66,13 +66,9 @@ private:
             m_script->hold.wait();
         }
         switch (m_script->mode) {
-        case Script::Mode::Succeed:
-            writeFile(output, "<zam/>");
-            return true;
-        case Script::Mode::ReturnFalse:
-            return false;
-        case Script::Mode::Raise:
-            throw std::runtime_error(m_script->error);
+        case Script::Mode::Succeed: writeFile(output, "<zam/>"); return true;
+        case Script::Mode::ReturnFalse: return false;
+        case Script::Mode::Raise: throw std::runtime_error(m_script->error);
         }
         return false;
     }
@@ -99,14 +95,16 @@ protected:
 
     COXMConverterTable::Factory factory()
     {
-        return [script = m_script] { return std::unique_ptr<CBaseConverter>(std::make_unique<ScriptedConverter>(script)); };
+        return [script = m_script] {
+            return std::unique_ptr<CBaseConverter>(std::make_unique<ScriptedConverter>(script));
+        };
     }
 
     TempFolder m_folder;
     ResultReceiver m_receiver;
     std::shared_ptr<COXMTools> m_tools;
     std::shared_ptr<Script> m_script = std::make_shared<Script>();
-    COXMConverterTable::ScopedRegistration m_registration{".zam", factory()};
+    COXMConverterTable::ScopedRegistration m_registration {".zam", factory()};
     fs::path m_source;
 };
 
@@ -174,14 +172,13 @@ TEST_P(EngineOutcomeTest, ReportsTheResultCode)
     EXPECT_EQ(results[0].code, outcome.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, EngineOutcomeTest,
-    ::testing::Values(OutcomeCase{"ZipDataErrorOnImport", true, Script::Mode::Raise, "Z_DATA_ERROR", 4},
-                      OutcomeCase{"LongerErrorText", true, Script::Mode::Raise, "Z_DATA_ERROR: entry 2", 5},
-                      OutcomeCase{"OtherError", true, Script::Mode::Raise, "group generate error", 5},
-                      OutcomeCase{"PipelineFalseOnImport", true, Script::Mode::ReturnFalse, "", 5},
-                      OutcomeCase{"ZipDataErrorOnExport", false, Script::Mode::Raise, "Z_DATA_ERROR", 5},
-                      OutcomeCase{"PipelineFalseOnExport", false, Script::Mode::ReturnFalse, "", 5}),
+INSTANTIATE_TEST_SUITE_P(Outcomes, EngineOutcomeTest,
+    ::testing::Values(OutcomeCase {"ZipDataErrorOnImport", true, Script::Mode::Raise, "Z_DATA_ERROR", 4},
+        OutcomeCase {"LongerErrorText", true, Script::Mode::Raise, "Z_DATA_ERROR: entry 2", 5},
+        OutcomeCase {"OtherError", true, Script::Mode::Raise, "group generate error", 5},
+        OutcomeCase {"PipelineFalseOnImport", true, Script::Mode::ReturnFalse, "", 5},
+        OutcomeCase {"ZipDataErrorOnExport", false, Script::Mode::Raise, "Z_DATA_ERROR", 5},
+        OutcomeCase {"PipelineFalseOnExport", false, Script::Mode::ReturnFalse, "", 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, ExtensionInAnotherLetterCaseFailsOnTheConversionThread)
@@ -376,7 +373,7 @@ TEST_F(EngineTest, SingleStepsRunSynchronouslyWithoutCallback)
     EXPECT_TRUE(engine.convertToZAM());
     EXPECT_TRUE(engine.convertFromZAM());
     EXPECT_TRUE(engine.zip());
-    EXPECT_EQ(m_script->steps, (std::vector<std::string>{"unzip", "convertToZAM", "convertFromZAM", "zip"}));
+    EXPECT_EQ(m_script->steps, (std::vector<std::string> {"unzip", "convertToZAM", "convertFromZAM", "zip"}));
     engine.setWriteDstPath(m_folder.path() / "out.iwb");
     EXPECT_FALSE(engine.zip());
     std::this_thread::sleep_for(50ms);
@@ -404,9 +401,8 @@ TEST(EngineConverterChoice, ExtensionErrorQuotesTheExtension)
 TEST(EngineConverterChoice, RegisteredConvertersAreChosenExactly)
 {
     auto script = std::make_shared<Script>();
-    COXMConverterTable::ScopedRegistration dzv(".dzv", [script] {
-        return std::unique_ptr<CBaseConverter>(std::make_unique<ScriptedConverter>(script));
-    });
+    COXMConverterTable::ScopedRegistration dzv(
+        ".dzv", [script] { return std::unique_ptr<CBaseConverter>(std::make_unique<ScriptedConverter>(script)); });
     COXMEngine engine;
     EXPECT_NE(engine.createConverter("a.dzv"), nullptr);
     EXPECT_THROW(engine.createConverter("a.dzv2"), std::runtime_error);

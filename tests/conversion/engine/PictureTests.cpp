@@ -44,9 +44,8 @@ class PictureTest : public ::testing::Test {
 protected:
     OXMAttrMap polygon(const std::string& points, const std::string& width, const std::string& fill = "none")
     {
-        return {{"points", points},       {"stroke", "#FF0000"},     {"stroke-opacity", "1"},
-                {"stroke-width", width},  {"stroke-dasharray", ""},  {"stroke-linejoin", "miter"},
-                {"fill", fill},           {"fill-opacity", "1"}};
+        return {{"points", points}, {"stroke", "#FF0000"}, {"stroke-opacity", "1"}, {"stroke-width", width},
+            {"stroke-dasharray", ""}, {"stroke-linejoin", "miter"}, {"fill", fill}, {"fill-opacity", "1"}};
     }
 
     TempFolder m_folder;
@@ -60,8 +59,8 @@ TEST_F(PictureTest, PolygonIsCutToItsOutlineAndPlacedInPageCoordinates)
     ASSERT_TRUE(m_tools.createPolygonImage(m_file, polygon("0,0 100,0 100,100 0,100", "2"), result));
     const QImage image = load(m_file);
     EXPECT_EQ(image.size(), QSize(102, 102));
-    EXPECT_EQ(result, (OXMAttrMap{{"x", "-1.000000"}, {"y", "-1.000000"}, {"width", "102.000000"},
-                                  {"height", "102.000000"}}));
+    EXPECT_EQ(result,
+        (OXMAttrMap {{"x", "-1.000000"}, {"y", "-1.000000"}, {"width", "102.000000"}, {"height", "102.000000"}}));
     EXPECT_EQ(pixel(image, 0, 0), kRed);
     EXPECT_EQ(pixel(image, 1, 50), kRed);
     EXPECT_EQ(pixel(image, 2, 50), kClear);
@@ -101,8 +100,8 @@ TEST_F(PictureTest, FilledPolygonWithoutOutlineWidthTouchesTheTopRow)
 TEST_F(PictureTest, InvisiblePolygonKeepsTheVisibleSizeButIsTransparent)
 {
     OXMAttrMap visible;
-    ASSERT_TRUE(m_tools.createPolygonImage(m_folder.path() / "v.png", polygon("0,0 40,0 40,20", "1", "#00FF00"),
-                                           visible));
+    ASSERT_TRUE(
+        m_tools.createPolygonImage(m_folder.path() / "v.png", polygon("0,0 40,0 40,20", "1", "#00FF00"), visible));
     OXMAttrMap params = polygon("0,0 40,0 40,20", "1", "#00FF00");
     params["stroke-opacity"] = "0";
     params["fill-opacity"] = "0.0";
@@ -123,8 +122,8 @@ TEST_F(PictureTest, BadPointPairsAreSkippedAndNoPointsGiveASmallClearPicture)
     OXMAttrMap withBad;
     ASSERT_TRUE(m_tools.createPolygonImage(m_file, polygon("0,0 10,0,5 x 20,20 0,20", "0", "#00FF00"), withBad));
     OXMAttrMap clean;
-    ASSERT_TRUE(m_tools.createPolygonImage(m_folder.path() / "c.png", polygon("0,0 20,20 0,20", "0", "#00FF00"),
-                                           clean));
+    ASSERT_TRUE(
+        m_tools.createPolygonImage(m_folder.path() / "c.png", polygon("0,0 20,20 0,20", "0", "#00FF00"), clean));
     EXPECT_EQ(withBad, clean);
 
     OXMAttrMap none;
@@ -132,8 +131,8 @@ TEST_F(PictureTest, BadPointPairsAreSkippedAndNoPointsGiveASmallClearPicture)
     const QImage image = load(m_file);
     EXPECT_EQ(image.size(), QSize(1, 1));
     EXPECT_EQ(qAlpha(pixel(image, 0, 0)), 0);
-    EXPECT_EQ(none, (OXMAttrMap{{"x", "-15.000000"}, {"y", "-15.000000"}, {"width", "1.000000"},
-                                {"height", "1.000000"}}));
+    EXPECT_EQ(
+        none, (OXMAttrMap {{"x", "-15.000000"}, {"y", "-15.000000"}, {"width", "1.000000"}, {"height", "1.000000"}}));
 }
 
 TEST_F(PictureTest, DashedOutlineAlternates)
@@ -156,22 +155,21 @@ TEST_F(PictureTest, ShapeOperationsFailOnMissingKeysOrAnUnwritableFile)
     params.erase("stroke-linejoin");
     OXMAttrMap result;
     EXPECT_FALSE(m_tools.createPolygonImage(m_file, params, result));
-    EXPECT_FALSE(m_tools.createPolygonImage(m_folder.path() / "no" / "such" / "p.png", polygon("0,0 10,0 10,10", "1"),
-                                            result));
+    EXPECT_FALSE(
+        m_tools.createPolygonImage(m_folder.path() / "no" / "such" / "p.png", polygon("0,0 10,0 10,10", "1"), result));
     EXPECT_FALSE(m_tools.createEllipseImage(m_file, {{"width", "10"}}));
     EXPECT_FALSE(fs::exists(m_file));
 }
 
 TEST_F(PictureTest, EllipseHasItsOutlineAroundAndItsFillInside)
 {
-    const OXMAttrMap params = {{"x", "500"},          {"y", "500"},           {"width", "100"},
-                               {"height", "50"},      {"stroke", "#0000FF"},  {"stroke-opacity", "1"},
-                               {"stroke-width", "4"}, {"stroke-dasharray", ""}, {"fill", "#00FF00"},
-                               {"fill-opacity", "1"}};
+    const OXMAttrMap params = {{"x", "500"}, {"y", "500"}, {"width", "100"}, {"height", "50"}, {"stroke", "#0000FF"},
+        {"stroke-opacity", "1"}, {"stroke-width", "4"}, {"stroke-dasharray", ""}, {"fill", "#00FF00"},
+        {"fill-opacity", "1"}};
     ASSERT_TRUE(m_tools.createEllipseImage(m_file, params));
     const QImage image = load(m_file);
     EXPECT_EQ(image.size(), QSize(108, 58));
-    EXPECT_EQ(pixel(image, 54, 3), kBlue);  // outline from y 2 to 6 at the top
+    EXPECT_EQ(pixel(image, 54, 3), kBlue); // outline from y 2 to 6 at the top
     EXPECT_EQ(pixel(image, 54, 29), kGreen); // fill
     EXPECT_EQ(qAlpha(pixel(image, 1, 1)), 0);
 
@@ -188,7 +186,7 @@ TEST_F(PictureTest, PlacedBackgroundPutsThePictureIntoItsBoxOnWhite)
 {
     savePicture(m_file, 10, 10, Qt::red);
     ASSERT_TRUE(m_tools.createBGImage(m_file, {{"imageWidth", "100"}, {"imageHeight", "50"}},
-                                      OXMAttrMap{{"x", "20"}, {"y", "10"}, {"width", "40"}, {"height", "20"}}));
+        OXMAttrMap {{"x", "20"}, {"y", "10"}, {"width", "40"}, {"height", "20"}}));
     const QImage image = load(m_file);
     EXPECT_EQ(image.size(), QSize(100, 50));
     EXPECT_EQ(pixel(image, 30, 20), kRed);
@@ -197,11 +195,11 @@ TEST_F(PictureTest, PlacedBackgroundPutsThePictureIntoItsBoxOnWhite)
 
     const fs::path missing = m_folder.path() / "missing.png";
     ASSERT_TRUE(m_tools.createBGImage(missing, {{"imageWidth", "8"}, {"imageHeight", "4"}},
-                                      OXMAttrMap{{"x", "0"}, {"y", "0"}, {"width", "8"}, {"height", "4"}}));
+        OXMAttrMap {{"x", "0"}, {"y", "0"}, {"width", "8"}, {"height", "4"}}));
     EXPECT_EQ(pixel(load(missing), 4, 2), kWhite);
-    EXPECT_FALSE(m_tools.createBGImage(m_file, {{"imageWidth", "8"}}, OXMAttrMap{}));
+    EXPECT_FALSE(m_tools.createBGImage(m_file, {{"imageWidth", "8"}}, OXMAttrMap {}));
     EXPECT_FALSE(m_tools.createBGImage(m_file, {{"imageWidth", "0"}, {"imageHeight", "4"}},
-                                       OXMAttrMap{{"x", "0"}, {"y", "0"}, {"width", "8"}, {"height", "4"}}));
+        OXMAttrMap {{"x", "0"}, {"y", "0"}, {"width", "8"}, {"height", "4"}}));
 }
 
 TEST_F(PictureTest, LinedUpPicturesShareTheWidth)
@@ -216,7 +214,7 @@ TEST_F(PictureTest, LinedUpPicturesShareTheWidth)
     EXPECT_EQ(qAlpha(pixel(image, 150, 50)), 0); // unreadable picture: empty column
     EXPECT_EQ(pixel(image, 250, 50), kBlue);
 
-    ASSERT_TRUE(m_tools.createBGImage(m_file, {{"imageWidth", "30"}, {"imageHeight", "10"}}, OXMPathList{}));
+    ASSERT_TRUE(m_tools.createBGImage(m_file, {{"imageWidth", "30"}, {"imageHeight", "10"}}, OXMPathList {}));
     EXPECT_EQ(load(m_file).size(), QSize(30, 10));
 }
 
@@ -229,7 +227,7 @@ TEST_F(PictureTest, RepeatedBackgroundTilesAtThePictureSize)
     ASSERT_TRUE(m_tools.createBGRepeatedImage(m_file, {{"imageWidth", "100"}, {"imageHeight", "50"}}));
     const QImage image = load(m_file);
     EXPECT_EQ(image.size(), QSize(100, 50));
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {30, 0}, {90, 40}, {60, 20}}) {
+    for (const auto& [x, y] : std::vector<std::pair<int, int>> {{0, 0}, {30, 0}, {90, 40}, {60, 20}}) {
         EXPECT_EQ(pixel(image, x, y), kRed) << x << "," << y;
     }
     EXPECT_EQ(pixel(image, 99, 49), kBlue);
@@ -327,7 +325,7 @@ TEST(BackgroundPatterns, DashedGridAlternatesDashedAndSolidLines)
     const QRgb background = qRgb(5, 48, 0);
     EXPECT_EQ(image.pixel(8, 32), kLineDark);
     EXPECT_EQ(image.pixel(13, 32), background); // gap of the dashed first row
-    EXPECT_EQ(image.pixel(13, 64), kLineDark);  // the second row is solid
+    EXPECT_EQ(image.pixel(13, 64), kLineDark); // the second row is solid
     EXPECT_EQ(image.pixel(32, 13), background);
     EXPECT_EQ(image.pixel(64, 13), kLineDark);
     EXPECT_EQ(image.pixel(100, 100), background);
@@ -348,7 +346,7 @@ TEST(BackgroundPatterns, SchemesAndThePlainColour)
 TEST(ToolsHelpers, TransformTextsAndTrimming)
 {
     EXPECT_EQ(OXMToolsMacObj::parseToRotateKey(std::string("rotate(30,1,2) translate(4,5)"), std::string("translate")),
-              "4,5");
+        "4,5");
     EXPECT_EQ(OXMToolsMacObj::parseToRotateKey(std::string("translate 4,5"), std::string("translate")), std::nullopt);
     EXPECT_EQ(OXMToolsMacObj::parseToRotateKey(std::nullopt, std::string("rotate")), std::nullopt);
     EXPECT_EQ(OXMToolsMacObj::translateFromTransform("translate(4.5,-2)"), platform::Point(4.5, -2));

@@ -19,8 +19,8 @@ std::string existingFamily()
 
 OXMTextRun plainRun(const std::string& text)
 {
-    return {{"CDATA", text}, {"fill", "#000000"}, {"fontFamily", ""}, {"fontSize", "12"},
-            {"fontStyle", "normal"}, {"fontWeight", "normal"}};
+    return {{"CDATA", text}, {"fill", "#000000"}, {"fontFamily", ""}, {"fontSize", "12"}, {"fontStyle", "normal"},
+        {"fontWeight", "normal"}};
 }
 
 class TextRunTest : public ::testing::Test {
@@ -37,13 +37,11 @@ TEST_F(TextRunTest, FormattedRunComesBackWithItsAttributes)
 {
     const std::string family = existingFamily();
     const OXMTextRunList runs = {{{"CDATA", "Hello"}, {"fill", "#ff0000"}, {"fontFamily", family}, {"fontSize", "24"},
-                                  {"fontStyle", "italic"}, {"fontWeight", "bold"}, {"textDecoration", "underline"},
-                                  {"textAlign", "center"}}};
+        {"fontStyle", "italic"}, {"fontWeight", "bold"}, {"textDecoration", "underline"}, {"textAlign", "center"}}};
     const OXMTextRunList back = roundTrip(runs);
     ASSERT_EQ(back.size(), 1u);
-    const OXMTextRun expected = {{"CDATA", "Hello"}, {"fill", "#FF0000"}, {"fontFamily", family},
-                                 {"fontSize", "24.00"}, {"fontStyle", "italic"}, {"fontWeight", "bold"},
-                                 {"textDecoration", "underline"}};
+    const OXMTextRun expected = {{"CDATA", "Hello"}, {"fill", "#FF0000"}, {"fontFamily", family}, {"fontSize", "24.00"},
+        {"fontStyle", "italic"}, {"fontWeight", "bold"}, {"textDecoration", "underline"}};
     if (family.empty()) {
         GTEST_SKIP() << "no font installed";
     }
@@ -102,7 +100,7 @@ TEST_F(TextRunTest, EmptyTextAndUnreadableInput)
     const std::string empty = m_tools.createBase64TextData({});
     EXPECT_FALSE(empty.empty());
     EXPECT_TRUE(m_tools.createTextSettingsListFromBase64TextData(empty).empty());
-    EXPECT_TRUE(roundTrip({OXMTextRun{}}).empty());
+    EXPECT_TRUE(roundTrip({OXMTextRun {}}).empty());
     EXPECT_TRUE(m_tools.createTextSettingsListFromBase64TextData("not base64!").empty());
     EXPECT_TRUE(m_tools.createTextSettingsListFromBase64TextData("aGVsbG8=").empty()); // not RTF
 }

@@ -33,8 +33,8 @@ TEST_F(ToolsTest, FunctionsAnswerNeutralResultsWithoutToolsObject)
     EXPECT_FALSE(OXMToolsCreateEllipseImage(m_folder.path() / "e.png", {}));
     EXPECT_EQ(OXMToolsCreateBase64TextData({{{"CDATA", "a"}}}), "");
     EXPECT_TRUE(OXMToolsConvertBase64TextDataToString("e1xydGYxfQ==").empty());
-    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap{}, OXMAttrMap{}));
-    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap{}, OXMPathList{}));
+    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap {}, OXMAttrMap {}));
+    EXPECT_FALSE(OXMToolsCreateBGImage(m_folder.path() / "b.png", OXMAttrMap {}, OXMPathList {}));
     EXPECT_FALSE(OXMToolsCreateBGRepeatedImage(m_folder.path() / "b.png", {}));
     EXPECT_FALSE(OXMToolsCreateBGPatternImage(m_folder.path() / "b.png", {}, 1, "white"));
     EXPECT_TRUE(fs::is_empty(m_folder.path()));

@@ -52,7 +52,7 @@ protected:
         const fs::path source = makeSourceFolder();
         const fs::path archive = path(name);
         const std::string command = "cd " + shellQuote(source.string()) + " && zip -q -r " + options + " " +
-                                    shellQuote(archive.string()) + " d";
+            shellQuote(archive.string()) + " d";
         EXPECT_EQ(runCommand(command), 0) << command;
         return archive;
     }
@@ -104,7 +104,7 @@ TEST_F(UnzipTest, PasswordProtectedArchivesOfDebianZip)
         const char* password;
         int expected;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"deflated and stored, right password", "-P secret", kPassword, 0},
         {"all stored, right password", "-0 -P secret", kPassword, 0},
         {"deflated and stored, wrong password", "-P secret", "Secret", kDataError},
@@ -150,9 +150,8 @@ TEST_F(UnzipTest, EncryptedEntriesAreCheckedByTheirHeaderByteAndTheirCrc)
 
     for (const RawZipEntry& plain : {storedZipEntry("page.svg", data), deflatedZipEntry("page.svg", data)}) {
         SCOPED_TRACE(plain.method == 0 ? "stored" : "deflated");
-        const fs::path archive =
-            writeArchive("raw.zip", rawZipArchive({encryptedZipEntry(plain, kPassword)}));
-        const std::vector<std::tuple<const char*, int, bool>> attempts{
+        const fs::path archive = writeArchive("raw.zip", rawZipArchive({encryptedZipEntry(plain, kPassword)}));
+        const std::vector<std::tuple<const char*, int, bool>> attempts {
             {kPassword, 0, true}, {"wrong", kDataError, false}, {lucky->c_str(), kDataError, false}};
         for (const auto& [password, expected, extracted] : attempts) {
             SCOPED_TRACE(password);
@@ -172,16 +171,16 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
     const std::string okText = "first entry";
     const RawZipEntry ok = storedZipEntry("ok.txt", okText);
     const std::string zeros(8 << 20, '\0');
-    const UnzipLimits small{16, 1 << 20};
+    const UnzipLimits small {16, 1 << 20};
 
     struct Case {
         const char* label;
         std::vector<RawZipEntry> entries;
         std::optional<int> expected; // none: any negative code
         std::map<std::string, std::string> tree;
-        UnzipLimits limits = UnzipLimits{};
+        UnzipLimits limits = UnzipLimits {};
     };
-    const std::map<std::string, std::string> onlyOk{{"dest", "<folder>"}, {"dest/ok.txt", okText}};
+    const std::map<std::string, std::string> onlyOk {{"dest", "<folder>"}, {"dest/ok.txt", okText}};
     RawZipEntry lyingBomb = deflatedZipEntry("bomb.bin", zeros);
     lyingBomb.uncompressedSize = 100;
     RawZipEntry hugeDeclared = storedZipEntry("huge.bin", "tiny");
@@ -191,7 +190,7 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
     RawZipEntry truncated = deflatedZipEntry("cut.bin", m_noise);
     truncated.payload.resize(truncated.payload.size() / 2);
 
-    std::vector<Case> cases{
+    std::vector<Case> cases {
         {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, kFailure, onlyOk},
         {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, kFailure, onlyOk},
         {"climbing folder", {ok, storedZipEntry("../evil/", "")}, kFailure, onlyOk},
@@ -204,11 +203,8 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
         {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, kFailure, onlyOk},
         {"empty name", {ok, storedZipEntry("", "x")}, kFailure, onlyOk},
         {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, onlyOk},
-        {"too many entries",
-         {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")},
-         kFailure,
-         {},
-         UnzipLimits{2, 1 << 20}},
+        {"too many entries", {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")}, kFailure, {},
+            UnzipLimits {2, 1 << 20}},
         {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, kFailure, onlyOk, small},
         {"declared size beyond the byte limit", {ok, hugeDeclared}, kFailure, onlyOk, small},
         {"declared size beyond the data", {ok, hugeDeclared}, kCrcError, onlyOk},
@@ -217,15 +213,9 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
         {"truncated deflate data", {ok, truncated}, std::nullopt, onlyOk},
         {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, kFailure, onlyOk},
         {"odd but contained names",
-         {ok, storedZipEntry("..a/b..txt", "y"), storedZipEntry(".hidden", "z"), storedZipEntry("x//y.txt", "w")},
-         0,
-         {{"dest", "<folder>"},
-          {"dest/ok.txt", okText},
-          {"dest/..a", "<folder>"},
-          {"dest/..a/b..txt", "y"},
-          {"dest/.hidden", "z"},
-          {"dest/x", "<folder>"},
-          {"dest/x/y.txt", "w"}}},
+            {ok, storedZipEntry("..a/b..txt", "y"), storedZipEntry(".hidden", "z"), storedZipEntry("x//y.txt", "w")}, 0,
+            {{"dest", "<folder>"}, {"dest/ok.txt", okText}, {"dest/..a", "<folder>"}, {"dest/..a/b..txt", "y"},
+                {"dest/.hidden", "z"}, {"dest/x", "<folder>"}, {"dest/x/y.txt", "w"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -249,15 +239,14 @@ TEST_F(UnzipTest, ArchivesThatCannotBeOpenedAndEmptyArchives)
 {
     const fs::path destination = path("out");
     EXPECT_EQ(Unzip(path("missing.zip").c_str(), destination.c_str(), nullptr, nullptr, nullptr), kBadArchive);
-    EXPECT_EQ(Unzip(writeArchive("text.zip", m_text).c_str(), destination.c_str(), nullptr, nullptr, nullptr),
-              kBadArchive);
+    EXPECT_EQ(
+        Unzip(writeArchive("text.zip", m_text).c_str(), destination.c_str(), nullptr, nullptr, nullptr), kBadArchive);
     const std::string whole = rawZipArchive({storedZipEntry("a.txt", m_text)});
-    EXPECT_EQ(Unzip(writeArchive("cut.zip", whole.substr(0, whole.size() - 30)).c_str(), destination.c_str(),
-                    nullptr, nullptr, nullptr),
-              kBadArchive);
-    EXPECT_EQ(Unzip(writeArchive("empty.zip", rawZipArchive({})).c_str(), destination.c_str(), nullptr, nullptr,
-                    nullptr),
-              0);
+    EXPECT_EQ(Unzip(writeArchive("cut.zip", whole.substr(0, whole.size() - 30)).c_str(), destination.c_str(), nullptr,
+                  nullptr, nullptr),
+        kBadArchive);
+    EXPECT_EQ(
+        Unzip(writeArchive("empty.zip", rawZipArchive({})).c_str(), destination.c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_FALSE(fs::exists(destination));
 }
 
@@ -279,12 +268,11 @@ TEST_F(UnzipTest, ProgressReportsEveryEntryInArchiveOrder)
         static_cast<std::vector<std::tuple<int, int, std::string>>*>(user)->emplace_back(current, total, name);
         return 1; // ignored by extraction
     };
-    const fs::path archive = writeArchive("a.zip", rawZipArchive({storedZipEntry("f/", ""),
-                                                                  storedZipEntry("f/a.txt", "a"),
-                                                                  storedZipEntry("b.txt", "b")}));
+    const fs::path archive = writeArchive("a.zip",
+        rawZipArchive({storedZipEntry("f/", ""), storedZipEntry("f/a.txt", "a"), storedZipEntry("b.txt", "b")}));
     ASSERT_EQ(Unzip(archive.c_str(), path("out").c_str(), record, &calls, nullptr), 0);
-    EXPECT_EQ(calls, (std::vector<std::tuple<int, int, std::string>>{
-                         {1, 3, "f/"}, {2, 3, "f/a.txt"}, {3, 3, "b.txt"}}));
+    EXPECT_EQ(
+        calls, (std::vector<std::tuple<int, int, std::string>> {{1, 3, "f/"}, {2, 3, "f/a.txt"}, {3, 3, "b.txt"}}));
 }
 
 } // namespace

@@ -49,8 +49,8 @@ protected:
     }
 
     TempFolder m_root;
-    std::string m_content = std::string("<?xml version=\"1.0\"?>\n<document>\n") +
-                            std::string(2000, 'x') + "</document>\n";
+    std::string m_content =
+        std::string("<?xml version=\"1.0\"?>\n<document>\n") + std::string(2000, 'x') + "</document>\n";
     std::string m_picture = noiseBytes(20000, 7);
     std::time_t m_contentTime = 0;
 };
@@ -68,11 +68,11 @@ TEST_F(ZipPackTest, ZipNamesEntriesAfterTheFolderWithFolderEntriesFirstAndUnpack
     ASSERT_EQ(listing.entries.size(), 4U);
     EXPECT_EQ(listing.entries.front().name, "data/");
     EXPECT_EQ(entryNames(listing),
-              (std::set<std::string>{"data/", "data/content.xml", "data/images/", "data/images/x.png"}));
+        (std::set<std::string> {"data/", "data/content.xml", "data/images/", "data/images/x.png"}));
     const auto position = [&](const std::string& name) {
-        return std::find_if(listing.entries.begin(), listing.entries.end(),
-                            [&](const ListedEntry& entry) { return entry.name == name; }) -
-               listing.entries.begin();
+        return std::find_if(listing.entries.begin(), listing.entries.end(), [&](const ListedEntry& entry) {
+            return entry.name == name;
+        }) - listing.entries.begin();
     };
     EXPECT_LT(position("data/images/"), position("data/images/x.png"));
     for (const ListedEntry& entry : listing.entries) {
@@ -84,20 +84,17 @@ TEST_F(ZipPackTest, ZipNamesEntriesAfterTheFolderWithFolderEntriesFirstAndUnpack
         }
     }
 
-    const std::map<std::string, std::string> expected{{"data", "<folder>"},
-                                                      {"data/content.xml", m_content},
-                                                      {"data/images", "<folder>"},
-                                                      {"data/images/x.png", m_picture}};
+    const std::map<std::string, std::string> expected {{"data", "<folder>"}, {"data/content.xml", m_content},
+        {"data/images", "<folder>"}, {"data/images/x.png", m_picture}};
     const fs::path ours = path("ours");
     ASSERT_EQ(Unzip(archive.c_str(), ours.c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(treeOf(ours), expected);
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(::stat((ours / "data" / "content.xml").c_str(), &status), 0);
     EXPECT_EQ(status.st_mtime, m_contentTime);
 
     const fs::path theirs = path("theirs");
-    ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())),
-              0);
+    ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())), 0);
     EXPECT_EQ(treeOf(theirs), expected);
 }
 
@@ -109,11 +106,10 @@ TEST_F(ZipPackTest, FlatPackagesHaveTheSettingsOfTheirFormat)
         int levelBits;
         std::string comment;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         {"ZipForDZV", [](const char* src, const char* dst) { return ZipForDZV(src, dst, nullptr, nullptr); },
-         kLevelBits, "version2.0_0.0"},
-        {"ZipForCFF", [](const char* src, const char* dst) { return ZipForCFF(src, dst, nullptr, nullptr); }, 0,
-         ""},
+            kLevelBits, "version2.0_0.0"},
+        {"ZipForCFF", [](const char* src, const char* dst) { return ZipForCFF(src, dst, nullptr, nullptr); }, 0, ""},
     };
     const fs::path package = path("package");
     writeFile(package / "page_001.svg", "<svg/>" + std::string(3000, ' '));
@@ -130,7 +126,7 @@ TEST_F(ZipPackTest, FlatPackagesHaveTheSettingsOfTheirFormat)
         ASSERT_TRUE(listing.readable);
         EXPECT_TRUE(listing.intact);
         EXPECT_EQ(listing.comment, c.comment);
-        EXPECT_EQ(entryNames(listing), (std::set<std::string>{"page_001.svg", "b.png", "images/c.png"}));
+        EXPECT_EQ(entryNames(listing), (std::set<std::string> {"page_001.svg", "b.png", "images/c.png"}));
         for (const ListedEntry& entry : listing.entries) {
             EXPECT_EQ(entry.method, 8) << entry.name;
             EXPECT_EQ(entry.flags & kLevelBits, c.levelBits) << entry.name;
@@ -142,7 +138,7 @@ TEST_F(ZipPackTest, SourcePathBoundsAndMissingFolders)
 {
     using Pack = std::function<int(const char*, const char*)>;
     // A folder that does not exist packs nothing but, with folder entries, its own entry.
-    const std::vector<std::tuple<const char*, Pack, std::size_t>> packers{
+    const std::vector<std::tuple<const char*, Pack, std::size_t>> packers {
         {"Zip", [](const char* s, const char* d) { return Zip(s, d, nullptr, nullptr, 1, 1); }, 1},
         {"ZipForCFF", [](const char* s, const char* d) { return ZipForCFF(s, d, nullptr, nullptr); }, 0},
         {"ZipForDZV", [](const char* s, const char* d) { return ZipForDZV(s, d, nullptr, nullptr); }, 0},
@@ -153,9 +149,8 @@ TEST_F(ZipPackTest, SourcePathBoundsAndMissingFolders)
         std::string source;
         int expected;
     };
-    const std::vector<Case> cases{
-        {"", kFailure},
-        {pathOfLength(1023), kFailure},
+    const std::vector<Case> cases {
+        {"", kFailure}, {pathOfLength(1023), kFailure},
         {pathOfLength(1022), 0}, // does not exist: an archive without entries
     };
     for (const auto& [label, pack, missingFolderEntries] : packers) {

@@ -28,10 +28,10 @@ std::string noiseBytes(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
-std::time_t setLocalModificationTime(const fs::path& path, int year, int month, int day, int hour, int minute,
-                                     int second)
+std::time_t setLocalModificationTime(
+    const fs::path& path, int year, int month, int day, int hour, int minute, int second)
 {
-    std::tm local{};
+    std::tm local {};
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
     local.tm_mday = day;
@@ -40,7 +40,7 @@ std::time_t setLocalModificationTime(const fs::path& path, int year, int month, 
     local.tm_sec = second;
     local.tm_isdst = -1;
     const std::time_t stamp = std::mktime(&local);
-    const std::array<timespec, 2> times{timespec{stamp, 0}, timespec{stamp, 0}};
+    const std::array<timespec, 2> times {timespec {stamp, 0}, timespec {stamp, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
     return stamp;
 }
@@ -76,11 +76,11 @@ int runCommand(const std::string& command, std::string* output)
     };
     int status = -1;
     {
-        const std::unique_ptr<std::FILE, PipeCloser> pipe{::popen(command.c_str(), "r"), PipeCloser{&status}};
+        const std::unique_ptr<std::FILE, PipeCloser> pipe {::popen(command.c_str(), "r"), PipeCloser {&status}};
         if (!pipe) {
             return -1;
         }
-        std::array<char, 4096> buffer{};
+        std::array<char, 4096> buffer {};
         std::size_t count = 0;
         while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) {
             if (output != nullptr) {

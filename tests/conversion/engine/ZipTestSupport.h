@@ -16,8 +16,8 @@ namespace ziptest {
 // Deterministic bytes that do not compress.
 std::string noiseBytes(std::size_t size, std::uint32_t seed);
 // Sets a file's modification time to the given local date and time; answers the time stamp.
-std::time_t setLocalModificationTime(const boost::filesystem::path& path, int year, int month, int day, int hour,
-                                     int minute, int second);
+std::time_t setLocalModificationTime(
+    const boost::filesystem::path& path, int year, int month, int day, int hour, int minute, int second);
 
 // Relative paths of the regular files below the root.
 std::vector<std::string> filesBelow(const boost::filesystem::path& root);

@@ -41,7 +41,7 @@ public:
     {
         return step("zip", [this] {
             writeFile(getZipDstPath() / getWriteDstPath().filename(),
-                      "package of " + readFile(getConvertFromZAMDstPath() / "data" / "content.xml"));
+                "package of " + readFile(getConvertFromZAMDstPath() / "data" / "content.xml"));
         });
     }
 
@@ -69,9 +69,9 @@ TEST(ConverterTwins, BehaveAsTheFreeFunctions)
 {
     CBaseConverter converter;
     EXPECT_EQ(converter.convertHexValue(300), "12c");
-    EXPECT_EQ(converter.splitWithSeparator("a,,b", ","), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(converter.splitWithSeparator("a,,b", ","), (std::vector<std::string> {"a", "", "b"}));
     EXPECT_EQ(converter.convertPointForZAM(std::string("1 2 ")), "1,2");
-    EXPECT_EQ(converter.convertPointList("1,2 3", " "), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(converter.convertPointList("1,2 3", " "), (std::vector<std::string> {"1", "2"}));
     EXPECT_EQ(converter.eraseSuffixString("80t", "pt"), "8");
     EXPECT_EQ(converter.erasePrefixString("abc", "images/"), "");
     OXMNumberMap rect;
@@ -108,7 +108,7 @@ protected:
     TemporaryFolder folder;
     fs::path working = folder.path() / "private" / "OXMFolder";
     fs::path data = working / "data";
-    TestTools tools{working};
+    TestTools tools {working};
     TestConverter converter;
 };
 
@@ -119,13 +119,13 @@ TEST_F(Pipelines, ReadReplacesTheNativeFolderWithTheBuild)
     converter.addCopyFile("a", "b");
 
     ASSERT_TRUE(converter.readProcess());
-    EXPECT_EQ(converter.calls, (std::vector<std::string>{"unzip", "convertToZAM"}));
+    EXPECT_EQ(converter.calls, (std::vector<std::string> {"unzip", "convertToZAM"}));
     EXPECT_TRUE(converter.m_copyFiles.empty());
-    EXPECT_EQ(entries(data), (std::vector<std::string>{"content.xml", "images"}));
+    EXPECT_EQ(entries(data), (std::vector<std::string> {"content.xml", "images"}));
     EXPECT_EQ(readFile(data / "images" / "bgimage_1.png"), "png");
     // The working files stay until the next conversion.
-    EXPECT_EQ(entries(working), (std::vector<std::string>{"data", "process1", "process2"}));
-    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string>{"page.svg"}));
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"data", "process1", "process2"}));
+    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string> {"page.svg"}));
 }
 
 TEST_F(Pipelines, ReadStopsAtTheFirstStepThatFails)
@@ -133,9 +133,9 @@ TEST_F(Pipelines, ReadStopsAtTheFirstStepThatFails)
     writeFile(data / "content.xml", "previous");
     converter.outcomes["unzip"] = TestConverter::Outcome::answerFalse;
     EXPECT_FALSE(converter.readProcess());
-    EXPECT_EQ(converter.calls, (std::vector<std::string>{"unzip"}));
+    EXPECT_EQ(converter.calls, (std::vector<std::string> {"unzip"}));
     EXPECT_FALSE(fs::exists(data));
-    EXPECT_EQ(entries(working), (std::vector<std::string>{"process1"}));
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"process1"}));
 
     TestConverter raising;
     raising.setReadDstPath(data);
@@ -146,7 +146,7 @@ TEST_F(Pipelines, ReadStopsAtTheFirstStepThatFails)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Z_DATA_ERROR");
     }
-    EXPECT_EQ(raising.calls, (std::vector<std::string>{"unzip", "convertToZAM"}));
+    EXPECT_EQ(raising.calls, (std::vector<std::string> {"unzip", "convertToZAM"}));
     EXPECT_FALSE(fs::exists(data));
 
     // The base's own format steps answer false.
@@ -166,13 +166,13 @@ TEST_F(Pipelines, WriteReplacesTheTargetWithTheNewPackage)
     fs::permissions(folder.path() / "out" / "saved.iwb", fs::perms::owner_read | fs::perms::owner_write);
 
     ASSERT_TRUE(converter.writeProcess());
-    EXPECT_EQ(converter.calls, (std::vector<std::string>{"convertFromZAM", "zip"}));
+    EXPECT_EQ(converter.calls, (std::vector<std::string> {"convertFromZAM", "zip"}));
     EXPECT_EQ(readFile(folder.path() / "out" / "saved.iwb"), "package of <zam version=\"2\"/>");
     EXPECT_EQ(fs::status(folder.path() / "out" / "saved.iwb").permissions() & fs::perms::all_all,
-              fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(entries(folder.path() / "out"), (std::vector<std::string>{"saved.iwb"}));
-    EXPECT_EQ(entries(working), (std::vector<std::string>{"data", "process1", "process2"}));
-    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string>{"data"}));
+        fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(folder.path() / "out"), (std::vector<std::string> {"saved.iwb"}));
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"data", "process1", "process2"}));
+    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string> {"data"}));
 
     // A new target is created too.
     TestConverter second;
@@ -199,7 +199,7 @@ TEST_F(Pipelines, TargetsWithTheLongestValidNameAreReplaced)
         writer.setWriteDstPath(target);
         ASSERT_TRUE(writer.writeProcess()) << before;
         EXPECT_EQ(readFile(target), "package of <zam/>");
-        EXPECT_EQ(entries(target.parent_path()), std::vector<std::string>{name});
+        EXPECT_EQ(entries(target.parent_path()), std::vector<std::string> {name});
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(Pipelines, FailedWriteLeavesTheTargetAlone)
             }
             EXPECT_EQ(writer.calls.back(), failing);
             EXPECT_EQ(readFile(target), "user's file") << failing;
-            EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string>{"saved.iwb"}));
+            EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string> {"saved.iwb"}));
         }
     }
 }
@@ -234,7 +234,7 @@ TEST_F(Pipelines, MissingPackageLeavesTheTargetAlone)
     converter.outcomes["zip"] = TestConverter::Outcome::skipWork;
     EXPECT_THROW(converter.writeProcess(), std::runtime_error);
     EXPECT_EQ(readFile(target), "user's file");
-    EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string>{"saved.iwb"}));
+    EXPECT_EQ(entries(target.parent_path()), (std::vector<std::string> {"saved.iwb"}));
 }
 
 TEST_F(Pipelines, SetUpStepsOnTheWorkingFolder)
@@ -250,7 +250,7 @@ TEST_F(Pipelines, SetUpStepsOnTheWorkingFolder)
         fs::create_directories(working / name);
     }
     EXPECT_TRUE(converter.writeSetup());
-    EXPECT_EQ(entries(working), (std::vector<std::string>{"da", "data"}));
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"da", "data"}));
 
     converter.setWriteSrcPath(folder.path() / "elsewhere");
     EXPECT_TRUE(converter.writeSetup());
@@ -336,9 +336,9 @@ TEST_F(Queues, AFailingCreatorStopsTheRest)
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "file create error");
     }
-    EXPECT_EQ(entries(destination / "images"), (std::vector<std::string>{"a.png", "note_1.txt", "note_2.txt"}));
-    EXPECT_EQ(creators[0]->m_result, (OXMAttrMap{{"file", "./images/note_1.txt"}}));
-    EXPECT_EQ(creators[1]->m_result, (OXMAttrMap{{"file", "./images/note_2.txt"}}));
+    EXPECT_EQ(entries(destination / "images"), (std::vector<std::string> {"a.png", "note_1.txt", "note_2.txt"}));
+    EXPECT_EQ(creators[0]->m_result, (OXMAttrMap {{"file", "./images/note_1.txt"}}));
+    EXPECT_EQ(creators[1]->m_result, (OXMAttrMap {{"file", "./images/note_2.txt"}}));
     EXPECT_TRUE(creators[2]->m_result.empty());
     EXPECT_TRUE(creators[3]->m_result.empty());
 }

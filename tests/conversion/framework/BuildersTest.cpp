@@ -58,76 +58,44 @@ TEST_F(Builders, AttributesInTheirFixedOrder)
     ASSERT_TRUE(converter.makeRootPTree(tree, "1.0", "Quillan 1.0", "Linux", "2024", "1280", "800", "1"));
     EXPECT_EQ(tree.data(), "");
     EXPECT_EQ(tree.size(), 1u);
-    EXPECT_EQ(attributes(tree), (Pairs{{"xmlns:zam", "http://www.w3.org/2001/XMLSchema-instance"},
-                                       {"file-type", "zam-data"},
-                                       {"version", "1.0"},
-                                       {"application", "Quillan 1.0"},
-                                       {"os", "Linux"},
-                                       {"date", "2024"},
-                                       {"width", "1280"},
-                                       {"height", "800"},
-                                       {"screen", "1"}}));
+    EXPECT_EQ(attributes(tree),
+        (Pairs {{"xmlns:zam", "http://www.w3.org/2001/XMLSchema-instance"}, {"file-type", "zam-data"},
+            {"version", "1.0"}, {"application", "Quillan 1.0"}, {"os", "Linux"}, {"date", "2024"}, {"width", "1280"},
+            {"height", "800"}, {"screen", "1"}}));
 
     ASSERT_TRUE(converter.makePagePTree(tree, "", "3", {}));
-    EXPECT_EQ(attributes(tree), (Pairs{{"bg-color", "none"}, {"bg-type", "3"}}));
+    EXPECT_EQ(attributes(tree), (Pairs {{"bg-color", "none"}, {"bg-type", "3"}}));
     ASSERT_TRUE(converter.makePagePTree(tree, "#ff00ff00", "", {"./images/a.png", "./images/b.png", "./images/c.png"}));
     EXPECT_EQ(attributes(tree),
-              (Pairs{{"bg-color", "#ff00ff00"}, {"bg-image", "./images/a.png"}, {"bg-image2", "./images/b.png"}}));
+        (Pairs {{"bg-color", "#ff00ff00"}, {"bg-image", "./images/a.png"}, {"bg-image2", "./images/b.png"}}));
 
-    ASSERT_TRUE(converter.makeLinePTree(tree, "10", "20", "30", "40", "#ff000000", "2", "5,5", "round", "arrow", "",
-                                        "rotate(0.000000)", "0", true));
-    EXPECT_EQ(attributes(tree), (Pairs{{"x1", "10"},
-                                       {"x2", "20"},
-                                       {"y1", "30"},
-                                       {"y2", "40"},
-                                       {"stroke", "#ff000000"},
-                                       {"stroke-width", "2"},
-                                       {"stroke-dasharray", "5,5"},
-                                       {"stroke-linecap", "round"},
-                                       {"stroke-lineshape-start", "arrow"},
-                                       {"transform", "rotate(0.000000)"},
-                                       {"infinity", "0"}}));
+    ASSERT_TRUE(converter.makeLinePTree(
+        tree, "10", "20", "30", "40", "#ff000000", "2", "5,5", "round", "arrow", "", "rotate(0.000000)", "0", true));
+    EXPECT_EQ(attributes(tree),
+        (Pairs {{"x1", "10"}, {"x2", "20"}, {"y1", "30"}, {"y2", "40"}, {"stroke", "#ff000000"}, {"stroke-width", "2"},
+            {"stroke-dasharray", "5,5"}, {"stroke-linecap", "round"}, {"stroke-lineshape-start", "arrow"},
+            {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
 
-    ASSERT_TRUE(converter.makeRectPTree(tree, "1", "2", "3", "4", "#00000000", "0", "#ff000000", "1", "", "butt",
-                                        "miter", "rotate(0)", "0", true));
-    EXPECT_EQ(attributes(tree), (Pairs{{"x", "1"},
-                                       {"y", "2"},
-                                       {"width", "3"},
-                                       {"height", "4"},
-                                       {"stroke", "#ff000000"},
-                                       {"stroke-width", "1"},
-                                       {"fill", "#00000000"},
-                                       {"rectangle-type", "0"},
-                                       {"stroke-linecap", "butt"},
-                                       {"stroke-linejoin", "miter"},
-                                       {"transform", "rotate(0)"},
-                                       {"infinity", "0"}}));
+    ASSERT_TRUE(converter.makeRectPTree(
+        tree, "1", "2", "3", "4", "#00000000", "0", "#ff000000", "1", "", "butt", "miter", "rotate(0)", "0", true));
+    EXPECT_EQ(attributes(tree),
+        (Pairs {{"x", "1"}, {"y", "2"}, {"width", "3"}, {"height", "4"}, {"stroke", "#ff000000"}, {"stroke-width", "1"},
+            {"fill", "#00000000"}, {"rectangle-type", "0"}, {"stroke-linecap", "butt"}, {"stroke-linejoin", "miter"},
+            {"transform", "rotate(0)"}, {"infinity", "0"}}));
 
-    ASSERT_TRUE(converter.makeEllipsePTree(tree, "1", "2", "3", "4", "s", "1", "2,2", "round", "f", "1", "r", "0",
-                                           false));
-    EXPECT_EQ(attributes(tree), (Pairs{{"x", "1"},
-                                       {"y", "2"},
-                                       {"width", "3"},
-                                       {"height", "4"},
-                                       {"stroke", "s"},
-                                       {"stroke-width", "1"},
-                                       {"fill", "f"},
-                                       {"ellipse-type", "1"},
-                                       {"transform", "r"},
-                                       {"infinity", "0"}}));
+    ASSERT_TRUE(
+        converter.makeEllipsePTree(tree, "1", "2", "3", "4", "s", "1", "2,2", "round", "f", "1", "r", "0", false));
+    EXPECT_EQ(attributes(tree),
+        (Pairs {{"x", "1"}, {"y", "2"}, {"width", "3"}, {"height", "4"}, {"stroke", "s"}, {"stroke-width", "1"},
+            {"fill", "f"}, {"ellipse-type", "1"}, {"transform", "r"}, {"infinity", "0"}}));
 
     ASSERT_TRUE(converter.makeLinkPTree(tree, "1", "2", "3", "4", "", "#ff000000", "http://a", "r", "0"));
-    EXPECT_EQ(attributes(tree), (Pairs{{"x", "1"},
-                                       {"y", "2"},
-                                       {"width", "3"},
-                                       {"height", "4"},
-                                       {"transform", "r"},
-                                       {"infinity", "0"},
-                                       {"fill", "#ff000000"},
-                                       {"link", "http://a"}}));
+    EXPECT_EQ(attributes(tree),
+        (Pairs {{"x", "1"}, {"y", "2"}, {"width", "3"}, {"height", "4"}, {"transform", "r"}, {"infinity", "0"},
+            {"fill", "#ff000000"}, {"link", "http://a"}}));
 
     ASSERT_TRUE(converter.makeImagePTree(tree, "1", "2", "3", "4", "./images/g.png", "r", "1"));
-    EXPECT_EQ(attributes(tree).back(), (std::pair<std::string, std::string>{"image", "./images/g.png"}));
+    EXPECT_EQ(attributes(tree).back(), (std::pair<std::string, std::string> {"image", "./images/g.png"}));
     ASSERT_TRUE(converter.makeVideoPTree(tree, "1", "2", "3", "4", "file:///v.mov", "r", "1"));
     EXPECT_EQ(attributes(tree).size(), 7u);
 }
@@ -135,19 +103,16 @@ TEST_F(Builders, AttributesInTheirFixedOrder)
 TEST_F(Builders, LineStyleFlagGatesTheOptionalAttributes)
 {
     pt::ptree withoutFlag;
-    ASSERT_TRUE(converter.makePolylinePTree(withoutFlag, "0,0,1,1", "s", "2", "4,4", "round", "a", "b", "r", "0",
-                                            false));
+    ASSERT_TRUE(
+        converter.makePolylinePTree(withoutFlag, "0,0,1,1", "s", "2", "4,4", "round", "a", "b", "r", "0", false));
     EXPECT_EQ(attributes(withoutFlag),
-              (Pairs{{"points", "0,0,1,1"}, {"stroke", "s"}, {"stroke-width", "2"}, {"transform", "r"}, {"infinity", "0"}}));
+        (Pairs {{"points", "0,0,1,1"}, {"stroke", "s"}, {"stroke-width", "2"}, {"transform", "r"}, {"infinity", "0"}}));
 
     pt::ptree withFlag;
     ASSERT_TRUE(converter.makePolylinePTree(withFlag, "0,0,1,1", "s", "2", "", "round", "", "", "r", "0", true));
-    EXPECT_EQ(attributes(withFlag), (Pairs{{"points", "0,0,1,1"},
-                                           {"stroke", "s"},
-                                           {"stroke-width", "2"},
-                                           {"stroke-linecap", "round"},
-                                           {"transform", "r"},
-                                           {"infinity", "0"}}));
+    EXPECT_EQ(attributes(withFlag),
+        (Pairs {{"points", "0,0,1,1"}, {"stroke", "s"}, {"stroke-width", "2"}, {"stroke-linecap", "round"},
+            {"transform", "r"}, {"infinity", "0"}}));
 
     pt::ptree first;
     pt::ptree second;
@@ -161,7 +126,7 @@ TEST_F(Builders, LineStyleFlagGatesTheOptionalAttributes)
 class RectOverride : public CBaseConverter {
 public:
     bool makePTreeFromRect(ptree& tree, const std::string& x, const std::string&, const std::string&,
-                           const std::string&, const std::string&, const std::string&) override
+        const std::string&, const std::string&, const std::string&) override
     {
         if (x == "refuse") {
             return false;
@@ -178,9 +143,9 @@ TEST_F(Builders, PictureLinkAndVideoBuildTheirBoxThroughTheOverridableSlot)
     RectOverride custom;
     pt::ptree tree;
     ASSERT_TRUE(custom.makeImagePTree(tree, "7", "", "", "", "a.png", "", ""));
-    EXPECT_EQ(attributes(tree), (Pairs{{"box", "7"}, {"image", "a.png"}}));
+    EXPECT_EQ(attributes(tree), (Pairs {{"box", "7"}, {"image", "a.png"}}));
     ASSERT_TRUE(custom.makeVideoPTree(tree, "8", "", "", "", "v", "", ""));
-    EXPECT_EQ(attributes(tree), (Pairs{{"box", "8"}, {"link", "v"}}));
+    EXPECT_EQ(attributes(tree), (Pairs {{"box", "8"}, {"link", "v"}}));
 
     pt::ptree untouched = previousContent();
     EXPECT_FALSE(custom.makeLinkPTree(untouched, "refuse", "", "", "", "t", "f", "l", "", ""));

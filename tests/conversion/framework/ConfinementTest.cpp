@@ -78,12 +78,12 @@ protected:
     fs::path secret = folder.path() / "outside" / "secret.txt";
     fs::path working = folder.path() / "private" / "OXMFolder";
     fs::path data = working / "data";
-    TestTools tools{working};
+    TestTools tools {working};
     CBaseConverter converter;
 };
 
 const char* const kCraftedReferences[] = {"../../outside/secret.txt", "../../../outside/secret.txt",
-                                          "images/../../../outside/secret.txt", "/etc/passwd", "/dev/null"};
+    "images/../../../outside/secret.txt", "/etc/passwd", "/dev/null"};
 
 TEST_F(CraftedReferences, PictureCopiesRefuseThem)
 {

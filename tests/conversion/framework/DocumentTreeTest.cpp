@@ -228,8 +228,7 @@ std::string writeXML(const pt::ptree& tree)
 // One conversion step of the tiny format: read, convert, write; the factories live for the step only.
 std::string convertStep(const std::string& source, CBaseConverter* converter)
 {
-    CXMLFactoryScope factories(std::make_unique<TestReaderFactory>(), std::make_unique<TestWriterFactory>(),
-                               converter);
+    CXMLFactoryScope factories(std::make_unique<TestReaderFactory>(), std::make_unique<TestWriterFactory>(), converter);
     const pt::ptree tree = parseXML(source);
     auto reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
     for (const auto& page : reader->m_pageList) {
@@ -262,14 +261,16 @@ TEST_F(DocumentTree, PropertyTreeToReaderTreeToWriterTree)
                                            "<page n=\"1\"><dot x=\"1\" picture=\"a.png\"/><skip/><line x=\"2\"/></page>"
                                            "<page n=\"2\"><group><dot x=\"3\" picture=\"b.png\"/><line/></group></page>"
                                            "</doc>",
-                                           &converter);
+        &converter);
     // The group has no writer of its own in this format, so the second page comes out empty.
-    EXPECT_EQ(output, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                      "<svg title=\"T\"><svg:page n=\"1\"><circle x=\"1\" native=\"1\"/><path x=\"2\" native=\"1\"/>"
-                      "</svg:page><svg:page n=\"2\"/></svg>");
+    EXPECT_EQ(output,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<svg title=\"T\"><svg:page n=\"1\"><circle x=\"1\" native=\"1\"/><path x=\"2\" native=\"1\"/>"
+        "</svg:page><svg:page n=\"2\"/></svg>");
     // Copies requested by the readers reached the running converter, group members included.
-    EXPECT_EQ(converter.copies(), (std::vector<std::pair<std::string, std::string>>{
-                                      {"./images/a.png", "images/a.png"}, {"./images/b.png", "images/b.png"}}));
+    EXPECT_EQ(converter.copies(),
+        (std::vector<std::pair<std::string, std::string>> {
+            {"./images/a.png", "images/a.png"}, {"./images/b.png", "images/b.png"}}));
 }
 
 TEST_F(DocumentTree, FactoriesAreTerminatedWhenAStepFails)

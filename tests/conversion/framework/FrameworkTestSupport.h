@@ -96,7 +96,7 @@ inline std::string localeTestName(const ::testing::TestParamInfo<const char*>& i
     return std::string(info.param) == "C" ? "CLocale" : "CommaDecimalLocale";
 }
 
-#define FRAMEWORK_LOCALE_SUITE(suite) \
+#define FRAMEWORK_LOCALE_SUITE(suite)                                                                                  \
     INSTANTIATE_TEST_SUITE_P(Locales, suite, ::testing::Values("C", "de_DE.UTF-8"), frameworktest::localeTestName)
 
 } // namespace frameworktest

@@ -26,8 +26,8 @@ public:
         auto backend = boost::make_shared<logging::sinks::text_ostream_backend>();
         backend->add_stream(boost::shared_ptr<std::ostream>(&m_stream, boost::null_deleter()));
         m_sink = boost::make_shared<Sink>(backend);
-        m_sink->set_formatter(logging::expressions::stream
-                              << logging::trivial::severity << " " << logging::expressions::smessage);
+        m_sink->set_formatter(
+            logging::expressions::stream << logging::trivial::severity << " " << logging::expressions::smessage);
         logging::core::get()->add_sink(m_sink);
     }
     ~RecordCollector()
@@ -63,14 +63,15 @@ TEST(Logging, StepsLogWithTheConvertersClassName)
         plain.setReadDstPath(folder.path() / "OXMFolder" / "data");
         EXPECT_FALSE(plain.readProcess());
     }
-    EXPECT_EQ(records.text(), "info CBaseConverter::CBaseConverter()\n"
-                              "info CBaseConverter::readProcess() start\n"
-                              "info CBaseConverter::readSetup() start\n"
-                              "info CBaseConverter::readSetup() ended:1\n"
-                              "info CBaseConverter::unzip() start\n"
-                              "info CBaseConverter::unzip() ended:0\n"
-                              "info CBaseConverter::readProcess() ended:0\n"
-                              "info CBaseConverter::~CBaseConverter()\n");
+    EXPECT_EQ(records.text(),
+        "info CBaseConverter::CBaseConverter()\n"
+        "info CBaseConverter::readProcess() start\n"
+        "info CBaseConverter::readSetup() start\n"
+        "info CBaseConverter::readSetup() ended:1\n"
+        "info CBaseConverter::unzip() start\n"
+        "info CBaseConverter::unzip() ended:0\n"
+        "info CBaseConverter::readProcess() ended:0\n"
+        "info CBaseConverter::~CBaseConverter()\n");
 }
 
 TEST(Logging, ErrorsAreLoggedAndRaisedAgain)
@@ -81,8 +82,9 @@ TEST(Logging, ErrorsAreLoggedAndRaisedAgain)
     OXMSetLoggingEnabled(true);
     FailingUnzip converter;
     EXPECT_THROW(converter.readProcess(), std::runtime_error);
-    EXPECT_NE(records.text().find("error (anonymous namespace)::FailingUnzip::readProcess() e:Unzip() returns invalid -1"),
-              std::string::npos)
+    EXPECT_NE(
+        records.text().find("error (anonymous namespace)::FailingUnzip::readProcess() e:Unzip() returns invalid -1"),
+        std::string::npos)
         << records.text();
 }
 

@@ -45,12 +45,12 @@ TEST_P(TreeHelpers, LookupsTakeTheFirstMatch)
     ASSERT_TRUE(findAttribute(element));
     EXPECT_EQ(getAttribute(*findAttribute(element), "x"), "1");
     EXPECT_EQ(getAttribute(*findAttribute(element), "z"), "");
-    EXPECT_EQ(getAttrMap(element), (OXMAttrMap{{"x", "3"}, {"y", "2"}}));
+    EXPECT_EQ(getAttrMap(element), (OXMAttrMap {{"x", "3"}, {"y", "2"}}));
 }
 
 TEST_P(TreeHelpers, AttributesAreWrittenInListOrder)
 {
-    const OXMAttrList list{{"version", "1.0"}, {"date", ""}};
+    const OXMAttrList list {{"version", "1.0"}, {"date", ""}};
     struct Case {
         OXMAttrMap values;
         bool writeEmpty;
@@ -75,19 +75,19 @@ TEST_P(TreeHelpers, AttributesAreWrittenInListOrder)
     pt::ptree element;
     makeAttrTree(element, {{"b", "1"}, {"a", "2"}}, {}, false);
     makeAttrTree(element, {{"a", "3"}, {"b", "4"}, {"c", "5"}}, {}, false);
-    EXPECT_EQ(attributeNames(element), (std::vector<std::string>{"b", "a", "c"}));
-    EXPECT_EQ(getAttrMap(element), (OXMAttrMap{{"a", "3"}, {"b", "4"}, {"c", "5"}}));
+    EXPECT_EQ(attributeNames(element), (std::vector<std::string> {"b", "a", "c"}));
+    EXPECT_EQ(getAttrMap(element), (OXMAttrMap {{"a", "3"}, {"b", "4"}, {"c", "5"}}));
 }
 
 TEST_P(TreeHelpers, MergingMaps)
 {
-    OXMAttrMap target{{"a", "1"}, {"b", "2"}};
+    OXMAttrMap target {{"a", "1"}, {"b", "2"}};
     mergeMap(target, {{"b", "20"}, {"", "skipped"}, {"c", "3"}});
-    EXPECT_EQ(target, (OXMAttrMap{{"a", "1"}, {"b", "20"}, {"c", "3"}}));
+    EXPECT_EQ(target, (OXMAttrMap {{"a", "1"}, {"b", "20"}, {"c", "3"}}));
 
-    OXMAttrList list{{"x", "0"}, {"y", "0"}, {"x", "1"}};
+    OXMAttrList list {{"x", "0"}, {"y", "0"}, {"x", "1"}};
     mergeMap(list, {{"x", "9"}, {"z", "7"}});
-    EXPECT_EQ(list, (OXMAttrList{{"x", "9"}, {"y", "0"}, {"x", "9"}}));
+    EXPECT_EQ(list, (OXMAttrList {{"x", "9"}, {"y", "0"}, {"x", "9"}}));
 }
 
 TEST_P(TreeHelpers, XMLDeclarationCheck)
@@ -129,16 +129,16 @@ TEST_P(TreeHelpers, XMLFilesAreWrittenWithoutIndentation)
     const auto file = folder.path() / "content.xml";
     writeXMLFile(file, document);
     EXPECT_EQ(readFile(file),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<zam version=\"1.0\" width=\"1280.000000\" title=\"a&lt;b &amp; &quot;c&quot;\">"
-              "<zam:page bg-color=\"#ff000000\"/></zam>");
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<zam version=\"1.0\" width=\"1280.000000\" title=\"a&lt;b &amp; &quot;c&quot;\">"
+        "<zam:page bg-color=\"#ff000000\"/></zam>");
 
     pt::ptree readBack;
     readXMLFile(file, readBack);
     EXPECT_EQ(getAttrMap(readBack.get_child("zam")),
-              (OXMAttrMap{{"version", "1.0"}, {"width", "1280.000000"}, {"title", "a<b & \"c\""}}));
-    EXPECT_EQ(getAttribute(*findAttribute(findElement(findElement(readBack, "zam"), "zam:page")), "bg-color"),
-              "#ff000000");
+        (OXMAttrMap {{"version", "1.0"}, {"width", "1280.000000"}, {"title", "a<b & \"c\""}}));
+    EXPECT_EQ(
+        getAttribute(*findAttribute(findElement(findElement(readBack, "zam"), "zam:page")), "bg-color"), "#ff000000");
 }
 
 FRAMEWORK_LOCALE_SUITE(TreeHelpers);

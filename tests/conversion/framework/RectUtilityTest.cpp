@@ -35,12 +35,12 @@ TEST_P(RectHelpers, BoundingBoxOfAPointList)
     }
 
     for (const char* odd : {"1,2,3", ""}) {
-        OXMNumberMap rect{{"x", 1}};
+        OXMNumberMap rect {{"x", 1}};
         EXPECT_FALSE(convertRectWithPoints(odd, rect)) << odd;
-        EXPECT_EQ(rect, (OXMNumberMap{{"x", 1}}));
+        EXPECT_EQ(rect, (OXMNumberMap {{"x", 1}}));
     }
 
-    OXMNumberMap kept{{"x", 99}};
+    OXMNumberMap kept {{"x", 99}};
     EXPECT_TRUE(convertRectWithPoints("10,20,30,5", kept));
     EXPECT_EQ(kept["x"], 99);
     EXPECT_EQ(kept["width"], 20);

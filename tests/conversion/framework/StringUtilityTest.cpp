@@ -26,8 +26,8 @@ TEST_P(TextHelpers, NumbersAreWrittenAndReadWithAPoint)
         const char* text;
         double value;
     };
-    const Case lenient[] = {{"  12.5abc", 12.5}, {"+3", 3.0},  {"-.5", -0.5}, {"1e3", 1000.0}, {"abc", 0.0},
-                            {"", 0.0},           {"0x1A", 26.0}, {"--1", 0.0}, {"1,5", 1.0},    {"7.", 7.0}};
+    const Case lenient[] = {{"  12.5abc", 12.5}, {"+3", 3.0}, {"-.5", -0.5}, {"1e3", 1000.0}, {"abc", 0.0}, {"", 0.0},
+        {"0x1A", 26.0}, {"--1", 0.0}, {"1,5", 1.0}, {"7.", 7.0}};
     for (const auto& c : lenient) {
         EXPECT_DOUBLE_EQ(OXMReadNumberLenient(c.text), c.value) << c.text;
     }
@@ -55,8 +55,8 @@ TEST_P(TextHelpers, SplitKeepsEmptyPiecesAndMatchesTheWholeSeparator)
     for (const auto& c : cases) {
         EXPECT_EQ(splitWithSeparator(c.text, c.separator), c.expected) << c.text << " / " << c.separator;
     }
-    EXPECT_EQ(splitWithSeparator(std::wstring(L"x;;y;"), std::wstring(L";;")),
-              (std::vector<std::wstring>{L"x", L"y;"}));
+    EXPECT_EQ(
+        splitWithSeparator(std::wstring(L"x;;y;"), std::wstring(L";;")), (std::vector<std::wstring> {L"x", L"y;"}));
 }
 
 TEST_P(TextHelpers, PointListsToTheNativeForm)
@@ -65,18 +65,18 @@ TEST_P(TextHelpers, PointListsToTheNativeForm)
         const char* text;
         const char* expected;
     };
-    const Case cases[] = {{"10 20 30 40 ", "10,20,30,40"}, {"", ""}, {" ", ""}, {"1  2", "1,,2"}, {" 1", ",1"},
-                          {"0,0 5,5", "0,0,5,5"}};
+    const Case cases[] = {
+        {"10 20 30 40 ", "10,20,30,40"}, {"", ""}, {" ", ""}, {"1  2", "1,,2"}, {" 1", ",1"}, {"0,0 5,5", "0,0,5,5"}};
     for (const auto& c : cases) {
         EXPECT_EQ(convertPointForZAM(std::string(c.text)), c.expected) << '"' << c.text << '"';
     }
-    EXPECT_EQ(convertPointForZAM(Strings{}), "");
-    EXPECT_EQ(convertPointForZAM(Strings{"1", "2", "3"}), "1,2,3");
+    EXPECT_EQ(convertPointForZAM(Strings {}), "");
+    EXPECT_EQ(convertPointForZAM(Strings {"1", "2", "3"}), "1,2,3");
 
-    EXPECT_EQ(convertPointList("1,2 3,4 5", " "), (Strings{"1", "2", "3", "4"}));
-    EXPECT_EQ(convertPointList("1,2,3 4,5", " "), (Strings{"4", "5"}));
-    EXPECT_EQ(convertPointList("10,20  30,40", " "), (Strings{"10", "20", "30", "40"}));
-    EXPECT_EQ(convertPointList("a,,b", ","), (Strings{"a", "", "b"}));
+    EXPECT_EQ(convertPointList("1,2 3,4 5", " "), (Strings {"1", "2", "3", "4"}));
+    EXPECT_EQ(convertPointList("1,2,3 4,5", " "), (Strings {"4", "5"}));
+    EXPECT_EQ(convertPointList("10,20  30,40", " "), (Strings {"10", "20", "30", "40"}));
+    EXPECT_EQ(convertPointList("a,,b", ","), (Strings {"a", "", "b"}));
 }
 
 TEST_P(TextHelpers, PrefixAndSuffixTestOnlyOneCharacter)
@@ -87,16 +87,14 @@ TEST_P(TextHelpers, PrefixAndSuffixTestOnlyOneCharacter)
         const char* expected;
     };
     const Case suffixes[] = {{"800pt", "pt", "800"}, {"rotate(45)", ")", "rotate(45"}, {"80t", "pt", "8"},
-                             {"", "pt", ""},         {"800", "pt", "800"},             {"x", "", "x"}};
+        {"", "pt", ""}, {"800", "pt", "800"}, {"x", "", "x"}};
     for (const auto& c : suffixes) {
         EXPECT_EQ(eraseSuffixString(c.text, c.affix), c.expected) << c.text;
     }
     EXPECT_THROW(eraseSuffixString("t", "pt"), std::out_of_range);
 
     const Case prefixes[] = {{"rotate(45)", "rotate(", "45)"}, {"./images/a.png", "./", "images/a.png"},
-                             {"abc", "images/", ""},           {"45", "rotate(", "45"},
-                             {"", "./", ""},                   {"#abc", "#", "abc"},
-                             {"x", "", "x"}};
+        {"abc", "images/", ""}, {"45", "rotate(", "45"}, {"", "./", ""}, {"#abc", "#", "abc"}, {"x", "", "x"}};
     for (const auto& c : prefixes) {
         EXPECT_EQ(erasePrefixString(c.text, c.affix), c.expected) << c.text;
     }
@@ -104,8 +102,8 @@ TEST_P(TextHelpers, PrefixAndSuffixTestOnlyOneCharacter)
 
 TEST_P(TextHelpers, HexValues)
 {
-    const std::pair<std::int32_t, const char*> cases[] = {{0, "00"},    {5, "05"},    {10, "0a"},        {77, "4d"},
-                                                          {255, "ff"},  {256, "100"}, {300, "12c"},      {-1, "ffffffff"}};
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "00"}, {5, "05"}, {10, "0a"}, {77, "4d"}, {255, "ff"}, {256, "100"}, {300, "12c"}, {-1, "ffffffff"}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(convertHexValue(value), expected) << value;
     }
@@ -123,7 +121,7 @@ TEST_P(TextHelpers, Colours)
         const char* alpha;
     };
     const Case alphas[] = {{"#80FF0000", "0.501961"}, {"#FF000000", "1.000000"}, {"#ff000000", "1.000000"},
-                           {"#", "0.000000"},         {"#8Z0000", "0.031373"},   {"#ZZ0000", "0.000000"}};
+        {"#", "0.000000"}, {"#8Z0000", "0.031373"}, {"#ZZ0000", "0.000000"}};
     for (const auto& c : alphas) {
         EXPECT_EQ(convertAlphaColor(c.color), c.alpha) << c.color;
     }
@@ -145,8 +143,8 @@ TEST_P(TextHelpers, FontSizesSnapToTheNativeList)
         const char* expected;
     };
     const Case cases[] = {{"13", "12.000000"}, {"15", "14.000000"}, {"32", "28.000000"}, {"60", "48.000000"},
-                          {"100", "72.000000"}, {"0", "8.000000"},  {"-5", "8.000000"},  {"abc", "8.000000"},
-                          {"8.5", "8.000000"}, {"70", "72.000000"}, {"10.6", "11.000000"}, {" 24pt", "24.000000"}};
+        {"100", "72.000000"}, {"0", "8.000000"}, {"-5", "8.000000"}, {"abc", "8.000000"}, {"8.5", "8.000000"},
+        {"70", "72.000000"}, {"10.6", "11.000000"}, {" 24pt", "24.000000"}};
     for (const auto& c : cases) {
         EXPECT_EQ(convertFontSizeToZAM(c.size), c.expected) << c.size;
     }

@@ -20,7 +20,10 @@ namespace pt = boost::property_tree;
 // Stands in for the engine's picture creators: writes a small file and reports what the engine reports.
 class StandInPictureCreator : public CFileCreator {
 public:
-    StandInPictureCreator(std::string format, OXMAttrMap results) : m_format(std::move(format)), m_results(std::move(results)) {}
+    StandInPictureCreator(std::string format, OXMAttrMap results)
+        : m_format(std::move(format)), m_results(std::move(results))
+    {
+    }
     std::string getUniqueFileNameFormat() override { return m_format; }
     bool createFile(const fs::path& dst) override
     {
@@ -39,8 +42,8 @@ class StandInReaderFactory : public CCFFReaderFactory {
 public:
     void requestPolygonImage(CCFFPolygonReader* reader, const OXMAttrMap&) override
     {
-        queue(reader, "diagram_%1%.png", {{"x", "1.000000"}, {"y", "2.000000"}, {"width", "3.000000"},
-                                          {"height", "4.000000"}});
+        queue(reader, "diagram_%1%.png",
+            {{"x", "1.000000"}, {"y", "2.000000"}, {"width", "3.000000"}, {"height", "4.000000"}});
     }
     void requestEllipseImage(CCFFCircleImageReader* reader, const OXMAttrMap&) override
     {
@@ -50,8 +53,8 @@ public:
     {
         queue(page, "bgImage_%1%.png", {});
     }
-    void requestBGFixedImage(CFileCreatorDelegate* page, const std::string&, const OXMAttrMap&,
-                             const OXMAttrMap&) override
+    void requestBGFixedImage(
+        CFileCreatorDelegate* page, const std::string&, const OXMAttrMap&, const OXMAttrMap&) override
     {
         queue(page, "bgImage_%1%.png", {});
     }
@@ -110,8 +113,8 @@ protected:
     {
         auto entries = entriesBelow(m_root.path());
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const std::string& entry) { return entry.rfind("work/", 0) == 0; }),
-                      entries.end());
+                          [](const std::string& entry) { return entry.rfind("work/", 0) == 0; }),
+            entries.end());
         return entries;
     }
     pt::ptree nativeContent() const
@@ -122,7 +125,7 @@ protected:
     }
 
     TemporaryFolder m_root;
-    WorkingFolderTools m_tools{m_root.path() / "work"};
+    WorkingFolderTools m_tools {m_root.path() / "work"};
 };
 
 class SamplePackageTest : public ConverterTest, public ::testing::WithParamInterface<Spelling> {};
@@ -136,9 +139,8 @@ TEST_P(SamplePackageTest, OpensIntoTheNativeDocument)
     EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam ", 0), 0u);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
     EXPECT_EQ(entriesBelow(native()),
-              (std::vector<std::string>{"content.xml", "images/", "images/diagram_1.png", "images/diagram_2.png",
-                                        "images/diagram_3.png", "images/doc.pdf", "images/photo.png", "media/",
-                                        "media/clip.mov"}));
+        (std::vector<std::string> {"content.xml", "images/", "images/diagram_1.png", "images/diagram_2.png",
+            "images/diagram_3.png", "images/doc.pdf", "images/photo.png", "media/", "media/clip.mov"}));
     EXPECT_EQ(readFile(native() / "images" / "photo.png"), "photo bytes");
 
     const pt::ptree tree = nativeContent();
@@ -151,10 +153,10 @@ TEST_P(SamplePackageTest, OpensIntoTheNativeDocument)
     for (const auto& element : nativeElements(tree)) {
         names.emplace_back(element.page, element.name);
     }
-    EXPECT_EQ(names, (std::vector<std::pair<std::size_t, std::string>>{
-                         {0, "zam:g"}, {0, "zam:polyline"}, {0, "zam:line"}, {0, "zam:rectangle"},
-                         {0, "zam:image"}, {0, "zam:image"}, {1, "zam:image"}, {1, "zam:g"}, {1, "zam:image"},
-                         {1, "zam:text"}, {1, "zam:video"}, {1, "zam:link"}, {1, "zam:polyline"}}));
+    EXPECT_EQ(names,
+        (std::vector<std::pair<std::size_t, std::string>> {{0, "zam:g"}, {0, "zam:polyline"}, {0, "zam:line"},
+            {0, "zam:rectangle"}, {0, "zam:image"}, {0, "zam:image"}, {1, "zam:image"}, {1, "zam:g"}, {1, "zam:image"},
+            {1, "zam:text"}, {1, "zam:video"}, {1, "zam:link"}, {1, "zam:polyline"}}));
 
     const auto elements = nativeElements(tree);
     EXPECT_EQ(getAttrMap(findElement(tree.get_child("zam"), "zam:page")).at("bg-color"), "#ffFFFFEE");
@@ -163,9 +165,9 @@ TEST_P(SamplePackageTest, OpensIntoTheNativeDocument)
     EXPECT_EQ(elements[3].attributes.at("transform"), "rotate(30.000000)");
     EXPECT_EQ(elements[3].attributes.at("fill"), "#8000FF00");
     // The polygon at the drawn picture's box, the circle grown by its stroke.
-    EXPECT_EQ(elements[4].attributes, (OXMAttrMap{{"image", "./images/diagram_1.png"}, {"x", "1.000000"},
-                                                  {"y", "2.000000"}, {"width", "3.000000"}, {"height", "4.000000"},
-                                                  {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
+    EXPECT_EQ(elements[4].attributes,
+        (OXMAttrMap {{"image", "./images/diagram_1.png"}, {"x", "1.000000"}, {"y", "2.000000"}, {"width", "3.000000"},
+            {"height", "4.000000"}, {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
     EXPECT_EQ(elements[5].attributes.at("image"), "./images/diagram_2.png");
     EXPECT_EQ(elements[5].attributes.at("x"), "548.000000");
     EXPECT_EQ(elements[5].attributes.at("width"), "104.000000");
@@ -220,12 +222,12 @@ TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
         EXPECT_FALSE(fs::exists(native() / "outside"));
         auto after = outsideWorkingFolder();
         after.erase(std::remove_if(after.begin(), after.end(),
-                                   [](const std::string& entry) { return entry.rfind("native/", 0) == 0; }),
-                    after.end());
+                        [](const std::string& entry) { return entry.rfind("native/", 0) == 0; }),
+            after.end());
         auto expected = before;
         expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                      [](const std::string& entry) { return entry.rfind("native/", 0) == 0; }),
-                       expected.end());
+                           [](const std::string& entry) { return entry.rfind("native/", 0) == 0; }),
+            expected.end());
         EXPECT_EQ(after, expected);
     } else {
         EXPECT_NE(error, "");
@@ -242,20 +244,18 @@ const std::string kTraversal =
                         "<svg:a xlink:href=\"../../../outside/secret.png\"><svg:image"
                         " xlink:href=\"images/../../../outside/secret.png\" width=\"1\" height=\"1\"/></svg:a>"));
 
-INSTANTIATE_TEST_SUITE_P(
-    Packages, HostilePackageTest,
-    ::testing::Values(
-        HostileCase{"TraversalHrefs", {{"content.xml", kTraversal}}, ""},
-        HostileCase{"ClimbingEntry", {{"content.xml", iwbDocument("")}, {"../evil.txt", "x"}},
-                    "Unzip() returns invalid -104"},
-        HostileCase{"DeepSpans", {{"content.xml", deepSpans()}}, "span nesting too deep"},
-        HostileCase{"DeepElements", {{"content.xml", deepElements()}}, "xml nesting too deep"},
-        HostileCase{"BrokenXML", {{"content.xml", "<?xml version=\"1.0\"?><iwb version=\"1\"><svg:svg"}}, "<"},
-        HostileCase{"NoDeclaration", {{"content.xml", "<iwb/>"}}, "xml file error"},
-        HostileCase{"NoRoot", {{"content.xml", "<?xml version=\"1.0\"?><other/>"}}, "No such node"},
-        HostileCase{"ContentOnlyInFolder", {{"sub/content.xml", iwbDocument("")}}, "file not exists:\""},
-        HostileCase{"ContentIsFolder", {{"content.xml/", ""}}, "file not exists:\""},
-        HostileCase{"BrokenShape", {{"content.xml", iwbDocument(iwbPage("<svg:line/>"))}}, "shape convert error"}),
+INSTANTIATE_TEST_SUITE_P(Packages, HostilePackageTest,
+    ::testing::Values(HostileCase {"TraversalHrefs", {{"content.xml", kTraversal}}, ""},
+        HostileCase {
+            "ClimbingEntry", {{"content.xml", iwbDocument("")}, {"../evil.txt", "x"}}, "Unzip() returns invalid -104"},
+        HostileCase {"DeepSpans", {{"content.xml", deepSpans()}}, "span nesting too deep"},
+        HostileCase {"DeepElements", {{"content.xml", deepElements()}}, "xml nesting too deep"},
+        HostileCase {"BrokenXML", {{"content.xml", "<?xml version=\"1.0\"?><iwb version=\"1\"><svg:svg"}}, "<"},
+        HostileCase {"NoDeclaration", {{"content.xml", "<iwb/>"}}, "xml file error"},
+        HostileCase {"NoRoot", {{"content.xml", "<?xml version=\"1.0\"?><other/>"}}, "No such node"},
+        HostileCase {"ContentOnlyInFolder", {{"sub/content.xml", iwbDocument("")}}, "file not exists:\""},
+        HostileCase {"ContentIsFolder", {{"content.xml/", ""}}, "file not exists:\""},
+        HostileCase {"BrokenShape", {{"content.xml", iwbDocument(iwbPage("<svg:line/>"))}}, "shape convert error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConverterTest, RefusesOtherExtensionsAndNonArchives)
@@ -280,12 +280,14 @@ TEST_F(ConverterTest, CDATAPostPassTurnsOnlyMarkupElementsIntoSections)
     const fs::path file = m_root.path() / "content.xml";
     // Element text is decoded into the section; sections, comments and attribute values stay untouched,
     // so text that looks like the element's tags is never turned into markup.
-    writeFile(file, "<a t=\"<CDATA>\"><CDATA>x &amp; &lt;y&gt;]]&gt;</CDATA><CDATA/>"
-                    "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
+    writeFile(file,
+        "<a t=\"<CDATA>\"><CDATA>x &amp; &lt;y&gt;]]&gt;</CDATA><CDATA/>"
+        "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
     TestConverter converter;
     EXPECT_TRUE(converter.replaceCDATAElementName(file));
-    EXPECT_EQ(readFile(file), "<a t=\"<CDATA>\"><![CDATA[x & <y>]]]]><![CDATA[>]]><CDATA/>"
-                              "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
+    EXPECT_EQ(readFile(file),
+        "<a t=\"<CDATA>\"><![CDATA[x & <y>]]]]><![CDATA[>]]><CDATA/>"
+        "<![CDATA[</CDATA><CDATA>]]><!--<CDATA>--></a>");
     EXPECT_FALSE(converter.replaceCDATAElementName(m_root.path() / "missing.xml"));
 }
 

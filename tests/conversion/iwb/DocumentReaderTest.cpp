@@ -39,36 +39,31 @@ TEST_P(SkeletonTest, RefusesBrokenSkeleton)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Skeletons, SkeletonTest,
-    ::testing::Values(
-        SkeletonCase{"NoVersion", rootWith("xmlns:svg=\"s\"", kSvg), "invalid iwb error"},
-        SkeletonCase{"NoNamespace", rootWith("version=\"1.0\"", kSvg), "invalid iwb error"},
-        SkeletonCase{"NoRoot", "<?xml version=\"1.0\"?><other/>", ""},
-        SkeletonCase{"NoSvg", rootWith("version=\"1.0\" xmlns:svg=\"s\"", ""), ""},
-        SkeletonCase{"SvgCaseViewBox",
-                     rootWith("version=\"1.0\" xmlns:svg=\"s\"",
-                              "<svg:svg viewBox=\"0 0 1 1\"><svg:pageset/></svg:svg>"),
-                     "invalid svg:svg error"},
-        SkeletonCase{"ThreeFields",
-                     rootWith("version=\"1.0\" xmlns:svg=\"s\"",
-                              "<svg:svg viewbox=\"0 0 1280\"><svg:pageset/></svg:svg>"),
-                     "invalid viewbox error"},
-        SkeletonCase{"DoubleBlank",
-                     rootWith("version=\"1.0\" xmlns:svg=\"s\"",
-                              "<svg:svg viewbox=\"0 0  1280 800\"><svg:pageset/></svg:svg>"),
-                     "invalid viewbox error"},
-        SkeletonCase{"NoPageset",
-                     rootWith("version=\"1.0\" xmlns:svg=\"s\"", "<svg:svg viewbox=\"0 0 1 1\"/>"), ""}),
+INSTANTIATE_TEST_SUITE_P(Skeletons, SkeletonTest,
+    ::testing::Values(SkeletonCase {"NoVersion", rootWith("xmlns:svg=\"s\"", kSvg), "invalid iwb error"},
+        SkeletonCase {"NoNamespace", rootWith("version=\"1.0\"", kSvg), "invalid iwb error"},
+        SkeletonCase {"NoRoot", "<?xml version=\"1.0\"?><other/>", ""},
+        SkeletonCase {"NoSvg", rootWith("version=\"1.0\" xmlns:svg=\"s\"", ""), ""},
+        SkeletonCase {"SvgCaseViewBox",
+            rootWith("version=\"1.0\" xmlns:svg=\"s\"", "<svg:svg viewBox=\"0 0 1 1\"><svg:pageset/></svg:svg>"),
+            "invalid svg:svg error"},
+        SkeletonCase {"ThreeFields",
+            rootWith("version=\"1.0\" xmlns:svg=\"s\"", "<svg:svg viewbox=\"0 0 1280\"><svg:pageset/></svg:svg>"),
+            "invalid viewbox error"},
+        SkeletonCase {"DoubleBlank",
+            rootWith("version=\"1.0\" xmlns:svg=\"s\"", "<svg:svg viewbox=\"0 0  1280 800\"><svg:pageset/></svg:svg>"),
+            "invalid viewbox error"},
+        SkeletonCase {"NoPageset", rootWith("version=\"1.0\" xmlns:svg=\"s\"", "<svg:svg viewbox=\"0 0 1 1\"/>"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentReaderTest, ViewBoxGivesSizeOfPagesWithoutOne)
 {
     auto document = convert(iwbDocument("<svg:page/>"));
-    EXPECT_EQ(document->m_attrMap, (OXMAttrMap{{"version", "1.0"}, {"date", ""}, {"screen", "1"},
-                                               {"width", "1280.000000"}, {"height", "800.000000"}}));
+    EXPECT_EQ(document->m_attrMap,
+        (OXMAttrMap {
+            {"version", "1.0"}, {"date", ""}, {"screen", "1"}, {"width", "1280.000000"}, {"height", "800.000000"}}));
     ASSERT_EQ(document->m_pageList.size(), 1u);
-    EXPECT_EQ(document->m_pageList[0]->m_attrMap, (OXMAttrMap{{"bg-color", "#ffffffff"}}));
+    EXPECT_EQ(document->m_pageList[0]->m_attrMap, (OXMAttrMap {{"bg-color", "#ffffffff"}}));
 }
 
 TEST_F(DocumentReaderTest, PageSizeIsTheLargestOfAllPages)
@@ -102,12 +97,10 @@ TEST_P(PageSizeRuleTest, WidensPages)
 
 // No tools object is installed here, so the display height is unknown: tall pages keep their height.
 INSTANTIATE_TEST_SUITE_P(Sizes, PageSizeRuleTest,
-                         ::testing::Values(SizeCase{"1280", "800", "1280.000000", "800.000000"},
-                                           SizeCase{"100", "20", "100.000000", "28.000000"},
-                                           SizeCase{"600", "1300", "650.000000", "1300.000000"},
-                                           SizeCase{"1000", "1000", "1000.000000", "1000.000000"},
-                                           SizeCase{"800", "3000", "1500.000000", "3000.000000"},
-                                           SizeCase{"0", "0", "0.000000", "0.000000"}));
+    ::testing::Values(SizeCase {"1280", "800", "1280.000000", "800.000000"},
+        SizeCase {"100", "20", "100.000000", "28.000000"}, SizeCase {"600", "1300", "650.000000", "1300.000000"},
+        SizeCase {"1000", "1000", "1000.000000", "1000.000000"}, SizeCase {"800", "3000", "1500.000000", "3000.000000"},
+        SizeCase {"0", "0", "0.000000", "0.000000"}));
 
 TEST_F(DocumentReaderTest, EveryNodeOfThePageSetIsAPageButText)
 {
@@ -119,11 +112,11 @@ TEST_F(DocumentReaderTest, RecordsOfBothSpellingsApplyWhereverTheyStand)
 {
     for (const Spelling spelling : {Spelling::plain, Spelling::prefixed}) {
         const std::string records = elementRecord(spelling, "ref=\"bg\" background=\"true\"") +
-                                    groupRecord(spelling, {"a", "b"}) + "<other ref=\"a\"/>";
+            groupRecord(spelling, {"a", "b"}) + "<other ref=\"a\"/>";
         auto read1 = read(iwbDocument(iwbPage("<svg:rect id=\"bg\" width=\"10\" height=\"10\" fill=\"#102030\"/>"
                                               "<svg:line id=\"a\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"
                                               "<svg:line id=\"b\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"),
-                                      records));
+            records));
         auto* document = dynamic_cast<CCFFDocumentReader*>(read1.get());
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(document->m_elements.size(), 1u);
@@ -142,12 +135,11 @@ TEST_F(DocumentReaderTest, GroupsStandAtTheirFirstMemberAcrossPages)
 {
     const std::string line = "x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"";
     const std::string records = groupRecord(Spelling::plain, {"b", "a", "c"}) + groupRecord(Spelling::plain, {"a"}) +
-                                groupRecord(Spelling::plain, {"nobody"}) +
-                                "<group><group><element ref=\"n\"/></group></group>";
+        groupRecord(Spelling::plain, {"nobody"}) + "<group><group><element ref=\"n\"/></group></group>";
     auto document = convert(iwbDocument(iwbPage("<svg:line id=\"x\" " + line + "/><svg:line id=\"a\" " + line +
-                                                 "/><svg:line id=\"n\" " + line + "/><svg:line id=\"b\" " + line + "/>") +
-                                            iwbPage("<svg:line id=\"c\" " + line + "/>"),
-                                        records));
+                                            "/><svg:line id=\"n\" " + line + "/><svg:line id=\"b\" " + line + "/>") +
+            iwbPage("<svg:line id=\"c\" " + line + "/>"),
+        records));
     const auto& first = *document->m_pageList[0];
     ASSERT_EQ(first.m_shapeList.size(), 3u);
     EXPECT_EQ(first.m_shapeList[0]->m_elementName, "zam:line"); // x
@@ -163,10 +155,10 @@ TEST_F(DocumentReaderTest, FirstMatchingElementRecordIsAttached)
 {
     // The first record without "ref" describes every element without "id".
     auto document = convert(iwbDocument(iwbPage("<svg:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"
-                                                 "<svg:line id=\"l\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"),
-                                        elementRecord(Spelling::plain, "stroke-lineshape-start=\"arrow\"") +
-                                            elementRecord(Spelling::plain, "ref=\"l\" stroke-lineshape-end=\"dot\"") +
-                                            elementRecord(Spelling::prefixed, "ref=\"l\" stroke-lineshape-end=\"no\"")));
+                                                "<svg:line id=\"l\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"/>"),
+        elementRecord(Spelling::plain, "stroke-lineshape-start=\"arrow\"") +
+            elementRecord(Spelling::plain, "ref=\"l\" stroke-lineshape-end=\"dot\"") +
+            elementRecord(Spelling::prefixed, "ref=\"l\" stroke-lineshape-end=\"no\"")));
     EXPECT_EQ(shape(*document, 0, 0).m_attrMap.at("stroke-lineshape-start"), "arrow");
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-start"), "");
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-end"), "dot");
@@ -175,12 +167,12 @@ TEST_F(DocumentReaderTest, FirstMatchingElementRecordIsAttached)
 TEST_F(DocumentReaderTest, BackgroundRectangleWidensPagesWithoutSize)
 {
     const std::string records = elementRecord(Spelling::plain, "ref=\"r\" background=\"true\"");
-    auto unsized = convert(iwbDocument("<svg:page><svg:rect id=\"r\" width=\"1500\" height=\"900\"/></svg:page>",
-                                       records, "0 0 100 100"));
+    auto unsized = convert(
+        iwbDocument("<svg:page><svg:rect id=\"r\" width=\"1500\" height=\"900\"/></svg:page>", records, "0 0 100 100"));
     EXPECT_EQ(unsized->m_attrMap.at("width"), "1500.000000");
     EXPECT_EQ(unsized->m_attrMap.at("height"), "900.000000");
-    auto sized = convert(iwbDocument(iwbPage("<svg:rect id=\"r\" width=\"1500\" height=\"900\"/>", "640", "480"),
-                                     records));
+    auto sized =
+        convert(iwbDocument(iwbPage("<svg:rect id=\"r\" width=\"1500\" height=\"900\"/>", "640", "480"), records));
     EXPECT_EQ(sized->m_attrMap.at("width"), "640.000000");
     EXPECT_EQ(sized->m_attrMap.at("height"), "480.000000");
 }

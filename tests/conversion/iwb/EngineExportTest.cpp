@@ -29,10 +29,10 @@ constexpr std::int32_t kSuccess = 0;
 constexpr std::int32_t kFailure = 5;
 
 OXMTextRun run(const std::string& text, const std::string& fill = "#000000", const std::string& weight = "normal",
-               const std::string& style = "normal")
+    const std::string& style = "normal")
 {
-    return {{"CDATA", text},       {"fill", fill},        {"fontFamily", "Helvetica"},
-            {"fontSize", "24.00"}, {"fontStyle", style},  {"fontWeight", weight}};
+    return {{"CDATA", text}, {"fill", fill}, {"fontFamily", "Helvetica"}, {"fontSize", "24.00"}, {"fontStyle", style},
+        {"fontWeight", weight}};
 }
 
 // Saves the engine's native folder as ".iwb" and opens the package again, with the platform's tools.
@@ -50,16 +50,16 @@ protected:
     std::string textElement(const OXMTextRunList& runs, const std::string& y)
     {
         return "<zam:text x=\"10.000000\" y=\"" + y + "\" width=\"300.000000\" height=\"40.000000\" text=\"" +
-               richText(runs) + "\" bg-color=\"none\" transform=\"rotate(0.000000)\" infinity=\"0\"/>";
+            richText(runs) + "\" bg-color=\"none\" transform=\"rotate(0.000000)\" infinity=\"0\"/>";
     }
 
     void fillNativeFolder(const std::string& pages)
     {
         const fs::path data = m_engine.getDataPath();
         testkit::writeFile(data / "content.xml",
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zam version=\"1.0\" width=\"1280.000000\" "
-                           "height=\"800.000000\" screen=\"1\">" +
-                               pages + "</zam>");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zam version=\"1.0\" width=\"1280.000000\" "
+            "height=\"800.000000\" screen=\"1\">" +
+                pages + "</zam>");
         testkit::writeFile(data / "images" / "photo.png", "photo bytes");
         testkit::writeFile(data / "images" / "bg.png", "background bytes");
         testkit::writeFile(data / "images" / "link.png", "link picture");
@@ -102,10 +102,10 @@ protected:
 
     fs::path target() const { return m_folder / "board.iwb"; }
 
-    testkit::TempFolder m_folder{"iwbexport"};
+    testkit::TempFolder m_folder {"iwbexport"};
     testkit::ScopedTools m_tools;
     testkit::FactorySlotGuard m_factories;
-    COXMConverterTable::ScopedRegistration m_registration{
+    COXMConverterTable::ScopedRegistration m_registration {
         ".iwb", [] { return std::unique_ptr<CBaseConverter>(std::make_unique<CCFFConverter>()); }};
     COXMEngine m_engine;
 };
@@ -130,22 +130,22 @@ TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
         "<zam:image x=\"10.000000\" y=\"300.000000\" width=\"100.000000\" height=\"80.000000\""
         " image=\"./images/photo.png\" transform=\"rotate(0.000000)\" infinity=\"0\"/>"
         "<zam:video x=\"200.000000\" y=\"300.000000\" width=\"160.000000\" height=\"90.000000\""
-        " link=\"media/clip.mov\" transform=\"rotate(0.000000)\" infinity=\"0\"/>"
-        + textElement(styled, "500.000000")
-        + "<zam:link x=\"400.000000\" y=\"500.000000\" width=\"200.000000\" height=\"40.000000\" link=\"files/doc.pdf\""
-          " text=\""
-        + richText({run("Open the notes", "#0000FF")})
-        + "\" fill=\"none\" transform=\"rotate(0.000000)\"/>"
-          "<zam:g transform=\"rotate(0.000000)\">"
-          "<zam:polyline points=\"600.000000,600.000000,700.000000,650.000000\" stroke=\"#FF000000\" "
-          "stroke-width=\"1.000000\"/>"
-          "<zam:polyline points=\"600.000000,700.000000,700.000000,750.000000\" stroke=\"#FF000000\" "
-          "stroke-width=\"1.000000\"/>"
-          "</zam:g>"
-          "</zam:page>"
-          "<zam:page bg-color=\"#FFFFFFFF\" bg-image=\"./images/bg.png\"/>"
-          "<zam:page bg-color=\"#FFFFFFFF\" bg-type=\"ruled-paper-white\"/>"
-          "<zam:page bg-color=\"none\"/>");
+        " link=\"media/clip.mov\" transform=\"rotate(0.000000)\" infinity=\"0\"/>" +
+        textElement(styled, "500.000000") +
+        "<zam:link x=\"400.000000\" y=\"500.000000\" width=\"200.000000\" height=\"40.000000\" link=\"files/doc.pdf\""
+        " text=\"" +
+        richText({run("Open the notes", "#0000FF")}) +
+        "\" fill=\"none\" transform=\"rotate(0.000000)\"/>"
+        "<zam:g transform=\"rotate(0.000000)\">"
+        "<zam:polyline points=\"600.000000,600.000000,700.000000,650.000000\" stroke=\"#FF000000\" "
+        "stroke-width=\"1.000000\"/>"
+        "<zam:polyline points=\"600.000000,700.000000,700.000000,750.000000\" stroke=\"#FF000000\" "
+        "stroke-width=\"1.000000\"/>"
+        "</zam:g>"
+        "</zam:page>"
+        "<zam:page bg-color=\"#FFFFFFFF\" bg-image=\"./images/bg.png\"/>"
+        "<zam:page bg-color=\"#FFFFFFFF\" bg-type=\"ruled-paper-white\"/>"
+        "<zam:page bg-color=\"none\"/>");
 
     ASSERT_EQ(save(), kSuccess);
     const auto members = packageMembers();
@@ -167,9 +167,9 @@ TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
         }
     }
     // Rectangle, triangle and circle come back as pictures; the group keeps its two strokes.
-    EXPECT_EQ(names, (std::vector<std::string>{"zam:polyline", "zam:line", "zam:image", "zam:image", "zam:image",
-                                               "zam:image", "zam:video", "zam:text", "zam:link", "zam:g",
-                                               "zam:polyline", "zam:polyline"}));
+    EXPECT_EQ(names,
+        (std::vector<std::string> {"zam:polyline", "zam:line", "zam:image", "zam:image", "zam:image", "zam:image",
+            "zam:video", "zam:text", "zam:link", "zam:g", "zam:polyline", "zam:polyline"}));
 
     const OXMAttrMap& polyline = elements[0].attributes;
     EXPECT_EQ(polyline.at("points"), "10.000000,20.000000,30.000000,40.000000,50.000000,20.000000");
@@ -219,7 +219,7 @@ TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
 
 TEST_F(EngineExportTest, TextsWithMarkupCharactersSurviveExactly)
 {
-    const std::vector<std::string> texts{"a&b<c>", "]]>", "</CDATA>x", "   "};
+    const std::vector<std::string> texts {"a&b<c>", "]]>", "</CDATA>x", "   "};
     std::string page = "<zam:page bg-color=\"#FFFFFFFF\">";
     for (std::size_t i = 0; i < texts.size(); ++i) {
         page += textElement({run(texts[i])}, std::to_string(100 * i) + ".000000");
@@ -240,11 +240,11 @@ TEST_F(EngineExportTest, MediaOutsideTheDocumentIsNotEmbedded)
 {
     fillNativeFolder("<zam:page bg-color=\"#FFFFFFFF\">"
                      "<zam:video x=\"0\" y=\"0\" width=\"10\" height=\"10\" link=\"" +
-                     (m_folder / "outside.mov").string() +
-                     "\"/>"
-                     "<zam:video x=\"0\" y=\"0\" width=\"10\" height=\"10\" link=\"../../outside.mov\"/>"
-                     "<zam:image x=\"0\" y=\"0\" width=\"10\" height=\"10\" image=\"./../../outside.mov\"/>"
-                     "</zam:page>");
+        (m_folder / "outside.mov").string() +
+        "\"/>"
+        "<zam:video x=\"0\" y=\"0\" width=\"10\" height=\"10\" link=\"../../outside.mov\"/>"
+        "<zam:image x=\"0\" y=\"0\" width=\"10\" height=\"10\" image=\"./../../outside.mov\"/>"
+        "</zam:page>");
     ASSERT_EQ(save(), kSuccess);
     for (const auto& [name, contents] : packageMembers()) {
         EXPECT_NE(contents, "outside movie") << name;

@@ -115,7 +115,7 @@ protected:
     }
 
     testkit::ScopedTools m_tools;
-    COXMConverterTable::ScopedRegistration m_registration{
+    COXMConverterTable::ScopedRegistration m_registration {
         ".iwb", [] { return std::unique_ptr<CBaseConverter>(std::make_unique<CCFFConverter>()); }};
     COXMEngine m_engine;
 };
@@ -151,14 +151,14 @@ TEST_F(EngineImportNativeTest, SamplePackageBecomesNativeFolder)
     EXPECT_EQ(polyline.at("stroke"), "#ffFF0000");
     EXPECT_EQ(polyline.at("stroke-linecap"), "round");
     const auto& line = elements[2].attributes;
-    EXPECT_EQ((std::vector<std::string>{line.at("x1"), line.at("y1"), line.at("x2"), line.at("y2")}),
-              (std::vector<std::string>{"100.000000", "500.000000", "300.000000", "550.000000"}));
+    EXPECT_EQ((std::vector<std::string> {line.at("x1"), line.at("y1"), line.at("x2"), line.at("y2")}),
+        (std::vector<std::string> {"100.000000", "500.000000", "300.000000", "550.000000"}));
     EXPECT_EQ(line.at("stroke"), "#800000FF");
     EXPECT_EQ(line.at("stroke-lineshape-end"), "arrow");
     const auto& rectangle = elements[3].attributes;
-    EXPECT_EQ((std::vector<std::string>{rectangle.at("x"), rectangle.at("y"), rectangle.at("width"),
-                                        rectangle.at("height")}),
-              (std::vector<std::string>{"100.000000", "100.000000", "200", "100"}));
+    EXPECT_EQ((std::vector<std::string> {
+                  rectangle.at("x"), rectangle.at("y"), rectangle.at("width"), rectangle.at("height")}),
+        (std::vector<std::string> {"100.000000", "100.000000", "200", "100"}));
     EXPECT_EQ(rectangle.at("transform"), "rotate(30.000000)");
 
     // Polygon, circle and ellipse arrive as pictures of their drawn sizes, their PNG files in "images".
@@ -199,7 +199,6 @@ TEST_F(EngineImportNativeTest, SamplePackageBecomesNativeFolder)
     for (const std::size_t text : {9u, 11u}) {
         EXPECT_FALSE(elements[text].attributes.at("text").empty()) << elements[text].name;
     }
-
 }
 
 TEST_F(EngineImportNativeTest, ApplicationReadsTheImportedFolder)

@@ -78,9 +78,8 @@ protected:
     TemporaryFolder m_root;
     std::shared_ptr<COXMTools> m_tools;
     fs::path m_data;
-    COXMConverterTable::ScopedRegistration m_registration{".iwb", [] {
-        return std::unique_ptr<CBaseConverter>(std::make_unique<ImportConverter>());
-    }};
+    COXMConverterTable::ScopedRegistration m_registration {
+        ".iwb", [] { return std::unique_ptr<CBaseConverter>(std::make_unique<ImportConverter>()); }};
 };
 
 TEST_F(EngineImportTest, SamplePackageOpensWithDrawnShapesAndRichText)
@@ -97,9 +96,9 @@ TEST_F(EngineImportTest, SamplePackageOpensWithDrawnShapesAndRichText)
     EXPECT_EQ(std::to_string(polygon.second) + ".000000", elements[4].attributes.at("height"));
     EXPECT_GE(polygon.first, 100u);
     EXPECT_EQ(elements[5].attributes.at("image"), "./images/diagram_2.png");
-    EXPECT_EQ(pngSize(m_data / "images" / "diagram_2.png"), (std::pair<std::uint32_t, std::uint32_t>{104, 104}));
+    EXPECT_EQ(pngSize(m_data / "images" / "diagram_2.png"), (std::pair<std::uint32_t, std::uint32_t> {104, 104}));
     EXPECT_EQ(elements[6].attributes.at("image"), "./images/diagram_3.png");
-    EXPECT_EQ(pngSize(m_data / "images" / "diagram_3.png"), (std::pair<std::uint32_t, std::uint32_t>{160, 80}));
+    EXPECT_EQ(pngSize(m_data / "images" / "diagram_3.png"), (std::pair<std::uint32_t, std::uint32_t> {160, 80}));
 
     EXPECT_EQ(readFile(m_data / "images" / "photo.png"), "photo bytes");
     EXPECT_EQ(readFile(m_data / "media" / "clip.mov"), "movie bytes");
@@ -124,13 +123,13 @@ TEST_F(EngineImportTest, BackgroundPictureIsDrawnAtPageSize)
 {
     const pt::ptree tree = import(
         {{"content.xml",
-          iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"images/bg.png\" x=\"0\" y=\"0\" width=\"400\""
-                              " height=\"300\"/>"),
-                      elementRecord(Spelling::plain, "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\""))},
-         {"images/bg.png", "not really a picture"}});
+             iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"images/bg.png\" x=\"0\" y=\"0\" width=\"400\""
+                                 " height=\"300\"/>"),
+                 elementRecord(Spelling::plain, "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\""))},
+            {"images/bg.png", "not really a picture"}});
     const OXMAttrMap page = getAttrMap(findElement(tree.get_child("zam"), "zam:page"));
     EXPECT_EQ(page.at("bg-image"), "./images/bgImage_1.png");
-    EXPECT_EQ(pngSize(m_data / "images" / "bgImage_1.png"), (std::pair<std::uint32_t, std::uint32_t>{1280, 800}));
+    EXPECT_EQ(pngSize(m_data / "images" / "bgImage_1.png"), (std::pair<std::uint32_t, std::uint32_t> {1280, 800}));
 }
 
 TEST_F(EngineImportTest, TallPageIsCutToTwiceTheDisplayHeight)

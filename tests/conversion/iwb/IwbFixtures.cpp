@@ -27,17 +27,15 @@ std::string samplePackageContent(Spelling spelling)
         " text-decoration=\"underline\">World</svg:tspan></svg:textarea>"
         "<svg:polyline id=\"p2\" points=\"900,700 950,750\" stroke=\"#00FF00\"/>");
     const std::string records = elementRecord(spelling, "ref=\"bg1\" background=\"true\"") +
-                                elementRecord(spelling, "ref=\"l1\" stroke-lineshape-end=\"arrow\"") +
-                                groupRecord(spelling, {"p1", "l1"}) + groupRecord(spelling, {"i1", "t1"});
+        elementRecord(spelling, "ref=\"l1\" stroke-lineshape-end=\"arrow\"") + groupRecord(spelling, {"p1", "l1"}) +
+        groupRecord(spelling, {"i1", "t1"});
     return iwbDocument(first + second, records);
 }
 
 std::map<std::string, std::string> samplePackageFiles(Spelling spelling)
 {
-    return {{"content.xml", samplePackageContent(spelling)},
-            {"images/photo.png", "photo bytes"},
-            {"images/doc.pdf", "notes"},
-            {"media/clip.mov", "movie bytes"}};
+    return {{"content.xml", samplePackageContent(spelling)}, {"images/photo.png", "photo bytes"},
+        {"images/doc.pdf", "notes"}, {"media/clip.mov", "movie bytes"}};
 }
 
 } // namespace iwbtest

@@ -36,8 +36,8 @@ std::string iwbDocument(const std::string& pages, const std::string& records, co
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<iwb version=\"1.0\" xmlns:svg=\"http://www.w3.org/2000/svg\""
            " xmlns:iwb=\"http://www.becta.org.uk/iwb\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-           "<svg:svg viewbox=\"" + viewBox + "\"><svg:pageset>" + pages + "</svg:pageset></svg:svg>" + records +
-           "</iwb>";
+           "<svg:svg viewbox=\"" +
+        viewBox + "\"><svg:pageset>" + pages + "</svg:pageset></svg:svg>" + records + "</iwb>";
 }
 
 std::string iwbPage(const std::string& elements, const std::string& width, const std::string& height)
@@ -80,11 +80,11 @@ void makeRawPackage(const fs::path& package, const std::vector<std::pair<std::st
         throw std::runtime_error("archive not created");
     }
     for (const auto& [name, content] : entries) {
-        zip_fileinfo info{};
+        zip_fileinfo info {};
         if (zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) != ZIP_OK
-            || zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK
-            || zipCloseFileInZip(archive) != ZIP_OK) {
+                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+            zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
+            zipCloseFileInZip(archive) != ZIP_OK) {
             zipClose(archive, nullptr);
             throw std::runtime_error("entry not written");
         }
@@ -104,14 +104,14 @@ void RecordingReaderFactory::requestEllipseImage(CCFFCircleImageReader* reader, 
     requests.push_back({"ellipse", reader, {}, params, {}});
 }
 
-void RecordingReaderFactory::requestBGRepeatedImage(CFileCreatorDelegate* page, const std::string& href,
-                                                    const OXMAttrMap& size)
+void RecordingReaderFactory::requestBGRepeatedImage(
+    CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size)
 {
     requests.push_back({"repeated", page, href, size, {}});
 }
 
-void RecordingReaderFactory::requestBGFixedImage(CFileCreatorDelegate* page, const std::string& href,
-                                                 const OXMAttrMap& size, const OXMAttrMap& placement)
+void RecordingReaderFactory::requestBGFixedImage(
+    CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size, const OXMAttrMap& placement)
 {
     requests.push_back({"fixed", page, href, size, placement});
 }

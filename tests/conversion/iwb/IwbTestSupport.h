@@ -19,11 +19,11 @@
 
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/COXMToolsInterface.h"
-#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/CXMLWriterFactory.h"
+#include "conversion/framework/FrameworkTestSupport.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 
 namespace iwbtest {
@@ -44,11 +44,10 @@ enum class Spelling { plain, prefixed };
 
 // An IWB "content.xml": root "iwb" with "version" and "xmlns:svg", the records, and "svg:svg" with the
 // view box and a page set of the given pages ("svg:page" elements).
-std::string iwbDocument(const std::string& pages, const std::string& records = {},
-                        const std::string& viewBox = "0 0 1280 800");
+std::string iwbDocument(
+    const std::string& pages, const std::string& records = {}, const std::string& viewBox = "0 0 1280 800");
 // One "svg:page" of the given size holding the elements.
-std::string iwbPage(const std::string& elements, const std::string& width = "1280",
-                    const std::string& height = "800");
+std::string iwbPage(const std::string& elements, const std::string& width = "1280", const std::string& height = "800");
 // An element record ("element" or "iwb:element") with the attributes (name="value" text).
 std::string elementRecord(Spelling spelling, const std::string& attributes);
 // A group record listing the ids.
@@ -75,7 +74,7 @@ public:
     void requestEllipseImage(CCFFCircleImageReader* reader, const OXMAttrMap& params) override;
     void requestBGRepeatedImage(CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size) override;
     void requestBGFixedImage(CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size,
-                             const OXMAttrMap& placement) override;
+        const OXMAttrMap& placement) override;
 
     std::vector<PictureRequest> requests;
 };

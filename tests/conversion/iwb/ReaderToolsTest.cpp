@@ -23,19 +23,17 @@ TEST_P(ARGBColorTest, JoinsColourAndClampedOpacity)
     EXPECT_EQ(CFFTools::convertARGBColor(GetParam().color, GetParam().opacity), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, ARGBColorTest,
-    ::testing::Values(ColorCase{"#FFFF00", "1.00", "#ffFFFF00"}, ColorCase{"#FFFF00", "0.5", "#80FFFF00"},
-                      ColorCase{"#000000", "0", "#00000000"}, ColorCase{"#aa66cc", "1", "#ffaa66cc"},
-                      // Opacities outside 0..1 are clamped, so alpha never has three digits.
-                      ColorCase{"#FF0000", "2", "#ffFF0000"}, ColorCase{"#FF0000", "-1", "#00FF0000"},
-                      ColorCase{"#FF0000", "nan", "#00FF0000"},
-                      // Short hexadecimal colours are spelled out.
-                      ColorCase{"#F0a", "1", "#ffFF00aa"},
-                      // Anything that is not a hexadecimal colour is fully transparent.
-                      ColorCase{"none", "1", "#00000000"}, ColorCase{"", "1", "#00000000"},
-                      ColorCase{"red", "1", "#00000000"}, ColorCase{"#12345G", "1", "#00000000"},
-                      ColorCase{"#1234567", "1", "#00000000"}));
+INSTANTIATE_TEST_SUITE_P(Colours, ARGBColorTest,
+    ::testing::Values(ColorCase {"#FFFF00", "1.00", "#ffFFFF00"}, ColorCase {"#FFFF00", "0.5", "#80FFFF00"},
+        ColorCase {"#000000", "0", "#00000000"}, ColorCase {"#aa66cc", "1", "#ffaa66cc"},
+        // Opacities outside 0..1 are clamped, so alpha never has three digits.
+        ColorCase {"#FF0000", "2", "#ffFF0000"}, ColorCase {"#FF0000", "-1", "#00FF0000"},
+        ColorCase {"#FF0000", "nan", "#00FF0000"},
+        // Short hexadecimal colours are spelled out.
+        ColorCase {"#F0a", "1", "#ffFF00aa"},
+        // Anything that is not a hexadecimal colour is fully transparent.
+        ColorCase {"none", "1", "#00000000"}, ColorCase {"", "1", "#00000000"}, ColorCase {"red", "1", "#00000000"},
+        ColorCase {"#12345G", "1", "#00000000"}, ColorCase {"#1234567", "1", "#00000000"}));
 
 TEST(ReaderToolsTest, ColourWithoutNumericOpacityRaises)
 {
@@ -48,18 +46,18 @@ TEST(ReaderToolsTest, ColourWithoutNumericOpacityRaises)
 
 TEST(ReaderToolsTest, TranslateAndRotateTerms)
 {
-    EXPECT_EQ(CFFTools::translate(""), (OXMNumberMap{{"x", 0}, {"y", 0}}));
-    EXPECT_EQ(CFFTools::translate("scale(2)"), (OXMNumberMap{{"x", 0}, {"y", 0}}));
-    EXPECT_EQ(CFFTools::translate("translate(10,20) rotate(30)"), (OXMNumberMap{{"tx", 10}, {"ty", 20}}));
-    EXPECT_EQ(CFFTools::translate("translate(5)"), (OXMNumberMap{{"tx", 5}, {"ty", 0}}));
+    EXPECT_EQ(CFFTools::translate(""), (OXMNumberMap {{"x", 0}, {"y", 0}}));
+    EXPECT_EQ(CFFTools::translate("scale(2)"), (OXMNumberMap {{"x", 0}, {"y", 0}}));
+    EXPECT_EQ(CFFTools::translate("translate(10,20) rotate(30)"), (OXMNumberMap {{"tx", 10}, {"ty", 20}}));
+    EXPECT_EQ(CFFTools::translate("translate(5)"), (OXMNumberMap {{"tx", 5}, {"ty", 0}}));
     // The blank splits the term.
-    EXPECT_EQ(CFFTools::translate("translate(10 20)"), (OXMNumberMap{{"tx", 10}, {"ty", 0}}));
-    EXPECT_EQ(CFFTools::translate("translate"), (OXMNumberMap{{"tx", 0}, {"ty", 0}}));
+    EXPECT_EQ(CFFTools::translate("translate(10 20)"), (OXMNumberMap {{"tx", 10}, {"ty", 0}}));
+    EXPECT_EQ(CFFTools::translate("translate"), (OXMNumberMap {{"tx", 0}, {"ty", 0}}));
 
-    EXPECT_EQ(CFFTools::rotate("rotate(45)"), (OXMNumberMap{{"angle", 45}, {"cx", 0}, {"cy", 0}}));
-    EXPECT_EQ(CFFTools::rotate("rotate(45,1,2)"), (OXMNumberMap{{"angle", 45}}));
-    EXPECT_EQ(CFFTools::rotate("rotate(30 100 50)"), (OXMNumberMap{{"angle", 30}, {"cx", 0}, {"cy", 0}}));
-    EXPECT_EQ(CFFTools::rotate("rotate"), (OXMNumberMap{{"angle", 0}, {"cx", 0}, {"cy", 0}}));
+    EXPECT_EQ(CFFTools::rotate("rotate(45)"), (OXMNumberMap {{"angle", 45}, {"cx", 0}, {"cy", 0}}));
+    EXPECT_EQ(CFFTools::rotate("rotate(45,1,2)"), (OXMNumberMap {{"angle", 45}}));
+    EXPECT_EQ(CFFTools::rotate("rotate(30 100 50)"), (OXMNumberMap {{"angle", 30}, {"cx", 0}, {"cy", 0}}));
+    EXPECT_EQ(CFFTools::rotate("rotate"), (OXMNumberMap {{"angle", 0}, {"cx", 0}, {"cy", 0}}));
     EXPECT_EQ(CFFTools::convertTransformToRotate(""), "rotate(0.000000)");
     EXPECT_EQ(CFFTools::convertTransformToRotate("rotate(45,10,10)"), "rotate(45.000000)");
     EXPECT_EQ(CFFTools::convertTransformToRotate("translate(3,4)"), "rotate(0.000000)");
@@ -87,20 +85,18 @@ TEST_P(BoxTranslateTest, MovesOriginByCentreShift)
     EXPECT_EQ(moved.at("height"), c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, BoxTranslateTest,
-    ::testing::Values(BoxCase{"translate(10,20)", "1", "2", "5", "6", "11.000000", "22.000000"},
-                      BoxCase{"rotate(90)", "0", "0", "10", "10", "-10.000000", "0.000000"},
-                      BoxCase{"rotate(90,5,5)", "0", "0", "10", "10", "0.000000", "0.000000"},
-                      BoxCase{"rotate(1e-17)", "3", "4", "10", "10", "3.000000", "4.000000"},
-                      BoxCase{"", "abc", "", "", "", "0.000000", "0.000000"}));
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxTranslateTest,
+    ::testing::Values(BoxCase {"translate(10,20)", "1", "2", "5", "6", "11.000000", "22.000000"},
+        BoxCase {"rotate(90)", "0", "0", "10", "10", "-10.000000", "0.000000"},
+        BoxCase {"rotate(90,5,5)", "0", "0", "10", "10", "0.000000", "0.000000"},
+        BoxCase {"rotate(1e-17)", "3", "4", "10", "10", "3.000000", "4.000000"},
+        BoxCase {"", "abc", "", "", "", "0.000000", "0.000000"}));
 
 TEST(ReaderToolsTest, PointListMovesEveryPair)
 {
-    EXPECT_EQ(CFFTools::convertTransformToTranslate("rotate(90)", "0,0 10,0"),
-              "-5.000000,5.000000 5.000000,5.000000 ");
+    EXPECT_EQ(CFFTools::convertTransformToTranslate("rotate(90)", "0,0 10,0"), "-5.000000,5.000000 5.000000,5.000000 ");
     EXPECT_EQ(CFFTools::convertTransformToTranslate("translate(5,5)", "0,0 10,0 10,10"),
-              "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 ");
+        "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 ");
     // Two blanks leave an empty field, which is dropped; so is a pair of three parts.
     EXPECT_EQ(CFFTools::convertTransformToTranslate("", "1,2  3,4 1,2,3"), "1.000000,2.000000 3.000000,4.000000 ");
     EXPECT_THROW(CFFTools::convertTransformToTranslate("", ",5"), std::invalid_argument);
@@ -110,14 +106,14 @@ TEST(ReaderToolsTest, ScaledToFitCentresThePicture)
 {
     OXMAttrMap rect;
     ASSERT_TRUE(CFFTools::calculateScaledToFitRect("1280", "800", "400", "300", rect));
-    EXPECT_EQ(rect, (OXMAttrMap{{"x", "106.000000"}, {"y", "0"}, {"width", "1066.666667"}, {"height", "800.000000"}}));
+    EXPECT_EQ(rect, (OXMAttrMap {{"x", "106.000000"}, {"y", "0"}, {"width", "1066.666667"}, {"height", "800.000000"}}));
     ASSERT_TRUE(CFFTools::calculateScaledToFitRect("800", "1280", "400", "300", rect));
-    EXPECT_EQ(rect, (OXMAttrMap{{"x", "0"}, {"y", "340.000000"}, {"width", "800.000000"}, {"height", "600.000000"}}));
+    EXPECT_EQ(rect, (OXMAttrMap {{"x", "0"}, {"y", "340.000000"}, {"width", "800.000000"}, {"height", "600.000000"}}));
     // A zero size has no fitted box: nothing is divided by zero.
-    OXMAttrMap untouched{{"x", "keep"}};
+    OXMAttrMap untouched {{"x", "keep"}};
     EXPECT_FALSE(CFFTools::calculateScaledToFitRect("0", "800", "400", "300", untouched));
     EXPECT_FALSE(CFFTools::calculateScaledToFitRect("1280", "800", "400", "", untouched));
-    EXPECT_EQ(untouched, (OXMAttrMap{{"x", "keep"}}));
+    EXPECT_EQ(untouched, (OXMAttrMap {{"x", "keep"}}));
 }
 
 pt::ptree parse(const std::string& text)
@@ -132,7 +128,7 @@ TEST(ReaderToolsTest, ContentKeepsTextPiecesInDocumentOrder)
 {
     const pt::ptree tree = parse("<a>one<b>x</b><![CDATA[<two> & ]]>&amp;three</a>");
     const pt::ptree& a = tree.get_child("a");
-    EXPECT_EQ(CFFTools::ownTextPieces(a), (std::vector<std::string>{"one", "<two> & ", "&three"}));
+    EXPECT_EQ(CFFTools::ownTextPieces(a), (std::vector<std::string> {"one", "<two> & ", "&three"}));
     EXPECT_EQ(CFFTools::ownText(a.get_child("b")), "x");
     EXPECT_TRUE(CFFTools::isLayoutWhitespace("\n  \t"));
     EXPECT_FALSE(CFFTools::isLayoutWhitespace("  "));
@@ -171,7 +167,9 @@ TEST(ReaderToolsTest, SpanNestingDepthCountsSpansOnly)
 {
     const pt::ptree tree = parse("<t>" + nested("svg:tspan", 5) + "<svg:tbreak/></t>");
     EXPECT_EQ(CFFTools::spanNestingDepth(tree.get_child("t")), 5u);
-    EXPECT_EQ(CFFTools::spanNestingDepth(parse("<t><x><svg:tspan><y><svg:tspan/></y></svg:tspan></x></t>").get_child("t")), 2u);
+    EXPECT_EQ(
+        CFFTools::spanNestingDepth(parse("<t><x><svg:tspan><y><svg:tspan/></y></svg:tspan></x></t>").get_child("t")),
+        2u);
     EXPECT_EQ(CFFTools::spanNestingDepth(parse("<t><x/></t>").get_child("t")), 0u);
 }
 

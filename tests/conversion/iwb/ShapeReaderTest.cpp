@@ -36,27 +36,22 @@ TEST_F(ShapeReaderTest, PolylineMovesPointsAndKeepsStrokeStyle)
     const OXMAttrMap attributes =
         only("<svg:polyline id=\"p\" points=\"10,20 30,40 1,2,3\" transform=\"translate(5,5)\" stroke=\"#00FF00\""
              " stroke-width=\"3\" stroke-linecap=\"round\" stroke-dasharray=\"2,2\" fill=\"#123456\"/>",
-             elementRecord(Spelling::prefixed, "ref=\"p\" stroke-lineshape-start=\"arrow\""));
+            elementRecord(Spelling::prefixed, "ref=\"p\" stroke-lineshape-start=\"arrow\""));
     EXPECT_EQ(m_name, "zam:polyline");
-    EXPECT_EQ(attributes, (OXMAttrMap{{"points", "15.000000,25.000000,35.000000,45.000000"},
-                                      {"stroke", "#ff00FF00"},
-                                      {"stroke-width", "3"},
-                                      {"stroke-dasharray", "2,2"},
-                                      {"stroke-linecap", "round"},
-                                      {"stroke-lineshape-start", "arrow"},
-                                      {"stroke-lineshape-end", ""},
-                                      {"transform", "rotate(0.000000)"},
-                                      {"infinity", "0"},
-                                      {"isNative", "1"}}));
+    EXPECT_EQ(attributes,
+        (OXMAttrMap {{"points", "15.000000,25.000000,35.000000,45.000000"}, {"stroke", "#ff00FF00"},
+            {"stroke-width", "3"}, {"stroke-dasharray", "2,2"}, {"stroke-linecap", "round"},
+            {"stroke-lineshape-start", "arrow"}, {"stroke-lineshape-end", ""}, {"transform", "rotate(0.000000)"},
+            {"infinity", "0"}, {"isNative", "1"}}));
 }
 
 TEST_F(ShapeReaderTest, StrokeWithoutColourIsTransparent)
 {
-    EXPECT_EQ(only("<svg:polyline points=\"1,1 2,2\" stroke=\"none\" stroke-opacity=\"0.4\"/>").at("stroke"),
-              "#00000000");
+    EXPECT_EQ(
+        only("<svg:polyline points=\"1,1 2,2\" stroke=\"none\" stroke-opacity=\"0.4\"/>").at("stroke"), "#00000000");
     EXPECT_EQ(only("<svg:polyline points=\"1,1 2,2\"/>").at("stroke"), "#00000000");
-    EXPECT_EQ(only("<svg:polyline points=\"1,1 2,2\" stroke=\"#FF0000\" stroke-opacity=\"7\"/>").at("stroke"),
-              "#ffFF0000");
+    EXPECT_EQ(
+        only("<svg:polyline points=\"1,1 2,2\" stroke=\"#FF0000\" stroke-opacity=\"7\"/>").at("stroke"), "#ffFF0000");
 }
 
 TEST_F(ShapeReaderTest, LineComesOutInDecimalForm)
@@ -73,11 +68,10 @@ TEST_F(ShapeReaderTest, LineComesOutInDecimalForm)
 
 TEST_F(ShapeReaderTest, ShortOrBrokenPointListsFailTheirElement)
 {
-    for (const char* element : {"<svg:line y1=\"0\" x2=\"1\" y2=\"1\"/>",
-                                "<svg:line x1=\"1,5\" y1=\"0\" x2=\"1\" y2=\"1\"/>",
-                                "<svg:polyline points=\",5 1,1\"/>",
-                                "<svg:polyline points=\"1,1\" stroke-opacity=\"x\"/>",
-                                "<svg:polygon points=\"1,1\"/>", "<svg:polygon/>"}) {
+    for (const char* element :
+        {"<svg:line y1=\"0\" x2=\"1\" y2=\"1\"/>", "<svg:line x1=\"1,5\" y1=\"0\" x2=\"1\" y2=\"1\"/>",
+            "<svg:polyline points=\",5 1,1\"/>", "<svg:polyline points=\"1,1\" stroke-opacity=\"x\"/>",
+            "<svg:polygon points=\"1,1\"/>", "<svg:polygon/>"}) {
         EXPECT_THROW(convert(iwbDocument(iwbPage(element))), std::runtime_error) << element;
     }
     // A polyline without points is no error.
@@ -90,20 +84,11 @@ TEST_F(ShapeReaderTest, RectangleAttributesAndDefaults)
         only("<svg:rect x=\"10\" y=\"20\" width=\"100\" height=\"100\" fill=\"#AA66CC\" fill-opacity=\"0.5\""
              " stroke=\"#000000\" stroke-linejoin=\"round\"/>");
     EXPECT_EQ(m_name, "zam:rectangle");
-    EXPECT_EQ(attributes, (OXMAttrMap{{"x", "10.000000"},
-                                      {"y", "20.000000"},
-                                      {"width", "100"},
-                                      {"height", "100"},
-                                      {"fill", "#80AA66CC"},
-                                      {"rectangle-type", "square"},
-                                      {"stroke", "#ff000000"},
-                                      {"stroke-width", "1.00"},
-                                      {"stroke-dasharray", ""},
-                                      {"stroke-linejoin", "round"},
-                                      {"stroke-linecap", ""},
-                                      {"transform", "rotate(0.000000)"},
-                                      {"infinity", "0"},
-                                      {"isNative", "1"}}));
+    EXPECT_EQ(attributes,
+        (OXMAttrMap {{"x", "10.000000"}, {"y", "20.000000"}, {"width", "100"}, {"height", "100"}, {"fill", "#80AA66CC"},
+            {"rectangle-type", "square"}, {"stroke", "#ff000000"}, {"stroke-width", "1.00"}, {"stroke-dasharray", ""},
+            {"stroke-linejoin", "round"}, {"stroke-linecap", ""}, {"transform", "rotate(0.000000)"}, {"infinity", "0"},
+            {"isNative", "1"}}));
     const OXMAttrMap plain = only("<svg:rect width=\"100\" height=\"100.0\"/>");
     EXPECT_EQ(plain.at("rectangle-type"), "rectangle");
     EXPECT_EQ(plain.at("fill"), "none");
@@ -116,13 +101,11 @@ TEST_F(ShapeReaderTest, BackgroundRectangleColoursThePage)
         const char* background;
         const char* color;
     };
-    for (const Case& c : {Case{"<svg:rect id=\"r\" fill=\"#AA66CC\" fill-opacity=\"0.5\"/>", "true", "#ffAA66CC"},
-                          Case{"<svg:rect id=\"r\"/>", "true", "none"},
-                          Case{"<svg:rect id=\"r\" fill=\"none\"/>", "true", "none"},
-                          Case{"<svg:rect id=\"r\" fill=\"blue\"/>", "true", "#00000000"}}) {
-        auto document = convert(iwbDocument(iwbPage(c.element), elementRecord(Spelling::plain,
-                                                                              std::string("ref=\"r\" background=\"") +
-                                                                                  c.background + "\"")));
+    for (const Case& c : {Case {"<svg:rect id=\"r\" fill=\"#AA66CC\" fill-opacity=\"0.5\"/>", "true", "#ffAA66CC"},
+             Case {"<svg:rect id=\"r\"/>", "true", "none"}, Case {"<svg:rect id=\"r\" fill=\"none\"/>", "true", "none"},
+             Case {"<svg:rect id=\"r\" fill=\"blue\"/>", "true", "#00000000"}}) {
+        auto document = convert(iwbDocument(iwbPage(c.element),
+            elementRecord(Spelling::plain, std::string("ref=\"r\" background=\"") + c.background + "\"")));
         EXPECT_EQ(document->m_pageList[0]->m_attrMap.at("bg-color"), c.color) << c.element;
         EXPECT_EQ(shape(*document, 0, 0).m_elementName, "");
         EXPECT_TRUE(shape(*document, 0, 0).m_attrMap.empty());
@@ -137,14 +120,10 @@ TEST_F(ShapeReaderTest, ImageCopiesItsPictureFromThePackageRoot)
     const OXMAttrMap attributes =
         only("<svg:image xlink:href=\"/images/p.png\" x=\"0\" y=\"5\" width=\"40\" height=\"30\" id=\"i\"/>");
     EXPECT_EQ(m_name, "zam:image");
-    EXPECT_EQ(attributes, (OXMAttrMap{{"x", "0.000000"},
-                                      {"y", "5.000000"},
-                                      {"width", "40"},
-                                      {"height", "30"},
-                                      {"image", "images/p.png"},
-                                      {"transform", "rotate(0.000000)"},
-                                      {"infinity", "0"}}));
-    EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>>{{"images/p.png", "images/p.png"}}));
+    EXPECT_EQ(attributes,
+        (OXMAttrMap {{"x", "0.000000"}, {"y", "5.000000"}, {"width", "40"}, {"height", "30"}, {"image", "images/p.png"},
+            {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
+    EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>> {{"images/p.png", "images/p.png"}}));
 }
 
 TEST_F(ShapeReaderTest, VideoKeepsItsLinkAsWritten)
@@ -152,7 +131,7 @@ TEST_F(ShapeReaderTest, VideoKeepsItsLinkAsWritten)
     const OXMAttrMap attributes = only("<svg:video xlink:href=\"/media/m.mov\" width=\"40\" height=\"30\"/>");
     EXPECT_EQ(m_name, "zam:video");
     EXPECT_EQ(attributes.at("link"), "/media/m.mov");
-    EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>>{{"media/m.mov", "media/m.mov"}}));
+    EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>> {{"media/m.mov", "media/m.mov"}}));
 }
 
 TEST_F(ShapeReaderTest, ReferencesLeavingThePackageAreNotCopied)
@@ -178,8 +157,8 @@ TEST_F(ShapeReaderTest, BackgroundPicturesByPosture)
         "<svg:image id=\"b\" xlink:href=\"images/bg.png\" x=\"10\" y=\"20\" width=\"400\" height=\"300\"/>";
 
     auto stretched = convert(iwbDocument(iwbPage(image), background("stretched-to-fill")));
-    EXPECT_EQ(stretched->m_pageList[0]->m_attrMap,
-              (OXMAttrMap{{"bg-color", "#00FFFFFF"}, {"bg-image", "images/bg.png"}}));
+    EXPECT_EQ(
+        stretched->m_pageList[0]->m_attrMap, (OXMAttrMap {{"bg-color", "#00FFFFFF"}, {"bg-image", "images/bg.png"}}));
     EXPECT_EQ(shape(*stretched, 0, 0).m_elementName, "");
     EXPECT_TRUE(m_factory->requests.empty());
 
@@ -188,31 +167,31 @@ TEST_F(ShapeReaderTest, BackgroundPicturesByPosture)
     convert(iwbDocument(iwbPage(image), background("scaled-to-fit")));
     convert(iwbDocument(iwbPage(image), background("Repeated")));
     ASSERT_EQ(m_factory->requests.size(), 3u);
-    const OXMAttrMap pageSize{{"imageWidth", "1280.000000"}, {"imageHeight", "800.000000"}};
+    const OXMAttrMap pageSize {{"imageWidth", "1280.000000"}, {"imageHeight", "800.000000"}};
     EXPECT_EQ(m_factory->requests[0].kind, "repeated");
     EXPECT_EQ(m_factory->requests[0].source, "images/bg.png");
     EXPECT_EQ(m_factory->requests[0].params, pageSize);
     EXPECT_EQ(m_factory->requests[1].kind, "fixed");
-    EXPECT_EQ(m_factory->requests[1].placement,
-              (OXMAttrMap{{"x", "10"}, {"y", "20"}, {"width", "400"}, {"height", "300"}}));
+    EXPECT_EQ(
+        m_factory->requests[1].placement, (OXMAttrMap {{"x", "10"}, {"y", "20"}, {"width", "400"}, {"height", "300"}}));
     EXPECT_EQ(m_factory->requests[2].placement,
-              (OXMAttrMap{{"x", "106.000000"}, {"y", "0"}, {"width", "1066.666667"}, {"height", "800.000000"}}));
+        (OXMAttrMap {{"x", "106.000000"}, {"y", "0"}, {"width", "1066.666667"}, {"height", "800.000000"}}));
 
     // The page takes the finished picture.
     auto document = convert(iwbDocument(iwbPage(image), background("")));
-    FinishedCreator finished(OXMAttrMap{{"bg-image", "./images/bgImage_1.png"}});
+    FinishedCreator finished(OXMAttrMap {{"bg-image", "./images/bgImage_1.png"}});
     m_factory->requests.back().delegate->resultFileCreate(&finished);
     EXPECT_EQ(document->m_pageList[0]->m_attrMap,
-              (OXMAttrMap{{"bg-color", "#ffffffff"}, {"bg-image", "./images/bgImage_1.png"}}));
+        (OXMAttrMap {{"bg-color", "#ffffffff"}, {"bg-image", "./images/bgImage_1.png"}}));
 }
 
 TEST_F(ShapeReaderTest, ScaledToFitWithoutSizesUsesTheElementBox)
 {
-    convert(iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"../x.png\" x=\"1\" y=\"2\" width=\"0\" height=\"3\"/>"),
-                        elementRecord(Spelling::plain,
-                                      "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\"")));
+    convert(
+        iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"../x.png\" x=\"1\" y=\"2\" width=\"0\" height=\"3\"/>"),
+            elementRecord(Spelling::plain, "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\"")));
     ASSERT_EQ(m_factory->requests.size(), 1u);
-    EXPECT_EQ(m_factory->requests[0].placement, (OXMAttrMap{{"x", "1"}, {"y", "2"}, {"width", "0"}, {"height", "3"}}));
+    EXPECT_EQ(m_factory->requests[0].placement, (OXMAttrMap {{"x", "1"}, {"y", "2"}, {"width", "0"}, {"height", "3"}}));
     // A reference outside the package names no picture.
     EXPECT_EQ(m_factory->requests[0].source, "");
 }
@@ -224,17 +203,12 @@ TEST_F(ShapeReaderTest, PolygonBecomesAPictureAtTheDrawnBox)
     ASSERT_EQ(m_factory->requests.size(), 1u);
     EXPECT_EQ(m_factory->requests[0].kind, "polygon");
     EXPECT_EQ(m_factory->requests[0].params,
-              (OXMAttrMap{{"points", "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 "},
-                          {"stroke", ""},
-                          {"stroke-opacity", "1.0"},
-                          {"stroke-width", ""},
-                          {"stroke-dasharray", ""},
-                          {"stroke-linejoin", "miter"},
-                          {"fill", "none"},
-                          {"fill-opacity", "1.0"}}));
-    EXPECT_EQ(attributes, (OXMAttrMap{{"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
-    FinishedCreator finished(OXMAttrMap{{"image", "./images/diagram_1.png"}, {"x", "4.000000"}, {"y", "4.000000"},
-                              {"width", "12.000000"}, {"height", "12.000000"}});
+        (OXMAttrMap {{"points", "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 "}, {"stroke", ""},
+            {"stroke-opacity", "1.0"}, {"stroke-width", ""}, {"stroke-dasharray", ""}, {"stroke-linejoin", "miter"},
+            {"fill", "none"}, {"fill-opacity", "1.0"}}));
+    EXPECT_EQ(attributes, (OXMAttrMap {{"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
+    FinishedCreator finished(OXMAttrMap {{"image", "./images/diagram_1.png"}, {"x", "4.000000"}, {"y", "4.000000"},
+        {"width", "12.000000"}, {"height", "12.000000"}});
     m_factory->requests[0].delegate->resultFileCreate(&finished);
     EXPECT_EQ(shape(*m_document, 0, 0).m_attrMap.at("image"), "./images/diagram_1.png");
     EXPECT_EQ(shape(*m_document, 0, 0).m_attrMap.at("width"), "12.000000");
@@ -245,14 +219,15 @@ TEST_F(ShapeReaderTest, CircleAndEllipseBecomePicturesGrownByTheStroke)
     const OXMAttrMap circle = only("<svg:circle cx=\"50\" cy=\"50\" r=\"10\" rx=\"99\" stroke-width=\"2\""
                                    " stroke=\"#FF0000\" fill=\"#00FF00\" fill-opacity=\"0.5\"/>");
     EXPECT_EQ(m_name, "zam:image");
-    EXPECT_EQ(circle, (OXMAttrMap{{"x", "38.000000"}, {"y", "38.000000"}, {"width", "24.000000"},
-                                  {"height", "24.000000"}, {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
+    EXPECT_EQ(circle,
+        (OXMAttrMap {{"x", "38.000000"}, {"y", "38.000000"}, {"width", "24.000000"}, {"height", "24.000000"},
+            {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
     ASSERT_EQ(m_factory->requests.size(), 1u);
     EXPECT_EQ(m_factory->requests[0].kind, "ellipse");
     EXPECT_EQ(m_factory->requests[0].params,
-              (OXMAttrMap{{"x", "40.000000"}, {"y", "40.000000"}, {"width", "20.000000"}, {"height", "20.000000"},
-                          {"stroke", "#FF0000"}, {"stroke-opacity", "1.0"}, {"stroke-width", "2"},
-                          {"stroke-dasharray", ""}, {"fill", "#00FF00"}, {"fill-opacity", "0.5"}}));
+        (OXMAttrMap {{"x", "40.000000"}, {"y", "40.000000"}, {"width", "20.000000"}, {"height", "20.000000"},
+            {"stroke", "#FF0000"}, {"stroke-opacity", "1.0"}, {"stroke-width", "2"}, {"stroke-dasharray", ""},
+            {"fill", "#00FF00"}, {"fill-opacity", "0.5"}}));
 
     const OXMAttrMap ellipse = only("<svg:ellipse cx=\"50\" cy=\"50\" rx=\"20\" ry=\"10\"/>");
     EXPECT_EQ(ellipse.at("width"), "40.000000");

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "IwbTestSupport.h"
-#include "conversion/iwb/CCFFLinkReaders.h"
 #include "conversion/framework/CXMLGroup.h"
+#include "conversion/iwb/CCFFLinkReaders.h"
 #include "conversion/iwb/CCFFTextReaders.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
@@ -15,8 +15,8 @@ using namespace iwbtest;
 // A run with the text box defaults of a box without format attributes, plus the given keys.
 CFFTextRun run(const std::string& text, const OXMAttrMap& keys = {})
 {
-    CFFTextRun result{{"CDATA", text},     {"fill", "none"},      {"fontFamily", ""}, {"fontSize", "8.000000"},
-                      {"fontStretch", ""}, {"fontStyle", ""},     {"fontWeight", ""}, {"textAlign", ""}};
+    CFFTextRun result {{"CDATA", text}, {"fill", "none"}, {"fontFamily", ""}, {"fontSize", "8.000000"},
+        {"fontStretch", ""}, {"fontStyle", ""}, {"fontWeight", ""}, {"textAlign", ""}};
     for (const auto& [key, value] : keys) {
         result[key] = value;
     }
@@ -38,7 +38,7 @@ protected:
     static std::string box(const std::string& inside, const std::string& attributes = {})
     {
         return "<svg:textarea x=\"1\" y=\"2\" width=\"100\" height=\"40\"" + attributes + ">" + inside +
-               "</svg:textarea>";
+            "</svg:textarea>";
     }
 
     std::unique_ptr<CXMLDocument> m_document;
@@ -47,10 +47,9 @@ protected:
 TEST_F(TextReaderTest, LineBreakTakesTheFormatOfTheTextBeforeIt)
 {
     EXPECT_EQ(runs(box("<svg:tspan fill=\"#FF0000\">Hello</svg:tspan><svg:tbreak/><svg:tspan>World</svg:tspan>")),
-              (CFFTextRunList{run("Hello", {{"fill", "#FF0000"}}), {{"CDATA", "\n"}, {"fill", "#FF0000"}},
-                              run("World")}));
+        (CFFTextRunList {run("Hello", {{"fill", "#FF0000"}}), {{"CDATA", "\n"}, {"fill", "#FF0000"}}, run("World")}));
     // A first line break carries nothing but its text.
-    EXPECT_EQ(runs(box("<svg:tbreak/><svg:tbreak/>")), (CFFTextRunList{{{"CDATA", "\n"}}, {{"CDATA", "\n"}}}));
+    EXPECT_EQ(runs(box("<svg:tbreak/><svg:tbreak/>")), (CFFTextRunList {{{"CDATA", "\n"}}, {{"CDATA", "\n"}}}));
 }
 
 TEST_F(TextReaderTest, SpanAttributesUseRunKeysAndSnapSizes)
@@ -58,11 +57,12 @@ TEST_F(TextReaderTest, SpanAttributesUseRunKeysAndSnapSizes)
     const auto result = runs(box("<svg:tspan font-family=\"Nowhere Sans\" font-size=\"13\" font-weight=\"bold\""
                                  " font-style=\"italic\" text-decoration=\"underline\" id=\"s\">A</svg:tspan>"
                                  "<svg:tspan font-size=\"100\" fontSize=\"12pt\">B</svg:tspan>",
-                                 " font-size=\"30\" fill=\"#00FF00\""));
+        " font-size=\"30\" fill=\"#00FF00\""));
     ASSERT_EQ(result.size(), 2u);
-    EXPECT_EQ(result[0], run("A", {{"fontFamily", "Nowhere Sans"}, {"fontSize", "12.000000"},
-                                   {"fontWeight", "bold"}, {"fontStyle", "italic"},
-                                   {"textDecoration", "underline"}, {"id", "s"}, {"fill", "#00FF00"}}));
+    EXPECT_EQ(result[0],
+        run("A",
+            {{"fontFamily", "Nowhere Sans"}, {"fontSize", "12.000000"}, {"fontWeight", "bold"}, {"fontStyle", "italic"},
+                {"textDecoration", "underline"}, {"id", "s"}, {"fill", "#00FF00"}}));
     // The later of "font-size" and "fontSize" wins.
     EXPECT_EQ(result[1].at("fontSize"), "12.000000");
 }
@@ -71,30 +71,30 @@ TEST_F(TextReaderTest, NestedSpansInheritAndKeepTheirOwnTextInOrder)
 {
     EXPECT_EQ(runs(box("<svg:tspan fill=\"#0000FF\">Hello <svg:tspan font-weight=\"bold\">big</svg:tspan>"
                        " world<svg:tbreak/></svg:tspan>")),
-              (CFFTextRunList{run("Hello ", {{"fill", "#0000FF"}}),
-                              run("big", {{"fill", "#0000FF"}, {"fontWeight", "bold"}}),
-                              run(" world", {{"fill", "#0000FF"}}), run("\n", {{"fill", "#0000FF"}})}));
+        (CFFTextRunList {run("Hello ", {{"fill", "#0000FF"}}),
+            run("big", {{"fill", "#0000FF"}, {"fontWeight", "bold"}}), run(" world", {{"fill", "#0000FF"}}),
+            run("\n", {{"fill", "#0000FF"}})}));
 }
 
 TEST_F(TextReaderTest, TextStandingInTheBoxIsKept)
 {
     EXPECT_EQ(runs(box("Before <svg:tspan fill=\"#FF0000\">red</svg:tspan> after")),
-              (CFFTextRunList{run("Before "), run("red", {{"fill", "#FF0000"}}), run(" after")}));
+        (CFFTextRunList {run("Before "), run("red", {{"fill", "#FF0000"}}), run(" after")}));
     // Indentation between the spans is layout, not text; blanks inside a span stay.
     EXPECT_EQ(runs(box("\n  <svg:tspan> a </svg:tspan>\n  <svg:tspan>b</svg:tspan>\n")),
-              (CFFTextRunList{run(" a "), run("b")}));
+        (CFFTextRunList {run(" a "), run("b")}));
 }
 
 TEST_F(TextReaderTest, SpanWithoutAttributesInheritsInsteadOfDroppingTheRest)
 {
     EXPECT_EQ(runs(box("<svg:tspan>one</svg:tspan><svg:tspan fill=\"#FF0000\">two</svg:tspan>", " fill=\"#00FF00\"")),
-              (CFFTextRunList{run("one", {{"fill", "#00FF00"}}), run("two", {{"fill", "#FF0000"}})}));
+        (CFFTextRunList {run("one", {{"fill", "#00FF00"}}), run("two", {{"fill", "#FF0000"}})}));
 }
 
 TEST_F(TextReaderTest, EntitiesAndCDATAArriveAsPlainCharacters)
 {
     EXPECT_EQ(runs(box("<svg:tspan>a &amp; b</svg:tspan><svg:tspan><![CDATA[<c> & d]]></svg:tspan>")),
-              (CFFTextRunList{run("a & b"), run("<c> & d")}));
+        (CFFTextRunList {run("a & b"), run("<c> & d")}));
 }
 
 TEST_F(TextReaderTest, TextBoxNativeAttributes)
@@ -142,7 +142,7 @@ TEST_F(LinkReaderTest, TextAreaGivesBoxAndTextAndWinsOverPicture)
              "<svg:textarea id=\"t\" x=\"10\" y=\"20\" width=\"100\" height=\"30\" fill=\"#FFFFFF\""
              " font-size=\"13\" text-decoration=\"underline\">Go <svg:tspan fill=\"#FF0000\">here</svg:tspan>"
              "<svg:tspan font-size=\"13\">!</svg:tspan></svg:textarea></svg:a>",
-             groupRecord(Spelling::plain, {"t"}));
+            groupRecord(Spelling::plain, {"t"}));
     // The group claims the link through its text area's id.
     ASSERT_EQ(node.m_elementName, "zam:g");
     auto* reader = dynamic_cast<CCFFLinkReader*>(dynamic_cast<const CXMLGroup&>(node).m_shapeList.at(0).get());
@@ -176,8 +176,9 @@ TEST_F(LinkReaderTest, PictureLinkKeepsThePictureBox)
     EXPECT_EQ(node.m_attrMap.at("text"), "");
     EXPECT_EQ(node.m_attrMap.at("x"), "6.000000");
     EXPECT_EQ(node.m_attrMap.at("width"), "40");
-    EXPECT_EQ(m_converter.m_copyFiles, (std::vector<std::pair<std::string, std::string>>{
-                                           {"images/l.png", "images/l.png"}, {"docs/a.pdf", "docs/a.pdf"}}));
+    EXPECT_EQ(m_converter.m_copyFiles,
+        (std::vector<std::pair<std::string, std::string>> {
+            {"images/l.png", "images/l.png"}, {"docs/a.pdf", "docs/a.pdf"}}));
 }
 
 TEST_F(LinkReaderTest, EmptyLinkAndDroppedItems)

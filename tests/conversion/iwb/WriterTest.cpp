@@ -25,7 +25,8 @@ TEST_F(WriterTest, PolylineAndLineWriters)
     const auto outcome = exportNative(nativeDocument(
         whitePage("<zam:polyline points=\"10.000000,20.000000,30.000000,40.000000\" stroke=\"#80FF0000\""
                   " stroke-width=\"2.500000\" stroke-dasharray=\"4,2\" stroke-linecap=\"round\""
-                  " stroke-lineshape-start=\"arrow\" stroke-lineshape-end=\"circle\" transform=\"rotate(30.000000)\" infinity=\"0\"/>"
+                  " stroke-lineshape-start=\"arrow\" stroke-lineshape-end=\"circle\" transform=\"rotate(30.000000)\" "
+                  "infinity=\"0\"/>"
                   "<zam:line x1=\"100\" y1=\"50\" x2=\"20\" y2=\"10\" stroke=\"#FF000000\" stroke-width=\"0.400000\""
                   " stroke-lineshape-end=\"arrow\" transform=\"rotate(90.000000)\"/>"
                   "<zam:line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" stroke=\"#FF0000FF\" stroke-width=\"1\"/>")));
@@ -61,18 +62,18 @@ TEST_F(WriterTest, ImageAndVideoWritersCopyTheirMedia)
         "</zam:page>"));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/media.xml"));
     using Copy = std::pair<std::string, std::string>;
-    EXPECT_EQ(outcome.copies, (std::vector<Copy>{{"images/graphicimage_3.png", "images/graphicimage_3.png"},
-                                                 {"images/a.png", "images/a.png"},
-                                                 {"./media/clip.mov", "./media/clip.mov"}}));
+    EXPECT_EQ(outcome.copies,
+        (std::vector<Copy> {{"images/graphicimage_3.png", "images/graphicimage_3.png"},
+            {"images/a.png", "images/a.png"}, {"./media/clip.mov", "./media/clip.mov"}}));
 }
 
 TEST_F(WriterTest, BackgroundWritersOfATwoScreenDocument)
 {
-    const auto outcome = exportNative(nativeDocument(
-        "<zam:page bg-color=\"#FFFFFFFF\" bg-image=\"./images/bgimage_1.png\"/>"
-        "<zam:page bg-color=\"#FFFFFFFF\" bg-type=\"ruled\"/>"
-        "<zam:page bg-color=\"#80FFFFFF\" bg-image2=\"./images/bgimage_2.png\"/>",
-        " screen=\"2\""));
+    const auto outcome =
+        exportNative(nativeDocument("<zam:page bg-color=\"#FFFFFFFF\" bg-image=\"./images/bgimage_1.png\"/>"
+                                    "<zam:page bg-color=\"#FFFFFFFF\" bg-type=\"ruled\"/>"
+                                    "<zam:page bg-color=\"#80FFFFFF\" bg-image2=\"./images/bgimage_2.png\"/>",
+            " screen=\"2\""));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/backgrounds.xml"));
 
     // Two screens: one picture lined up twice, and the pattern of two screens.
@@ -82,7 +83,7 @@ TEST_F(WriterTest, BackgroundWritersOfATwoScreenDocument)
     EXPECT_EQ(lineup->m_fileName, "page0.svg_BG_Image.png");
     EXPECT_EQ(
         lineup->m_srcImages, (std::vector<boost::filesystem::path> {"images/bgimage_1.png", "images/bgimage_1.png"}));
-    EXPECT_EQ(lineup->m_params, (OXMAttrMap{{"imageWidth", "1280.000000"}, {"imageHeight", "800.000000"}}));
+    EXPECT_EQ(lineup->m_params, (OXMAttrMap {{"imageWidth", "1280.000000"}, {"imageHeight", "800.000000"}}));
     const auto* pattern = dynamic_cast<const CBGPatternImageCreator*>(outcome.creators[1].get());
     ASSERT_NE(pattern, nullptr);
     EXPECT_EQ(pattern->m_fileName, "page1.svg_BG_Image.png");
@@ -95,43 +96,42 @@ TEST_F(WriterTest, TextWritersWriteRunsAsSpansWithCDATASections)
 {
     m_fake->m_runs["RUNS"] = {
         {{"CDATA", "a&b<c>"}, {"fill", "#FF0000"}, {"fontFamily", "Helvetica"}, {"fontSize", "24.00"},
-         {"fontStyle", "normal"}, {"fontWeight", "bold"}, {"textDecoration", "underline"}},
-        {{"CDATA", "\n"}, {"fill", "#FF0000"}, {"fontFamily", "Helvetica"}},
-        {{"CDATA", ""}, {"fill", "#FF0000"}},
+            {"fontStyle", "normal"}, {"fontWeight", "bold"}, {"textDecoration", "underline"}},
+        {{"CDATA", "\n"}, {"fill", "#FF0000"}, {"fontFamily", "Helvetica"}}, {{"CDATA", ""}, {"fill", "#FF0000"}},
         {{"CDATA", "]]></CDATA>x"}, {"fill", "#000000"}, {"fontFamily", "Times"}, {"fontSize", "12.00"},
-         {"fontStyle", "italic"}, {"fontWeight", "normal"}},
+            {"fontStyle", "italic"}, {"fontWeight", "normal"}},
         {{"CDATA", "   "}}};
-    const auto outcome = exportNative(nativeDocument(whitePage(
-        "<zam:text x=\"10\" y=\"20\" width=\"200\" height=\"40\" text=\"RUNS\" bg-color=\"#FFAABBCC\""
-        " transform=\"rotate(0.000000)\"/>"
-        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"\"/>")));
+    const auto outcome = exportNative(nativeDocument(
+        whitePage("<zam:text x=\"10\" y=\"20\" width=\"200\" height=\"40\" text=\"RUNS\" bg-color=\"#FFAABBCC\""
+                  " transform=\"rotate(0.000000)\"/>"
+                  "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"\"/>")));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/text.xml"));
 }
 
 TEST_F(WriterTest, LinkWriterWithTextAndPicture)
 {
     m_fake->m_runs["RUNS2"] = {{{"CDATA", "Open"}, {"fill", "#0000FF"}}};
-    const auto outcome = exportNative(nativeDocument(whitePage(
-        "<zam:link x=\"10\" y=\"20\" width=\"100\" height=\"50\" link=\"https://example.org/a?b=1&amp;c=2\""
-        " text=\"RUNS2\" image=\"./images/link.png\" fill=\"#FFAABBCC\" transform=\"rotate(10.000000)\"/>"
-        "<zam:link x=\"1\" y=\"1\" width=\"2\" height=\"2\" link=\"./files/doc.pdf\"/>")));
+    const auto outcome = exportNative(nativeDocument(
+        whitePage("<zam:link x=\"10\" y=\"20\" width=\"100\" height=\"50\" link=\"https://example.org/a?b=1&amp;c=2\""
+                  " text=\"RUNS2\" image=\"./images/link.png\" fill=\"#FFAABBCC\" transform=\"rotate(10.000000)\"/>"
+                  "<zam:link x=\"1\" y=\"1\" width=\"2\" height=\"2\" link=\"./files/doc.pdf\"/>")));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/link.xml"));
     using Copy = std::pair<std::string, std::string>;
-    EXPECT_EQ(outcome.copies, (std::vector<Copy>{{"https://example.org/a?b=1&c=2", "https://example.org/a?b=1&c=2"},
-                                                 {"images/link.png", "images/link.png"},
-                                                 {"./files/doc.pdf", "./files/doc.pdf"}}));
+    EXPECT_EQ(outcome.copies,
+        (std::vector<Copy> {{"https://example.org/a?b=1&c=2", "https://example.org/a?b=1&c=2"},
+            {"images/link.png", "images/link.png"}, {"./files/doc.pdf", "./files/doc.pdf"}}));
 }
 
 TEST_F(WriterTest, GroupWriterTurnsItsLeavesAndRecordsThem)
 {
-    const auto outcome = exportNative(nativeDocument(whitePage(
-        "<zam:g transform=\"rotate(90.000000)\">"
-        "<zam:polyline points=\"0,0,10,10\" stroke=\"#FF000000\" stroke-width=\"1\"/>"
-        "<zam:g><zam:rectangle x=\"20\" y=\"0\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#FF000000\""
-        " stroke-width=\"1\"/></zam:g>"
-        "</zam:g>"
-        "<zam:line x1=\"0\" y1=\"50\" x2=\"100\" y2=\"50\" stroke=\"#FF000000\" stroke-width=\"2\"/>"
-        "<zam:g><zam:image x=\"5\" y=\"5\" width=\"20\" height=\"20\" image=\"./images/g.png\"/></zam:g>")));
+    const auto outcome = exportNative(nativeDocument(
+        whitePage("<zam:g transform=\"rotate(90.000000)\">"
+                  "<zam:polyline points=\"0,0,10,10\" stroke=\"#FF000000\" stroke-width=\"1\"/>"
+                  "<zam:g><zam:rectangle x=\"20\" y=\"0\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#FF000000\""
+                  " stroke-width=\"1\"/></zam:g>"
+                  "</zam:g>"
+                  "<zam:line x1=\"0\" y1=\"50\" x2=\"100\" y2=\"50\" stroke=\"#FF000000\" stroke-width=\"2\"/>"
+                  "<zam:g><zam:image x=\"5\" y=\"5\" width=\"20\" height=\"20\" image=\"./images/g.png\"/></zam:g>")));
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/group.xml"));
 }
 
@@ -141,10 +141,10 @@ TEST_F(WriterTest, DocumentWithoutPagesOrSizes)
 {
     const auto outcome = exportNative("<?xml version=\"1.0\"?><zam version=\"1.0\"/>");
     EXPECT_EQ(outcome.content,
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" "
-              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:iwb=\"http://www.w3.org/2000/svg\" "
-              "xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
-              "<svg:svg viewbox=\"0 0  \"><svg:pageset/></svg:svg></iwb>");
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:iwb=\"http://www.w3.org/2000/svg\" "
+        "xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+        "<svg:svg viewbox=\"0 0  \"><svg:pageset/></svg:svg></iwb>");
 }
 
 TEST_F(WriterTest, ScreenCountOneCopiesTheBackgroundPictureUnderItsId)
@@ -153,11 +153,11 @@ TEST_F(WriterTest, ScreenCountOneCopiesTheBackgroundPictureUnderItsId)
         nativeDocument("<zam:page bg-image=\".\\images\\bg.png\" bg-image2=\"\"/><zam:page bg-color=\"#FF000000\""
                        " bg-image=\"./images/a.png\" bg-image2=\"./images/b.png\"/>"));
     using Copy = std::pair<std::string, std::string>;
-    EXPECT_EQ(outcome.copies, (std::vector<Copy>{{"images/bg.png", "images/page0.svg_BG_Image.png"}}));
+    EXPECT_EQ(outcome.copies, (std::vector<Copy> {{"images/bg.png", "images/page0.svg_BG_Image.png"}}));
     ASSERT_EQ(outcome.creators.size(), 1u);
     const auto* lineup = dynamic_cast<const CBGLineupImagesCreator*>(outcome.creators[0].get());
     ASSERT_NE(lineup, nullptr);
-    EXPECT_EQ(lineup->m_srcImages, (std::vector<boost::filesystem::path>{"images/a.png", "images/b.png"}));
+    EXPECT_EQ(lineup->m_srcImages, (std::vector<boost::filesystem::path> {"images/a.png", "images/b.png"}));
 }
 
 TEST_F(WriterTest, AnnotationIdsRestartInEveryExport)
@@ -205,8 +205,8 @@ TEST_F(WriterTest, ScreenThatIsNoNumberFailsTheExport)
 TEST_F(WriterTest, PageWithoutColourFailsWhileColourNoneIsKept)
 {
     EXPECT_THROW(exportNative(nativeDocument("<zam:page/>")), std::out_of_range);
-    EXPECT_NE(exportNative(nativeDocument("<zam:page bg-color=\"none\"/>")).content.find("fill=\"none\""),
-              std::string::npos);
+    EXPECT_NE(
+        exportNative(nativeDocument("<zam:page bg-color=\"none\"/>")).content.find("fill=\"none\""), std::string::npos);
 }
 
 } // namespace

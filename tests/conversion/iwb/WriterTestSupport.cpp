@@ -34,7 +34,7 @@ std::string nativeDocument(const std::string& pages, const std::string& rootAttr
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<zam version=\"1.0\" width=\"1280.000000\" "
            "height=\"800.000000\"" +
-           rootAttributes + ">" + pages + "</zam>";
+        rootAttributes + ">" + pages + "</zam>";
 }
 
 ExportOutcome exportNative(const std::string& nativeContent)
@@ -43,8 +43,8 @@ ExportOutcome exportNative(const std::string& nativeContent)
     boost::property_tree::ptree tree;
     std::istringstream stream(nativeContent);
     boost::property_tree::read_xml(stream, tree);
-    CXMLFactoryScope factories(std::make_unique<CNativeReaderFactory>(), std::make_unique<CCFFWriterFactory>(),
-                               &converter);
+    CXMLFactoryScope factories(
+        std::make_unique<CNativeReaderFactory>(), std::make_unique<CCFFWriterFactory>(), &converter);
     std::unique_ptr<CXMLDocument> reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
     std::unique_ptr<CXMLDocument> writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
     if (!writer->convertFromNative() || !writer->generate()) {

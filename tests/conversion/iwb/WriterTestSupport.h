@@ -28,9 +28,9 @@ public:
 
 // What one export of a native document produced.
 struct ExportOutcome {
-    std::string content;                                       // the written IWB "content.xml"
-    std::vector<std::pair<std::string, std::string>> copies;   // queued file copies
-    std::vector<std::shared_ptr<CFileCreator>> creators;       // queued file creators
+    std::string content; // the written IWB "content.xml"
+    std::vector<std::pair<std::string, std::string>> copies; // queued file copies
+    std::vector<std::shared_ptr<CFileCreator>> creators; // queued file creators
 };
 
 // A native "content.xml" with the root's width 1280.000000 and height 800.000000, the extra root
@@ -47,7 +47,7 @@ protected:
     WriterTest();
 
     std::shared_ptr<FakeRichTextTools> m_fake = std::make_shared<FakeRichTextTools>();
-    testkit::TempFolder m_folder{"iwbwriter"};
+    testkit::TempFolder m_folder {"iwbwriter"};
     testkit::ScopedTools m_tools;
     testkit::FactorySlotGuard m_factories;
 };

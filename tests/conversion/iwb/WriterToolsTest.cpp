@@ -33,14 +33,14 @@ TEST(WriterToolsTest, PointListsAndAngles)
 
 TEST(WriterToolsTest, TransformsAndGroupTurns)
 {
-    OXMNumberMap box{{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}};
+    OXMNumberMap box {{"x", 10}, {"y", 20}, {"width", 100}, {"height", 50}};
     EXPECT_EQ(CFFWriterTools::convertTransformFromZAM("rotate(30)", box),
-              "translate(0,0) rotate(30.000000,60.000000,45.000000)");
+        "translate(0,0) rotate(30.000000,60.000000,45.000000)");
     OXMNumberMap empty;
     EXPECT_EQ(CFFWriterTools::convertTransformFromZAM("", empty), "translate(0,0) rotate(0.000000,0.000000,0.000000)");
 
-    OXMAttrMap center{{"x", "15.000000"}, {"y", "5.000000"}};
-    OXMNumberMap member{{"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}};
+    OXMAttrMap center {{"x", "15.000000"}, {"y", "5.000000"}};
+    OXMNumberMap member {{"x", 0}, {"y", 0}, {"width", 10}, {"height", 10}};
     const OXMNumberMap turned = CFFWriterTools::rotateRect(90, center, member);
     EXPECT_NEAR(turned.at("x"), 10.0, 1e-9);
     EXPECT_NEAR(turned.at("y"), -10.0, 1e-9);
@@ -97,8 +97,9 @@ TEST(ContentWriterTest, DeclarationThenOneLineWithEntities)
     root.put("iwb.empty", "");
     root.put("iwb.spaces", "  ");
     root.put("iwb.text", "a<b");
-    EXPECT_EQ(CFFContentXMLText(root), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\"><empty/>"
-                                       "<spaces>&#32; </spaces><text>a&lt;b</text></iwb>");
+    EXPECT_EQ(CFFContentXMLText(root),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\"><empty/>"
+        "<spaces>&#32; </spaces><text>a&lt;b</text></iwb>");
 }
 
 } // namespace

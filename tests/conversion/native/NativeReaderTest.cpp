@@ -33,8 +33,7 @@ class NativeReaderTest : public testkit::ConversionTest {};
 
 TEST_F(NativeReaderTest, ReadsEveryElementKindAndDropsCommentsTextAndUnknownNames)
 {
-    const auto document =
-        readNativeDocument(parseXML(testkit::readFile(testkit::fixturePath("native/document.xml"))));
+    const auto document = readNativeDocument(parseXML(testkit::readFile(testkit::fixturePath("native/document.xml"))));
 
     EXPECT_EQ(document->m_attrMap.at("application"), "Tavorin Whiteboard");
     EXPECT_EQ(document->m_attrMap.at("unknown-root"), "u");
@@ -47,28 +46,28 @@ TEST_F(NativeReaderTest, ReadsEveryElementKindAndDropsCommentsTextAndUnknownName
     EXPECT_EQ(first.m_attrMap.at("bg-type"), "squared-paper");
     EXPECT_EQ(first.m_attrMap.at("bg-image2"), "./images/bgimage_2.png");
     EXPECT_EQ(namesOf(first.m_shapeList),
-              (std::vector<std::string>{"zam:polyline", "zam:rectangle", "zam:ellipse", "zam:line", "zam:triangle",
-                                        "zam:image", "zam:text", "zam:link", "zam:video"}));
+        (std::vector<std::string> {"zam:polyline", "zam:rectangle", "zam:ellipse", "zam:line", "zam:triangle",
+            "zam:image", "zam:text", "zam:link", "zam:video"}));
     const auto& image = *first.m_shapeList[5];
     EXPECT_EQ(image.m_attrMap,
-              (OXMAttrMap{{"x", "13.000000"}, {"y", "14.000000"}, {"width", "15.000000"}, {"height", "16.000000"},
-                          {"image", "./images/graphicimage_1.png"}, {"stroke-dasharray", "5,5"},
-                          {"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
+        (OXMAttrMap {{"x", "13.000000"}, {"y", "14.000000"}, {"width", "15.000000"}, {"height", "16.000000"},
+            {"image", "./images/graphicimage_1.png"}, {"stroke-dasharray", "5,5"}, {"transform", "rotate(0.000000)"},
+            {"infinity", "0"}}));
     EXPECT_TRUE(image.m_ptree.empty());
     EXPECT_EQ(first.m_shapeList[7]->m_attrMap.at("link"), "https://example.org/a?b=1&c=2");
     EXPECT_EQ(first.m_shapeList[1]->m_attrMap.at("isNative"), "");
     EXPECT_EQ(first.m_shapeList[3]->m_attrMap.at("transform"), "");
 
     const auto& second = *document->m_pageList[1];
-    ASSERT_EQ(namesOf(second.m_shapeList), (std::vector<std::string>{"zam:g", "zam:g"}));
+    ASSERT_EQ(namesOf(second.m_shapeList), (std::vector<std::string> {"zam:g", "zam:g"}));
     const auto* outer = dynamic_cast<CXMLGroup*>(second.m_shapeList[0].get());
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->m_attrMap.at("transform"), "rotate(30.000000)");
-    ASSERT_EQ(namesOf(outer->m_shapeList), (std::vector<std::string>{"zam:polyline", "zam:g"}));
+    ASSERT_EQ(namesOf(outer->m_shapeList), (std::vector<std::string> {"zam:polyline", "zam:g"}));
     const auto* inner = dynamic_cast<CXMLGroup*>(outer->m_shapeList[1].get());
     ASSERT_NE(inner, nullptr);
     EXPECT_TRUE(inner->m_attrMap.empty());
-    EXPECT_EQ(namesOf(inner->m_shapeList), (std::vector<std::string>{"zam:image", "zam:link"}));
+    EXPECT_EQ(namesOf(inner->m_shapeList), (std::vector<std::string> {"zam:image", "zam:link"}));
     // Members at every depth belong to the page, not to their group.
     for (const auto* group : {outer, inner}) {
         EXPECT_EQ(group->m_parentPage, &second);
@@ -92,17 +91,16 @@ TEST_F(NativeReaderTest, RootOtherThanZamFailsWithTheMissingNodeError)
 
 TEST_F(NativeReaderTest, RootWithoutPagesKeepsItsAttributes)
 {
-    const auto document = readNativeDocument(
-        parseXML("<zam version=\"1.0\" width=\"\"><!-- note -->text<zam:Page/><page/></zam>"));
+    const auto document =
+        readNativeDocument(parseXML("<zam version=\"1.0\" width=\"\"><!-- note -->text<zam:Page/><page/></zam>"));
     EXPECT_TRUE(document->m_pageList.empty());
-    EXPECT_EQ(document->m_attrMap, (OXMAttrMap{{"version", "1.0"}, {"width", ""}}));
+    EXPECT_EQ(document->m_attrMap, (OXMAttrMap {{"version", "1.0"}, {"width", ""}}));
 }
 
 TEST_F(NativeReaderTest, RepeatedAttributeKeepsTheLastValue)
 {
     // The XML reader keeps both occurrences; the attribute map keeps the later one.
-    const auto document =
-        readNativeDocument(parseXML("<zam><zam:page><zam:line x1=\"1\" x1=\"2\"/></zam:page></zam>"));
+    const auto document = readNativeDocument(parseXML("<zam><zam:page><zam:line x1=\"1\" x1=\"2\"/></zam:page></zam>"));
     ASSERT_EQ(document->m_pageList.at(0)->m_shapeList.size(), 1U);
     EXPECT_EQ(document->m_pageList[0]->m_shapeList[0]->m_attrMap.at("x1"), "2");
 }

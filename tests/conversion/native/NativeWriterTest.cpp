@@ -45,8 +45,8 @@ protected:
     // conversion drivers write it.
     std::string writtenContent(CXMLDocument& reader)
     {
-        CXMLFactoryScope scope(std::make_unique<CNativeReaderFactory>(), std::make_unique<CNativeWriterFactory>(),
-                               nullptr);
+        CXMLFactoryScope scope(
+            std::make_unique<CNativeReaderFactory>(), std::make_unique<CNativeWriterFactory>(), nullptr);
         const auto writer = CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(&reader);
         const auto file = folder() / "content.xml";
         writeXMLFile(file, writer->m_ptree);
@@ -95,16 +95,16 @@ TEST_F(NativeWriterTest, RootTakesTheReaderValuesOrTheDefaults)
 {
     const RootCase cases[] = {
         {"defaults without tools texts", {},
-         "<zam version=\"1.0\" xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" file-type=\"zam-data\" "
-         "screen=\"1\" width=\"0\" height=\"0\"/>"},
+            "<zam version=\"1.0\" xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" file-type=\"zam-data\" "
+            "screen=\"1\" width=\"0\" height=\"0\"/>"},
         {"empty reader value wins over a default", {{"version", ""}, {"date", "2024/01/02 03:04:05"}},
-         "<zam xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" file-type=\"zam-data\" "
-         "date=\"2024/01/02 03:04:05\" screen=\"1\" width=\"0\" height=\"0\"/>"},
+            "<zam xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" file-type=\"zam-data\" "
+            "date=\"2024/01/02 03:04:05\" screen=\"1\" width=\"0\" height=\"0\"/>"},
         {"reader values in the list's places",
-         {{"height", "800"}, {"screen", "2"}, {"file-type", "other"}, {"xmlns:zam", "urn:x"}, {"os", "Linux"},
-          {"application", "Tavorin"}, {"version", "1.1"}, {"width", "1280"}, {"extra", "dropped"}},
-         "<zam version=\"1.1\" xmlns:zam=\"urn:x\" application=\"Tavorin\" file-type=\"other\" os=\"Linux\" "
-         "screen=\"2\" width=\"1280\" height=\"800\"/>"},
+            {{"height", "800"}, {"screen", "2"}, {"file-type", "other"}, {"xmlns:zam", "urn:x"}, {"os", "Linux"},
+                {"application", "Tavorin"}, {"version", "1.1"}, {"width", "1280"}, {"extra", "dropped"}},
+            "<zam version=\"1.1\" xmlns:zam=\"urn:x\" application=\"Tavorin\" file-type=\"other\" os=\"Linux\" "
+            "screen=\"2\" width=\"1280\" height=\"800\"/>"},
     };
     for (const auto& testCase : cases) {
         CXMLDocument reader;
@@ -120,23 +120,26 @@ TEST_F(NativeWriterTest, RootDefaultsComeFromTheToolsObject)
     tools().setAppName("Tavorin Board");
     tools().setOSVersion("Debian 12(1)");
     CXMLDocument reader;
-    EXPECT_EQ(writtenContent(reader), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
-                                      "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                      "application=\"Tavorin Board\" file-type=\"zam-data\" os=\"Debian 12(1)\" "
-                                      "screen=\"1\" width=\"0\" height=\"0\"/>");
+    EXPECT_EQ(writtenContent(reader),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
+        "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "application=\"Tavorin Board\" file-type=\"zam-data\" os=\"Debian 12(1)\" "
+        "screen=\"1\" width=\"0\" height=\"0\"/>");
     reader.m_attrMap = {{"application", "Tavorin Other"}, {"os", ""}};
-    EXPECT_EQ(writtenContent(reader), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
-                                      "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                      "application=\"Tavorin Other\" file-type=\"zam-data\" "
-                                      "screen=\"1\" width=\"0\" height=\"0\"/>");
+    EXPECT_EQ(writtenContent(reader),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\" "
+        "xmlns:zam=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "application=\"Tavorin Other\" file-type=\"zam-data\" "
+        "screen=\"1\" width=\"0\" height=\"0\"/>");
 }
 
 TEST_F(NativeWriterTest, PageWritesOnlyBackgroundColourAndFirstPicture)
 {
     EXPECT_EQ(pageWithItems({}), "<zam:page bg-color=\"#FFFFFFFF\"/>");
-    EXPECT_EQ(pageWithItems({}, {{"bg-type", "music-score"}, {"bg-image2", "./images/b.png"},
-                                 {"bg-image", "./images/a.png"}, {"bg-color", "none"}}),
-              "<zam:page bg-color=\"none\" bg-image=\"./images/a.png\"/>");
+    EXPECT_EQ(pageWithItems({},
+                  {{"bg-type", "music-score"}, {"bg-image2", "./images/b.png"}, {"bg-image", "./images/a.png"},
+                      {"bg-color", "none"}}),
+        "<zam:page bg-color=\"none\" bg-image=\"./images/a.png\"/>");
 }
 
 TEST_F(NativeWriterTest, UnknownNamesAreLeftOutAndTheirNeighboursKeepTheirOrder)
@@ -146,18 +149,19 @@ TEST_F(NativeWriterTest, UnknownNamesAreLeftOutAndTheirNeighboursKeepTheirOrder)
         readerShape("ZAM:LINE", {{"x1", "2"}}),
         readerShape("zam:rect", {{"x", "3"}}),
         readerGroup({{"transform", "rotate(5)"}, {"stroke-linecap", "round"}},
-                    {readerShape("zam:text", {{"text", "t"}}), readerShape("zam:Text", {}),
-                     readerGroup({}, {readerShape("zam:video", {{"link", "v.mov"}})}),
-                     readerGroup({}, {readerShape("", {})})}),
+            {readerShape("zam:text", {{"text", "t"}}), readerShape("zam:Text", {}),
+                readerGroup({}, {readerShape("zam:video", {{"link", "v.mov"}})}),
+                readerGroup({}, {readerShape("", {})})}),
         readerShape("", {}),
         readerShape("zam:video", {{"link", "w.mov"}}),
     });
-    EXPECT_EQ(content, "<zam:page bg-color=\"#FFFFFFFF\">"
-                       "<zam:line x1=\"1\"/>"
-                       "<zam:g transform=\"rotate(5)\"><zam:text text=\"t\"/><zam:g><zam:video link=\"v.mov\"/></zam:g>"
-                       "<zam:g/></zam:g>"
-                       "<zam:video link=\"w.mov\"/>"
-                       "</zam:page>");
+    EXPECT_EQ(content,
+        "<zam:page bg-color=\"#FFFFFFFF\">"
+        "<zam:line x1=\"1\"/>"
+        "<zam:g transform=\"rotate(5)\"><zam:text text=\"t\"/><zam:g><zam:video link=\"v.mov\"/></zam:g>"
+        "<zam:g/></zam:g>"
+        "<zam:video link=\"w.mov\"/>"
+        "</zam:page>");
 }
 
 TEST_F(NativeWriterTest, GroupNameOnANodeThatIsNoGroupEndsTheConversion)
@@ -186,48 +190,49 @@ TEST_F(NativeWriterTest, ShapeWritersWriteTheirAttributesInTheirOrder)
     const ShapeCase cases[] = {
         {"empty map", "zam:line", {}, "<zam:line/>"},
         {"line ends in x1, x2, y1, y2 order", "zam:line",
-         {{"y2", "4"}, {"x2", "3"}, {"y1", "2"}, {"x1", "1"}, {"fill", "none"}, {"stroke-dasharray", "1"}},
-         "<zam:line x1=\"1\" x2=\"3\" y1=\"2\" y2=\"4\"/>"},
+            {{"y2", "4"}, {"x2", "3"}, {"y1", "2"}, {"x1", "1"}, {"fill", "none"}, {"stroke-dasharray", "1"}},
+            "<zam:line x1=\"1\" x2=\"3\" y1=\"2\" y2=\"4\"/>"},
         {"line styles with the marker", "zam:line",
-         {{"isNative", "1"}, {"stroke-lineshape-end", "e"}, {"stroke-lineshape-start", "s"}, {"stroke-linecap", "c"},
-          {"stroke-dasharray", "d"}, {"stroke-linejoin", "j"}, {"infinity", "0"}},
-         "<zam:line stroke-dasharray=\"d\" stroke-linecap=\"c\" stroke-lineshape-start=\"s\" "
-         "stroke-lineshape-end=\"e\" infinity=\"0\"/>"},
+            {{"isNative", "1"}, {"stroke-lineshape-end", "e"}, {"stroke-lineshape-start", "s"}, {"stroke-linecap", "c"},
+                {"stroke-dasharray", "d"}, {"stroke-linejoin", "j"}, {"infinity", "0"}},
+            "<zam:line stroke-dasharray=\"d\" stroke-linecap=\"c\" stroke-lineshape-start=\"s\" "
+            "stroke-lineshape-end=\"e\" infinity=\"0\"/>"},
         {"polyline dash pattern without the marker", "zam:polyline",
-         {{"points", "1,2"}, {"stroke-dasharray", "4,2"}, {"transform", "rotate(1)"}},
-         "<zam:polyline points=\"1,2\" transform=\"rotate(1)\"/>"},
+            {{"points", "1,2"}, {"stroke-dasharray", "4,2"}, {"transform", "rotate(1)"}},
+            "<zam:polyline points=\"1,2\" transform=\"rotate(1)\"/>"},
         {"polyline with an empty marker", "zam:polyline",
-         {{"isNative", ""}, {"stroke-width", "2"}, {"stroke-dasharray", "4,2"}, {"transform", "rotate(1)"}},
-         "<zam:polyline stroke-width=\"2\" stroke-dasharray=\"4,2\" transform=\"rotate(1)\"/>"},
+            {{"isNative", ""}, {"stroke-width", "2"}, {"stroke-dasharray", "4,2"}, {"transform", "rotate(1)"}},
+            "<zam:polyline stroke-width=\"2\" stroke-dasharray=\"4,2\" transform=\"rotate(1)\"/>"},
         {"empty dash pattern is left out", "zam:polyline",
-         {{"isNative", "1"}, {"stroke-width", "2"}, {"stroke-dasharray", ""}, {"stroke-linecap", "round"}},
-         "<zam:polyline stroke-width=\"2\" stroke-linecap=\"round\"/>"},
+            {{"isNative", "1"}, {"stroke-width", "2"}, {"stroke-dasharray", ""}, {"stroke-linecap", "round"}},
+            "<zam:polyline stroke-width=\"2\" stroke-linecap=\"round\"/>"},
         {"rectangle joins but no line shapes", "zam:rectangle",
-         {{"isNative", "1"}, {"stroke-lineshape-start", "s"}, {"stroke-linejoin", "miter"}, {"height", "4"},
-          {"x", "1"}, {"rectangle-type", "square"}, {"infinity", "0"}},
-         "<zam:rectangle x=\"1\" height=\"4\" rectangle-type=\"square\" stroke-linejoin=\"miter\" infinity=\"0\"/>"},
+            {{"isNative", "1"}, {"stroke-lineshape-start", "s"}, {"stroke-linejoin", "miter"}, {"height", "4"},
+                {"x", "1"}, {"rectangle-type", "square"}, {"infinity", "0"}},
+            "<zam:rectangle x=\"1\" height=\"4\" rectangle-type=\"square\" stroke-linejoin=\"miter\" infinity=\"0\"/>"},
         {"ellipse dash and cap only", "zam:ellipse",
-         {{"isNative", "1"}, {"stroke-linejoin", "j"}, {"stroke-linecap", "c"}, {"stroke-dasharray", "d"},
-          {"ellipse-type", "circle"}, {"width", "3"}},
-         "<zam:ellipse width=\"3\" ellipse-type=\"circle\" stroke-dasharray=\"d\" stroke-linecap=\"c\"/>"},
+            {{"isNative", "1"}, {"stroke-linejoin", "j"}, {"stroke-linecap", "c"}, {"stroke-dasharray", "d"},
+                {"ellipse-type", "circle"}, {"width", "3"}},
+            "<zam:ellipse width=\"3\" ellipse-type=\"circle\" stroke-dasharray=\"d\" stroke-linecap=\"c\"/>"},
         {"triangle has no line styles", "zam:triangle",
-         {{"isNative", "1"}, {"stroke-dasharray", "d"}, {"triangle-type", "upper"}, {"fill", "none"}, {"y", "2"}},
-         "<zam:triangle y=\"2\" fill=\"none\" triangle-type=\"upper\"/>"},
+            {{"isNative", "1"}, {"stroke-dasharray", "d"}, {"triangle-type", "upper"}, {"fill", "none"}, {"y", "2"}},
+            "<zam:triangle y=\"2\" fill=\"none\" triangle-type=\"upper\"/>"},
         {"image without width", "zam:image",
-         {{"image", "./images/a.png"}, {"infinity", "0"}, {"height", "4"}, {"width", ""}, {"y", "2"}, {"x", "1"},
-          {"stroke", "#FF000000"}},
-         "<zam:image x=\"1\" y=\"2\" height=\"4\" infinity=\"0\" image=\"./images/a.png\"/>"},
+            {{"image", "./images/a.png"}, {"infinity", "0"}, {"height", "4"}, {"width", ""}, {"y", "2"}, {"x", "1"},
+                {"stroke", "#FF000000"}},
+            "<zam:image x=\"1\" y=\"2\" height=\"4\" infinity=\"0\" image=\"./images/a.png\"/>"},
         {"text", "zam:text",
-         {{"infinity", "0"}, {"transform", "rotate(0)"}, {"bg-color", "none"}, {"text", "e30="}, {"height", "4"},
-          {"width", "3"}, {"y", "2"}, {"x", "1"}, {"fill", "none"}},
-         "<zam:text x=\"1\" y=\"2\" width=\"3\" height=\"4\" text=\"e30=\" bg-color=\"none\" transform=\"rotate(0)\" "
-         "infinity=\"0\"/>"},
+            {{"infinity", "0"}, {"transform", "rotate(0)"}, {"bg-color", "none"}, {"text", "e30="}, {"height", "4"},
+                {"width", "3"}, {"y", "2"}, {"x", "1"}, {"fill", "none"}},
+            "<zam:text x=\"1\" y=\"2\" width=\"3\" height=\"4\" text=\"e30=\" bg-color=\"none\" "
+            "transform=\"rotate(0)\" "
+            "infinity=\"0\"/>"},
         {"link", "zam:link",
-         {{"link", "l"}, {"fill", "f"}, {"image", "i"}, {"text", "t"}, {"infinity", "0"}, {"transform", "r"},
-          {"x", "1"}, {"stroke", "s"}},
-         "<zam:link x=\"1\" transform=\"r\" infinity=\"0\" text=\"t\" image=\"i\" fill=\"f\" link=\"l\"/>"},
+            {{"link", "l"}, {"fill", "f"}, {"image", "i"}, {"text", "t"}, {"infinity", "0"}, {"transform", "r"},
+                {"x", "1"}, {"stroke", "s"}},
+            "<zam:link x=\"1\" transform=\"r\" infinity=\"0\" text=\"t\" image=\"i\" fill=\"f\" link=\"l\"/>"},
         {"video", "zam:video", {{"link", "a&b"}, {"infinity", "1"}, {"transform", "r"}, {"height", "4"}},
-         "<zam:video height=\"4\" transform=\"r\" infinity=\"1\" link=\"a&amp;b\"/>"},
+            "<zam:video height=\"4\" transform=\"r\" infinity=\"1\" link=\"a&amp;b\"/>"},
     };
     for (const auto& testCase : cases) {
         const auto content = pageWithItems({readerShape(testCase.element, testCase.attributes)});
@@ -240,8 +245,9 @@ TEST_F(NativeWriterTest, RectParamsGoInFrontOfTheList)
 {
     std::vector<std::pair<std::string, std::string>> list = {{"fill", "none"}};
     CNativeShapeWriter::insertRectParams(list);
-    EXPECT_EQ(list, (std::vector<std::pair<std::string, std::string>>{
-                        {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", "none"}}));
+    EXPECT_EQ(list,
+        (std::vector<std::pair<std::string, std::string>> {
+            {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", "none"}}));
 }
 
 } // namespace

@@ -45,10 +45,7 @@ protected:
             testkit::writeFile(nativeFolder() / name, bytes);
         }
     }
-    void makeFixtureFolder()
-    {
-        makeNativeFolder(testkit::readFile(testkit::fixturePath("native/document.xml")));
-    }
+    void makeFixtureFolder() { makeNativeFolder(testkit::readFile(testkit::fixturePath("native/document.xml"))); }
 
     bool save(const fs::path& source, const fs::path& file)
     {
@@ -102,9 +99,8 @@ TEST_F(ZAMConverterTest, SavePacksTheRebuiltDocumentAndOnlyItsReferencedPictures
         EXPECT_EQ(name.rfind("data/", 0), 0U) << name;
     }
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-              (std::set<std::string>{"data/", "data/content.xml", "data/images/", "data/images/bgimage_1.png",
-                                     "data/images/bgimage_2.png", "data/images/graphicimage_1.png",
-                                     "data/images/graphicimage_2.png"}));
+        (std::set<std::string> {"data/", "data/content.xml", "data/images/", "data/images/bgimage_1.png",
+            "data/images/bgimage_2.png", "data/images/graphicimage_1.png", "data/images/graphicimage_2.png"}));
     EXPECT_EQ(names.size(), 7U);
 
     const auto entries = extracted(target());
@@ -151,7 +147,7 @@ TEST_F(ZAMConverterTest, DocumentWithoutPictureReferencesHasNoImagesEntry)
 {
     makeNativeFolder(kMinimalContent);
     ASSERT_TRUE(save(nativeFolder(), target()));
-    EXPECT_EQ(testkit::zipEntryNames(target()), (std::vector<std::string>{"data/", "data/content.xml"}));
+    EXPECT_EQ(testkit::zipEntryNames(target()), (std::vector<std::string> {"data/", "data/content.xml"}));
 }
 
 TEST_F(ZAMConverterTest, OpeningHandsOnEveryFileOfTheDataFolder)
@@ -166,10 +162,9 @@ TEST_F(ZAMConverterTest, OpeningHandsOnEveryFileOfTheDataFolder)
     const fs::path opened = folder() / "opened";
     testkit::writeFile(opened / "stale.txt", "from before");
     ASSERT_TRUE(open(folder() / "given.zam", opened));
-    EXPECT_EQ(testkit::treeOf(opened), (std::map<std::string, std::string>{{"content.xml", kMinimalContent},
-                                                                          {"images", "<folder>"},
-                                                                          {"images/orphan.png", "orphan"},
-                                                                          {"notes.txt", "kept"}}));
+    EXPECT_EQ(testkit::treeOf(opened),
+        (std::map<std::string, std::string> {{"content.xml", kMinimalContent}, {"images", "<folder>"},
+            {"images/orphan.png", "orphan"}, {"notes.txt", "kept"}}));
 }
 
 TEST_F(ZAMConverterTest, OpeningFailuresRaiseTheirMessages)
@@ -191,7 +186,6 @@ TEST_F(ZAMConverterTest, OpeningFailuresRaiseTheirMessages)
     EXPECT_EQ(openError(folder() / "truncated.zam"), "Unzip() returns invalid -103");
     EXPECT_EQ(openError(folder() / "escape.zam"), "Unzip() returns invalid -104");
     EXPECT_FALSE(fs::exists(folder() / "escape.txt"));
-
 
     // The extension is checked after the unpacking folder has been emptied.
     testkit::writeFile(unpacked / "left-over.txt", "from an earlier conversion");
@@ -215,9 +209,10 @@ TEST_F(ZAMConverterTest, FailedSaveReportsFailureAndLeavesThePreviousFile)
     };
     const Case cases[] = {
         {"picture reference leaving the native folder",
-         "<zam><zam:page><zam:image image=\"../outside.png\"/></zam:page></zam>", false},
+            "<zam><zam:page><zam:image image=\"../outside.png\"/></zam:page></zam>", false},
         {"picture reference leaving the folder inside a group",
-         "<zam><zam:page><zam:g><zam:g><zam:image image=\"./../../x.png\"/></zam:g></zam:g></zam:page></zam>", false},
+            "<zam><zam:page><zam:g><zam:g><zam:image image=\"./../../x.png\"/></zam:g></zam:g></zam:page></zam>",
+            false},
         {"malformed content", "<zam><zam:page></zam>", true},
         {"root other than zam", "<Zam/>", true},
     };
@@ -247,8 +242,8 @@ TEST_F(ZAMConverterTest, MissingPictureKeepsItsReferenceAndIsNotPacked)
     ASSERT_TRUE(save(nativeFolder(), target()));
     const auto entries = extracted(target());
     EXPECT_EQ(entries.at("data/content.xml"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam><zam:page bg-image=\"./images/gone.png\">"
-              "<zam:image image=\"./images/lost.png\" x=\"1\"/></zam:page></zam>");
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam><zam:page bg-image=\"./images/gone.png\">"
+        "<zam:image image=\"./images/lost.png\" x=\"1\"/></zam:page></zam>");
     EXPECT_EQ(entries.count("data/images/lost.png"), 0U);
     EXPECT_EQ(entries.at("data/images"), "<folder>");
 }

@@ -44,8 +44,8 @@ boost::filesystem::path fixturePath(const std::string& relativePath)
         return ::testing::AssertionSuccess() << "rewrote " << golden.string();
     }
     if (!boost::filesystem::exists(golden)) {
-        return ::testing::AssertionFailure() << "golden file missing: " << golden.string()
-                                             << " (QUILLAN_UPDATE_GOLDEN=1 writes it)";
+        return ::testing::AssertionFailure()
+            << "golden file missing: " << golden.string() << " (QUILLAN_UPDATE_GOLDEN=1 writes it)";
     }
     const std::string expected = readFile(golden);
     if (actual == expected) {
@@ -53,8 +53,8 @@ boost::filesystem::path fixturePath(const std::string& relativePath)
     }
     const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
     const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
-    return ::testing::AssertionFailure() << "differs from " << golden.string() << " at byte " << offset
-                                         << " (sizes " << expected.size() << " golden, " << actual.size()
+    return ::testing::AssertionFailure() << "differs from " << golden.string() << " at byte " << offset << " (sizes "
+                                         << expected.size() << " golden, " << actual.size()
                                          << " produced)\n  golden:   " << excerpt(expected, offset)
                                          << "\n  produced: " << excerpt(actual, offset);
 }

@@ -46,8 +46,8 @@ std::vector<ResultReceiver::Delivery> ResultReceiver::deliveries()
     return m_deliveries;
 }
 
-std::shared_ptr<COXMTools> installTools(const boost::filesystem::path& workingPath, ResultReceiver* receiver,
-                                        std::shared_ptr<COXMTools> tools)
+std::shared_ptr<COXMTools> installTools(
+    const boost::filesystem::path& workingPath, ResultReceiver* receiver, std::shared_ptr<COXMTools> tools)
 {
     tools->setWorkingPath(workingPath);
     if (receiver != nullptr) {

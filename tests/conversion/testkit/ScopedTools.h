@@ -52,12 +52,12 @@ private:
 // Installs the tools object as the process-wide one with the working folder and, when given, the receiver
 // of its results; answers it. Nothing is undone afterwards: ScopedTools does that for a test's lifetime.
 std::shared_ptr<COXMTools> installTools(const boost::filesystem::path& workingPath, ResultReceiver* receiver,
-                                        std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
+    std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
 
 class ScopedTools {
 public:
-    explicit ScopedTools(const boost::filesystem::path& workingPath,
-                         std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
+    explicit ScopedTools(
+        const boost::filesystem::path& workingPath, std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
     ~ScopedTools();
     ScopedTools(const ScopedTools&) = delete;
     ScopedTools& operator=(const ScopedTools&) = delete;

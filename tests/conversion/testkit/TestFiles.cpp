@@ -12,8 +12,8 @@ namespace testkit {
 fs::path testTempRoot()
 {
     const char* configured = std::getenv("QUILLAN_TEST_TMPDIR");
-    const fs::path root = configured != nullptr && *configured != '\0' ? fs::path(configured)
-                                                                       : fs::path(QUILLAN_TEST_TEMP_ROOT);
+    const fs::path root =
+        configured != nullptr && *configured != '\0' ? fs::path(configured) : fs::path(QUILLAN_TEST_TEMP_ROOT);
     fs::create_directories(root);
     return root;
 }

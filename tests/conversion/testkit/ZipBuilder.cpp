@@ -32,7 +32,7 @@ std::uint32_t crcOf(std::string_view data)
 
 std::string rawDeflate(std::string_view data)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("deflateInit2 failed");
     }
@@ -184,7 +184,7 @@ std::vector<std::string> zipEntryNames(const boost::filesystem::path& archive)
     }
     std::vector<std::string> names;
     for (int result = unzGoToFirstFile(file); result == UNZ_OK; result = unzGoToNextFile(file)) {
-        unz_file_info64 info{};
+        unz_file_info64 info {};
         char name[1024] = {};
         if (unzGetCurrentFileInfo64(file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
             unzClose(file);

@@ -42,7 +42,7 @@ public:
     bool complete() const
     {
         return initialize && dispose && openDocument && convertPDF && closeDocument && setDefaultStyleParams &&
-               setDefaultCompParams && setDefaultOcrParams && setDefaultCryptParams && setPrivateData;
+            setDefaultCompParams && setDefaultOcrParams && setDefaultCryptParams && setPrivateData;
     }
 
     FolimoInitializeProc initialize = nullptr;
@@ -67,8 +67,7 @@ private:
 
 // One RGB page picture: its pixels and the record that describes them.
 struct Page {
-    Page(int width, int height, int16_t dotsPerInch)
-        : pixels(std::size_t(width) * std::size_t(height) * 3 + 1, 0)
+    Page(int width, int height, int16_t dotsPerInch) : pixels(std::size_t(width) * std::size_t(height) * 3 + 1, 0)
     {
         record.lFormat = FOLIMO_FORMAT_RGB24;
         record.pData = pixels.data();
@@ -94,8 +93,8 @@ struct Page {
     }
     int32_t convertWith(const Folimo& plugin)
     {
-        return plugin.convertPDF(uint32_t(record.lWidth), uint32_t(record.lHeight), nullptr, 0, &component, nullptr,
-                                 nullptr);
+        return plugin.convertPDF(
+            uint32_t(record.lWidth), uint32_t(record.lHeight), nullptr, 0, &component, nullptr, nullptr);
     }
 
     std::vector<uint8_t> pixels;
@@ -172,7 +171,7 @@ TEST_F(FolimoTest, CallsOutOfOrderAreRefused)
 {
     Page page(4, 4, 72);
     EXPECT_EQ(plugin.openDocument(FOLIMO_OPEN_CREATE, file.c_str(), &style, nullptr, nullptr, &comp, nullptr, nullptr),
-              FOLIMO_ERR_STATE);
+        FOLIMO_ERR_STATE);
     ASSERT_EQ(plugin.initialize(), FOLIMO_OK);
     EXPECT_EQ(plugin.initialize(), FOLIMO_ERR_STATE) << "a second session while one runs";
     EXPECT_EQ(page.convertWith(plugin), FOLIMO_ERR_STATE);
@@ -218,21 +217,20 @@ TEST_F(FolimoTest, OpenDocumentTakesOnlyWhatItCanWrite)
         {"no path", FOLIMO_OPEN_CREATE, nullptr, &style, &comp, nullptr, nullptr, nullptr, FOLIMO_ERR_PARAM},
         {"no style", FOLIMO_OPEN_CREATE, file.c_str(), nullptr, &comp, nullptr, nullptr, nullptr, FOLIMO_ERR_PARAM},
         {"style without defaults", FOLIMO_OPEN_CREATE, file.c_str(), &zeroStyle, &comp, nullptr, nullptr, nullptr,
-         FOLIMO_ERR_PARAM},
-        {"compression without defaults", FOLIMO_OPEN_CREATE, file.c_str(), &style, &zeroComp, nullptr, nullptr,
-         nullptr, FOLIMO_ERR_PARAM},
-        {"password", FOLIMO_OPEN_CREATE, file.c_str(), &style, &comp, &crypt, nullptr, nullptr,
-         FOLIMO_ERR_UNSUPPORTED},
+            FOLIMO_ERR_PARAM},
+        {"compression without defaults", FOLIMO_OPEN_CREATE, file.c_str(), &style, &zeroComp, nullptr, nullptr, nullptr,
+            FOLIMO_ERR_PARAM},
+        {"password", FOLIMO_OPEN_CREATE, file.c_str(), &style, &comp, &crypt, nullptr, nullptr, FOLIMO_ERR_UNSUPPORTED},
         {"text recognition", FOLIMO_OPEN_CREATE, file.c_str(), &style, &comp, nullptr, &ocr, nullptr,
-         FOLIMO_ERR_UNSUPPORTED},
+            FOLIMO_ERR_UNSUPPORTED},
         {"expiry", FOLIMO_OPEN_CREATE, file.c_str(), &style, &comp, nullptr, nullptr, &expiration,
-         FOLIMO_ERR_UNSUPPORTED},
+            FOLIMO_ERR_UNSUPPORTED},
         {"missing folder", FOLIMO_OPEN_CREATE, missingFolder.c_str(), &style, &comp, nullptr, nullptr, nullptr,
-         FOLIMO_ERR_FILE},
+            FOLIMO_ERR_FILE},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(plugin.openDocument(c.mode, c.path, c.style, nullptr, c.crypt, c.comp, c.ocr, c.expiration),
-                  c.expected)
+        EXPECT_EQ(
+            plugin.openDocument(c.mode, c.path, c.style, nullptr, c.crypt, c.comp, c.ocr, c.expiration), c.expected)
             << c.what;
         EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
     }
@@ -241,7 +239,7 @@ TEST_F(FolimoTest, OpenDocumentTakesOnlyWhatItCanWrite)
     plugin.setDefaultCryptParams(&crypt);
     plugin.setDefaultOcrParams(&ocr);
     EXPECT_EQ(plugin.openDocument(FOLIMO_OPEN_CREATE, file.c_str(), &style, nullptr, &crypt, &comp, &ocr, nullptr),
-              FOLIMO_OK);
+        FOLIMO_OK);
 }
 
 TEST_F(FolimoTest, PicturesThatDoNotMatchTheirRecordAreRefused)
@@ -271,8 +269,8 @@ TEST_F(FolimoTest, PicturesThatDoNotMatchTheirRecordAreRefused)
     for (const Case& c : cases) {
         Page page(8, 4, 72);
         c.spoil(page);
-        EXPECT_EQ(plugin.convertPDF(c.width, c.height, c.cropBox, c.rotate, &page.component, nullptr, nullptr),
-                  c.expected)
+        EXPECT_EQ(
+            plugin.convertPDF(c.width, c.height, c.cropBox, c.rotate, &page.component, nullptr, nullptr), c.expected)
             << c.what;
     }
     EXPECT_EQ(plugin.convertPDF(8, 4, nullptr, 0, nullptr, nullptr, nullptr), FOLIMO_ERR_PARAM);
@@ -287,13 +285,15 @@ TEST_F(FolimoTest, CallbacksAreAskedAndCanStopThePage)
     asked = told = 0;
     ASSERT_EQ(open(file), FOLIMO_OK);
     Page page(8, 4, 72);
-    EXPECT_EQ(plugin.convertPDF(8, 4, nullptr, 0, &page.component, [] { return ++asked, int32_t(0); },
-                                [](int32_t percent) { return told = percent, int32_t(0); }),
-              FOLIMO_OK);
+    EXPECT_EQ(plugin.convertPDF(
+                  8, 4, nullptr, 0, &page.component, [] { return ++asked, int32_t(0); },
+                  [](int32_t percent) { return told = percent, int32_t(0); }),
+        FOLIMO_OK);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(told, 100);
-    EXPECT_EQ(plugin.convertPDF(8, 4, nullptr, 0, &page.component, [] { return int32_t(1); }, nullptr),
-              FOLIMO_ERR_CANCELLED);
+    EXPECT_EQ(plugin.convertPDF(
+                  8, 4, nullptr, 0, &page.component, [] { return int32_t(1); }, nullptr),
+        FOLIMO_ERR_CANCELLED);
     ASSERT_EQ(plugin.closeDocument(), FOLIMO_OK);
     EXPECT_EQ(readPdfInfo(file).value_or(PdfInfo {}).pages, 1);
 }

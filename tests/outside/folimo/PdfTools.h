@@ -23,7 +23,7 @@ struct PdfPageSize {
 
 struct PdfInfo {
     int pages = 0;
-    std::vector<PdfPageSize> pageSizes;  // in points, one per page
+    std::vector<PdfPageSize> pageSizes; // in points, one per page
     std::string title;
 };
 
@@ -61,8 +61,8 @@ inline std::optional<PdfInfo> readPdfInfo(const std::filesystem::path& file)
     if (info.pages < 1)
         return info;
     // "Page    2 size: 1280 x 800 pts"
-    const auto sizes = runPdfTool("pdfinfo", {"-f", "1", "-l", QString::number(info.pages),
-                                              QString::fromStdString(file.string())});
+    const auto sizes =
+        runPdfTool("pdfinfo", {"-f", "1", "-l", QString::number(info.pages), QString::fromStdString(file.string())});
     if (!sizes)
         return std::nullopt;
     std::istringstream sizeLines(*sizes);
@@ -79,14 +79,13 @@ inline std::optional<PdfInfo> readPdfInfo(const std::filesystem::path& file)
 }
 
 // Page `page` (from 1) rendered at `dotsPerInch` into `folder`; a null picture on failure.
-inline QImage renderPdfPage(const std::filesystem::path& file, int page, int dotsPerInch,
-                            const std::filesystem::path& folder)
+inline QImage renderPdfPage(
+    const std::filesystem::path& file, int page, int dotsPerInch, const std::filesystem::path& folder)
 {
     const std::filesystem::path prefix = folder / ("page-" + std::to_string(page));
-    const auto done = runPdfTool("pdftoppm", {"-png", "-singlefile", "-r", QString::number(dotsPerInch), "-f",
-                                              QString::number(page), "-l", QString::number(page),
-                                              QString::fromStdString(file.string()),
-                                              QString::fromStdString(prefix.string())});
+    const auto done = runPdfTool("pdftoppm",
+        {"-png", "-singlefile", "-r", QString::number(dotsPerInch), "-f", QString::number(page), "-l",
+            QString::number(page), QString::fromStdString(file.string()), QString::fromStdString(prefix.string())});
     if (!done)
         return {};
     return QImage(QString::fromStdString(prefix.string() + ".png")).convertToFormat(QImage::Format_RGB32);
@@ -97,5 +96,5 @@ inline QImage renderPdfPage(const std::filesystem::path& file, int page, int dot
 inline bool coloursClose(QRgb a, QRgb b, int tolerance = 2)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }

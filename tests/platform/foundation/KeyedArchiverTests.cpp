@@ -33,7 +33,7 @@ struct platform::ArchiveCodec<Spot> {
         const Value* y = x ? KeyedUnarchiver::requireField(fields, "y", Value::Type::Real, error) : nullptr;
         if (!y)
             return std::nullopt;
-        return Spot{*x->asReal(), *y->asReal()};
+        return Spot {*x->asReal(), *y->asReal()};
     }
 };
 
@@ -41,10 +41,7 @@ template <>
 struct platform::ArchiveCodec<Fragile> {
     static constexpr const char* className = "Fragile";
     static Value::Dictionary encode(const Fragile&) { return {}; }
-    static std::optional<Fragile> decode(const Value::Dictionary&, Error*)
-    {
-        throw std::runtime_error("broken");
-    }
+    static std::optional<Fragile> decode(const Value::Dictionary&, Error*) { throw std::runtime_error("broken"); }
 };
 
 TEST(KeyedArchiver, ObjectsRoundTrip)
@@ -53,21 +50,21 @@ TEST(KeyedArchiver, ObjectsRoundTrip)
     Error error;
     EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<std::vector<Spot>>(
                   KeyedArchiver::archivedDataWithRootObject(points), &error),
-              points)
+        points)
         << error.description;
 
     const std::string rectangle = "{{1, 2}, {3, 4}}";
     EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<std::string>(
                   KeyedArchiver::archivedDataWithRootObject(rectangle), nullptr),
-              rectangle);
+        rectangle);
 
     const std::vector<std::optional<std::string>> texts = {"a", std::nullopt, "ünïcode"};
     EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<std::vector<std::optional<std::string>>>(
                   KeyedArchiver::archivedDataWithRootObject(texts), nullptr),
-              texts);
+        texts);
     EXPECT_EQ(KeyedUnarchiver::unarchivedObjectOfClass<std::vector<Spot>>(
-                  KeyedArchiver::archivedDataWithRootObject(std::vector<Spot>{}), nullptr),
-              std::vector<Spot>{});
+                  KeyedArchiver::archivedDataWithRootObject(std::vector<Spot> {}), nullptr),
+        std::vector<Spot> {});
 }
 
 TEST(KeyedArchiver, ArchiveOfNoObject)
@@ -86,7 +83,7 @@ TEST(KeyedArchiver, ArchiveOfNoObject)
     EXPECT_EQ(error.domain, KeyedArchiver::kErrorDomain);
 
     auto present = KeyedUnarchiver::unarchivedObjectOfClass<std::optional<Spot>>(
-        KeyedArchiver::archivedDataWithRootObject(Spot{1, 2}), nullptr);
+        KeyedArchiver::archivedDataWithRootObject(Spot {1, 2}), nullptr);
     ASSERT_TRUE(present);
     EXPECT_EQ(*present, Spot({1, 2}));
 
@@ -97,11 +94,10 @@ TEST(KeyedArchiver, ArchiveOfNoObject)
 
 TEST(KeyedArchiver, WrongContentsGiveAnErrorNeverAThrow)
 {
-    const Bytes spot = KeyedArchiver::archivedDataWithRootObject(Spot{1, 2});
-    const Bytes wrongField = KeyedArchiver::archivedDataWithRootNode(
-        KeyedArchiver::objectNode("Spot", {{"x", 1.0}, {"y", "two"}}));
-    const Bytes missingField =
-        KeyedArchiver::archivedDataWithRootNode(KeyedArchiver::objectNode("Spot", {{"x", 1.0}}));
+    const Bytes spot = KeyedArchiver::archivedDataWithRootObject(Spot {1, 2});
+    const Bytes wrongField =
+        KeyedArchiver::archivedDataWithRootNode(KeyedArchiver::objectNode("Spot", {{"x", 1.0}, {"y", "two"}}));
+    const Bytes missingField = KeyedArchiver::archivedDataWithRootNode(KeyedArchiver::objectNode("Spot", {{"x", 1.0}}));
     const Bytes notAnArchive =
         *PropertyList::dataFromPropertyList(Value::dictionary({{"x", 1}}), PropertyListFormat::Binary, nullptr);
     const Bytes plainRoot = KeyedArchiver::archivedDataWithRootNode(Value(5));
@@ -120,31 +116,29 @@ TEST(KeyedArchiver, WrongContentsGiveAnErrorNeverAThrow)
         {"not an archive", notAnArchive, "archive"},
         {"root that is not an object", plainRoot, "no object node"},
         {"truncated bytes", truncated, "archive"},
-        {"empty bytes", Bytes{}, "archive"},
+        {"empty bytes", Bytes {}, "archive"},
     };
     for (const Case& c : cases) {
         Error error;
         auto asList = KeyedUnarchiver::unarchivedObjectOfClass<std::vector<Spot>>(c.data, &error);
-        auto asSpot = c.data == spot ? std::nullopt
-                                     : KeyedUnarchiver::unarchivedObjectOfClass<Spot>(c.data, &error);
+        auto asSpot = c.data == spot ? std::nullopt : KeyedUnarchiver::unarchivedObjectOfClass<Spot>(c.data, &error);
         EXPECT_FALSE(asList) << c.what;
         EXPECT_FALSE(asSpot) << c.what;
         EXPECT_EQ(error.domain, KeyedArchiver::kErrorDomain) << c.what;
         EXPECT_EQ(error.code, KeyedArchiver::CannotUnarchive) << c.what;
-        EXPECT_NE(error.description.find(c.mentions), std::string::npos)
-            << c.what << ": " << error.description;
+        EXPECT_NE(error.description.find(c.mentions), std::string::npos) << c.what << ": " << error.description;
     }
 
     Error error;
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObjectOfClass<Fragile>(
-        KeyedArchiver::archivedDataWithRootObject(Fragile{}), &error));
+        KeyedArchiver::archivedDataWithRootObject(Fragile {}), &error));
     EXPECT_NE(error.description.find("broken"), std::string::npos);
 }
 
 TEST(KeyedArchiver, RootNodeChecksEveryClassAgainstTheAllowedOnes)
 {
-    const Bytes data = KeyedArchiver::archivedDataWithRootObject(
-        std::vector<std::optional<Spot>>{Spot{1, 2}, std::nullopt});
+    const Bytes data =
+        KeyedArchiver::archivedDataWithRootObject(std::vector<std::optional<Spot>> {Spot {1, 2}, std::nullopt});
     Error error;
     auto root = KeyedUnarchiver::unarchivedRootNode(data, {"Array", "Spot"}, &error);
     ASSERT_TRUE(root) << error.description;

@@ -40,8 +40,8 @@ TEST(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalledAfterwards)
     NotificationCenter::Token second = 0;
     NotificationCenter::Token first = center.addObserver("A", [&](const Notification&) {
         log.push_back("first");
-        center.removeObserver(first);   // itself, while being told
-        center.removeObserver(second);  // one whose turn has not come
+        center.removeObserver(first); // itself, while being told
+        center.removeObserver(second); // one whose turn has not come
         center.addObserver("A", [&](const Notification&) { log.push_back("added"); });
     });
     second = center.addObserver("A", [&](const Notification&) { log.push_back("second"); });
@@ -51,7 +51,7 @@ TEST(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalledAfterwards)
     EXPECT_EQ(log, (std::vector<std::string> {"first"})) << "one added while told waits for the next post";
     center.postNotificationName("A");
     EXPECT_EQ(log, (std::vector<std::string> {"first", "added"}));
-    center.removeObserver(first);  // removing twice is harmless
+    center.removeObserver(first); // removing twice is harmless
     center.removeObserver(12345);
 }
 

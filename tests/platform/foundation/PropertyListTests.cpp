@@ -50,18 +50,12 @@ Value pasteboardRecords()
 {
     Bytes colour = {0x62, 0x70, 0x00, 0xFF, 0x10};
     Value points = Value::array({Value::dictionary({{"x", 1.5}}), Value::dictionary({{"y", -2}}),
-                                 Value::dictionary({{"nested", Value::array({})}})});
-    return Value::array({Value::dictionary(
-        {{"ZAMBezierPath",
-          Value::dictionary({{"ZAMGraphicProperty.bounds", "{{1, 2}, {3, 4}}"},
-                             {"ZAMGraphicProperty.rotate", 10.4},
-                             {"ZAMGraphicProperty.strokeWidth", 3.0},
-                             {"ZAMGraphicProperty.strokeColor", colour},
-                             {"ZAMGraphicProperty.fillColor", Bytes{}},
-                             {"ZAMGraphicProperty.fixedAspect", false},
-                             {"ZAMGraphicProperty.infinity", true},
-                             {"count", 12},
-                             {"ZAMBezierPathProperty.points", points}})}})});
+        Value::dictionary({{"nested", Value::array({})}})});
+    return Value::array({Value::dictionary({{"ZAMBezierPath",
+        Value::dictionary({{"ZAMGraphicProperty.bounds", "{{1, 2}, {3, 4}}"}, {"ZAMGraphicProperty.rotate", 10.4},
+            {"ZAMGraphicProperty.strokeWidth", 3.0}, {"ZAMGraphicProperty.strokeColor", colour},
+            {"ZAMGraphicProperty.fillColor", Bytes {}}, {"ZAMGraphicProperty.fixedAspect", false},
+            {"ZAMGraphicProperty.infinity", true}, {"count", 12}, {"ZAMBezierPathProperty.points", points}})}})});
 }
 
 } // namespace
@@ -70,7 +64,7 @@ TEST(PropertyList, RecordsOfDrawingObjectsRoundTripInBothFormats)
 {
     const Value records = pasteboardRecords();
     for (PropertyListFormat format : kFormats) {
-        PropertyListFormat detected{};
+        PropertyListFormat detected {};
         Error error;
         auto back = PropertyList::propertyListFromData(write(records, format), &error, &detected);
         ASSERT_TRUE(back) << name(format) << ": " << error.description;
@@ -83,17 +77,14 @@ TEST(PropertyList, ScalarsRoundTripExactly)
 {
     const std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
     const std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
-    const Value values[] = {
-        Value(0), Value(-1), Value(255), Value(256), Value(65535), Value(65536),
-        Value(std::int64_t(4294967295)), Value(std::int64_t(4294967296)), Value(int64Min),
-        Value(int64Max), Value(3.0), Value(-0.0), Value(0.1), Value(1e300), Value(-1.0 / 3),
-        Value(std::numeric_limits<double>::denorm_min()), Value(std::numeric_limits<double>::max()),
-        Value(std::numeric_limits<double>::infinity()), Value(-std::numeric_limits<double>::infinity()),
-        Value(std::nan("")),
-        Value(true), Value(false), Value(""), Value("plain ascii longer than fifteen chars"),
-        Value("é"), Value("line\r\nbreak\ttab  "), Value("snow ☃, emoji 😀, 漢字 and <&> markup"), Value(Bytes{}),
-        Value(Bytes(300, 0xAB)), Value(Date{0}), Value(Date{694224000}), Value(Date{-86400}),
-        Value::array({}), Value::dictionary({})};
+    const Value values[] = {Value(0), Value(-1), Value(255), Value(256), Value(65535), Value(65536),
+        Value(std::int64_t(4294967295)), Value(std::int64_t(4294967296)), Value(int64Min), Value(int64Max), Value(3.0),
+        Value(-0.0), Value(0.1), Value(1e300), Value(-1.0 / 3), Value(std::numeric_limits<double>::denorm_min()),
+        Value(std::numeric_limits<double>::max()), Value(std::numeric_limits<double>::infinity()),
+        Value(-std::numeric_limits<double>::infinity()), Value(std::nan("")), Value(true), Value(false), Value(""),
+        Value("plain ascii longer than fifteen chars"), Value("é"), Value("line\r\nbreak\ttab  "),
+        Value("snow ☃, emoji 😀, 漢字 and <&> markup"), Value(Bytes {}), Value(Bytes(300, 0xAB)), Value(Date {0}),
+        Value(Date {694224000}), Value(Date {-86400}), Value::array({}), Value::dictionary({})};
     for (PropertyListFormat format : kFormats) {
         for (const Value& value : values) {
             // Each value both alone and inside a container.
@@ -106,12 +97,12 @@ TEST(PropertyList, ScalarsRoundTripExactly)
 
 TEST(PropertyList, BinaryKeepsFractionalDatesXMLKeepsWholeSeconds)
 {
-    const Value date(Date{123456789.123456});
-    const Value beforeReference(Date{-0.25});
+    const Value date(Date {123456789.123456});
+    const Value beforeReference(Date {-0.25});
     EXPECT_EQ(read(write(date, PropertyListFormat::Binary)), date);
     EXPECT_EQ(read(write(beforeReference, PropertyListFormat::Binary)), beforeReference);
-    EXPECT_EQ(read(write(date, PropertyListFormat::XML)), Value(Date{123456789}));
-    EXPECT_EQ(read(write(beforeReference, PropertyListFormat::XML)), Value(Date{-1}));
+    EXPECT_EQ(read(write(date, PropertyListFormat::XML)), Value(Date {123456789}));
+    EXPECT_EQ(read(write(beforeReference, PropertyListFormat::XML)), Value(Date {-1}));
 }
 
 TEST(PropertyList, LargeContainersNeedWideReferences)
@@ -183,9 +174,8 @@ TEST(PropertyList, ValuesThatCannotBeWrittenGiveAnError)
 TEST(PropertyList, MalformedInputGivesAnError)
 {
     // A binary list whose only array refers to itself.
-    const Bytes selfReference = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0x00,
-                                 0x08, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A};
+    const Bytes selfReference = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xA1, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0,
+        0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A};
     // 600 arrays, each holding the next.
     Bytes deepBinary = bytesOf("bplist00");
     const int depth = 600;
@@ -203,10 +193,8 @@ TEST(PropertyList, MalformedInputGivesAnError)
         deepBinary.push_back(static_cast<std::uint8_t>(offset >> 8));
         deepBinary.push_back(static_cast<std::uint8_t>(offset));
     }
-    const std::uint8_t trailer[32] = {0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, depth >> 8,
-                                      depth & 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                      static_cast<std::uint8_t>(table >> 8),
-                                      static_cast<std::uint8_t>(table)};
+    const std::uint8_t trailer[32] = {0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, depth >> 8, depth & 0xFF, 0, 0, 0, 0, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(table >> 8), static_cast<std::uint8_t>(table)};
     deepBinary.insert(deepBinary.end(), std::begin(trailer), std::end(trailer));
 
     std::string deepXml = "<plist version=\"1.0\">";
@@ -219,7 +207,7 @@ TEST(PropertyList, MalformedInputGivesAnError)
     const char nulInString[] = "<plist version=\"1.0\"><string>a\0b</string></plist>";
 
     const Bytes cases[] = {
-        Bytes{},
+        Bytes {},
         bytesOf("hello"),
         bytesOf("bplist00"),
         bytesOf("bplist00 and some more bytes that are not a trailer at all......"),

@@ -113,7 +113,7 @@ TEST_F(RecentDocumentsTest, DefaultFileLiesInTheUsersDataFolder)
     {
         ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(RecentDocuments::defaultFilePath(),
-                  folder.path() / ".local/share" / platform::productBundleIdentifier() / "RecentDocuments.plist");
+            folder.path() / ".local/share" / platform::productBundleIdentifier() / "RecentDocuments.plist");
     }
     {
         ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
@@ -123,7 +123,8 @@ TEST_F(RecentDocumentsTest, DefaultFileLiesInTheUsersDataFolder)
     ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").string());
     RecentDocuments store;
     store.noteDocumentPath("/a.zam");
-    EXPECT_TRUE(fs::is_regular_file(folder.path() / "data" / platform::productBundleIdentifier() / "RecentDocuments.plist"));
+    EXPECT_TRUE(
+        fs::is_regular_file(folder.path() / "data" / platform::productBundleIdentifier() / "RecentDocuments.plist"));
 }
 
 TEST_F(RecentDocumentsTest, ThreadsNoteFilesAtOnce)

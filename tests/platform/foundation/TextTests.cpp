@@ -14,9 +14,16 @@ TEST(NumberFormat, HexadecimalNumbers)
         std::uint64_t value;
     };
     const Case cases[] = {
-        {"ff", 0xFF},         {"0x1A2b", 0x1A2B}, {"  0XFF", 0xFF},   {"7fz9", 0x7F},
-        {"", 0},              {"#FF", 0},         {"zz", 0},          {"0x", 0},
-        {"0xg", 0},           {"FFFFFFFF", 0xFFFFFFFF},
+        {"ff", 0xFF},
+        {"0x1A2b", 0x1A2B},
+        {"  0XFF", 0xFF},
+        {"7fz9", 0x7F},
+        {"", 0},
+        {"#FF", 0},
+        {"zz", 0},
+        {"0x", 0},
+        {"0xg", 0},
+        {"FFFFFFFF", 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hexIntValue(c.text), c.value) << c.text;
@@ -35,9 +42,18 @@ TEST(NumberFormat, DecimalAndIntegerTexts)
         bool integer;
     };
     const Case cases[] = {
-        {"-5", true, false},  {"1.5", true, false}, {"007", true, true},  {"5", true, true},
-        {"1..2", true, false}, {"-", false, false}, {"5.", false, false}, {".5", false, false},
-        {"1-2", false, false}, {"", false, false},  {"1,5", false, false}, {" 1", false, false},
+        {"-5", true, false},
+        {"1.5", true, false},
+        {"007", true, true},
+        {"5", true, true},
+        {"1..2", true, false},
+        {"-", false, false},
+        {"5.", false, false},
+        {".5", false, false},
+        {"1-2", false, false},
+        {"", false, false},
+        {"1,5", false, false},
+        {" 1", false, false},
         {"١٢", false, false},
     };
     for (const Case& c : cases) {
@@ -88,14 +104,17 @@ TEST(Base64, EncodesAndDecodesStandardText)
         const char* encoded;
     };
     const Case cases[] = {
-        {"abc", "YWJj"}, {"ab", "YWI="}, {"a", "YQ=="}, {"abcd", "YWJjZA=="},
+        {"abc", "YWJj"},
+        {"ab", "YWI="},
+        {"a", "YQ=="},
+        {"abcd", "YWJjZA=="},
         {"\xFB\xFF", "+/8="},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stringByBase64Encode(bytesOf(c.plain)), c.encoded);
         EXPECT_EQ(dataWithBase64String(c.encoded), bytesOf(c.plain)) << c.encoded;
     }
-    EXPECT_EQ(stringByBase64Encode(Bytes{}), "");
+    EXPECT_EQ(stringByBase64Encode(Bytes {}), "");
 
     std::mt19937 random(7);
     for (std::size_t length = 0; length < 64; ++length) {
@@ -112,8 +131,8 @@ TEST(Base64, EncodesAndDecodesStandardText)
 
 TEST(Base64, MalformedTextIsRefused)
 {
-    for (const char* text : {"", "YWJ", "YWJjZ", "YW*j", "YW Jj", "YWJj\n", "=WJj", "Y=Jj",
-                             "YW=j", "Y===", "====", "YWI=YWJj", "YWJ\xC3\xA9"}) {
+    for (const char* text : {"", "YWJ", "YWJjZ", "YW*j", "YW Jj", "YWJj\n", "=WJj", "Y=Jj", "YW=j",
+             "Y===", "====", "YWI=YWJj", "YWJ\xC3\xA9"}) {
         EXPECT_EQ(dataWithBase64String(text), std::nullopt) << text;
     }
 }

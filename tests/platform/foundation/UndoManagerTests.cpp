@@ -30,7 +30,7 @@ private:
 };
 
 struct Script {
-    const char* steps;  // "=N" set, "(" begin group, ")" end group, "u"/"r" undo/redo, "u!" refused undo, "x" remove all
+    const char* steps; // "=N" set, "(" begin group, ")" end group, "u"/"r" undo/redo, "u!" refused undo, "x" remove all
     int value;
     std::size_t undoSteps;
     std::size_t redoSteps;

@@ -34,9 +34,18 @@ TEST(UserDefaults, TextsReadAsBoolsAndNumbers)
         double number;
     };
     const Case cases[] = {
-        {"YES", true, 0},  {"yes", true, 0},   {"true", true, 0},   {"NO", false, 0},
-        {"false", false, 0}, {"0", false, 0},  {"1", true, 1},      {"-3", true, -3},
-        {"007", true, 7},  {" 2.5", true, 2.5}, {"0.5", false, 0.5}, {"", false, 0},
+        {"YES", true, 0},
+        {"yes", true, 0},
+        {"true", true, 0},
+        {"NO", false, 0},
+        {"false", false, 0},
+        {"0", false, 0},
+        {"1", true, 1},
+        {"-3", true, -3},
+        {"007", true, 7},
+        {" 2.5", true, 2.5},
+        {"0.5", false, 0.5},
+        {"", false, 0},
     };
     UserDefaults defaults;
     for (const Case& c : cases) {

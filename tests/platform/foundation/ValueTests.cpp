@@ -21,8 +21,8 @@ TEST(Value, ConstructionGivesTheExpectedKind)
     EXPECT_EQ(Value(7.0f).type(), Value::Type::Real);
     EXPECT_EQ(Value("text").type(), Value::Type::String);
     EXPECT_EQ(Value(std::string("text")).type(), Value::Type::String);
-    EXPECT_EQ(Value(Bytes{1, 2}).type(), Value::Type::Data);
-    EXPECT_EQ(Value(Date{1.5}).type(), Value::Type::Date);
+    EXPECT_EQ(Value(Bytes {1, 2}).type(), Value::Type::Data);
+    EXPECT_EQ(Value(Date {1.5}).type(), Value::Type::Date);
     EXPECT_EQ(Value::array({1, "two"}).type(), Value::Type::Array);
     EXPECT_EQ(Value::dictionary({{"k", 1}}).type(), Value::Type::Dictionary);
 }
@@ -36,11 +36,11 @@ TEST(Value, EqualityIsExact)
     EXPECT_EQ(Value(0.1 + 0.2), Value(0.1 + 0.2));
     EXPECT_NE(Value(0.1 + 0.2), Value(0.3));
     EXPECT_NE(Value(""), Value());
-    EXPECT_NE(Value(Bytes{}), Value(""));
+    EXPECT_NE(Value(Bytes {}), Value(""));
     EXPECT_EQ(Value::dictionary({{"a", Value::array({1, 2.5, "x"})}}),
-              Value::dictionary({{"a", Value::array({1, 2.5, "x"})}}));
-    EXPECT_NE(Value::dictionary({{"a", Value::array({1, 2.5})}}),
-              Value::dictionary({{"a", Value::array({1, 2.5, "x"})}}));
+        Value::dictionary({{"a", Value::array({1, 2.5, "x"})}}));
+    EXPECT_NE(
+        Value::dictionary({{"a", Value::array({1, 2.5})}}), Value::dictionary({{"a", Value::array({1, 2.5, "x"})}}));
     EXPECT_NE(Value::dictionary({{"a", 1}}), Value::dictionary({{"b", 1}}));
 }
 
@@ -81,7 +81,7 @@ TEST(Value, LenientNumbersReadLikePropertyListConsumers)
         {Value(-huge), -huge, true, std::numeric_limits<std::int64_t>::min()},
         {Value("1"), std::nullopt, std::nullopt, std::nullopt},
         {Value(), std::nullopt, std::nullopt, std::nullopt},
-        {Value(Date{3}), std::nullopt, std::nullopt, std::nullopt},
+        {Value(Date {3}), std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.value.numberAsDouble(), c.asDouble);

@@ -13,7 +13,8 @@ using namespace platform;
 
 namespace {
 
-StringAttributes sized(double size, std::optional<Color> color = std::nullopt) {
+StringAttributes sized(double size, std::optional<Color> color = std::nullopt)
+{
     StringAttributes a;
     a.font.pointSize = size;
     a.foregroundColor = color;
@@ -21,7 +22,8 @@ StringAttributes sized(double size, std::optional<Color> color = std::nullopt) {
 }
 
 template <class T>
-std::optional<T> roundTrip(const T& object, Error* error) {
+std::optional<T> roundTrip(const T& object, Error* error)
+{
     return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object), error);
 }
 
@@ -32,23 +34,24 @@ protected:
     static QImage canvas(int width, int height) { return whiteCanvasAt72Dpi(width, height); }
 };
 
-}  // namespace
+} // namespace
 
-TEST(AttributedString, NeighbouringRunsWithEqualAttributesAreOneRun) {
+TEST(AttributedString, NeighbouringRunsWithEqualAttributesAreOneRun)
+{
     AttributedString text;
     text.appendString("ab", sized(12));
     text.appendString("cd", sized(12));
     text.appendString("", sized(30));
     text.appendString("ef", sized(14));
     ASSERT_EQ(text.runs().size(), 2u);
-    EXPECT_EQ(text.runs()[0].range, (TextRange{0, 4}));
-    EXPECT_EQ(text.runs()[1].range, (TextRange{4, 2}));
+    EXPECT_EQ(text.runs()[0].range, (TextRange {0, 4}));
+    EXPECT_EQ(text.runs()[1].range, (TextRange {4, 2}));
 
     TextRange range;
     EXPECT_EQ(text.attributesAtIndex(5, &range).font.pointSize, 14.0);
-    EXPECT_EQ(range, (TextRange{4, 2}));
+    EXPECT_EQ(range, (TextRange {4, 2}));
     EXPECT_EQ(text.attributesAtIndex(0, &range).font.pointSize, 12.0);
-    EXPECT_EQ(range, (TextRange{0, 4}));
+    EXPECT_EQ(range, (TextRange {0, 4}));
 
     AttributedString same("abcd", sized(12));
     same.appendString("ef", sized(14));
@@ -59,30 +62,37 @@ TEST(AttributedString, NeighbouringRunsWithEqualAttributesAreOneRun) {
     EXPECT_NE(text, same);
 }
 
-TEST(AttributedString, SettingAttributesSplitsAndJoinsRuns) {
+TEST(AttributedString, SettingAttributesSplitsAndJoinsRuns)
+{
     AttributedString text("abcdef", sized(12));
     text.setAttributes(sized(20), {2, 2});
     ASSERT_EQ(text.runs().size(), 3u);
-    EXPECT_EQ(text.runs()[1].range, (TextRange{2, 2}));
-    text.setAttributes(sized(12), {0, 100});  // clipped to the text
+    EXPECT_EQ(text.runs()[1].range, (TextRange {2, 2}));
+    text.setAttributes(sized(12), {0, 100}); // clipped to the text
     ASSERT_EQ(text.runs().size(), 1u);
-    EXPECT_EQ(text.runs()[0].range, (TextRange{0, 6}));
+    EXPECT_EQ(text.runs()[0].range, (TextRange {0, 6}));
 
     text.setAttributes(sized(20), {1, 4});
     const AttributedString middle = text.attributedSubstringFromRange({3, 10});
     EXPECT_EQ(middle.string(), "def");
     ASSERT_EQ(middle.runs().size(), 2u);
     EXPECT_EQ(middle.runs()[0].attributes.font.pointSize, 20.0);
-    EXPECT_EQ(middle.runs()[1].range, (TextRange{2, 1}));
+    EXPECT_EQ(middle.runs()[1].range, (TextRange {2, 1}));
 }
 
-TEST(AttributedString, LengthsCountUTF16UnitsAsThePlatformTextDoes) {
-    AttributedString text("a\xf0\x9f\x98\x80" "b", sized(12));  // U+1F600 is two units
+TEST(AttributedString, LengthsCountUTF16UnitsAsThePlatformTextDoes)
+{
+    AttributedString text("a\xf0\x9f\x98\x80"
+                          "b",
+        sized(12)); // U+1F600 is two units
     EXPECT_EQ(text.length(), 4u);
-    EXPECT_EQ(text.string(), "a\xf0\x9f\x98\x80" "b");
+    EXPECT_EQ(text.string(),
+        "a\xf0\x9f\x98\x80"
+        "b");
 }
 
-TEST(AttributedString, KeyedArchiveKeepsCharactersAndAttributesExactly) {
+TEST(AttributedString, KeyedArchiveKeepsCharactersAndAttributesExactly)
+{
     AttributedString text;
     StringAttributes odd = sized(13.3, Color::colorWithDeviceRed(0.3, 0.1, 0.7, 0.5));
     odd.font.family = "Not Installed Family";
@@ -105,27 +115,30 @@ TEST(AttributedString, KeyedArchiveKeepsCharactersAndAttributesExactly) {
     EXPECT_FALSE(*none);
 }
 
-TEST(AttributedString, ArchivesWhoseRunsDoNotFitTheCharactersAreRefused) {
+TEST(AttributedString, ArchivesWhoseRunsDoNotFitTheCharactersAreRefused)
+{
     Value::Dictionary fields = ArchiveCodec<AttributedString>::encode(AttributedString("abc", sized(12)));
-    Value::Dictionary run = *fields["runs"][std::size_t{0}].asDictionary();
-    for (std::int64_t length : {std::int64_t{0}, std::int64_t{2}, std::int64_t{4}, std::int64_t{-1},
-                                std::numeric_limits<std::int64_t>::max()}) {
+    Value::Dictionary run = *fields["runs"][std::size_t {0}].asDictionary();
+    for (std::int64_t length : {std::int64_t {0}, std::int64_t {2}, std::int64_t {4}, std::int64_t {-1},
+             std::numeric_limits<std::int64_t>::max()}) {
         run["length"] = Value(length);
-        fields["runs"] = Value(Value::Array{Value(run)});
+        fields["runs"] = Value(Value::Array {Value(run)});
         Error error;
-        const auto decoded = KeyedUnarchiver::decode<AttributedString>(
-            KeyedArchiver::objectNode("AttributedString", fields), &error);
+        const auto decoded =
+            KeyedUnarchiver::decode<AttributedString>(KeyedArchiver::objectNode("AttributedString", fields), &error);
         EXPECT_FALSE(decoded) << length;
         EXPECT_EQ(error.domain, KeyedArchiver::kErrorDomain);
     }
-    run["length"] = Value(std::int64_t{3});
-    run["alignment"] = Value(std::int64_t{99});
-    fields["runs"] = Value(Value::Array{Value(run)});
+    run["length"] = Value(std::int64_t {3});
+    run["alignment"] = Value(std::int64_t {99});
+    fields["runs"] = Value(Value::Array {Value(run)});
     Error error;
-    EXPECT_FALSE(KeyedUnarchiver::decode<AttributedString>(KeyedArchiver::objectNode("AttributedString", fields), &error));
+    EXPECT_FALSE(
+        KeyedUnarchiver::decode<AttributedString>(KeyedArchiver::objectNode("AttributedString", fields), &error));
 }
 
-TEST(AttributedString, PicturesRectanglesAndSizesComeBackFromTheirArchives) {
+TEST(AttributedString, PicturesRectanglesAndSizesComeBackFromTheirArchives)
+{
     QImage bitmap(3, 2, QImage::Format_ARGB32);
     bitmap.fill(qRgba(10, 20, 30, 255));
     bitmap.setPixel(2, 1, qRgba(250, 0, 0, 128));
@@ -136,7 +149,7 @@ TEST(AttributedString, PicturesRectanglesAndSizesComeBackFromTheirArchives) {
     EXPECT_EQ(back->size(), Size(6, 4));
     EXPECT_EQ(back->bitmap().convertToFormat(QImage::Format_ARGB32), bitmap);
 
-    EXPECT_FALSE(roundTrip(Image(), &error));  // no bitmap: refused, not an empty picture
+    EXPECT_FALSE(roundTrip(Image(), &error)); // no bitmap: refused, not an empty picture
     const auto noPicture = roundTrip(std::optional<Image>(), &error);
     ASSERT_TRUE(noPicture);
     EXPECT_FALSE(*noPicture);
@@ -144,27 +157,29 @@ TEST(AttributedString, PicturesRectanglesAndSizesComeBackFromTheirArchives) {
     const Rect rect(-1.5, 2.25, 300, 0.125);
     EXPECT_EQ(roundTrip(rect, &error), rect);
     EXPECT_EQ(roundTrip(Size(3, 4), &error), Size(3, 4));
-    const std::vector<Rect> rects{rect, Rect(0, 0, 1, 1)};
+    const std::vector<Rect> rects {rect, Rect(0, 0, 1, 1)};
     EXPECT_EQ(roundTrip(rects, &error), rects);
 }
 
-TEST_F(AttributedStringLayout, TextWrapsAtTheGivenWidthAndMeasuresInPoints) {
+TEST_F(AttributedStringLayout, TextWrapsAtTheGivenWidthAndMeasuresInPoints)
+{
     const AttributedString text("one two three four five six seven eight nine ten", sized(20));
     const Size wide = text.boundingSizeForWidth(2000);
     const Size narrow = text.boundingSizeForWidth(120);
     EXPECT_GT(wide.height, 20.0);
-    EXPECT_LT(wide.height, 30.0);  // one line of a 20 point font, measured at 72 dpi
+    EXPECT_LT(wide.height, 30.0); // one line of a 20 point font, measured at 72 dpi
     EXPECT_GT(narrow.height, 3 * wide.height);
     EXPECT_LE(narrow.width, 120.0);
     EXPECT_GT(wide.width, narrow.width);
     EXPECT_EQ(AttributedString().boundingSizeForWidth(100), Size());
 }
 
-TEST_F(AttributedStringLayout, CharacterBoxesFollowLinesAndBaselines) {
+TEST_F(AttributedStringLayout, CharacterBoxesFollowLinesAndBaselines)
+{
     AttributedString text("ab\n", sized(20));
     text.appendString("c", sized(40));
     const auto boxes = text.characterBoxesForWidth(500);
-    ASSERT_EQ(boxes.size(), 3u);  // the paragraph break has no box
+    ASSERT_EQ(boxes.size(), 3u); // the paragraph break has no box
     EXPECT_EQ(boxes[0].index, 0u);
     EXPECT_EQ(boxes[0].lineRect, boxes[1].lineRect);
     EXPECT_GT(boxes[1].glyphRect.minX(), boxes[0].glyphRect.minX());
@@ -173,7 +188,8 @@ TEST_F(AttributedStringLayout, CharacterBoxesFollowLinesAndBaselines) {
     EXPECT_GT(boxes[2].glyphRect.height(), boxes[0].glyphRect.height());
 }
 
-TEST_F(AttributedStringLayout, DrawsColouredTextInsideItsRectangleOnly) {
+TEST_F(AttributedStringLayout, DrawsColouredTextInsideItsRectangleOnly)
+{
     AttributedString text("XXXX XXXX XXXX XXXX", sized(30, Color::colorWithCalibratedRed(1, 0, 0, 1)));
     text.appendString("XXXX", sized(30));
     QImage image = canvas(300, 200);
@@ -196,6 +212,6 @@ TEST_F(AttributedStringLayout, DrawsColouredTextInsideItsRectangleOnly) {
         }
     }
     EXPECT_GT(red, 100);
-    EXPECT_EQ(black, 0);  // the black word wraps below the clipped rectangle
+    EXPECT_EQ(black, 0); // the black word wraps below the clipped rectangle
     EXPECT_EQ(outside, 0);
 }

@@ -13,14 +13,16 @@ using Kind = BezierPath::ElementKind;
 namespace {
 
 // An arch from (0, 100) up to y = 25 and back down to (100, 100).
-BezierPath arch() {
+BezierPath arch()
+{
     BezierPath path;
     path.moveTo({0, 100});
     path.curveTo({100, 100}, {0, 0}, {100, 0});
     return path;
 }
 
-TEST(BezierPathElements, KeepsKindsAndPointOrder) {
+TEST(BezierPathElements, KeepsKindsAndPointOrder)
+{
     BezierPath path;
     path.moveTo({1, 2});
     path.lineTo({3, 4});
@@ -31,9 +33,9 @@ TEST(BezierPathElements, KeepsKindsAndPointOrder) {
     EXPECT_EQ(path.elementAt(1).points[0], Point(3, 4));
     const auto& curve = path.elementAt(2);
     EXPECT_EQ(curve.kind, Kind::CurveTo);
-    EXPECT_EQ(curve.points[0], Point(5, 6));  // control point 1
-    EXPECT_EQ(curve.points[1], Point(7, 8));  // control point 2
-    EXPECT_EQ(curve.points[2], Point(9, 9));  // end point
+    EXPECT_EQ(curve.points[0], Point(5, 6)); // control point 1
+    EXPECT_EQ(curve.points[1], Point(7, 8)); // control point 2
+    EXPECT_EQ(curve.points[2], Point(9, 9)); // end point
     EXPECT_EQ(path.elementAt(3).kind, Kind::ClosePath);
     EXPECT_EQ(path.currentPoint(), Point(1, 2));
 
@@ -46,7 +48,8 @@ TEST(BezierPathElements, KeepsKindsAndPointOrder) {
     EXPECT_FALSE(path.currentPoint().has_value());
 }
 
-TEST(BezierPathGeometry, BoundsAreTightAroundCurves) {
+TEST(BezierPathGeometry, BoundsAreTightAroundCurves)
+{
     const BezierPath path = arch();
     const Rect b = path.bounds();
     EXPECT_NEAR(b.minX(), 0, 1e-9);
@@ -57,7 +60,8 @@ TEST(BezierPathGeometry, BoundsAreTightAroundCurves) {
     EXPECT_EQ(BezierPath().bounds(), Rect());
 }
 
-TEST(BezierPathGeometry, BoundsFollowChangesAndLineWidthIsNotIncluded) {
+TEST(BezierPathGeometry, BoundsFollowChangesAndLineWidthIsNotIncluded)
+{
     BezierPath path;
     path.setLineWidth(20);
     path.moveTo({10, 10});
@@ -69,7 +73,8 @@ TEST(BezierPathGeometry, BoundsFollowChangesAndLineWidthIsNotIncluded) {
     EXPECT_EQ(path.bounds(), Rect(15, 15, 10, 30));
 }
 
-TEST(BezierPathGeometry, OvalAndRectHelpers) {
+TEST(BezierPathGeometry, OvalAndRectHelpers)
+{
     const Rect r(10, 20, 40, 20);
     const BezierPath oval = BezierPath::bezierPathWithOvalInRect(r);
     EXPECT_EQ(oval.elementCount(), 6u);
@@ -83,7 +88,8 @@ TEST(BezierPathGeometry, OvalAndRectHelpers) {
     EXPECT_EQ(rect.elementAt(2).points[0], Point(50, 40));
 }
 
-TEST(BezierPathGeometry, FlatteningStaysWithinFlatness) {
+TEST(BezierPathGeometry, FlatteningStaysWithinFlatness)
+{
     const BezierPath path = arch();
     for (double flatness : {0.6, 0.1, 2.0}) {
         const BezierPath flat = path.bezierPathByFlatteningPath(flatness);
@@ -107,14 +113,14 @@ TEST(BezierPathGeometry, FlatteningStaysWithinFlatness) {
         }
     }
     // Finer flatness gives more pieces.
-    EXPECT_GT(path.bezierPathByFlatteningPath(0.1).elementCount(),
-              path.bezierPathByFlatteningPath(2.0).elementCount());
+    EXPECT_GT(path.bezierPathByFlatteningPath(0.1).elementCount(), path.bezierPathByFlatteningPath(2.0).elementCount());
 }
 
-TEST(BezierPathHitTest, FillUsesWindingRule) {
+TEST(BezierPathHitTest, FillUsesWindingRule)
+{
     BezierPath path;
     path.appendRect(Rect(0, 0, 100, 100));
-    path.appendRect(Rect(25, 25, 50, 50));  // same direction: non-zero fills the middle
+    path.appendRect(Rect(25, 25, 50, 50)); // same direction: non-zero fills the middle
     EXPECT_TRUE(path.containsPoint({50, 50}));
     EXPECT_TRUE(path.containsPoint({10, 10}));
     EXPECT_FALSE(path.containsPoint({150, 50}));
@@ -124,7 +130,7 @@ TEST(BezierPathHitTest, FillUsesWindingRule) {
 
     const BezierPath oval = BezierPath::bezierPathWithOvalInRect(Rect(0, 0, 100, 100));
     EXPECT_TRUE(oval.containsPoint({50, 50}));
-    EXPECT_FALSE(oval.containsPoint({5, 5}));  // inside the box, outside the circle
+    EXPECT_FALSE(oval.containsPoint({5, 5})); // inside the box, outside the circle
 
     // An open sub-path is filled as if closed.
     BezierPath open;
@@ -135,7 +141,8 @@ TEST(BezierPathHitTest, FillUsesWindingRule) {
     EXPECT_FALSE(open.containsPoint({10, 90}));
 }
 
-TEST(BezierPathHitTest, StrokeHitUsesHalfWidthPlusTolerance) {
+TEST(BezierPathHitTest, StrokeHitUsesHalfWidthPlusTolerance)
+{
     BezierPath line;
     line.setLineWidth(10);
     line.moveTo({0, 0});
@@ -143,7 +150,7 @@ TEST(BezierPathHitTest, StrokeHitUsesHalfWidthPlusTolerance) {
     EXPECT_TRUE(line.strokeContainsPoint({50, 5}));
     EXPECT_FALSE(line.strokeContainsPoint({50, 5.5}));
     EXPECT_TRUE(line.strokeContainsPoint({50, 5.5}, 1.0));
-    EXPECT_TRUE(line.strokeContainsPoint({104, 0}));   // round end
+    EXPECT_TRUE(line.strokeContainsPoint({104, 0})); // round end
     EXPECT_FALSE(line.strokeContainsPoint({106, 0}));
 
     // An open path is not hit along its missing closing side.
@@ -161,7 +168,7 @@ TEST(BezierPathHitTest, StrokeHitUsesHalfWidthPlusTolerance) {
     curve.setLineWidth(2);
     EXPECT_TRUE(curve.strokeContainsPoint({50, 25.5}));
     EXPECT_FALSE(curve.strokeContainsPoint({50, 10}));
-    EXPECT_FALSE(curve.strokeContainsPoint({0, 10}));  // a control point
+    EXPECT_FALSE(curve.strokeContainsPoint({0, 10})); // a control point
 
     // A tap (move-to only) can be hit as a dot.
     BezierPath dot;
@@ -171,7 +178,8 @@ TEST(BezierPathHitTest, StrokeHitUsesHalfWidthPlusTolerance) {
     EXPECT_FALSE(dot.strokeContainsPoint({14, 14}));
 }
 
-TEST(BezierPathDrawing, QtPathMatchesElementsAndRule) {
+TEST(BezierPathDrawing, QtPathMatchesElementsAndRule)
+{
     BezierPath path = arch();
     path.closePath();
     const QPainterPath& q = path.toQPainterPath();
@@ -186,22 +194,24 @@ TEST(BezierPathDrawing, QtPathMatchesElementsAndRule) {
     EXPECT_EQ(path.toQPainterPath().elementAt(path.toQPainterPath().elementCount() - 1).x, 5.0);
 }
 
-TEST(BezierPathDrawing, PenCarriesStyleInQtUnits) {
+TEST(BezierPathDrawing, PenCarriesStyleInQtUnits)
+{
     BezierPath path;
     path.setLineWidth(4);
     path.setLineCapStyle(BezierPath::LineCap::Round);
     path.setLineJoinStyle(BezierPath::LineJoin::Bevel);
-    path.setLineDash({10}, 2);  // one value: equal dash and gap
+    path.setLineDash({10}, 2); // one value: equal dash and gap
     const QPen pen = path.penWithStyle(QPen(Qt::red));
     EXPECT_EQ(pen.color(), QColor(Qt::red));
     EXPECT_DOUBLE_EQ(pen.widthF(), 4.0);
     EXPECT_EQ(pen.capStyle(), Qt::RoundCap);
     EXPECT_EQ(pen.joinStyle(), Qt::BevelJoin);
-    EXPECT_EQ(pen.dashPattern(), (QList<qreal>{2.5, 2.5}));
+    EXPECT_EQ(pen.dashPattern(), (QList<qreal> {2.5, 2.5}));
     EXPECT_DOUBLE_EQ(pen.dashOffset(), 0.5);
 }
 
-TEST(BezierPathDrawing, StrokeAndFillPaintWhereExpected) {
+TEST(BezierPathDrawing, StrokeAndFillPaintWhereExpected)
+{
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -215,7 +225,7 @@ TEST(BezierPathDrawing, StrokeAndFillPaintWhereExpected) {
         line.moveTo({20, 30});
         line.lineTo({38, 30});
         line.stroke(painter);
-        EXPECT_EQ(painter.pen().widthF(), 1.0);  // the painter's pen is left alone
+        EXPECT_EQ(painter.pen().widthF(), 1.0); // the painter's pen is left alone
     }
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::blue));
@@ -223,4 +233,4 @@ TEST(BezierPathDrawing, StrokeAndFillPaintWhereExpected) {
     EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
 }
 
-}  // namespace
+} // namespace

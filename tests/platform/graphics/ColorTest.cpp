@@ -6,11 +6,13 @@ using namespace platform;
 
 namespace {
 
-Color rgb255(int r, int g, int b, double a = 1.0) {
+Color rgb255(int r, int g, int b, double a = 1.0)
+{
     return Color::colorWithCalibratedRed(r / 255.0, g / 255.0, b / 255.0, a);
 }
 
-TEST(ColorBasics, EqualityNeedsSameSpaceAndComponents) {
+TEST(ColorBasics, EqualityNeedsSameSpaceAndComponents)
+{
     EXPECT_TRUE(Color::whiteColor().isEqual(Color::colorWithCalibratedWhite(1, 1)));
     EXPECT_FALSE(Color::whiteColor().isEqual(Color::colorWithDeviceWhite(1, 1)));
     EXPECT_FALSE(Color::whiteColor().isEqual(Color::colorWithCalibratedRed(1, 1, 1, 1)));
@@ -20,7 +22,8 @@ TEST(ColorBasics, EqualityNeedsSameSpaceAndComponents) {
     EXPECT_EQ(Color(), Color::blackColor());
 }
 
-TEST(ColorBasics, ComponentsAreClampedAndConvertToRGB) {
+TEST(ColorBasics, ComponentsAreClampedAndConvertToRGB)
+{
     const Color c = Color::colorWithDeviceRed(1.5, -0.2, 0.25, 2.0);
     EXPECT_EQ(c.redComponent(), 1.0);
     EXPECT_EQ(c.greenComponent(), 0.0);
@@ -34,7 +37,8 @@ TEST(ColorBasics, ComponentsAreClampedAndConvertToRGB) {
     EXPECT_EQ(Color::whiteColor().colorUsingRGB().colorSpace(), Color::ColorSpace::CalibratedRGB);
 }
 
-TEST(ColorBasics, QColorTrip) {
+TEST(ColorBasics, QColorTrip)
+{
     const QColor q = rgb255(10, 20, 30, 0.5).toQColor();
     EXPECT_EQ(q.red(), 10);
     EXPECT_EQ(q.green(), 20);
@@ -46,15 +50,15 @@ TEST(ColorBasics, QColorTrip) {
     EXPECT_EQ(Color::whiteColor().toQColor(), QColor(Qt::white));
 }
 
-TEST(ColorPalettes, PenAndHighlighterTables) {
+TEST(ColorPalettes, PenAndHighlighterTables)
+{
     struct Case {
         long index;
         int r, g, b;
         const char* name;
     };
-    const Case pens[] = {{0, 60, 60, 60, "Black"},   {1, 255, 100, 60, "Red"},
-                         {2, 0, 120, 255, "Blue"},   {3, 18, 180, 137, "Green"},
-                         {4, 255, 255, 0, "Yellow"}, {5, 245, 245, 245, "White"}};
+    const Case pens[] = {{0, 60, 60, 60, "Black"}, {1, 255, 100, 60, "Red"}, {2, 0, 120, 255, "Blue"},
+        {3, 18, 180, 137, "Green"}, {4, 255, 255, 0, "Yellow"}, {5, 245, 245, 245, "White"}};
     for (const auto& c : pens) {
         const Color color = Color::colorWithColorType(c.index);
         EXPECT_EQ(color, rgb255(c.r, c.g, c.b)) << c.index;
@@ -81,7 +85,8 @@ TEST(ColorPalettes, PenAndHighlighterTables) {
     EXPECT_EQ(Color::colorWithColorTypeTable(3, 2), rgb255(255, 153, 200));
 }
 
-TEST(ColorPalettes, SlideshowTable) {
+TEST(ColorPalettes, SlideshowTable)
+{
     EXPECT_EQ(Color::slideshowColorWithIndex(-1), rgb255(0, 0, 0));
     EXPECT_EQ(Color::slideshowColorWithIndex(8), rgb255(0, 0, 0));
     EXPECT_EQ(Color::slideshowColorWithIndex(6), rgb255(255, 0, 255));
@@ -91,7 +96,8 @@ TEST(ColorPalettes, SlideshowTable) {
     EXPECT_EQ(Color::indexWithSlideshowColor(Color::whiteColor()), 1);
 }
 
-TEST(ColorTexts, ARGBParseAndWrite) {
+TEST(ColorTexts, ARGBParseAndWrite)
+{
     const auto red = Color::colorWithARGB("#80FF0000");
     ASSERT_TRUE(red.has_value());
     EXPECT_EQ(*red, rgb255(255, 0, 0, 128 / 255.0));
@@ -109,7 +115,7 @@ TEST(ColorTexts, ARGBParseAndWrite) {
         {Color::clearColor(), "#00000000", "#000000"},
         {Color::whiteColor(), "#FFFFFFFF", "#FFFFFF"},
         {Color::blackColor(), "#FF000000", "#000000"},
-        {Color::colorWithCalibratedRed(0.5, 0, 0, 1), "#FF7F0000", "#800000"},  // truncate vs round
+        {Color::colorWithCalibratedRed(0.5, 0, 0, 1), "#FF7F0000", "#800000"}, // truncate vs round
         {Color::colorWithCalibratedRed(0.2, 0.4, 0.6, 0.5), "#7F336699", "#336699"},
         {Color::colorWithDeviceWhite(0.5, 1), "#FF7F7F7F", "#808080"},
     };
@@ -119,7 +125,8 @@ TEST(ColorTexts, ARGBParseAndWrite) {
     }
 }
 
-TEST(ColorTexts, ARGBRoundTripKeepsEveryByte) {
+TEST(ColorTexts, ARGBRoundTripKeepsEveryByte)
+{
     for (int v = 0; v < 256; ++v) {
         char text[10];
         std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", v, 255 - v, v, (v * 7) % 256);
@@ -129,19 +136,20 @@ TEST(ColorTexts, ARGBRoundTripKeepsEveryByte) {
     }
 }
 
-TEST(ColorTexts, RGBWithAlphaText) {
+TEST(ColorTexts, RGBWithAlphaText)
+{
     struct Case {
         const char* text;
         std::optional<std::string_view> alpha;
-        std::optional<double> expectedAlpha;  // none: no colour
+        std::optional<double> expectedAlpha; // none: no colour
     };
     const Case cases[] = {
         {"#00FF00", "abc", 1.0},
         {"#00FF00", "0.25", 0.25},
         {"#00FF00", std::nullopt, 1.0},
-        {"#00FF00", "5.", 1.0},     // not decimal
-        {"#00ff00", "007", 1.0},    // decimal, clamped to 1
-        {"#00FF00", "-1", 0.0},     // decimal, clamped to 0
+        {"#00FF00", "5.", 1.0}, // not decimal
+        {"#00ff00", "007", 1.0}, // decimal, clamped to 1
+        {"#00FF00", "-1", 0.0}, // decimal, clamped to 0
         {"#00FF0", "1", std::nullopt},
         {"#00FF00F", "1", std::nullopt},
         {"00FF00", "1", std::nullopt},
@@ -159,16 +167,25 @@ TEST(ColorTexts, RGBWithAlphaText) {
     }
 }
 
-TEST(ColorTexts, SvgRgbForm) {
+TEST(ColorTexts, SvgRgbForm)
+{
     struct Case {
         const char* text;
         bool valid;
     };
     const Case cases[] = {
-        {"rgb(10%,20%,30%)", true},  {"rgb(10,20,30)", true},       {"rgb(1.5%,2,3)", true},
-        {"rgba(1,2,3,4)", false},    {"rgb(1,2)", false},           {"rgb(1,2,)", false},
-        {"rgb(10%, 20%, 30%)", false}, {"RGB(1,2,3)", false},       {"rgb)1,2,3(", false},
-        {"rgb(1%%,2,3)", false},     {"", false},                   {"rgb(-1,2,3)", true},
+        {"rgb(10%,20%,30%)", true},
+        {"rgb(10,20,30)", true},
+        {"rgb(1.5%,2,3)", true},
+        {"rgba(1,2,3,4)", false},
+        {"rgb(1,2)", false},
+        {"rgb(1,2,)", false},
+        {"rgb(10%, 20%, 30%)", false},
+        {"RGB(1,2,3)", false},
+        {"rgb)1,2,3(", false},
+        {"rgb(1%%,2,3)", false},
+        {"", false},
+        {"rgb(-1,2,3)", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Color::isRGBFormatForSVG(c.text), c.valid) << c.text;
@@ -188,7 +205,8 @@ TEST(ColorTexts, SvgRgbForm) {
     EXPECT_EQ(Color::colorWithCalibratedRed(0, 0, 0, 0.5).convertToA(), 127);
 }
 
-TEST(ColorThemes, FixedColoursAndGradients) {
+TEST(ColorThemes, FixedColoursAndGradients)
+{
     const Color tip = Color::lightYellowColor();
     EXPECT_EQ(tip.colorSpace(), Color::ColorSpace::CalibratedRGB);
     EXPECT_EQ(tip, Color::colorWithCalibratedRed(0.97, 0.93, 0.65, 1));
@@ -206,4 +224,4 @@ TEST(ColorThemes, FixedColoursAndGradients) {
     EXPECT_EQ(q.stops().front().second, QColor(Qt::white));
 }
 
-}  // namespace
+} // namespace

@@ -16,13 +16,14 @@ struct PointCase {
     bool inside;
 };
 
-TEST(RectPredicates, PointInRectIsHalfOpen) {
-    const Rect r(10, 20, 30, 40);  // x 10..40, y 20..60
+TEST(RectPredicates, PointInRectIsHalfOpen)
+{
+    const Rect r(10, 20, 30, 40); // x 10..40, y 20..60
     const PointCase cases[] = {
-        {{10, 20}, true},      // top-left corner belongs
+        {{10, 20}, true}, // top-left corner belongs
         {{39.999, 59.999}, true},
-        {{40, 30}, false},     // right edge excluded
-        {{20, 60}, false},     // bottom edge excluded
+        {{40, 30}, false}, // right edge excluded
+        {{20, 60}, false}, // bottom edge excluded
         {{9.999, 30}, false},
         {{25, 19.999}, false},
     };
@@ -36,15 +37,16 @@ struct RectPairCase {
     bool contains, intersects;
 };
 
-TEST(RectPredicates, ContainsAndIntersects) {
+TEST(RectPredicates, ContainsAndIntersects)
+{
     const Rect outer(0, 0, 100, 50);
     const RectPairCase cases[] = {
-        {outer, outer, true, true},                       // same rectangle: edges coincide
+        {outer, outer, true, true}, // same rectangle: edges coincide
         {outer, Rect(10, 10, 20, 20), true, true},
-        {outer, Rect(90, 10, 20, 20), false, true},       // sticks out on the right
-        {outer, Rect(100, 10, 20, 20), false, false},     // only touches the right edge
-        {outer, Rect(10, 50, 20, 20), false, false},      // only touches the bottom edge
-        {outer, Rect(10, 10, 0, 20), false, false},       // zero width never contained/intersecting
+        {outer, Rect(90, 10, 20, 20), false, true}, // sticks out on the right
+        {outer, Rect(100, 10, 20, 20), false, false}, // only touches the right edge
+        {outer, Rect(10, 50, 20, 20), false, false}, // only touches the bottom edge
+        {outer, Rect(10, 10, 0, 20), false, false}, // zero width never contained/intersecting
         {outer, Rect(10, 10, 20, -5), false, false},
         {Rect(0, 0, 0, 0), Rect(0, 0, 0, 0), false, false},
         {Rect(0, 0, 10, 0), Rect(2, 0, 3, 0), false, false},
@@ -56,7 +58,8 @@ TEST(RectPredicates, ContainsAndIntersects) {
     }
 }
 
-TEST(RectOperations, UnionSkipsEmptyRectangles) {
+TEST(RectOperations, UnionSkipsEmptyRectangles)
+{
     const Rect a(0, 0, 10, 10), b(20, -5, 5, 5);
     EXPECT_EQ(a.unionWith(b), Rect(0, -5, 25, 15));
     EXPECT_EQ(a.unionWith(Rect(100, 100, 0, 30)), a);
@@ -64,7 +67,8 @@ TEST(RectOperations, UnionSkipsEmptyRectangles) {
     EXPECT_EQ(Rect(5, 5, 0, 0).unionWith(Rect(1, 1, 0, 3)), Rect());
 }
 
-TEST(RectOperations, InsetOffsetIntersectionIntegral) {
+TEST(RectOperations, InsetOffsetIntersectionIntegral)
+{
     const Rect r(10, 10, 20, 30);
     EXPECT_EQ(r.insetBy(2, 3), Rect(12, 13, 16, 24));
     EXPECT_EQ(r.insetBy(-1, -1), Rect(9, 9, 22, 32));
@@ -76,24 +80,18 @@ TEST(RectOperations, InsetOffsetIntersectionIntegral) {
     EXPECT_EQ(rectWithCorners({10, 5}, {2, 8}), Rect(2, 5, 8, 3));
 }
 
-TEST(RectText, WritesPlatformForm) {
+TEST(RectText, WritesPlatformForm)
+{
     EXPECT_EQ(stringFromRect(Rect(1, 2.5, 300, -4)), "{{1, 2.5}, {300, -4}}");
     EXPECT_EQ(stringFromPoint({0, -0.25}), "{0, -0.25}");
     EXPECT_EQ(stringFromSize({1e21, 0.1}), "{1e+21, 0.1}");
 }
 
-TEST(RectText, RoundTripIsExact) {
-    const double values[] = {0.0,
-                             -0.0,
-                             0.1,
-                             1.0 / 3.0,
-                             -123456.789012345,
-                             1e-300,
-                             std::numeric_limits<double>::denorm_min(),
-                             std::numeric_limits<double>::max(),
-                             -std::numeric_limits<double>::max(),
-                             6.02214076e23,
-                             std::numbers::pi};
+TEST(RectText, RoundTripIsExact)
+{
+    const double values[] = {0.0, -0.0, 0.1, 1.0 / 3.0, -123456.789012345, 1e-300,
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+        -std::numeric_limits<double>::max(), 6.02214076e23, std::numbers::pi};
     for (double x : values) {
         for (double y : values) {
             const Rect r(x, y, y, x);
@@ -106,7 +104,8 @@ TEST(RectText, RoundTripIsExact) {
     }
 }
 
-TEST(RectText, ParsersReadNumbersInOrderAndFillWithZero) {
+TEST(RectText, ParsersReadNumbersInOrderAndFillWithZero)
+{
     EXPECT_EQ(rectFromString("{{1, 2}, {3, 4}}"), Rect(1, 2, 3, 4));
     EXPECT_EQ(rectFromString("{{1,2},{3}}"), Rect(1, 2, 3, 0));
     EXPECT_EQ(rectFromString("1 2 3 4 5"), Rect(1, 2, 3, 4));
@@ -119,7 +118,8 @@ TEST(RectText, ParsersReadNumbersInOrderAndFillWithZero) {
     EXPECT_EQ(rectFromString("{{1e999, 2}, {3, 4}}"), Rect(0, 2, 3, 4));
 }
 
-TEST(RectText, IgnoresProcessLocale) {
+TEST(RectText, IgnoresProcessLocale)
+{
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
@@ -131,12 +131,14 @@ TEST(RectText, IgnoresProcessLocale) {
     EXPECT_EQ(back, Rect(1.5, -2.25, 3.125, 4));
 }
 
-void expectNear(Point a, Point b) {
+void expectNear(Point a, Point b)
+{
     EXPECT_NEAR(a.x, b.x, 1e-9);
     EXPECT_NEAR(a.y, b.y, 1e-9);
 }
 
-TEST(AffineTransformTest, RotationAboutCentreFollowsScreenFormula) {
+TEST(AffineTransformTest, RotationAboutCentreFollowsScreenFormula)
+{
     const double cx = 50, cy = 30, deg = 30;
     AffineTransform t;
     t.translate(cx, cy);
@@ -145,8 +147,8 @@ TEST(AffineTransformTest, RotationAboutCentreFollowsScreenFormula) {
     const double a = deg * std::numbers::pi / 180.0;
     const Point p(70, 10);
     expectNear(t.transformPoint(p),
-               {cx + (p.x - cx) * std::cos(a) - (p.y - cy) * std::sin(a),
-                cy + (p.x - cx) * std::sin(a) + (p.y - cy) * std::cos(a)});
+        {cx + (p.x - cx) * std::cos(a) - (p.y - cy) * std::sin(a),
+            cy + (p.x - cx) * std::sin(a) + (p.y - cy) * std::cos(a)});
     // Qt builds the same matrix with the same calls.
     QTransform q;
     q.translate(cx, cy);
@@ -157,7 +159,8 @@ TEST(AffineTransformTest, RotationAboutCentreFollowsScreenFormula) {
     EXPECT_EQ(back, t);
 }
 
-TEST(AffineTransformTest, AppendAndPrependOrder) {
+TEST(AffineTransformTest, AppendAndPrependOrder)
+{
     AffineTransform scale;
     scale.scale(2, 3);
     AffineTransform move;
@@ -171,10 +174,11 @@ TEST(AffineTransformTest, AppendAndPrependOrder) {
     moveThenScale.prependTransform(move);
     expectNear(moveThenScale.transformPoint({1, 1}), {22, 63});
 
-    EXPECT_EQ(scaleThenMove.transformSize({1, 1}), Size(2, 3));  // no translation for sizes
+    EXPECT_EQ(scaleThenMove.transformSize({1, 1}), Size(2, 3)); // no translation for sizes
 }
 
-TEST(AffineTransformTest, InvertUndoesAndRefusesSingular) {
+TEST(AffineTransformTest, InvertUndoesAndRefusesSingular)
+{
     AffineTransform t;
     t.translate(5, -7);
     t.rotateByDegrees(37);
@@ -191,4 +195,4 @@ TEST(AffineTransformTest, InvertUndoesAndRefusesSingular) {
     EXPECT_FALSE(before.inverted().has_value());
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/GraphicsArchiving.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@ namespace {
 template <class T>
 std::optional<T> roundTrip(const T& object, Error* error)
 {
-    return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object),
-                                                        error);
+    return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object), error);
 }
 
 } // namespace
@@ -49,18 +48,19 @@ TEST(GraphicsArchiving, WrongClassOrBadFieldsAreRefused)
 {
     Error error;
     // A point list read as a colour.
-    const Bytes points = KeyedArchiver::archivedDataWithRootObject(std::vector<Point>{{1, 2}});
+    const Bytes points = KeyedArchiver::archivedDataWithRootObject(std::vector<Point> {{1, 2}});
     EXPECT_FALSE(KeyedUnarchiver::unarchivedObjectOfClass<Color>(points, &error));
     EXPECT_EQ(error.domain, KeyedArchiver::kErrorDomain);
 
     // A colour whose component is not a number, one with an unknown space, and one that is not finite.
     const Value badFields[] = {
-        KeyedArchiver::objectNode("Color", {{"space", Value(std::int64_t{0})}, {"alpha", Value(1.0)},
-                                            {"red", Value("x")}, {"green", Value(0.0)}, {"blue", Value(0.0)}}),
-        KeyedArchiver::objectNode("Color", {{"space", Value(std::int64_t{9})}, {"alpha", Value(1.0)}}),
-        KeyedArchiver::objectNode("Color", {{"space", Value(std::int64_t{2})},
-                                            {"alpha", Value(std::numeric_limits<double>::infinity())},
-                                            {"white", Value(0.0)}}),
+        KeyedArchiver::objectNode("Color",
+            {{"space", Value(std::int64_t {0})}, {"alpha", Value(1.0)}, {"red", Value("x")}, {"green", Value(0.0)},
+                {"blue", Value(0.0)}}),
+        KeyedArchiver::objectNode("Color", {{"space", Value(std::int64_t {9})}, {"alpha", Value(1.0)}}),
+        KeyedArchiver::objectNode("Color",
+            {{"space", Value(std::int64_t {2})}, {"alpha", Value(std::numeric_limits<double>::infinity())},
+                {"white", Value(0.0)}}),
     };
     for (const Value& node : badFields) {
         error = {};
@@ -73,24 +73,24 @@ TEST(GraphicsArchiving, WrongClassOrBadFieldsAreRefused)
 // text, numbers and a nested list of one-entry records, through both property-list forms.
 TEST(GraphicsArchiving, PropertyDictionaryRoundTripsThroughBothPlistForms)
 {
-    const std::vector<Point> points{{0.5, 1.25}, {-3, 1e6}, {12.000001, 7}};
-    const Value::Dictionary child{
+    const std::vector<Point> points {{0.5, 1.25}, {-3, 1e6}, {12.000001, 7}};
+    const Value::Dictionary child {
         {"ZAMGraphicProperty.bounds", Value(stringFromRect({{1, 2}, {3, 4}}))},
         {"ZAMGraphicProperty.strokeColor",
-         Value(KeyedArchiver::archivedDataWithRootObject(Color::colorWithCalibratedRed(1, 0, 0, 1)))},
+            Value(KeyedArchiver::archivedDataWithRootObject(Color::colorWithCalibratedRed(1, 0, 0, 1)))},
     };
-    const Value::Dictionary dictionary{
+    const Value::Dictionary dictionary {
         {"ZAMGraphicProperty.bounds", Value(stringFromRect({{10.5, -2}, {300.25, 0.1}}))},
         {"ZAMGraphicProperty.rotate", Value(10.4)},
         {"ZAMGraphicProperty.strokeWidth", Value(3.0)},
         {"ZAMGraphicProperty.fixedAspect", Value(false)},
         {"ZAMGraphicProperty.strokeColor",
-         Value(KeyedArchiver::archivedDataWithRootObject(Color::colorWithCalibratedRed(0, 0.47, 1, 1)))},
+            Value(KeyedArchiver::archivedDataWithRootObject(Color::colorWithCalibratedRed(0, 0.47, 1, 1)))},
         {"ZAMGraphicProperty.fillColor", Value(KeyedArchiver::archivedDataWithRootObject(std::optional<Color>()))},
         {"ZAMBezierPathProperty.points", Value(KeyedArchiver::archivedDataWithRootObject(points))},
         {"ZAMGroupingProperty.items",
-         Value(Value::Array{Value(Value::Dictionary{{"ZAMRectanglePath", Value(child)}}),
-                            Value(Value::Dictionary{{"ZAMCirclePath", Value(child)}})})},
+            Value(Value::Array {Value(Value::Dictionary {{"ZAMRectanglePath", Value(child)}}),
+                Value(Value::Dictionary {{"ZAMCirclePath", Value(child)}})})},
     };
     for (const auto format : {PropertyListFormat::Binary, PropertyListFormat::XML}) {
         Error error;
@@ -108,7 +108,6 @@ TEST(GraphicsArchiving, PropertyDictionaryRoundTripsThroughBothPlistForms)
             EXPECT_EQ((*pointsBack)[i].x, points[i].x);
             EXPECT_EQ((*pointsBack)[i].y, points[i].y);
         }
-        EXPECT_EQ(rectFromString(*(*back)["ZAMGraphicProperty.bounds"].asString()),
-                  (Rect{{10.5, -2}, {300.25, 0.1}}));
+        EXPECT_EQ(rectFromString(*(*back)["ZAMGraphicProperty.bounds"].asString()), (Rect {{10.5, -2}, {300.25, 0.1}}));
     }
 }

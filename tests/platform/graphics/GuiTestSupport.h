@@ -5,7 +5,8 @@
 
 // Fonts and text layout need a QGuiApplication; the test program makes one on first use and
 // keeps it for the rest of its run.
-inline void ensureGuiApplication() {
+inline void ensureGuiApplication()
+{
     if (QGuiApplication::instance())
         return;
     static int argc = 1;
@@ -15,7 +16,8 @@ inline void ensureGuiApplication() {
 }
 
 // A white canvas at 72 dpi, so one point is one pixel.
-inline QImage whiteCanvasAt72Dpi(int width, int height) {
+inline QImage whiteCanvasAt72Dpi(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB32);
     image.setDotsPerMeterX(2835);
     image.setDotsPerMeterY(2835);

@@ -21,17 +21,20 @@ namespace {
 
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::string pattern = (fs::temp_directory_path() / "quillan-image-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, ec);
         fs::remove_all(dir, ec);
     }
-    std::vector<std::string> entries(const fs::path& folder) const {
+    std::vector<std::string> entries(const fs::path& folder) const
+    {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(folder))
             names.push_back(e.path().filename().string());
@@ -42,10 +45,11 @@ protected:
 };
 
 // A 3x2 picture of six different opaque colours.
-Image smallPicture() {
+Image smallPicture()
+{
     QImage bitmap(3, 2, QImage::Format_ARGB32);
-    const QRgb colours[6] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(0, 0, 255),
-                             qRgb(0, 0, 0),   qRgb(255, 255, 255), qRgb(128, 64, 32)};
+    const QRgb colours[6] = {
+        qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(128, 64, 32)};
     for (int i = 0; i < 6; ++i)
         bitmap.setPixel(i % 3, i / 3, colours[i]);
     return Image(bitmap);
@@ -67,7 +71,8 @@ const FormatCase kFormats[] = {
     {"gif", [](const Image& i, const fs::path& p) { return i.saveAsGIFFile(p); }, true},
 };
 
-TEST_F(ImageFiles, EveryFormatReadsBackWithItsSize) {
+TEST_F(ImageFiles, EveryFormatReadsBackWithItsSize)
+{
     const Image picture = smallPicture();
     for (const auto& format : kFormats) {
         const fs::path path = dir / (std::string("picture.") + format.name);
@@ -86,20 +91,22 @@ TEST_F(ImageFiles, EveryFormatReadsBackWithItsSize) {
         EXPECT_EQ(image->size(), Size(3, 2));
     }
     // Nothing but the five pictures: no temporary file stays behind.
-    EXPECT_EQ(entries(dir), (std::vector<std::string>{"picture.bmp", "picture.gif", "picture.jpg",
-                                                       "picture.png", "picture.tiff"}));
+    EXPECT_EQ(entries(dir),
+        (std::vector<std::string> {"picture.bmp", "picture.gif", "picture.jpg", "picture.png", "picture.tiff"}));
 }
 
-TEST_F(ImageFiles, WritingReplacesAnExistingFileWhole) {
+TEST_F(ImageFiles, WritingReplacesAnExistingFileWhole)
+{
     const fs::path path = dir / "page.png";
     std::ofstream(path) << std::string(100000, 'x');
     ASSERT_EQ(smallPicture().saveAsPNGFile(path), 0);
     EXPECT_LT(fs::file_size(path), 1000u);
     EXPECT_TRUE(Image::imageWithContentsOfFile(path).has_value());
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"page.png"});
+    EXPECT_EQ(entries(dir), std::vector<std::string> {"page.png"});
 }
 
-TEST_F(ImageFiles, FailuresReturnErrorCodesAndLeaveNothing) {
+TEST_F(ImageFiles, FailuresReturnErrorCodesAndLeaveNothing)
+{
     const Image picture = smallPicture();
     for (const auto& format : kFormats) {
         EXPECT_EQ(format.write(picture, dir / "missing" / "picture.x"), ENOENT) << format.name;
@@ -107,13 +114,14 @@ TEST_F(ImageFiles, FailuresReturnErrorCodesAndLeaveNothing) {
     }
     fs::create_directory(dir / "folder");
     EXPECT_EQ(picture.saveAsPNGFile(dir / "folder"), EISDIR);
-    EXPECT_EQ(entries(dir), std::vector<std::string>{"folder"});
+    EXPECT_EQ(entries(dir), std::vector<std::string> {"folder"});
     EXPECT_TRUE(entries(dir / "folder").empty());
 }
 
 // Runs the write as an unprivileged user when the tests run as root, since root ignores
 // folder permissions.
-int writeAsOrdinaryUser(const std::function<int()>& write) {
+int writeAsOrdinaryUser(const std::function<int()>& write)
+{
     if (::geteuid() != 0)
         return write();
     int fds[2];
@@ -137,21 +145,22 @@ int writeAsOrdinaryUser(const std::function<int()>& write) {
     return result;
 }
 
-TEST_F(ImageFiles, ReadOnlyFolderGivesNoPermission) {
+TEST_F(ImageFiles, ReadOnlyFolderGivesNoPermission)
+{
     const fs::path folder = dir / "locked";
     fs::create_directory(folder);
     fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+    fs::permissions(
+        folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     const Image picture = smallPicture();
-    EXPECT_EQ(writeAsOrdinaryUser([&] { return picture.saveAsPNGFile(folder / "p.png"); }),
-              Image::kNoPermissionError);
-    EXPECT_EQ(writeAsOrdinaryUser([&] { return picture.saveAsJPEGFile(folder / "p.jpg", 0.5f); }),
-              Image::kNoPermissionError);
+    EXPECT_EQ(writeAsOrdinaryUser([&] { return picture.saveAsPNGFile(folder / "p.png"); }), Image::kNoPermissionError);
+    EXPECT_EQ(
+        writeAsOrdinaryUser([&] { return picture.saveAsJPEGFile(folder / "p.jpg", 0.5f); }), Image::kNoPermissionError);
     EXPECT_TRUE(entries(folder).empty());
 }
 
-TEST_F(ImageFiles, GifKeepsManyColoursCloseAndTransparency) {
+TEST_F(ImageFiles, GifKeepsManyColoursCloseAndTransparency)
+{
     // More than 256 colours: mapped to the colour cube.
     QImage gradient(300, 200, QImage::Format_ARGB32);
     for (int y = 0; y < gradient.height(); ++y)
@@ -173,7 +182,8 @@ TEST_F(ImageFiles, GifKeepsManyColoursCloseAndTransparency) {
     }
 }
 
-TEST_F(ImageFiles, GifOfNoisyPaletteIsExact) {
+TEST_F(ImageFiles, GifOfNoisyPaletteIsExact)
+{
     // Random pixels of 200 colours fill the code table many times over.
     std::mt19937 random(7);
     QImage noise(257, 190, QImage::Format_RGB32);
@@ -191,7 +201,8 @@ TEST_F(ImageFiles, GifOfNoisyPaletteIsExact) {
             ASSERT_EQ(back.pixel(x, y), noise.pixel(x, y)) << x << "," << y;
 }
 
-TEST_F(ImageFiles, JpegCompressionFactorChangesSize) {
+TEST_F(ImageFiles, JpegCompressionFactorChangesSize)
+{
     std::mt19937 random(3);
     QImage noise(64, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
@@ -202,7 +213,8 @@ TEST_F(ImageFiles, JpegCompressionFactorChangesSize) {
     EXPECT_LT(fs::file_size(dir / "small.jpg"), fs::file_size(dir / "large.jpg"));
 }
 
-TEST_F(ImageFiles, PointSizeIsRecordedAsResolution) {
+TEST_F(ImageFiles, PointSizeIsRecordedAsResolution)
+{
     QImage bitmap(6, 4, QImage::Format_RGB32);
     bitmap.fill(Qt::gray);
     ASSERT_EQ(Image(bitmap, Size(3, 2)).saveAsPNGFile(dir / "retina.png"), 0);
@@ -210,7 +222,8 @@ TEST_F(ImageFiles, PointSizeIsRecordedAsResolution) {
     EXPECT_NEAR(back.dotsPerMeterX() * 0.0254, 144.0, 0.1);
 }
 
-TEST(ImageData, LoadsPicturesAndRefusesGarbage) {
+TEST(ImageData, LoadsPicturesAndRefusesGarbage)
+{
     QByteArray png;
     {
         QBuffer buffer(&png);
@@ -226,7 +239,8 @@ TEST(ImageData, LoadsPicturesAndRefusesGarbage) {
     EXPECT_FALSE(Image::imageWithContentsOfFile("/nonexistent/picture.png").has_value());
 }
 
-TEST(ImageRetina, OnePixelPerPointDrawnWholeInCopyMode) {
+TEST(ImageRetina, OnePixelPerPointDrawnWholeInCopyMode)
+{
     // 201 x 100 pixels shown at 100.7 x 50.2 points: left half red, right half half-transparent blue.
     QImage bitmap(201, 100, QImage::Format_ARGB32);
     for (int y = 0; y < 100; ++y)
@@ -245,4 +259,4 @@ TEST(ImageRetina, OnePixelPerPointDrawnWholeInCopyMode) {
     EXPECT_FALSE(Image(bitmap, Size(0.5, 10)).resizeImagePixelsInRetina().isValid());
 }
 
-}  // namespace
+} // namespace

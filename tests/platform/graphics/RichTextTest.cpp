@@ -1,5 +1,5 @@
-#include "platform/foundation/Base64.h"
 #include "platform/graphics/RichText.h"
+#include "platform/foundation/Base64.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +10,33 @@ using namespace platform;
 
 namespace {
 
-std::optional<AttributedString> read(std::string_view rtf) {
+std::optional<AttributedString> read(std::string_view rtf)
+{
     return attributedStringWithRTF(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()));
 }
 
-std::string written(const AttributedString& text) {
+std::string written(const AttributedString& text)
+{
     const Bytes rtf = RTFFromAttributedString(text);
     return std::string(rtf.begin(), rtf.end());
 }
 
-StringAttributes boldRed24(const std::string& family) {
+StringAttributes boldRed24(const std::string& family)
+{
     StringAttributes a;
-    a.font = Font{family, 24.0, true, false};
+    a.font = Font {family, 24.0, true, false};
     a.foregroundColor = Color::colorWithCalibratedRed(1.0, 0.0, 0.0, 1.0);
     return a;
 }
 
-}  // namespace
+} // namespace
 
-TEST(RichText, RunsComeBackThroughRTFAndBase64WithTheirAttributes) {
+TEST(RichText, RunsComeBackThroughRTFAndBase64WithTheirAttributes)
+{
     AttributedString text;
     text.appendString("Bold red", boldRed24("DejaVu Serif"));
-    text.appendString(" and plain", StringAttributes{});
+    text.appendString(" and plain", StringAttributes {});
 
     const std::string base64 = base64RTFFromAttributedString(text);
     ASSERT_TRUE(dataWithBase64String(base64));
@@ -41,31 +45,32 @@ TEST(RichText, RunsComeBackThroughRTFAndBase64WithTheirAttributes) {
     EXPECT_EQ(*back, text);
     ASSERT_EQ(back->runs().size(), 2u);
     EXPECT_EQ(back->runs()[0].attributes, boldRed24("DejaVu Serif"));
-    EXPECT_EQ(back->runs()[1].attributes, StringAttributes{});
+    EXPECT_EQ(back->runs()[1].attributes, StringAttributes {});
 }
 
-TEST(RichText, EveryAttributeAndAwkwardCharactersSurviveTheRoundTrip) {
+TEST(RichText, EveryAttributeAndAwkwardCharactersSurviveTheRoundTrip)
+{
     StringAttributes underlinedCentred;
-    underlinedCentred.font = Font{"Helvetica Neue", 13.5, false, true};  // not installed here: kept
+    underlinedCentred.font = Font {"Helvetica Neue", 13.5, false, true}; // not installed here: kept
     underlinedCentred.underlineStyle = UnderlineSingle;
     underlinedCentred.paragraphStyle.alignment = TextAlignment::Center;
     underlinedCentred.foregroundColor = Color::colorWithCalibratedRed(5 / 255.0, 48 / 255.0, 0.0, 1.0);
     StringAttributes oddFont;
-    oddFont.font = Font{"Odd;{Name}\\é", 8.0, true, true};
+    oddFont.font = Font {"Odd;{Name}\\é", 8.0, true, true};
     oddFont.underlineStyle = UnderlineDouble;
     oddFont.paragraphStyle.alignment = TextAlignment::Right;
     StringAttributes black;
-    black.foregroundColor = Color::colorWithCalibratedRed(0, 0, 0, 1);  // a colour, unlike none
+    black.foregroundColor = Color::colorWithCalibratedRed(0, 0, 0, 1); // a colour, unlike none
     black.underlineStyle = UnderlineThick;
     black.paragraphStyle.alignment = TextAlignment::Justified;
 
     AttributedString text;
     text.appendString("Centred line\n", underlinedCentred);
     text.appendString("é € 中文 😀 {braces} \\ back\tslash\n", oddFont);
-    text.appendString("line\xe2\x80\xa8separated\n", black);  // U+2028 inside a paragraph
+    text.appendString("line\xe2\x80\xa8separated\n", black); // U+2028 inside a paragraph
     // A paragraph's style is the one of its first character, as RTF keeps it per paragraph; each
     // paragraph break above carries the style of the paragraph it ends.
-    text.appendString("last", StringAttributes{});
+    text.appendString("last", StringAttributes {});
 
     const auto back = read(written(text));
     ASSERT_TRUE(back);
@@ -77,7 +82,8 @@ TEST(RichText, EveryAttributeAndAwkwardCharactersSurviveTheRoundTrip) {
     }
 }
 
-TEST(RichText, WriterUsesTheControlsOtherReadersKnow) {
+TEST(RichText, WriterUsesTheControlsOtherReadersKnow)
+{
     AttributedString text;
     text.appendString("Aé€中", boldRed24("DejaVu Sans"));
     StringAttributes under;
@@ -100,7 +106,8 @@ TEST(RichText, WriterUsesTheControlsOtherReadersKnow) {
         EXPECT_LT(static_cast<unsigned char>(c), 0x80u);
 }
 
-TEST(RichText, EmptyTextIsAnEmptyDocumentThatReadsBackEmpty) {
+TEST(RichText, EmptyTextIsAnEmptyDocumentThatReadsBackEmpty)
+{
     const std::string rtf = written(AttributedString());
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     const auto back = read(rtf);
@@ -108,7 +115,8 @@ TEST(RichText, EmptyTextIsAnEmptyDocumentThatReadsBackEmpty) {
     EXPECT_TRUE(back->empty());
 }
 
-TEST(RichText, ReadsWhatThePlatformTextSystemWrites) {
+TEST(RichText, ReadsWhatThePlatformTextSystemWrites)
+{
     const std::string rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2580 {\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;} "
         "{\\colortbl;\\red255\\green255\\blue255;} {\\*\\expandedcolortbl;;} "
@@ -118,15 +126,16 @@ TEST(RichText, ReadsWhatThePlatformTextSystemWrites) {
     EXPECT_EQ(text->string(), "Hello \xc3\xa9 \xe2\x82\xac");
     ASSERT_EQ(text->runs().size(), 1u);
     const StringAttributes& a = text->runs()[0].attributes;
-    EXPECT_EQ(a.font.family, "Helvetica");  // kept although the font is not installed
+    EXPECT_EQ(a.font.family, "Helvetica"); // kept although the font is not installed
     EXPECT_EQ(a.font.pointSize, 12.0);
     EXPECT_FALSE(a.font.bold);
-    EXPECT_FALSE(a.foregroundColor);  // \cf0: the default colour
+    EXPECT_FALSE(a.foregroundColor); // \cf0: the default colour
     EXPECT_EQ(a.underlineStyle, UnderlineNone);
     EXPECT_EQ(a.paragraphStyle.alignment, TextAlignment::Natural);
 }
 
-TEST(RichText, ReadsStylesFontNamesColoursAndParagraphsOfThePlatformForm) {
+TEST(RichText, ReadsStylesFontNamesColoursAndParagraphsOfThePlatformForm)
+{
     const std::string rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2580\n"
         "\\cocoatextscaling0\\cocoaplatform0{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;"
@@ -144,16 +153,16 @@ TEST(RichText, ReadsStylesFontNamesColoursAndParagraphsOfThePlatformForm) {
 
     TextRange range;
     const StringAttributes& title = text->attributesAtIndex(0, &range);
-    EXPECT_EQ(range, (TextRange{0, 6}));  // "Title" and its paragraph break
-    EXPECT_EQ(title.font, (Font{"Menlo", 24.0, true, true}));
+    EXPECT_EQ(range, (TextRange {0, 6})); // "Title" and its paragraph break
+    EXPECT_EQ(title.font, (Font {"Menlo", 24.0, true, true}));
     ASSERT_TRUE(title.foregroundColor);
     EXPECT_EQ(title.foregroundColor->convertToRGB(), "#FF0000");
     EXPECT_EQ(title.paragraphStyle.alignment, TextAlignment::Center);
 
     const StringAttributes& under = text->attributesAtIndex(6, &range);
-    EXPECT_EQ(range, (TextRange{6, 5}));
+    EXPECT_EQ(range, (TextRange {6, 5}));
     EXPECT_EQ(under.underlineStyle, UnderlineSingle);
-    EXPECT_EQ(under.font, (Font{"Helvetica", 12.0, false, false}));
+    EXPECT_EQ(under.font, (Font {"Helvetica", 12.0, false, false}));
     EXPECT_FALSE(under.foregroundColor);
     EXPECT_EQ(under.paragraphStyle.alignment, TextAlignment::Natural);
 
@@ -161,19 +170,20 @@ TEST(RichText, ReadsStylesFontNamesColoursAndParagraphsOfThePlatformForm) {
     EXPECT_FALSE(text->attributesAtIndex(text->qString().indexOf("x")).font.bold);
 }
 
-TEST(RichText, UnicodeFallbacksAreSkippedByTheirCount) {
+TEST(RichText, UnicodeFallbacksAreSkippedByTheirCount)
+{
     struct Case {
         const char* rtf;
         const char* expected;
     };
     const Case cases[] = {
-        {"{\\rtf1 \\u233?x}", "\xc3\xa9x"},                       // \uc1 is the default
-        {"{\\rtf1\\uc2 \\u233??x}", "\xc3\xa9x"},                 // two fallback characters
-        {"{\\rtf1\\uc1 \\u233\\'e9x}", "\xc3\xa9x"},              // a hex escape is one character
-        {"{\\rtf1\\uc0 \\u233 x}", "\xc3\xa9x"},                  // no fallback
-        {"{\\rtf1 {\\uc3 \\u233}x}", "\xc3\xa9x"},                // the group end stops the skip
-        {"{\\rtf1 \\u-10179?\\u-8704?}", "\xf0\x9f\x98\x80"},     // a surrogate pair (U+1F600)
-        {"{\\rtf1 \\'80\\'9f}", "\xe2\x82\xac\xc5\xb8"},         // code page 1252
+        {"{\\rtf1 \\u233?x}", "\xc3\xa9x"}, // \uc1 is the default
+        {"{\\rtf1\\uc2 \\u233??x}", "\xc3\xa9x"}, // two fallback characters
+        {"{\\rtf1\\uc1 \\u233\\'e9x}", "\xc3\xa9x"}, // a hex escape is one character
+        {"{\\rtf1\\uc0 \\u233 x}", "\xc3\xa9x"}, // no fallback
+        {"{\\rtf1 {\\uc3 \\u233}x}", "\xc3\xa9x"}, // the group end stops the skip
+        {"{\\rtf1 \\u-10179?\\u-8704?}", "\xf0\x9f\x98\x80"}, // a surrogate pair (U+1F600)
+        {"{\\rtf1 \\'80\\'9f}", "\xe2\x82\xac\xc5\xb8"}, // code page 1252
     };
     for (const Case& c : cases) {
         const auto text = read(c.rtf);
@@ -182,11 +192,12 @@ TEST(RichText, UnicodeFallbacksAreSkippedByTheirCount) {
     }
 }
 
-TEST(RichText, BrokenInputGivesNoTextOrASaneResultWithoutCrashing) {
+TEST(RichText, BrokenInputGivesNoTextOrASaneResultWithoutCrashing)
+{
     struct Case {
         std::string name;
         std::string rtf;
-        std::optional<std::string> expected;  // none: no text at all
+        std::optional<std::string> expected; // none: no text at all
     };
     std::vector<Case> cases = {
         {"empty", "", std::nullopt},
@@ -212,7 +223,7 @@ TEST(RichText, BrokenInputGivesNoTextOrASaneResultWithoutCrashing) {
     };
     cases.push_back({"100000 nested groups", "{\\rtf1 " + std::string(100000, '{') + "x", std::nullopt});
     cases.push_back({"deep but allowed nesting", "{\\rtf1 " + std::string(500, '{') + "x" + std::string(500, '}') + "}",
-                     std::string("x")});
+        std::string("x")});
 
     for (const Case& c : cases) {
         const auto text = read(c.rtf);
@@ -228,7 +239,8 @@ TEST(RichText, BrokenInputGivesNoTextOrASaneResultWithoutCrashing) {
     }
 }
 
-TEST(RichText, RandomBytesNeverCrashTheReaderNorGrowTheText) {
+TEST(RichText, RandomBytesNeverCrashTheReaderNorGrowTheText)
+{
     std::mt19937 random(20260514);
     const std::string alphabet = "{}\\'abcfsu0123456789- ;*\n\xe9\x80";
     for (int round = 0; round < 2000; ++round) {

@@ -18,7 +18,8 @@ protected:
     static QImage canvas(int width, int height) { return whiteCanvasAt72Dpi(width, height); }
 
     // The first row from the top with a non-white pixel, -1 when blank.
-    static int firstInkedRow(const QImage& image) {
+    static int firstInkedRow(const QImage& image)
+    {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (image.pixel(x, y) != qRgb(255, 255, 255))
@@ -27,15 +28,22 @@ protected:
     }
 };
 
-TEST(VerticalAlignment, MovesOriginByLineHeight) {
+TEST(VerticalAlignment, MovesOriginByLineHeight)
+{
     struct Case {
         double y, height, lineHeight;
         int alignment;
         double expectedY;
     };
     const Case cases[] = {
-        {0, 40, 12, 1, 14}, {0, 40, 12, 2, 28}, {0, 40, 12, 0, 0},  {0, 40, 12, 3, 0},
-        {10, 40, 12, 1, 24}, {10, 40, 12, 2, 38}, {0, 10, 12, 1, -1}, {5, 12, 12, 2, 5},
+        {0, 40, 12, 1, 14},
+        {0, 40, 12, 2, 28},
+        {0, 40, 12, 0, 0},
+        {0, 40, 12, 3, 0},
+        {10, 40, 12, 1, 24},
+        {10, 40, 12, 2, 38},
+        {0, 10, 12, 1, -1},
+        {5, 12, 12, 2, 5},
     };
     for (const auto& c : cases) {
         const Rect r = verticallyAlignedRect(Rect(3, c.y, 50, c.height), c.lineHeight, c.alignment);
@@ -45,7 +53,8 @@ TEST(VerticalAlignment, MovesOriginByLineHeight) {
     }
 }
 
-TEST_F(TextDrawing, LineHeightIsSizePlusDescent) {
+TEST_F(TextDrawing, LineHeightIsSizePlusDescent)
+{
     QImage image = canvas(10, 10);
     const QFont font("DejaVu Sans", 20);
     const double descent = QFontMetricsF(font, &image).descent();
@@ -61,11 +70,11 @@ TEST_F(TextDrawing, LineHeightIsSizePlusDescent) {
     QFont pixels("DejaVu Sans");
     pixels.setPixelSize(16);
     EXPECT_NEAR(lineHeightForFont(pixels, &sharp), 16.0 + QFontMetricsF(pixels, &sharp).descent(), 1e-9);
-    EXPECT_NEAR(lineHeightForFont(labelFontOfSize(10), nullptr),
-                lineHeightForFont(labelFontOfSize(10), &image), 1.0);
+    EXPECT_NEAR(lineHeightForFont(labelFontOfSize(10), nullptr), lineHeightForFont(labelFontOfSize(10), &image), 1.0);
 }
 
-TEST_F(TextDrawing, AlignmentMovesTheDrawnText) {
+TEST_F(TextDrawing, AlignmentMovesTheDrawnText)
+{
     const Rect rect(0, 0, 120, 80);
     TextAttributes attributes;
     attributes.font = QFont("DejaVu Sans", 14);
@@ -93,7 +102,8 @@ TEST_F(TextDrawing, AlignmentMovesTheDrawnText) {
     EXPECT_NEAR(top[2] - top[0], 80 - lineHeight, 1.0);
 }
 
-TEST_F(TextDrawing, DefaultFontIsLabelFontOfSizeTenAndTextIsClipped) {
+TEST_F(TextDrawing, DefaultFontIsLabelFontOfSizeTenAndTextIsClipped)
+{
     QImage image = canvas(100, 40);
     QPainter painter(&image);
     // Bottom-aligned in a rectangle only 5 high: the rectangle moves up by the line height
@@ -111,4 +121,4 @@ TEST_F(TextDrawing, DefaultFontIsLabelFontOfSizeTenAndTextIsClipped) {
     EXPECT_DOUBLE_EQ(labelFontOfSize(10).pointSizeF(), 10.0);
 }
 
-}  // namespace
+} // namespace
