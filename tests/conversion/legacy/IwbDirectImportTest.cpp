@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "LegacyTestSupport.h"
+#include "conversion/framework/OXMStringUtility.h"
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/legacy/CCFFCircleReader.h"
 #include "conversion/testkit/Golden.h"
@@ -280,6 +281,117 @@ TEST_F(IwbDirectImport, ShapesWithTooFewPointsAreRefusedAndStillUseUpAPictureNum
     EXPECT_FALSE(converter.convertToLine(
         parseXML(R"~(<l x1="0" y1="0" x2="1,2" y2="1" stroke-width="1"/>)~").get_child("l"), {}, page));
     EXPECT_TRUE(converter.m_rootPage.empty());
+}
+
+TEST_F(IwbDirectImport, TransformsBecomeARotationAndADisplacement)
+{
+    struct Case {
+        const char* transform;
+        const char* rotation;
+        const char* x;
+        const char* y;
+    };
+    // The box 0, 0, 100, 50 (centre 50, 25).
+    for (const Case& c : {Case {"", "rotate(0.000000)", "0.000000", "0.000000"},
+             Case {"translate(10,20)", "rotate(0.000000)", "10.000000", "20.000000"},
+             Case {"rotate(90,0,0)", "rotate(90.000000)", "-75.000000", "25.000000"},
+             Case {"rotate(180,50,25)", "rotate(180.000000)", "0.000000", "0.000000"},
+             Case {"rotate(0.0000000000000001,50,50) translate(3,4)", "rotate(0.000000)", "3.000000", "4.000000"},
+             Case {"translate(5,5) rotate(90,100,50)", "rotate(90.000000)", "80.000000", "-20.000000"},
+             Case {"rotate(30 100 50)", "rotate(30.000000)", "-19.198730", "21.650635"},
+             Case {"matrix(2,0,0,2,9,9)", "rotate(0.000000)", "0.000000", "0.000000"}}) {
+        EXPECT_EQ(m_converter.convertTransformToRotate(c.transform), c.rotation) << c.transform;
+        const OXMAttrMap box = m_converter.convertTransformToTranslate(c.transform, "0", "0", "100", "50");
+        EXPECT_EQ(box, (OXMAttrMap {{"x", c.x}, {"y", c.y}, {"width", "100"}, {"height", "50"}})) << c.transform;
+    }
+    // The point form moves every pair; terms that are not pairs are dropped.
+    EXPECT_EQ(m_converter.convertTransformToTranslate("translate(10,20)", "0,0 5,5"),
+        "10.000000,20.000000 15.000000,25.000000 ");
+    EXPECT_EQ(m_converter.convertTransformToTranslate("", "0,0  10 1,2,3 4,4"), "0.000000,0.000000 4.000000,4.000000 ");
+    EXPECT_THROW(m_converter.convertTransformToTranslate("", "a,0"), std::invalid_argument);
+
+    m_converter.setPageWidth("1280");
+    m_converter.setPageHeight("800");
+    EXPECT_EQ(m_converter.calculateScaledToFitRect("400", "400"),
+        (OXMAttrMap {{"width", "800.000000"}, {"height", "800.000000"}, {"x", "240.000000"}, {"y", "0"}}));
+    EXPECT_EQ(m_converter.calculateScaledToFitRect("800", "200"),
+        (OXMAttrMap {{"width", "1280.000000"}, {"height", "320.000000"}, {"x", "0"}, {"y", "240.000000"}}));
+    EXPECT_EQ(m_converter.calculateScaledToFitRect("640", "400"),
+        (OXMAttrMap {{"width", "1280.000000"}, {"height", "800.000000"}, {"x", "0.000000"}, {"y", "0"}}));
+}
+
+TEST_F(IwbDirectImport, BackgroundPicturesAreNumberedOverTheWholeConversion)
+{
+    m_converter.setPageWidth("1280");
+    m_converter.setPageHeight("800");
+    pt::ptree page;
+    ASSERT_TRUE(m_converter.convertToBGRepeatedImage("images/bg.png", page));
+    ASSERT_TRUE(m_converter.convertToBGImage("images/bg.png", "1", "2", "3", "4", page));
+    EXPECT_EQ(page.get<std::string>("<xmlattr>.bg-image"), "./images/bgImage_2.png");
+    ASSERT_TRUE(m_converter.convertToBGStretchedImage("images/bg.png", page));
+    EXPECT_EQ(attributesOf(page), "bg-image=images/bg.png bg-color=#00FFFFFF");
+    EXPECT_EQ(tools().requests,
+        std::vector<std::string>({"repeated bgImage_1.png imageHeight=800 imageWidth=1280",
+            "background bgImage_2.png height=4 imageHeight=800 imageWidth=1280 width=3 x=1 y=2"}));
+    EXPECT_EQ(testkit::readFile(process2() / "images" / "bg.png"), "background");
+}
+
+TEST_F(IwbDirectImport, SpansInheritTheirParentsStyleInDocumentOrder)
+{
+    CollectingConverter converter;
+    pt::ptree page;
+    const pt::ptree area = parseXML(R"~(<svg:textarea x="0" y="0" width="10" height="10" font-size="13">
+        <svg:tspan fill="#ff0000">a<svg:tspan font-size="20">b</svg:tspan><svg:tbreak/></svg:tspan>
+        <svg:tspan>c</svg:tspan>
+      </svg:textarea>)~");
+    ASSERT_TRUE(converter.convertToText(area.get_child("svg:textarea"), {}, page));
+    const std::string text = converter.m_rootPage.get<std::string>("zam:text.<xmlattr>.text");
+    std::vector<std::string> runs;
+    for (const auto& run : splitWithSeparator(text, "|")) {
+        runs.push_back(run.substr(0, run.find(";fontFamily")));
+    }
+    EXPECT_EQ(runs,
+        std::vector<std::string>(
+            {"CDATA=a;fill=#ff0000", "CDATA=b;fill=#ff0000", "CDATA=\\n;fill=#ff0000", "CDATA=c;fill="}));
+    EXPECT_NE(text.find("CDATA=b;fill=#ff0000;fontFamily=;fontSize=20.000000"), std::string::npos);
+    EXPECT_NE(text.find("CDATA=c;fill=;fontFamily=;fontSize=12.000000"), std::string::npos);
+    // The runs of one text area do not leak into the next.
+    ASSERT_TRUE(converter.convertToText(
+        parseXML(R"~(<t x="0" y="0" width="1" height="1"><svg:tspan>d</svg:tspan></t>)~").get_child("t"), {}, page));
+    EXPECT_EQ(converter.m_rootPage.back().second.get<std::string>("<xmlattr>.text").substr(0, 7), "CDATA=d");
+}
+
+TEST_F(IwbDirectImport, GroupsCollectTheirMembersInConversionOrder)
+{
+    CollectingConverter converter;
+    const pt::ptree iwb = parseXML(R"~(<iwb><group><element ref="e1"/><element ref="e2"/><other ref="x"/></group>
+        <group/></iwb>)~")
+                              .get_child("iwb");
+    pt::ptree root;
+    ASSERT_FALSE(converter.parserForElementSvgPageset(pt::ptree(), iwb, root));
+    std::int32_t index = 7;
+    converter.detectGroupElement("e2", &index);
+    EXPECT_EQ(index, 0);
+    converter.detectGroupElement("x", &index);
+    EXPECT_EQ(index, -1);
+    converter.detectGroupElement("e1", nullptr);
+    converter.addElementToRootPage(0, "zam:line", pt::ptree("second"), "e2");
+    converter.addElementToRootPage(-1, "zam:text", pt::ptree("alone"), "t");
+    EXPECT_EQ(converter.m_rootPage.size(), 1U);
+    converter.addElementToRootPage(0, "zam:line", pt::ptree("first"), "e1");
+    std::vector<std::string> order;
+    for (const auto& [name, child] : converter.m_rootPage) {
+        order.push_back(name + " " + child.data());
+    }
+    EXPECT_EQ(order, std::vector<std::string>({"zam:text alone", "zam:g "}));
+    const pt::ptree& group = converter.m_rootPage.back().second;
+    EXPECT_EQ(group.back().second.data(), "first");
+
+    OXMNumberMap rect {{"x", 9}};
+    EXPECT_FALSE(converter.convertRectWithPoints("0,0 1", rect));
+    EXPECT_EQ(rect, (OXMNumberMap {{"x", 9}}));
+    EXPECT_TRUE(converter.convertRectWithPoints("4,5 1,2", rect));
+    EXPECT_EQ(rect, (OXMNumberMap {{"x", 9}, {"y", 2}, {"width", 3}, {"height", 3}}));
 }
 
 TEST(CircleReader, AnEllipseBecomesANativeEllipseMarkedAsNative)
