@@ -59,7 +59,7 @@ bool CCFFElementWriter::generate()
         {{"ref", ""}, {"background", ""}, {"background-posture", ""}, {"stroke-lineshape-start", ""},
             {"stroke-lineshape-end", ""}, {"highlight", ""}},
         m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -135,7 +135,7 @@ bool CCFFDocumentWriter::generate()
         }
         pt::ptree document;
         document.push_back({"iwb", root});
-        m_ptree = std::move(document);
+        m_ptree.swap(document);
         return true;
     });
 }
@@ -245,7 +245,7 @@ bool CCFFPageWriter::generate()
                 tree.push_back({shape->m_elementName, shape->m_ptree});
             }
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }
@@ -331,7 +331,7 @@ bool CCFFGroupWriter::generateElement()
                 tree.push_back({"element", element});
             }
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }

@@ -164,7 +164,7 @@ void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMA
     m_elementName = elementName;
     boost::property_tree::ptree tree;
     makeAttrTree(tree, list, m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
 }
 
 // Shapes of points

@@ -129,7 +129,7 @@ bool CCFFTspanWriter::generate()
         // The content writer turns "CDATA" elements into CDATA sections holding the text unchanged.
         tree.push_back({"CDATA", pt::ptree(m_text)});
     }
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -192,7 +192,7 @@ bool CCFFTextAreaItemWriter::generate()
             }
             appendChild(tree, *span);
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }
@@ -315,7 +315,7 @@ bool CCFFImageItemWriter::generate()
     makeAttrTree(tree,
         {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"xlink:href", ""}, {"transform", ""}},
         m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -393,7 +393,7 @@ bool CCFFLinkWriter::generate()
             appendChild(tree, *m_imageItem);
         }
         m_elementName = "svg:a";
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }

@@ -229,8 +229,9 @@ TEST(PropertyList, GarbageIsRefusedOrReadIntoAValueThatWritesBackTheSame)
 {
     std::mt19937 random(20240601);
     int accepted = 0;
-    // A refused input gives the reader's error; an accepted one is a value that both formats carry:
-    // written back and read again, it is the same value.
+    // A refused input gives the reader's error. An accepted one written back and read again is the same
+    // value: always in the binary form, which carries every value; in XML unless the writer refuses it
+    // with its error (a string holding NUL, a date beyond XML's range).
     auto expectHandled = [&accepted](const Bytes& data) {
         Error error;
         const std::optional<Value> value = read(data, &error);
@@ -242,6 +243,10 @@ TEST(PropertyList, GarbageIsRefusedOrReadIntoAValueThatWritesBackTheSame)
         for (PropertyListFormat format : kFormats) {
             Error writeError;
             const auto written = PropertyList::dataFromPropertyList(*value, format, &writeError);
+            if (!written && format == PropertyListFormat::XML) {
+                EXPECT_EQ(writeError.domain, PropertyList::kErrorDomain);
+                continue;
+            }
             ASSERT_TRUE(written) << name(format) << ": " << writeError.description;
             const std::optional<Value> again = read(*written);
             ASSERT_TRUE(again) << name(format);
