@@ -110,7 +110,8 @@ TEST_F(RecentDocumentsTest, UnreadableFilesReadAsEmptyAndBadEntriesAreDropped)
 TEST_F(RecentDocumentsTest, DefaultFileLiesInTheUsersDataFolder)
 {
     ScopedEnvironment home("HOME", folder.path().string());
-    const fs::path identifier = platform::productBundleIdentifier();
+    const std::string name = platform::productBundleIdentifier();
+    const fs::path identifier(name);
     {
         ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
         EXPECT_EQ(
