@@ -46,7 +46,7 @@ printf 'hello\n' >"$work/d/empty-line.txt"
   zip -q -r -P other "$seeds/other-password.zip" d
 )
 python3 - "$seeds" <<'PYTHON'
-import sys, zipfile
+import struct, sys, zipfile
 seeds = sys.argv[1]
 with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr("ok.txt", "ok")
@@ -55,6 +55,19 @@ with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr(zipfile.ZipInfo("a\\..\\..\\back.txt"), "back")
 with zipfile.ZipFile(seeds + "/bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("zeros.bin", b"\0" * (2 << 20))
+# One deflated stream named by two entries: the directory record repeated under another name.
+with zipfile.ZipFile(seeds + "/overlap.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a.svg", b"<svg/>" * 1000)
+with open(seeds + "/overlap.zip", "rb") as f:
+    data = f.read()
+end = data.rfind(b"PK\x05\x06")
+size, offset = struct.unpack("<II", data[end + 12:end + 20])
+record = data[offset:offset + size]
+directory = record + record[:46] + b"b.svg" + record[46 + 5:]
+tail = bytearray(data[end:])
+struct.pack_into("<HHII", tail, 8, 2, 2, len(directory), offset)
+with open(seeds + "/overlap.zip", "wb") as f:
+    f.write(data[:offset] + directory + bytes(tail))
 with zipfile.ZipFile(seeds + "/dzv2.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
     z.comment = b"version2.0_0.0"
     z.writestr("page_001.svg", "<svg/>")
