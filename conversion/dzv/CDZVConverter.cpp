@@ -41,22 +41,6 @@ bool isPageFile(const fs::path& entry)
     return entry.extension() == ".svg" && !fs::is_directory(entry);
 }
 
-// Empties "process1" and "process2" when a pipeline ends, by return or by error.
-struct WorkingFoldersCleanup {
-    const CBaseConverter& converter;
-    ~WorkingFoldersCleanup()
-    {
-        try {
-            for (const auto& folder : {converter.getUnzipDstPath(), converter.getConvertToZAMDstPath()}) {
-                boost::system::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } catch (const std::exception& error) {
-            OXMLogException(OXMLogName(converter, "emptyWorkingFolders"), error);
-        }
-    }
-};
-
 } // namespace
 
 CDZVConverter::CDZVConverter() = default;
@@ -70,18 +54,6 @@ CDZVConverter::~CDZVConverter()
 {
     CXMLReaderFactory::terminateReaderFactory();
     CXMLWriterFactory::terminateWriterFactory();
-}
-
-bool CDZVConverter::readProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::readProcess();
-}
-
-bool CDZVConverter::writeProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::writeProcess();
 }
 
 // Reading
