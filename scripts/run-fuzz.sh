@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (one project, fuzz/, into build-fuzz/; the instrumented conversion core is
-# compiled once for all of them) and runs each for a short fixed time on a seed corpus generated here: the zip
-# extraction (build-fuzz/zip/: plain, password-protected, stored and hostile archives), the IWB import's
-# reading of "content.xml" (build-fuzz/iwb/: documents of the IWB element vocabulary) and the ".dzv" import
-# (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures, and whole
-# packages, plain and password-protected).
+# compiled once for all of them, with its archive and XML checks) and runs each for a short fixed time on a
+# seed corpus generated here: the zip extraction (build-fuzz/zip/: plain, password-protected, stored and
+# hostile archives, bombs among them), the IWB import's reading of "content.xml" (build-fuzz/iwb/: documents
+# of the IWB element vocabulary, malformed ones among them) and the ".dzv" import (build-fuzz/dzv/: page texts
+# with every recognised shape, groups, references and pictures, and whole packages, plain and
+# password-protected).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -122,6 +123,12 @@ samples = {
     "unsized.xml": document("<svg:page>%s</svg:page>" % shapes, records, "0 0 1024 768"),
     "broken.xml": document(page('<svg:line x1="a"/><svg:polygon points="1,1"/>')),
     "skeleton.xml": document(""),
+    # Refused before the tree is read: mismatched tags, an entity, numbers the native file cannot hold.
+    "mismatched.xml": document(page('<svg:line x1="1"></svg:rect>')),
+    "entity.xml": document(page('<svg:textarea>&e;</svg:textarea>')).replace(
+        "?>\n", '?>\n<!DOCTYPE iwb [<!ENTITY e "x">]>', 1),
+    "numbers.xml": document(page('<svg:rect x="nan" width="1e308" height="-1" transform="rotate(inf)"/>'
+                                 '<svg:line x1="inf" y1="0" x2="1" y2="1" stroke-width="-3"/>')),
 }
 for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:

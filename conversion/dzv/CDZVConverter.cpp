@@ -19,6 +19,7 @@
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
@@ -178,6 +179,7 @@ std::vector<fs::path> CDZVConverter::pageFilesInReadingOrder(const fs::path& fol
 
 void CDZVConverter::readPageFile(const fs::path& file, boost::property_tree::ptree& tree)
 {
+    OXMCheckXMLFileSize(file);
     if (!hasXMLTag(file)) {
         throw std::runtime_error("xml file error");
     }
