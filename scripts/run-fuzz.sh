@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (one project, fuzz/, into build-fuzz/; the instrumented conversion core is
-# compiled once for all of them) and runs each for a short fixed time on a seed corpus generated here: the zip
-# extraction (build-fuzz/zip/: plain, password-protected, stored and hostile archives), the IWB import's
-# reading of "content.xml" (build-fuzz/iwb/: documents of the IWB element vocabulary) and the ".dzv" import
-# (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures, and whole
-# packages, plain and password-protected).
+# compiled once for all of them, with its archive and XML checks) and runs each for a short fixed time on a
+# seed corpus generated here: the zip extraction (build-fuzz/zip/: plain, password-protected, stored and
+# hostile archives, bombs among them), the IWB import's reading of "content.xml" (build-fuzz/iwb/: documents
+# of the IWB element vocabulary, malformed ones among them) and the ".dzv" import (build-fuzz/dzv/: page texts
+# with every recognised shape, groups, references and pictures, and whole packages, plain and
+# password-protected).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,7 +47,7 @@ printf 'hello\n' >"$work/d/empty-line.txt"
   zip -q -r -P other "$seeds/other-password.zip" d
 )
 python3 - "$seeds" <<'PYTHON'
-import sys, zipfile
+import struct, sys, zipfile
 seeds = sys.argv[1]
 with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr("ok.txt", "ok")
@@ -55,6 +56,19 @@ with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr(zipfile.ZipInfo("a\\..\\..\\back.txt"), "back")
 with zipfile.ZipFile(seeds + "/bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("zeros.bin", b"\0" * (2 << 20))
+# One deflated stream named by two entries: the directory record repeated under another name.
+with zipfile.ZipFile(seeds + "/overlap.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a.svg", b"<svg/>" * 1000)
+with open(seeds + "/overlap.zip", "rb") as f:
+    data = f.read()
+end = data.rfind(b"PK\x05\x06")
+size, offset = struct.unpack("<II", data[end + 12:end + 20])
+record = data[offset:offset + size]
+directory = record + record[:46] + b"b.svg" + record[46 + 5:]
+tail = bytearray(data[end:])
+struct.pack_into("<HHII", tail, 8, 2, 2, len(directory), offset)
+with open(seeds + "/overlap.zip", "wb") as f:
+    f.write(data[:offset] + directory + bytes(tail))
 with zipfile.ZipFile(seeds + "/dzv2.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
     z.comment = b"version2.0_0.0"
     z.writestr("page_001.svg", "<svg/>")
@@ -109,6 +123,12 @@ samples = {
     "unsized.xml": document("<svg:page>%s</svg:page>" % shapes, records, "0 0 1024 768"),
     "broken.xml": document(page('<svg:line x1="a"/><svg:polygon points="1,1"/>')),
     "skeleton.xml": document(""),
+    # Refused before the tree is read: mismatched tags, an entity, numbers the native file cannot hold.
+    "mismatched.xml": document(page('<svg:line x1="1"></svg:rect>')),
+    "entity.xml": document(page('<svg:textarea>&e;</svg:textarea>')).replace(
+        "?>\n", '?>\n<!DOCTYPE iwb [<!ENTITY e "x">]>', 1),
+    "numbers.xml": document(page('<svg:rect x="nan" width="1e308" height="-1" transform="rotate(inf)"/>'
+                                 '<svg:line x1="inf" y1="0" x2="1" y2="1" stroke-width="-3"/>')),
 }
 for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:
