@@ -399,7 +399,7 @@ void ZAMDocument::setReadWriteResult(bool result, std::optional<platform::Error>
 void ZAMDocument::updateProgressRate(double rate)
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    if (!application || !m_progressRelay.shouldRelay(rate))
         return;
     QMetaObject::invokeMethod(
         application,

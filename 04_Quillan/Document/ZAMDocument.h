@@ -13,6 +13,7 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/Document/ZAMPrintServices.h"
+#include "04_Quillan/Document/ZAMProgressRelay.h"
 
 #include "platform/foundation/Document.h"
 #include "platform/foundation/Error.h"
@@ -201,7 +202,8 @@ public:
 
     // --- Progress relays ----------------------------------------------------------------------
     void setProgress(std::shared_ptr<ZAMProgressIndicating> progress) { m_progress = std::move(progress); }
-    // From any thread: hands the rate to setProgressRate on the main thread without waiting.
+    // From any thread: hands the rate to setProgressRate on the main thread without waiting, at most
+    // about 30 times a second (the report that completes the work always).
     void updateZAMFormatProgressRate(double rate) override { updateProgressRate(rate); }
     void updatePDFProgressRate(double rate) override { updateProgressRate(rate); }
     void updateProgressRate(double rate);
@@ -252,6 +254,9 @@ public:
         const platform::Image& picture, std::string_view typeName, platform::Point offset) const;
     // Any thread: one picture per page, of the page size, in page order.
     std::vector<platform::Image> documentImageList() const;
+    // Any thread: the picture of one page; none past the last page or for a page size without pixels. The
+    // exports make, hand over and drop one page picture at a time.
+    std::optional<platform::Image> documentImageAtIndex(std::uint64_t index) const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
     // Files are written beside the target and renamed into place.
     bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);
@@ -275,6 +280,7 @@ private:
     std::int32_t m_docType = ZAMDocumentTypeNone;
     std::int32_t m_pageType = 0;
     std::shared_ptr<ZAMProgressIndicating> m_progress;
+    ZAMProgressRelay m_progressRelay;
     bool m_result = false;
     std::optional<platform::Error> m_readWriteError;
     bool m_processing = false;

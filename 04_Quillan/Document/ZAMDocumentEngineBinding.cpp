@@ -193,6 +193,7 @@ void ZAMDocument::runProgressLoop(bool forOpening, const std::function<void()>& 
     else
         m_progressWindow->setProgressTypeSaveDocument();
     m_progress = m_progressWindow;
+    m_progressRelay.reset();
     m_readWriteError.reset();
     start();
     m_progressWindow->runModalSession();

@@ -100,6 +100,8 @@ std::string localDateText()
     return buffer;
 }
 
+constexpr const char* kXMLDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
@@ -119,7 +121,8 @@ void appendEscaped(std::string& out, std::string_view text)
     }
 }
 
-void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
+// The indented start tag with the attributes, without its closing ">" or "/>".
+void appendStartTag(std::string& out, const ZAMNativeElement& element, int depth)
 {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += '<';
@@ -131,6 +134,11 @@ void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
         appendEscaped(out, value);
         out += '"';
     }
+}
+
+void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
+{
+    appendStartTag(out, element, depth);
     if (element.children.empty()) {
         out += "/>\n";
         return;
@@ -489,7 +497,7 @@ ZAMNativeElement ZAMFormatConverter::createVideoElement(const ZAMVideo& video) c
 
 std::string ZAMFormatConverter::serializedDocument(const ZAMNativeElement& root)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    std::string out = kXMLDeclaration;
     appendElement(out, root, 0);
     return out;
 }
@@ -554,24 +562,35 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
     root.setAttribute("height", numberText(document.pageSize().height));
     countProgressUnit();
 
-    root.children.reserve(document.pages().size());
-    for (const auto& page : document.pages()) {
-        ZAMNativeElement pageElement = createPageElement(*page, twoScreens);
-        countProgressUnit();
-        pageElement.children.reserve(page->graphics().size());
-        for (const auto& graphic : page->graphics())
-            if (auto element = convertFromGraphic(*graphic))
-                pageElement.children.push_back(std::move(*element));
-        if (m_writeError)
-            break;
-        root.children.push_back(std::move(pageElement));
+    // The text is made page by page: each page's elements go as soon as the page is written, so the
+    // document is never held a second time as elements.
+    std::string text;
+    if (document.pages().empty()) {
+        text = serializedDocument(root);
+    } else {
+        text = kXMLDeclaration;
+        appendStartTag(text, root, 0);
+        text += ">\n";
+        for (const auto& page : document.pages()) {
+            ZAMNativeElement pageElement = createPageElement(*page, twoScreens);
+            countProgressUnit();
+            pageElement.children.reserve(page->graphics().size());
+            for (const auto& graphic : page->graphics())
+                if (auto element = convertFromGraphic(*graphic))
+                    pageElement.children.push_back(std::move(*element));
+            if (m_writeError)
+                break;
+            appendElement(text, pageElement, 1);
+        }
+        text += "</";
+        text += root.name;
+        text += ">\n";
     }
     if (m_writeError) {
         platform::setError(error, *m_writeError);
         return false;
     }
 
-    const std::string text = serializedDocument(root);
     platform::Error fileError;
     const bool written = platform::writeFileAtomically(m_zamNativeDirectory / kContentFileName,
         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &fileError);

@@ -277,11 +277,13 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
     return m_ConvertPDF(pageWidth, pageHeight, cropBox, rotate, data, inProc, prProc);
 }
 
-int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList)
+int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source)
 {
-    const std::size_t count = imageList.size();
     for (std::size_t k = 1; k <= count; ++k) {
-        const platform::Image& picture = imageList[k - 1];
+        const std::optional<platform::Image> page = source(k - 1);
+        if (!page)
+            return kNoBitmapStatus;
+        const platform::Image& picture = *page;
         const std::optional<QImage> bitmap = pageBitmap(picture);
         if (!bitmap)
             return kNoBitmapStatus;
@@ -325,6 +327,13 @@ int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList
 bool ZAMPDFWriter::writeToURLImageList(
     const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error)
 {
+    return writeToURLPictureSource(
+        url, imageList.size(), [&imageList](std::size_t index) { return imageList[index]; }, error);
+}
+
+bool ZAMPDFWriter::writeToURLPictureSource(
+    const std::filesystem::path& url, std::size_t count, const PictureSource& picture, platform::Error* error)
+{
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
     std::optional<StagedFile> staged;
@@ -349,7 +358,7 @@ bool ZAMPDFWriter::writeToURLImageList(
                     staged ? staged->path().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr, nullptr);
         }
         if (status == 0)
-            status = convertPages(imageList);
+            status = convertPages(count, picture);
     } catch (const platform::Error& raised) {
         status = raised.code != 0 ? static_cast<int32_t>(raised.code) : kUnknownStatus;
     } catch (...) {
