@@ -90,9 +90,18 @@ inline Bytes mouse()
     return d;
 }
 
+// A projector pen unit's interface: a 4-byte feature report of the maker's page with the given id.
+inline Bytes projectorKeepAlive(std::uint8_t reportId)
+{
+    Bytes d;
+    append(d, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, reportId, 0x09, 0x02});
+    append(d, {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x04, 0xB1, 0x02, 0xC0});
+    return d;
+}
+
 // One 7-byte pen record.
 inline Bytes penRecord(
-    std::uint8_t status, std::uint16_t x, std::uint16_t y, std::uint8_t display, std::uint8_t screens)
+    std::uint8_t status, std::uint16_t x, std::uint16_t y, std::uint8_t display, std::uint8_t screens = 1)
 {
     return {status, std::uint8_t(x), std::uint8_t(x >> 8), std::uint8_t(y), std::uint8_t(y >> 8), display, screens};
 }
