@@ -104,7 +104,7 @@ private:
     bool globalItem(const Item& item)
     {
         switch (item.tagAndType) {
-        case 0x04: m_globals.usagePage = item.udata; break;
+        case 0x04: m_globals.usagePage = item.udata & 0xFFFF; break; // usage pages are 16 bits
         case 0x14: m_globals.logicalMin = item.sdata; break;
         case 0x24: m_globals.logicalMax = m_globals.logicalMin < 0 ? item.sdata : std::int64_t(item.udata); break;
         case 0x34: m_globals.physicalMin = item.sdata; break;
@@ -281,9 +281,10 @@ private:
 
         const bool constant = flags & 0x01;
         const bool variable = flags & 0x02;
-        if (m_usages.empty() && (constant || m_globals.usagePage < kHidVendorUsagePageFirst))
-            return true; // padding, or values nothing names
         const std::uint32_t firstUsage = m_usages.empty() ? m_globals.usagePage << 16 : m_usages.front();
+        const bool vendorField = (firstUsage >> 16) >= kHidVendorUsagePageFirst;
+        if (m_usages.empty() && (constant || !vendorField))
+            return true; // padding, or values nothing names
         auto typeFor = [&](std::uint32_t usage) {
             switch (kind) {
             case FieldKind::Input: return inputType(usage, variable);
@@ -293,7 +294,7 @@ private:
             return std::uint32_t(kHidElementTypeInputMisc);
         };
 
-        if ((firstUsage >> 16) >= kHidVendorUsagePageFirst) {
+        if (vendorField) {
             HidDescriptorElement* element =
                 newElement(kind == FieldKind::Input ? kHidElementTypeInputMisc : typeFor(firstUsage), firstUsage);
             if (!element)
@@ -304,6 +305,7 @@ private:
             element->bitSize = static_cast<std::uint32_t>(totalBits);
             return true;
         }
+        // From here on the field names its usages.
         if (variable) {
             for (std::uint32_t i = 0; i < count; ++i) {
                 const std::uint32_t usage = m_usages[std::min<std::size_t>(i, m_usages.size() - 1)];

@@ -214,6 +214,18 @@ TEST(HidReportDescriptorTest, ArrayFieldsGiveOneElementPerUsageSetWhileListed)
     EXPECT_EQ(states, (std::vector<std::int64_t> {1, 0, 1, 0}));
 }
 
+TEST(HidReportDescriptorTest, AUsagePageOfFourBytesKeepsItsLowSixteenBits)
+{
+    // Usage Page 0x0001FF00, then a field that names no usage: the maker's page, one byte string.
+    const auto parsed =
+        parseHidReportDescriptor(Bytes {0x07, 0x00, 0xFF, 0x01, 0x00, 0x75, 0x08, 0x95, 0x02, 0x81, 0x02});
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->elements.size(), 1u);
+    EXPECT_EQ(parsed->elements[0].usagePage, 0xFF00u);
+    EXPECT_TRUE(parsed->elements[0].isByteString);
+    EXPECT_EQ(split(*parsed, {0xAA, 0xBB})[0].data, (Bytes {0xAA, 0xBB}));
+}
+
 TEST(HidReportDescriptorTest, DescriptorsBeyondABoundOrWithBrokenItemsAreRefused)
 {
     auto nested = [](int depth) {

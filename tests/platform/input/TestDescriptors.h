@@ -22,8 +22,10 @@ inline constexpr std::uint8_t kPenFieldBytes = 21;
 inline constexpr std::uint8_t kTouchFieldBytes = 78;
 
 // A pen digitizer: report 1 carries tip, barrel and in-range switches and X, Y (0 to 32767) in a stylus
-// collection; the maker's page 0xFF00 carries pen records under report ids 16 and 17.
-inline Bytes penDigitizer()
+// collection; the maker's page 0xFF00 carries pen records under report ids 16 and 17 (or the ids given, in fields
+// of the size given).
+inline Bytes penDigitizer(
+    std::initializer_list<std::uint8_t> vendorIds = {16, 17}, std::uint8_t fieldBytes = kPenFieldBytes)
 {
     Bytes d;
     append(d, {0x05, 0x0D, 0x09, 0x02, 0xA1, 0x01}); // Digitizer, Pen, Collection (Application)
@@ -34,9 +36,10 @@ inline Bytes penDigitizer()
     append(d, {0x05, 0x01, 0x09, 0x30, 0x09, 0x31}); //     Generic Desktop X, Y
     append(d, {0x26, 0xFF, 0x7F, 0x75, 0x10, 0x95, 0x02, 0x81, 0x02}); // 0..32767, 2 x 16 bits
     append(d, {0xC0}); //   End Collection
-    append(d, {0x06, 0x00, 0xFF, 0x09, 0x01}); //   Usage Page 0xFF00, Usage 1
-    append(d, {0x85, 0x10, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, kPenFieldBytes, 0x81, 0x02});
-    append(d, {0x09, 0x02, 0x85, 0x11, 0x95, kPenFieldBytes, 0x81, 0x02}); // Usage 2, Report ID 17
+    append(d, {0x06, 0x00, 0xFF, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08}); //   Usage Page 0xFF00, bytes
+    std::uint8_t usage = 1;
+    for (std::uint8_t id : vendorIds) // Usage n, Report ID, n bytes
+        append(d, {0x09, usage++, 0x85, id, 0x95, fieldBytes, 0x81, 0x02});
     append(d, {0xC0});
     return d;
 }
@@ -44,7 +47,8 @@ inline Bytes penDigitizer()
 // A touch screen of `fingers` finger collections (tip, in range, contact id, X, Y each) and a contact count in
 // report 1; with `contactCountMaximum` a feature report 2 with that Contact Count Maximum; with `touchRecords` the
 // maker's page carries touch records under report id 18.
-inline Bytes touchScreen(int fingers, std::optional<std::uint8_t> contactCountMaximum, bool touchRecords = false)
+inline Bytes touchScreen(int fingers, std::optional<std::uint8_t> contactCountMaximum, bool touchRecords = false,
+    std::uint8_t touchFieldBytes = kTouchFieldBytes)
 {
     Bytes d;
     append(d, {0x05, 0x0D, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x01}); // Digitizer, Touch Screen, Application, ID 1
@@ -61,7 +65,7 @@ inline Bytes touchScreen(int fingers, std::optional<std::uint8_t> contactCountMa
         append(d, {0x85, 0x02, 0x09, 0x55, 0x25, *contactCountMaximum, 0x75, 0x08, 0x95, 0x01, 0xB1, 0x02});
     if (touchRecords) {
         append(d, {0x06, 0x00, 0xFF, 0x09, 0x03, 0x85, 0x12, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08});
-        append(d, {0x95, kTouchFieldBytes, 0x81, 0x02});
+        append(d, {0x95, touchFieldBytes, 0x81, 0x02});
     }
     append(d, {0xC0});
     return d;
