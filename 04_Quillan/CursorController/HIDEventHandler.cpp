@@ -11,11 +11,6 @@
 #include <chrono>
 #include <limits>
 
-std::atomic<double> kDoubleClickThreshold_Time {0.15};
-std::atomic<double> kDoubleClickThreshold_X {10.0};
-std::atomic<double> kDoubleClickThreshold_Y {10.0};
-std::atomic<bool> kDumpHIDEventLog {false};
-
 namespace {
 
 std::int32_t saturate32(std::int64_t value)
