@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 // Bounds in global display coordinates: origin at the top left of the main display, y down.
 struct HIDDisplayBounds {
@@ -23,6 +24,11 @@ struct HIDDisplayGeometry {
     std::array<HIDDisplayInfo, kMaxDisplays> displays {};
     std::size_t displayCount = 0;
 };
+
+// The geometry of a list of screens whose first entry is the main display, their frames in the desktop's own
+// coordinates (y down): every frame moves so that the main display's top-left corner becomes the origin, and the
+// first 8 screens are kept. No screens give an empty geometry.
+HIDDisplayGeometry makeHIDDisplayGeometry(std::span<const HIDDisplayInfo> screens);
 
 void publishHIDDisplayGeometry(const HIDDisplayGeometry& geometry);
 // The latest published geometry; an empty one before the first publication.
