@@ -178,9 +178,9 @@ public:
 
 private:
     enum class Kind { Root, Page, Group, Skipped };
-    // An element of the source being read. For one that is written: where its text begins (after the
-    // parent's ">" when that came with it), whether its own ">" was written, and whether the parent's ">"
-    // was there before it.
+    // An element of the source being read. For one that is written: where its text begins (before the
+    // parent's ">" when the element brought it), whether its own ">" was written, and whether the parent's
+    // ">" was there before it.
     struct Open {
         Kind kind;
         std::size_t restore;
