@@ -4,7 +4,8 @@
 // The roads hand their work to worker threads, so the times are wall times. The peak memory of each
 // run is the process's resident high-water mark, set back to what is resident right before the run
 // (for a save that includes the document being saved). Run with QT_QPA_PLATFORM=offscreen; the PDF
-// plug-in is loaded from the "resources" folder beside the program.
+// plug-in is loaded from the "resources" folder beside the program. For peaks free of what earlier runs
+// left in the heap, run each benchmark in a process of its own (--benchmark_filter).
 
 #include "bench/common/LargeWhiteboard.h"
 
@@ -57,17 +58,17 @@ fs::path archiveOf(int pages)
     return benchFolder() / ("whiteboard-" + std::to_string(pages) + ".zam");
 }
 
-// The ".zam" of the generated document, saved once per page count.
-const fs::path& archiveFor(int pages)
+// The ".zam" of the generated document, saved once per page count and kept for later runs: a run of one
+// benchmark alone then measures the open without the memory that making the document left behind.
+fs::path archiveFor(int pages)
 {
-    static std::map<int, fs::path> saved;
-    auto found = saved.find(pages);
-    if (found != saved.end())
-        return found->second;
     const fs::path archive = archiveOf(pages);
-    platform::Error error;
-    largeDocument(pages)->saveToURLOfTypeForSaveOperation(archive, "ZAM", ZAMSaveAsOperation, &error);
-    return saved.emplace(pages, archive).first->second;
+    std::error_code error;
+    if (fs::file_size(archive, error) > 0 && !error)
+        return archive;
+    platform::Error saveError;
+    largeDocument(pages)->saveToURLOfTypeForSaveOperation(archive, "ZAM", ZAMSaveAsOperation, &saveError);
+    return archive;
 }
 
 // --- Peak memory of one run ---------------------------------------------------------------------------
@@ -202,7 +203,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();
+    // The saved and exported files go; the archives to open stay for the next run.
     std::error_code ignored;
-    fs::remove_all(benchFolder(), ignored);
+    for (const auto& entry : fs::directory_iterator(benchFolder(), ignored))
+        if (entry.path().filename().string().rfind("whiteboard-", 0) != 0)
+            fs::remove(entry.path(), ignored);
     return 0;
 }
