@@ -77,13 +77,15 @@ macro(_quillan_library_pch target)
   endif()
 endmacro()
 
-# quillan_add_test(<target> SOURCES ... LIBS ... [QT])
+# quillan_add_test(<target> SOURCES ... LIBS ... [QT] [XVFB])
 #   One GoogleTest program per tested folder; every test runs headless under CTest.
+#   XVFB: the program needs an X server. Its tests run on the private Xvfb of the "xvfb" fixture
+#   (tests/CMakeLists.txt), one such program at a time, with the label "x11".
 #   The program precompiles GoogleTest with the headers its libraries precompile; programs with the same
 #   headers share one precompiled header. The flags they differ in (definitions of this project, include
 #   folders) are not used by those headers, so GCC accepts the shared one.
 function(quillan_add_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -95,9 +97,17 @@ function(quillan_add_test target)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
+  set(_environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set(_x_server)
+  if(ARG_XVFB)
+    # The program reads the fixture's display number from this file (see tests/platform/ApplicationEnvironment.h).
+    target_compile_definitions(${target} PRIVATE QUILLAN_XVFB_DISPLAY_FILE="${QUILLAN_XVFB_DISPLAY_FILE}")
+    set(_environment "QT_QPA_PLATFORM=xcb")
+    set(_x_server FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb LABELS x11)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "${_environment}" ${_x_server})
 endfunction()
 
 # Builds or reuses the precompiled header of a test program (arguments of quillan_add_test in scope).
