@@ -3,7 +3,7 @@
 // outcome of a save or an open.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv2/CDZV2Converter.h"
@@ -187,7 +187,7 @@ void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Erro
 
 void ZAMDocument::runProgressLoop(bool forOpening, const std::function<void()>& start)
 {
-    m_progressWindow = std::make_shared<ZAMProgress>();
+    m_progressWindow = makeProgressWindow();
     if (forOpening)
         m_progressWindow->setProgressTypeOpenDocument();
     else

@@ -157,7 +157,7 @@ bool CNativeDocumentWriter::readerToWriter(CXMLDocument* reader)
         }
         pt::ptree document;
         document.push_back(pt::ptree::value_type("zam", root));
-        m_ptree = std::move(document);
+        m_ptree.swap(document);
         return true;
     });
 }

@@ -271,7 +271,7 @@ bool CZAMConverter::copyElement(const pt::ptree& source, pt::ptree& element)
                 }
             }
         }
-        element = std::move(collected);
+        element.swap(collected);
         return true;
     });
 }
@@ -290,7 +290,7 @@ bool CZAMConverter::copyImageElement(const pt::ptree& source, pt::ptree& element
             }
         }
         if (result) {
-            element = std::move(collected);
+            element.swap(collected);
         }
         return result;
     });

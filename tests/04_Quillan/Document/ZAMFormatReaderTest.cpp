@@ -3,6 +3,7 @@
 
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 
+#include "platform/foundation/Numbers.h"
 #include "platform/foundation/ValuePrinter.h"
 #include "platform/graphics/RichText.h"
 
@@ -311,7 +312,7 @@ TEST_F(ZAMFormatReaderTest, StrokesCarryTheirPointsAsTheirCreationPoints)
     for (const auto& points : pointLists) {
         std::string text;
         for (const auto& point : points)
-            text += (text.empty() ? "" : ",") + std::to_string(point.x) + "," + std::to_string(point.y);
+            text += (text.empty() ? "" : ",") + platform::formatFixed(point.x) + "," + platform::formatFixed(point.y);
         const Outcome outcome = read(content(page("<zam:polyline points=\"" + text +
             "\" stroke-width=\"2.5\" stroke=\"#FF0000FF\" transform=\"rotate(45.5)\" infinity=\"1\"/>")));
         SCOPED_TRACE(text);

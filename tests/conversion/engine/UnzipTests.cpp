@@ -3,9 +3,9 @@
 
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipCrypto.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 using namespace testkit;
-using namespace ziptest;
+using namespace testkit;
 
 namespace {
 

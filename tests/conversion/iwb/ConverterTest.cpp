@@ -179,7 +179,8 @@ TEST_P(SamplePackageTest, OpensIntoTheNativeDocument)
     EXPECT_EQ(elements[11].attributes.at("link"), "images/doc.pdf");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, SamplePackageTest, ::testing::Values(Spelling::plain, Spelling::prefixed));
+INSTANTIATE_TEST_SUITE_P(Spellings, SamplePackageTest, ::testing::Values(Spelling::plain, Spelling::prefixed),
+    [](const auto& info) { return std::string(info.param == Spelling::plain ? "Plain" : "Prefixed"); });
 
 struct HostileCase {
     const char* name;

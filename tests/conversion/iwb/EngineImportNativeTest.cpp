@@ -8,11 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
-
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
@@ -31,6 +26,7 @@
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/testkit/ConversionTest.h"
 #include "conversion/testkit/GuiEnvironment.h"
+#include "conversion/testkit/TestDocuments.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -39,18 +35,6 @@ using namespace iwbtest;
 namespace pt = boost::property_tree;
 
 const auto* const kGuiEnvironment = testkit::addGuiEnvironment("iwbnative");
-
-// A real PNG of the size, as the package's photo: the application only takes pictures that load.
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(10, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 // The element names of a container's children, members of groups in parentheses after the group.
 std::string outline(const pt::ptree& container)
@@ -106,7 +90,7 @@ protected:
     boost::filesystem::path importSample()
     {
         auto files = samplePackageFiles(Spelling::prefixed);
-        files["images/photo.png"] = pngBytes(32, 24);
+        files["images/photo.png"] = testkit::pngBytes(32, 24);
         const auto package = folder() / "sample.iwb";
         makePackage(package, files);
         m_engine.setReadSrcPath(package);
@@ -192,7 +176,7 @@ TEST_F(EngineImportNativeTest, SamplePackageBecomesNativeFolder)
     EXPECT_EQ(elements[5].attributes.at("y"), "148.000000");
 
     EXPECT_EQ(elements[8].attributes.at("image"), "images/photo.png");
-    EXPECT_EQ(testkit::readFile(data / "images" / "photo.png"), pngBytes(32, 24));
+    EXPECT_EQ(testkit::readFile(data / "images" / "photo.png"), testkit::pngBytes(32, 24));
     EXPECT_EQ(elements[10].attributes.at("link"), "media/clip.mov");
     EXPECT_EQ(testkit::readFile(data / "media" / "clip.mov"), "movie bytes");
     EXPECT_EQ(elements[11].attributes.at("link"), "images/doc.pdf");
