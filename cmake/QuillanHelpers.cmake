@@ -128,7 +128,16 @@ macro(_quillan_test_pch target)
   # Qt's targets compile their users position-independent (-fPIC instead of -fPIE), which GCC's
   # precompiled headers must match.
   _quillan_uses_qt(_uses_qt ${ARG_LIBS})
-  string(SHA1 _key "${_headers};${_uses_qt}")
+  # GCC refuses a precompiled header made with a definition the program lacks: programs that get other
+  # definitions from the test kit (Boost's) or the X server fixture do not share one.
+  set(_definitions)
+  if(conversion_testkit IN_LIST ARG_LIBS)
+    list(APPEND _definitions testkit)
+  endif()
+  if(ARG_XVFB)
+    list(APPEND _definitions xvfb)
+  endif()
+  string(SHA1 _key "${_headers};${_uses_qt};${_definitions}")
   get_property(_owner GLOBAL PROPERTY QUILLAN_TEST_PCH_${_key})
   if(_owner)
     target_precompile_headers(${target} REUSE_FROM ${_owner})
