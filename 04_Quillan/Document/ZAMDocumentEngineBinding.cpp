@@ -12,11 +12,11 @@
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/native/CZAMConverter.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -165,16 +165,10 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
 
 void ZAMDocument::performOnMainThread(std::function<void(ZAMDocument&)> call)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), call = std::move(call)] {
-            if (auto strong = document.lock())
-                call(*strong);
-        },
-        Qt::QueuedConnection);
+    platform::postToMainThread([document = weak_from_this(), call = std::move(call)] {
+        if (auto strong = document.lock())
+            call(*strong);
+    });
 }
 
 void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Error> error)

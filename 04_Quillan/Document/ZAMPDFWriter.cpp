@@ -1,5 +1,7 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -171,11 +173,7 @@ ZAMPDFWriter::~ZAMPDFWriter()
 
 std::filesystem::path ZAMPDFWriter::mainBundleResourcesFolder()
 {
-    std::error_code failed;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed)
-        return {};
-    return executable.parent_path() / "resources";
+    return platform::mainBundleResourcesFolder();
 }
 
 void ZAMPDFWriter::loadLibrary()
