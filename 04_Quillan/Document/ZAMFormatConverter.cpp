@@ -14,7 +14,6 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "04_Quillan/Graphic/ZAMVideo.h"
 
-#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/RichText.h"
 
@@ -24,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
@@ -44,6 +44,58 @@ long writeErrorCodeForErrno(int code)
     default: return ZAMFormatConverter::WriteFailedError;
     }
 }
+
+// The native text is handed to its file in parts of about this size.
+constexpr std::size_t kContentChunkSize = std::size_t {1} << 20;
+
+// The content file of the native folder, written in parts as its text is made. The folder is the
+// converter's own work folder, so the file is written in place; a failed or abandoned write removes it.
+class ContentFile {
+public:
+    explicit ContentFile(fs::path path) : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), "wbe"))
+    {
+        if (!m_file)
+            m_code = errno != 0 ? errno : EIO;
+    }
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
+    ~ContentFile() { discard(); }
+
+    // Appends the text and empties it (keeping its room for the next part).
+    void write(std::string& text)
+    {
+        if (m_file && m_code == 0 && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+            m_code = errno != 0 ? errno : EIO;
+        text.clear();
+    }
+
+    // Closes the file: 0 when every byte was written, else the errno of the failure (the file is removed).
+    int close()
+    {
+        if (m_file) {
+            if (std::fclose(m_file) != 0 && m_code == 0)
+                m_code = errno != 0 ? errno : EIO;
+            m_file = nullptr;
+            if (m_code != 0)
+                std::remove(m_path.c_str());
+        }
+        return m_code;
+    }
+
+    void discard()
+    {
+        if (m_file) {
+            std::fclose(m_file);
+            m_file = nullptr;
+            std::remove(m_path.c_str());
+        }
+    }
+
+private:
+    fs::path m_path;
+    std::FILE* m_file = nullptr;
+    int m_code = 0;
+};
 
 // The writer's error code for a failure of a picture writer.
 long writeErrorCodeForImageResult(int result)
@@ -562,8 +614,10 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
     root.setAttribute("height", numberText(document.pageSize().height));
     countProgressUnit();
 
-    // The text is made page by page: each page's elements go as soon as the page is written, so the
-    // document is never held a second time as elements.
+    // The text is made page by page and goes to the file whenever a good part of it is ready: neither the
+    // document's elements nor its whole text are ever held at once.
+    const fs::path contentPath = m_zamNativeDirectory / kContentFileName;
+    ContentFile file(contentPath);
     std::string text;
     if (document.pages().empty()) {
         text = serializedDocument(root);
@@ -581,23 +635,23 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
             if (m_writeError)
                 break;
             appendElement(text, pageElement, 1);
+            if (text.size() >= kContentChunkSize)
+                file.write(text);
         }
         text += "</";
         text += root.name;
         text += ">\n";
     }
     if (m_writeError) {
+        file.discard();
         platform::setError(error, *m_writeError);
         return false;
     }
-
-    platform::Error fileError;
-    const bool written = platform::writeFileAtomically(m_zamNativeDirectory / kContentFileName,
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &fileError);
-    if (!written) {
+    file.write(text);
+    if (const int code = file.close(); code != 0) {
         platform::setError(error,
-            platform::makeError(kConvertFromZAMDocumentErrorDomain,
-                writeErrorCodeForErrno(static_cast<int>(fileError.code)), fileError.description));
+            platform::makeError(kConvertFromZAMDocumentErrorDomain, writeErrorCodeForErrno(code),
+                "cannot write " + contentPath.string() + ": " + std::strerror(code)));
         return false;
     }
     return removeDSStoreWithDirectory(m_zamNativeDirectory);

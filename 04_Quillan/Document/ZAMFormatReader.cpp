@@ -224,26 +224,29 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
     ZAMBezierPath::PointList points;
     bool legal = false;
     if (const std::string* text = find(attributes, "points")) {
-        std::vector<double> numbers;
+        // "x,y,x,y,...": the numbers go straight into points, each x waiting for its y.
+        points.reserve(static_cast<std::size_t>(std::count(text->begin(), text->end(), ',') + 1) / 2);
+        double pendingX = 0.0;
+        bool xPending = false;
         legal = true;
         std::string_view rest = *text;
         while (legal) {
             const auto comma = rest.find(',');
             const auto number = decimalValueInRange(rest.substr(0, comma), -kMaxCoordinate, kMaxCoordinate);
-            if (!number)
+            if (!number) {
                 legal = false;
-            else
-                numbers.push_back(*number);
+            } else if (!xPending) {
+                pendingX = *number;
+                xPending = true;
+            } else {
+                points.emplace_back(pendingX, *number);
+                xPending = false;
+            }
             if (comma == std::string_view::npos)
                 break;
             rest.remove_prefix(comma + 1);
         }
-        legal = legal && !numbers.empty() && numbers.size() % 2 == 0;
-        if (legal) {
-            points.reserve(numbers.size() / 2);
-            for (std::size_t i = 0; i < numbers.size(); i += 2)
-                points.emplace_back(numbers[i], numbers[i + 1]);
-        }
+        legal = legal && !points.empty() && !xPending;
     }
     if (!legal) {
         addIllegalItem(elementName);

@@ -113,7 +113,9 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
 // The whole file deflated at the level with libdeflate (the same method and level as zlib, several times
 // faster), its CRC-32 and size; none when the file cannot be read whole or memory is short.
 struct DeflatedFile {
-    std::vector<unsigned char> data;
+    // Left uninitialised: only the part the compressor writes is ever touched.
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t dataSize = 0;
     uLong crc = 0;
     std::uint64_t size = 0;
 };
@@ -130,22 +132,23 @@ std::optional<DeflatedFile> deflateWholeFile(const char* filePath, std::uint64_t
         return std::nullopt;
     }
     try {
-        std::vector<unsigned char> input(static_cast<std::size_t>(size) + 1);
-        const std::size_t count = std::fread(input.data(), 1, input.size(), file.get());
+        const std::size_t inputSize = static_cast<std::size_t>(size) + 1;
+        const auto input = std::make_unique_for_overwrite<unsigned char[]>(inputSize);
+        const std::size_t count = std::fread(input.get(), 1, inputSize, file.get());
         // A file that changed size since it was listed is streamed instead.
         if (count != size || std::ferror(file.get()) != 0) {
             return std::nullopt;
         }
         DeflatedFile deflated;
         deflated.size = count;
-        deflated.crc = static_cast<uLong>(libdeflate_crc32(0, input.data(), count));
-        deflated.data.resize(libdeflate_deflate_compress_bound(compressor.get(), count));
-        const std::size_t written = libdeflate_deflate_compress(
-            compressor.get(), input.data(), count, deflated.data.data(), deflated.data.size());
-        if (written == 0) {
+        deflated.crc = static_cast<uLong>(libdeflate_crc32(0, input.get(), count));
+        const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), count);
+        deflated.data = std::make_unique_for_overwrite<unsigned char[]>(bound);
+        deflated.dataSize =
+            libdeflate_deflate_compress(compressor.get(), input.get(), count, deflated.data.get(), bound);
+        if (deflated.dataSize == 0) {
             return std::nullopt;
         }
-        deflated.data.resize(written);
         return deflated;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -156,9 +159,9 @@ std::optional<DeflatedFile> deflateWholeFile(const char* filePath, std::uint64_t
 int writeDeflatedEntry(zipFile archive, const DeflatedFile& deflated)
 {
     std::size_t offset = 0;
-    while (offset < deflated.data.size()) {
-        const std::size_t count = std::min<std::size_t>(deflated.data.size() - offset, 1U << 30);
-        const int written = zipWriteInFileInZip(archive, deflated.data.data() + offset, static_cast<unsigned>(count));
+    while (offset < deflated.dataSize) {
+        const std::size_t count = std::min<std::size_t>(deflated.dataSize - offset, 1U << 30);
+        const int written = zipWriteInFileInZip(archive, deflated.data.get() + offset, static_cast<unsigned>(count));
         if (written != ZIP_OK) {
             return written;
         }
