@@ -510,9 +510,9 @@ bool CCFFBGImageWriter::convertFromNative()
         const std::string id = getElementId();
         const std::string href = "images/" + id;
         const std::string bgType = param("bg-type");
-        const std::string image = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image")), "./");
-        const std::string image2 =
-            erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image2")), "./");
+        // A picture the native folder lacks is left out, so that no record names a picture the package lacks.
+        const std::string image = factory.nativeBGPicture(param("bg-image"));
+        const std::string image2 = factory.nativeBGPicture(param("bg-image2"));
         const OXMAttrMap size {{"imageWidth", document.m_width}, {"imageHeight", document.m_height}};
         const std::int32_t screens = document.m_screenCount;
 

@@ -818,6 +818,32 @@ TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
     EXPECT_EQ(fileText(file), original);
 }
 
+TEST_F(ZAMDocumentRoadTest, AThousandPagesOpenNineHundredNinetyNineWithThePartialReadAlert)
+{
+    auto saved = whiteboard();
+    saved->saveDocument();
+    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    const std::size_t start = content.find("<zam:page");
+    const std::size_t end = content.rfind("</zam>");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_EQ(saved->countPages(), 1u);
+    const std::string page = content.substr(start, end - start);
+    std::string pages;
+    for (int i = 0; i < 1000; ++i)
+        pages += page;
+    content.replace(start, end - start, pages);
+    const fs::path file = folder() / "thousand.zam";
+    testkit::ZipBuilder().addFile("data/content.xml", content).writeTo(file.string());
+
+    Opened opened = open(file);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 3010);
+    EXPECT_EQ(opened.document->countPages(), 999u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
+    // Bound to no file: a save asks for a place instead of writing 999 pages over the 1000.
+    EXPECT_FALSE(opened.document->savedFileURL());
+}
+
 TEST_F(ZAMDocumentRoadTest, DestroyingADocumentRemovesOnlyItsOwnIdleTools)
 {
     auto first = whiteboard();

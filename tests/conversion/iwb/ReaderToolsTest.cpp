@@ -160,10 +160,12 @@ TEST(ReaderToolsTest, DeepNestingIsRefusedBeforeParsing)
     // Self-closing tags, comments, CDATA and quoted ">" do not count as levels.
     std::string flat = "<r>";
     for (int i = 0; i < 1000; ++i) {
-        flat += "<e a=\"<x>\"/><!-- <c> --><![CDATA[<d>]]>";
+        flat += "<e a=\"x>\"/><!-- <c> --><![CDATA[<d>]]>";
     }
     EXPECT_NO_THROW(parse(flat + "</r>"));
-    EXPECT_THROW(parse("<r><unclosed"), pt::xml_parser_error);
+    // Refused by the well-formedness check before the tree is read.
+    EXPECT_THROW(parse("<r><unclosed"), std::runtime_error);
+    EXPECT_THROW(parse("<r><e a=\"<x>\"/></r>"), std::runtime_error);
 }
 
 TEST(ReaderToolsTest, SpanNestingDepthCountsSpansOnly)
