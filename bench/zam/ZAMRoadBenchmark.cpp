@@ -3,9 +3,10 @@
 //
 // The roads hand their work to worker threads, so the times are wall times. The peak memory of each
 // run is the process's resident high-water mark, set back to what is resident right before the run
-// (for a save that includes the document being saved). Run with QT_QPA_PLATFORM=offscreen; the PDF
-// plug-in is loaded from the "resources" folder beside the program. For peaks free of what earlier runs
-// left in the heap, run each benchmark in a process of its own (--benchmark_filter).
+// (for a save that includes the document being saved), once the documents of earlier runs are gone.
+// Run with QT_QPA_PLATFORM=offscreen; the PDF plug-in is loaded from the "resources" folder beside the
+// program. For peaks free of what earlier runs left in the heap, run each benchmark in a process of its
+// own (--benchmark_filter).
 
 #include "bench/common/LargeWhiteboard.h"
 
@@ -17,12 +18,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,9 +44,32 @@ QGuiApplication& application()
     return app;
 }
 
+// The documents of earlier runs. A document's last holders can be a result delivery thread or a hand-off
+// to the main thread that runs only when the main thread handles its events; a run starts once they are gone,
+// so that its peak holds no document of the run before.
+std::vector<std::weak_ptr<ZAMDocument>>& earlierDocuments()
+{
+    static std::vector<std::weak_ptr<ZAMDocument>> documents;
+    return documents;
+}
+
+void letEarlierDocumentsGo()
+{
+    auto& documents = earlierDocuments();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::any_of(documents.begin(), documents.end(), [](const auto& document) { return !document.expired(); }) &&
+        std::chrono::steady_clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    documents.clear();
+}
+
 std::shared_ptr<ZAMDocument> largeDocument(int pages)
 {
-    return bench::largeWhiteboard(pages, kStrokesPerPage, kPointsPerStroke);
+    auto document = bench::largeWhiteboard(pages, kStrokesPerPage, kPointsPerStroke);
+    earlierDocuments().push_back(document);
+    return document;
 }
 
 fs::path benchFolder()
@@ -68,6 +95,7 @@ fs::path archiveFor(int pages)
         return archive;
     platform::Error saveError;
     largeDocument(pages)->saveToURLOfTypeForSaveOperation(archive, "ZAM", ZAMSaveAsOperation, &saveError);
+    letEarlierDocumentsGo();
     return archive;
 }
 
@@ -112,6 +140,7 @@ void measure(benchmark::State& state, const char* road, Prepare prepare, Operati
     double peak = 0.0;
     double total = 0.0;
     for (auto _ : state) {
+        letEarlierDocumentsGo();
         auto input = prepare(pages);
         resetPeakMemory();
         const auto begin = std::chrono::steady_clock::now();
@@ -136,6 +165,7 @@ void measure(benchmark::State& state, const char* road, Prepare prepare, Operati
 std::shared_ptr<ZAMDocument> openedDocument(const fs::path& archive, int pages)
 {
     auto document = std::make_shared<ZAMDocument>();
+    earlierDocuments().push_back(document);
     platform::Error error;
     if (!document->initWithContentsOfURLOfType(archive, "ZAM", &error) ||
         document->countPages() != static_cast<std::uint64_t>(pages))
@@ -201,6 +231,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    letEarlierDocumentsGo();
     benchmark::Shutdown();
     printSummary();
     // The saved and exported files go; the archives to open stay for the next run.
