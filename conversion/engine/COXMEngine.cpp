@@ -7,11 +7,11 @@
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace fs = boost::filesystem;
@@ -25,7 +25,7 @@ constexpr std::uint64_t kCheckFailureDelay = 100;
 
 std::string engineName(const std::string& operation)
 {
-    return (boost::format("%1%::%2%()") % "COXMEngine" % operation).str();
+    return OXMFormat("%1%::%2%()", "COXMEngine", operation);
 }
 
 // The one conversion of the process: a ticket holds the gate until it is left or goes.
@@ -74,7 +74,7 @@ std::unique_ptr<CBaseConverter> converterFor(const fs::path& fileName)
     const fs::path extension = fileName.extension();
     std::unique_ptr<CBaseConverter> converter = COXMConverterTable::createConverter(extension.string());
     if (!converter) {
-        throw std::runtime_error((boost::format("invalid file extention %1%") % extension).str());
+        throw std::runtime_error(OXMFormat("invalid file extention %1%", extension));
     }
     return converter;
 }
@@ -185,9 +185,9 @@ void COXMEngine::start(const std::string& operation, bool forImport)
     const std::string name = engineName(operation);
     try {
         if (forImport) {
-            OXMLogInfo((boost::format("%1% src:%2% dst:%3%") % name % m_readSrcPath % getDataPath()).str());
+            OXMLogInfo(OXMFormat("%1% src:%2% dst:%3%", name, m_readSrcPath, getDataPath()));
         } else {
-            OXMLogInfo((boost::format("%1% src:%2% dst:%3%") % name % getDataPath() % m_writeDstPath).str());
+            OXMLogInfo(OXMFormat("%1% src:%2% dst:%3%", name, getDataPath(), m_writeDstPath));
         }
         if (!OXMToolsIsValidate()) {
             throw std::runtime_error("OXMToolsIsValidate() returns invalidate.");
