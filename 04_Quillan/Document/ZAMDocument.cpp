@@ -1,9 +1,8 @@
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMMainThreadCalls.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -64,13 +63,17 @@ void ZAMCameraWindowControlling::setSharedWindowController(ZAMCameraWindowContro
     sharedCameraWindow() = controller;
 }
 
-ZAMDocument::ZAMDocument() : m_displayName(kUntitledDocumentName)
+ZAMDocument::ZAMDocument()
+    : m_displayName(kUntitledDocumentName), m_mainThreadCalls(std::make_unique<ZAMMainThreadCalls>(*this))
 {
     setDocumentEditedBeforeExport();
 }
 
 ZAMDocument::~ZAMDocument()
 {
+    // The open or save thread and the engine's conversion end before anything of the document goes.
+    finishRoad();
+    m_oxmEngine.reset();
     for (const auto& controller : m_windowControllers)
         if (controller->document() == this)
             controller->setDocument(nullptr);
@@ -398,16 +401,7 @@ void ZAMDocument::setReadWriteResult(bool result, std::optional<platform::Error>
 
 void ZAMDocument::updateProgressRate(double rate)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), rate] {
-            if (auto strong = document.lock())
-                strong->setProgressRate(rate);
-        },
-        Qt::QueuedConnection);
+    performOnMainThread([rate](ZAMDocument& document) { document.setProgressRate(rate); });
 }
 
 void ZAMDocument::setProgressRate(double rate)
