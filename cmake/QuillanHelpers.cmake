@@ -7,6 +7,15 @@ set(QUILLAN_PCH_Qt6Widgets <QWidget>)
 # Libraries with fewer sources than this build no precompiled header: making it costs more than it saves.
 set(QUILLAN_PCH_MIN_SOURCES 4)
 
+include(QuillanWarnings)
+
+# The environment every test runs in, whatever the caller's: the offscreen Qt platform and the C.UTF-8
+# locale (LC_ALL overrides LANG and every LC_* of the caller; LANGUAGE is dropped). It is the command
+# that starts the test program, for the listing of its tests as for every test, because a property
+# list of gtest_discover_tests cannot carry an ENVIRONMENT of more than one entry.
+set(QUILLAN_TEST_ENVIRONMENT
+  ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen)
+
 # quillan_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT] [PCH <header>... | NO_PCH])
 #   One library target per code folder. The folder itself is the include root of its headers,
 #   and the project root is on the include path so that headers are included as
@@ -20,8 +29,7 @@ function(quillan_add_library target)
   cmake_parse_arguments(ARG "QT;NO_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} quillan_warnings)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
@@ -86,8 +94,7 @@ function(quillan_add_test target)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main quillan_warnings)
   target_compile_definitions(${target} PRIVATE
     QUILLAN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     QUILLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -95,9 +102,9 @@ function(quillan_add_test target)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${QUILLAN_TEST_ENVIRONMENT}")
+  # Parameterised tests are named by their suite's name generator, never by the bytes of their value.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
 endfunction()
 
 # Builds or reuses the precompiled header of a test program (arguments of quillan_add_test in scope).

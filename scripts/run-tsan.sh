@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the given test programs and only the libraries they need with ThreadSanitizer (gcc -fsanitize=thread)
 # into build-tsan/, and runs them, each split into as many parallel shards as there are processors. Without
-# arguments it runs the programs of the threads that exist: the conversion engine's (conversion_engine_tests)
-# and the documents' (quillan_document_tests). Later subsystems with threads of their own add their programs
-# to the default list below.
+# arguments it runs the programs of the threads that exist: the conversion engine's (conversion_engine_tests),
+# the documents' with and without their windows (quillan_document_tests, quillan_document_window_tests) and
+# the pen and touch arrangers' and event handler's (quillan_cursorcontroller_thread_tests). Later subsystems
+# with threads of their own add their programs to the default list below.
 #   scripts/run-tsan.sh                          # the default programs
 #   scripts/run-tsan.sh conversion_engine_tests  # only these
 # A report of ThreadSanitizer fails the run; scripts/tsan-suppressions.txt silences only what Qt's own
@@ -15,7 +16,7 @@ build="$root/build-tsan"
 programs=("$@")
 jobs=${QUILLAN_JOBS:-$(nproc)}
 if [ ${#programs[@]} -eq 0 ]; then
-  programs=(conversion_engine_tests quillan_document_tests)
+  programs=(conversion_engine_tests quillan_document_tests quillan_document_window_tests quillan_cursorcontroller_thread_tests)
 fi
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
@@ -39,9 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 # of libraries loaded later, such as the one of Qt's JPEG plug-in) synchronise in ways ThreadSanitizer
 # cannot see, and the tests depend on none of them.
 export QT_NO_GLIB=1 TZ=UTC GLIBC_TUNABLES=glibc.pthread.stack_cache_size=0
-# QProcess (the tests' PDF tools) starts its children with a vfork-like clone that ThreadSanitizer takes for a
-# fork of the test program itself; the children only exec.
-export TSAN_OPTIONS="suppressions=$root/scripts/tsan-suppressions.txt die_after_fork=0 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="suppressions=$root/scripts/tsan-suppressions.txt second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
 status=0
 for program in "${programs[@]}"; do
   executable=$(find "$build/tests" -type f -name "$program" -perm -u+x | head -n 1)

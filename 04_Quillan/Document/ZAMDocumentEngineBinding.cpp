@@ -5,7 +5,7 @@
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMMainThreadCalls.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv2/CDZV2Converter.h"
@@ -244,7 +244,7 @@ void ZAMDocument::finishRoad()
 
 void ZAMDocument::runProgressLoop(bool forOpening, std::function<void()> road)
 {
-    m_progressWindow = std::make_shared<ZAMProgress>();
+    m_progressWindow = makeProgressWindow();
     if (forOpening)
         m_progressWindow->setProgressTypeOpenDocument();
     else

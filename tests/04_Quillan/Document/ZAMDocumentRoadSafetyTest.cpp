@@ -7,7 +7,7 @@
 #include "NativeContentSamples.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMTools.h"
@@ -16,10 +16,10 @@
 #include "conversion/testkit/ScopedLocale.h"
 #include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 #include "outside/folimo/PdfTools.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,12 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace document_test;
-
-class RecordingAlerts : public ZAMDocumentRoadServices {
-public:
-    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
-    std::vector<std::string> shown;
-};
 
 class ZAMDocumentRoadSafetyTest : public ::testing::Test {
 protected:
@@ -176,11 +170,11 @@ std::vector<std::string> sortedEntries(const fs::path& package)
 // The text of one entry of the package (through unzip); empty when it cannot be read.
 std::string zipEntryText(const fs::path& package, const std::string& entry)
 {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", QString::fromStdString(package.string()), QString::fromStdString(entry)});
-    if (!unzip.waitForFinished(60000) || unzip.exitCode() != 0)
+    std::string text;
+    if (testkit::runCommand(
+            "unzip -p " + testkit::shellQuote(package.string()) + " " + testkit::shellQuote(entry), &text) != 0)
         return {};
-    return unzip.readAllStandardOutput().toStdString();
+    return text;
 }
 
 // A ".dzv2" page whose one rectangle stands at x = the page number.
@@ -231,7 +225,7 @@ TEST_F(ZAMDocumentRoadSafetyTest, PackagesOfMoreThanAThousandPagesAreTheSameUnde
     // The same packages (a ".dzv2" package holds the first 20 pages).
     EXPECT_TRUE(saveBoth(saveFolder() / "de") == inCLocale);
 
-    // A package of 1002 pages opens in page order with the 999 pages a document holds.
+    // A package of 1002 pages opens in page order with the 999 pages a document holds, as a partial read.
     testkit::ZipBuilder package;
     for (int number = static_cast<int>(kPages); number >= 1; --number) {
         char name[32];
@@ -252,7 +246,7 @@ TEST_F(ZAMDocumentRoadSafetyTest, PackagesOfMoreThanAThousandPagesAreTheSameUnde
         // The 10-point square stands at x = its page number.
         EXPECT_NEAR(graphics[0]->bounds().midX(), static_cast<double>(index + 1) + 5, 0.01) << index;
     }
-    EXPECT_TRUE(alerts.shown.empty());
+    EXPECT_EQ(alerts.shown, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
 }
 
 // --- Threads ----------------------------------------------------------------------------------------
