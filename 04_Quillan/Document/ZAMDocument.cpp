@@ -1,5 +1,4 @@
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMMainThreadCalls.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
@@ -63,8 +62,7 @@ void ZAMCameraWindowControlling::setSharedWindowController(ZAMCameraWindowContro
     sharedCameraWindow() = controller;
 }
 
-ZAMDocument::ZAMDocument()
-    : m_displayName(kUntitledDocumentName), m_mainThreadCalls(std::make_unique<ZAMMainThreadCalls>(*this))
+ZAMDocument::ZAMDocument() : m_displayName(kUntitledDocumentName)
 {
     setDocumentEditedBeforeExport();
 }

@@ -38,7 +38,6 @@
 class COXMEngine;
 class COXMTools;
 class ZAMEngineResult;
-class ZAMMainThreadCalls;
 class ZAMPreferenceManager;
 class QPainter;
 class QPrinter;
@@ -392,10 +391,9 @@ private:
     void postWriteResult(bool result, std::optional<platform::Error> error, const std::filesystem::path& url = {},
         const std::string& typeName = {});
     void didEndAsyncReadWrite(bool result, std::optional<platform::Error> error);
-    // Hands a call to the main thread without waiting; dropped when the document has gone.
+    // Hands a call to the main thread without waiting; dropped when the document has gone. Only the main
+    // thread ever holds the document while such a call runs, so the document is never released elsewhere.
     void performOnMainThread(std::function<void(ZAMDocument&)> call);
-    // The calls handed to the main thread (made and released with the document, on the main thread).
-    std::unique_ptr<ZAMMainThreadCalls> m_mainThreadCalls;
 
     std::atomic<std::int32_t> m_oxmProcess {0};
     ZAMEngineToolsOwner m_oxmToolsOwner {{}, &m_oxmProcess};

@@ -4,7 +4,6 @@
 // on behind the progress window.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMMainThreadCalls.h"
 #include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/dzv/CDZVConverter.h"
@@ -14,6 +13,7 @@
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/native/CZAMConverter.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
@@ -210,7 +210,10 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
 
 void ZAMDocument::performOnMainThread(std::function<void(ZAMDocument&)> call)
 {
-    m_mainThreadCalls->post(std::move(call));
+    platform::postToMainThread([document = weak_from_this(), call = std::move(call)] {
+        if (auto strong = document.lock())
+            call(*strong);
+    });
 }
 
 void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Error> error)

@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
 #include "base/FileReplacement.h"
+#include "platform/foundation/Bundle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -105,11 +106,7 @@ ZAMPDFWriter::~ZAMPDFWriter()
 
 std::filesystem::path ZAMPDFWriter::mainBundleResourcesFolder()
 {
-    std::error_code failed;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed)
-        return {};
-    return executable.parent_path() / "resources";
+    return platform::mainBundleResourcesFolder();
 }
 
 void ZAMPDFWriter::loadLibrary()

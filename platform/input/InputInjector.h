@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/foundation/ScopedInstallation.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+
+// Modifier flags of synthesized and received key and mouse events.
+namespace EventModifierFlag {
+inline constexpr std::uint64_t Shift = 0x20000;
+inline constexpr std::uint64_t Control = 0x40000;
+// Alt: the Option key of the original design.
+inline constexpr std::uint64_t Alternate = 0x80000;
+// Super (the Windows key): the Command key of the original design.
+inline constexpr std::uint64_t Command = 0x100000;
+inline constexpr std::uint64_t Function = 0x800000;
+// Shift, Control, Alt and Super.
+inline constexpr std::uint64_t KeyModifiers = Shift | Control | Alternate | Command;
+} // namespace EventModifierFlag
+
+// Synthesized input for other programs and our own windows. Keys are given in the system's
+// key-code vocabulary (the virtual key codes the application's parts use: 116 Page Up, 121 Page
+// Down, 53 Escape, 0 "a", ...; see InputInjectorKeyCodes.h). The real injector posts through XTest
+// to the X server; tests install a RecordingInputInjector. Any thread.
+class InputInjector {
+public:
+    virtual ~InputInjector() = default;
+
+    // Posts one key press or release with the modifiers of `flags` held for it (Shift, Control,
+    // Alt, Super; other bits are ignored). False when the key has no counterpart on the keyboard
+    // or nothing could be posted.
+    virtual bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) = 0;
+
+    // The injector in use: the one installed (XTest in the application), else one that posts
+    // nothing and answers false.
+    static InputInjector& shared();
+    static void setShared(InputInjector* injector);
+};
+
+// Records what it is asked to post, in order.
+class RecordingInputInjector : public InputInjector {
+public:
+    struct KeyEvent {
+        std::uint16_t keyCode = 0;
+        bool down = false;
+        std::uint64_t flags = 0;
+        friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+    };
+
+    bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
+    std::vector<KeyEvent> keyEvents() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<KeyEvent> m_keyEvents;
+};
+
+// Installs a injector as InputInjector::shared() for the lifetime of the object.
+using ScopedInputInjector = ScopedInstallation<InputInjector, &InputInjector::setShared>;
+
+} // namespace platform
