@@ -2,6 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread chrono log log_setup date_time atomic regex)
 find_package(ZLIB REQUIRED)
+find_package(EXPAT REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 # Short fixed-time fuzz runs first, so that CTest's summary closes the output.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then "$root/scripts/run-fuzz.sh"; fi
+# The programs of threaded code again under ThreadSanitizer.
+if [ -x "$root/scripts/run-tsan.sh" ]; then "$root/scripts/run-tsan.sh"; fi
 cd "$root/build"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -40,13 +40,11 @@ void QuillanApplication::showAllWindows()
 {
     if (!m_hiddenWindows)
         return;
-    const auto hidden = std::exchange(m_hiddenWindows, std::nullopt);
+    const auto hidden = platform::existingWindows(*std::exchange(m_hiddenWindows, std::nullopt));
     // Back-most first, so the front-most ends in front; each keeps its place even when ordering it
     // front would move it.
-    for (auto it = hidden->rbegin(); it != hidden->rend(); ++it) {
-        const auto window = it->lock();
-        if (!window)
-            continue;
+    for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) {
+        const std::shared_ptr<Window>& window = *it;
         const platform::Point origin = window->frame().origin;
         window->orderFront();
         if (!(window->frame().origin == origin))
@@ -86,11 +84,7 @@ std::optional<std::vector<std::shared_ptr<Window>>> QuillanApplication::hiddenWi
 {
     if (!m_hiddenWindows)
         return std::nullopt;
-    std::vector<std::shared_ptr<Window>> windows;
-    for (const auto& entry : *m_hiddenWindows)
-        if (auto window = entry.lock())
-            windows.push_back(std::move(window));
-    return windows;
+    return platform::existingWindows(*m_hiddenWindows);
 }
 
 // --- Activation ---------------------------------------------------------------------------------------

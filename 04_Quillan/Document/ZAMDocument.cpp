@@ -2,8 +2,6 @@
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -398,16 +396,7 @@ void ZAMDocument::setReadWriteResult(bool result, std::optional<platform::Error>
 
 void ZAMDocument::updateProgressRate(double rate)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), rate] {
-            if (auto strong = document.lock())
-                strong->setProgressRate(rate);
-        },
-        Qt::QueuedConnection);
+    performOnMainThread([rate](ZAMDocument& document) { document.setProgressRate(rate); });
 }
 
 void ZAMDocument::setProgressRate(double rate)

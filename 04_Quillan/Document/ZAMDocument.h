@@ -36,7 +36,7 @@ class COXMTools;
 class ZAMPreferenceManager;
 class QPainter;
 class QPrinter;
-class ZAMProgress;
+class ZAMProgressLoop;
 
 // Document kinds (docType).
 enum ZAMDocumentType : std::int32_t {
@@ -164,7 +164,6 @@ public:
     // For a document saved or read in a document format (4 to 7): the display name becomes the
     // file's name, and a whiteboard's title follows it. For other types nothing happens.
     void setFileURL(std::filesystem::path url) override;
-    const std::string& defaultSaveName() const { return m_defaultSaveName; }
     void setDefaultSaveName(std::string name) { m_defaultSaveName = std::move(name); }
     // The saved URL becomes the file's folder and name without extension.
     void setInternalFileURL(const std::filesystem::path& url);
@@ -180,7 +179,6 @@ public:
     // After a save panel of an export (save operation 2): clears the change count when the
     // document was not edited before the export.
     void revertToDocumentEditedBeforExport();
-    std::uint64_t saveOperationType() const { return m_saveOperationType; }
     void setSaveOperationType(std::uint64_t type) { m_saveOperationType = type; }
 
     // --- State of the open and save roads -------------------------------------------------------
@@ -262,6 +260,7 @@ public:
     std::filesystem::path imageFilePathForURL(const std::filesystem::path& url, std::uint64_t pageNumber) const;
     // Printing with the shared print settings (landscape unless the user changes them); the
     // completion gets the document and whether the sheets were printed / the layout confirmed.
+    // Defined with the print panels in quillan_document_window (Qt Print Support).
     using PrintCompletion = std::function<void(ZAMDocument&, bool)>;
     static QPrinter& printInfo();
     void printDocumentWithSettingsShowPrintPanel(bool showPrintPanel, const PrintCompletion& didPrint);
@@ -333,8 +332,12 @@ public:
     void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder);
     void saveFileFormatDidChange(ZAMSavePanel& panel);
     std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename, bool confirmed);
-    // Makes the save panels; a file dialog unless replaced (tests answer a fake).
+    // The windows of the roads: what makes the save panels and the progress windows. Until a window
+    // library installs its own (the document controller installs the file dialog and the progress
+    // window of quillan_document_window), a save panel is cancelled at once and the progress loop
+    // runs without a window; tests install fakes. None restores those defaults.
     static void setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory);
+    static void setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory);
 
     // The alert key of an error code, none for 0 and 3012; shows it (nothing for none).
     static std::optional<std::string> alertMessageIDForErrorCode(long code);
@@ -352,7 +355,7 @@ public:
     std::int32_t oxmProcess() const { return m_oxmProcess; }
     COXMEngine* oxmEngine() const { return m_oxmEngine.get(); }
     // The progress window of the open or save under way, none at rest.
-    ZAMProgress* progressWindow() const { return m_progressWindow.get(); }
+    ZAMProgressLoop* progressWindow() const { return m_progressWindow.get(); }
 
 private:
     struct ZAMSavePanelSession;
@@ -366,6 +369,7 @@ private:
     void didSaveDocumentWithoutCheck(std::uint64_t operation, ZAMDocumentCompletion completion);
     void measureWhiteboardSaved();
     void runProgressLoop(bool forOpening, const std::function<void()>& start);
+    static std::shared_ptr<ZAMProgressLoop> makeProgressWindow();
     void asyncReadFromURL(const std::filesystem::path& url);
     void asyncWriteFromURL(const std::filesystem::path& url, const std::string& typeName);
     bool writeFileToURL(const std::filesystem::path& url, platform::Error* error);
@@ -377,7 +381,7 @@ private:
     std::atomic<std::int32_t> m_oxmProcess {0};
     ZAMEngineToolsOwner m_oxmToolsOwner {{}, &m_oxmProcess};
     std::shared_ptr<COXMEngine> m_oxmEngine;
-    std::shared_ptr<ZAMProgress> m_progressWindow;
+    std::shared_ptr<ZAMProgressLoop> m_progressWindow;
     std::optional<std::filesystem::path> m_absoluteURL;
     std::string m_typeName;
     std::string m_saveFileName;

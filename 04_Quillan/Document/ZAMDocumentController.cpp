@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentWindows.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/ProductIdentity.h"
@@ -121,6 +122,7 @@ ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServic
     if (!sharedController()) {
         sharedController() = this;
         ZAMDocumentControllerServices::setShared(this);
+        ZAMUseDocumentWindows();
     }
 }
 

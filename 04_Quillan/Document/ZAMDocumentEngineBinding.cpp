@@ -3,7 +3,7 @@
 // outcome of a save or an open.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv2/CDZV2Converter.h"
@@ -12,11 +12,11 @@
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/native/CZAMConverter.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QScreen>
 #include <QSysInfo>
 
@@ -165,16 +165,10 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
 
 void ZAMDocument::performOnMainThread(std::function<void(ZAMDocument&)> call)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), call = std::move(call)] {
-            if (auto strong = document.lock())
-                call(*strong);
-        },
-        Qt::QueuedConnection);
+    platform::postToMainThread([document = weak_from_this(), call = std::move(call)] {
+        if (auto strong = document.lock())
+            call(*strong);
+    });
 }
 
 void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Error> error)
@@ -187,7 +181,7 @@ void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Erro
 
 void ZAMDocument::runProgressLoop(bool forOpening, const std::function<void()>& start)
 {
-    m_progressWindow = std::make_shared<ZAMProgress>();
+    m_progressWindow = makeProgressWindow();
     if (forOpening)
         m_progressWindow->setProgressTypeOpenDocument();
     else

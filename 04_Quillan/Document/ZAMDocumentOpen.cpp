@@ -2,7 +2,7 @@
 // native reader builds the pages from it, and the main thread waits behind the progress window.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/engine/COXMEngine.h"
 

@@ -3,8 +3,7 @@
 // save question when an edited document closes.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
-#include "04_Quillan/Document/ZAMSavePanel.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
@@ -151,6 +150,33 @@ std::function<std::unique_ptr<ZAMSavePanel>()>& savePanelFactory()
     return factory;
 }
 
+std::function<std::shared_ptr<ZAMProgressLoop>()>& progressWindowFactory()
+{
+    static std::function<std::shared_ptr<ZAMProgressLoop>()> factory;
+    return factory;
+}
+
+// The save panel of documents without a window library: it keeps what it is told and is cancelled
+// at once.
+class ZAMCancelledSavePanel : public ZAMSavePanel {
+public:
+    void setAccessory(const std::string&, const std::vector<std::string>&, int selected) override
+    {
+        m_selected = selected;
+    }
+    int selectedAccessoryIndex() const override { return m_selected; }
+    void setDirectory(const fs::path& folder) override { m_folder = folder; }
+    fs::path directory() const override { return m_folder; }
+    void setNameFieldStringValue(const std::string& name) override { m_name = name; }
+    std::string nameFieldStringValue() const override { return m_name; }
+    std::optional<fs::path> runModal(ZAMSavePanelDelegate&) override { return std::nullopt; }
+
+private:
+    int m_selected = 0;
+    fs::path m_folder;
+    std::string m_name;
+};
+
 ZAMDocumentRoadServices& roadServices()
 {
     return ZAMDocumentRoadServices::shared();
@@ -197,6 +223,16 @@ void ZAMDocumentControllerServices::setShared(ZAMDocumentControllerServices* ser
 void ZAMDocument::setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory)
 {
     savePanelFactory() = std::move(factory);
+}
+
+void ZAMDocument::setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory)
+{
+    progressWindowFactory() = std::move(factory);
+}
+
+std::shared_ptr<ZAMProgressLoop> ZAMDocument::makeProgressWindow()
+{
+    return progressWindowFactory() ? progressWindowFactory()() : std::make_shared<ZAMProgressLoop>();
 }
 
 // --- Entry points and the save decision ----------------------------------------------------------------
@@ -436,7 +472,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
 {
     m_processing = true;
     std::unique_ptr<ZAMSavePanel> panel =
-        savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMFileDialogSavePanel>();
+        savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMCancelledSavePanel>();
     m_saveOperationType = operation;
     ZAMSavePanelSession session;
     session.document = this;

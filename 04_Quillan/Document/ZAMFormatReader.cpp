@@ -19,11 +19,12 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "04_Quillan/Graphic/ZAMVideo.h"
 
-#include "platform/foundation/FileAccess.h"
 #include "platform/graphics/ContentArchiving.h"
 #include "platform/graphics/RichText.h"
 
-#include <QByteArray>
+#include "conversion/framework/OXMXMLCheck.h"
+
+#include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -483,9 +484,12 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& a
 
 // --- The parse ------------------------------------------------------------------------------------
 
-void ZAMFormatConverter::putError(long code)
+void ZAMFormatConverter::putError(long code, std::string description)
 {
-    std::string description;
+    if (!description.empty()) {
+        m_error = platform::makeError(kConvertFromZAMFormatErrorDomain, code, std::move(description));
+        return;
+    }
     switch (code) {
     case UnsupportedVersionError: description = "unsupported version of the native content"; break;
     case NoContentFileError: description = "the native folder has no readable content.xml"; break;
@@ -497,6 +501,9 @@ void ZAMFormatConverter::putError(long code)
             description += "; IllegalGraphicItem: " + joined(m_illegalGraphicItem);
         if (!m_invalidSettingValue.empty())
             description += "; InvalidSettingValue: " + joined(m_invalidSettingValue);
+        if (m_skippedPageCount > 0)
+            description += "; pages not opened beyond the " + std::to_string(kMaxPageCount) +
+                " a document holds: " + std::to_string(m_skippedPageCount);
         break;
     }
     default: break;
@@ -511,6 +518,8 @@ Value::Dictionary ZAMFormatConverter::errorUserInfo() const
         info[kIllegalGraphicItemKey] = namesValue(m_illegalGraphicItem);
     if (!m_invalidSettingValue.empty())
         info[kInvalidSettingValueKey] = namesValue(m_invalidSettingValue);
+    if (m_skippedPageCount > 0)
+        info[kSkippedPageCountKey] = Value(m_skippedPageCount);
     return info;
 }
 
@@ -546,14 +555,19 @@ bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::E
 
 bool ZAMFormatConverter::parse(const fs::path& file)
 {
-    platform::Error readError;
-    const auto bytes = platform::readFileContents(file, &readError);
-    if (!bytes) {
+    // A file beyond the cap of the conversion core is no document; the text is streamed from the file.
+    std::error_code sizeError;
+    const auto size = fs::file_size(file, sizeError);
+    if (!sizeError && size >= kOXMMaximumXMLFileSize) {
+        putError(SyntaxError, "content.xml is larger than any document");
+        return false;
+    }
+    QFile content(QString::fromStdString(file.string()));
+    if (!content.open(QIODevice::ReadOnly)) {
         putError(NoContentFileError);
         return false;
     }
-    QXmlStreamReader reader(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+    QXmlStreamReader reader(&content);
     reader.setNamespaceProcessing(false);
     didStartDocument();
     Attributes attributes;
@@ -596,6 +610,7 @@ void ZAMFormatConverter::didStartDocument()
     } else {
         m_processedRow = 0;
         m_status = 0;
+        m_skippedPageCount = 0;
         m_openElements.clear();
         m_grouping.reset();
         m_opeChildGraphics.clear();
@@ -611,7 +626,7 @@ void ZAMFormatConverter::didEndDocument()
         putError(InvalidFileError);
     if (!hasError()) {
         m_status = 4;
-        if (!m_illegalGraphicItem.empty() || !m_invalidSettingValue.empty())
+        if (!m_illegalGraphicItem.empty() || !m_invalidSettingValue.empty() || m_skippedPageCount > 0)
             putError(PartlyReadError);
     } else {
         m_status = 5;
@@ -714,8 +729,13 @@ std::optional<platform::Image> ZAMFormatConverter::bgImageFromPath(std::string_v
 
 void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Attributes& attributes)
 {
-    if (name != Element::page || m_pageCount >= kMaxPageCount)
+    if (name != Element::page)
         return;
+    if (m_pageCount >= kMaxPageCount) {
+        // The pages read stay; the open reports the rest as not read.
+        ++m_skippedPageCount;
+        return;
+    }
     auto page = std::make_shared<ZAMPage>(m_document);
     const std::string* bgColor = find(attributes, "bg-color");
     const std::string* bgType = find(attributes, "bg-type");

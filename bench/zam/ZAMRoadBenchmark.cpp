@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 
@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 constexpr int kPages = 100;
 constexpr int kStrokesPerPage = 500;
 
-QApplication& application()
+QGuiApplication& application()
 {
     static int argc = 1;
     static char name[] = "quillan_bench_zam";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static QGuiApplication app(argc, argv);
     return app;
 }
 

@@ -19,6 +19,7 @@
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
@@ -41,22 +42,6 @@ bool isPageFile(const fs::path& entry)
     return entry.extension() == ".svg" && !fs::is_directory(entry);
 }
 
-// Empties "process1" and "process2" when a pipeline ends, by return or by error.
-struct WorkingFoldersCleanup {
-    const CBaseConverter& converter;
-    ~WorkingFoldersCleanup()
-    {
-        try {
-            for (const auto& folder : {converter.getUnzipDstPath(), converter.getConvertToZAMDstPath()}) {
-                boost::system::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } catch (const std::exception& error) {
-            OXMLogException(OXMLogName(converter, "emptyWorkingFolders"), error);
-        }
-    }
-};
-
 } // namespace
 
 CDZVConverter::CDZVConverter() = default;
@@ -70,18 +55,6 @@ CDZVConverter::~CDZVConverter()
 {
     CXMLReaderFactory::terminateReaderFactory();
     CXMLWriterFactory::terminateWriterFactory();
-}
-
-bool CDZVConverter::readProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::readProcess();
-}
-
-bool CDZVConverter::writeProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::writeProcess();
 }
 
 // Reading
@@ -206,6 +179,7 @@ std::vector<fs::path> CDZVConverter::pageFilesInReadingOrder(const fs::path& fol
 
 void CDZVConverter::readPageFile(const fs::path& file, boost::property_tree::ptree& tree)
 {
+    OXMCheckXMLFileSize(file);
     if (!hasXMLTag(file)) {
         throw std::runtime_error("xml file error");
     }

@@ -18,7 +18,7 @@ std::string CDZV2BGImageWriter::getElementId() const
 
 bool CDZV2BGImageWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         CXMLDocument* document = page.m_parentDocument;
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
@@ -48,7 +48,7 @@ bool CDZV2BGImageWriter::convertFromNative()
 
 bool CDZV2BGImageWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("image", DZV2AttributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
         return true;
     });

@@ -143,6 +143,29 @@ void replaceFileAtomically(const fs::path& package, const fs::path& requestedTar
     }
 }
 
+// Removes "process1" and "process2" when a pipeline ends, by return or by error: what they hold (an unpacked
+// package, a build in between, perhaps decrypted pages) is of no use afterwards.
+class WorkingFoldersCleanup {
+public:
+    explicit WorkingFoldersCleanup(const CBaseConverter& converter) : m_converter(converter) {}
+    WorkingFoldersCleanup(const WorkingFoldersCleanup&) = delete;
+    WorkingFoldersCleanup& operator=(const WorkingFoldersCleanup&) = delete;
+    ~WorkingFoldersCleanup()
+    {
+        try {
+            for (const auto& folder : {m_converter.getUnzipDstPath(), m_converter.getConvertToZAMDstPath()}) {
+                boost::system::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        } catch (const std::exception& error) {
+            OXMLogException(OXMLogName(m_converter, "emptyWorkingFolders"), error);
+        }
+    }
+
+private:
+    const CBaseConverter& m_converter;
+};
+
 } // namespace
 
 CBaseConverter::CBaseConverter()
@@ -168,12 +191,14 @@ fs::path CBaseConverter::workingPath() const
 
 bool CBaseConverter::readProcess()
 {
+    const WorkingFoldersCleanup cleanup {*this};
     return OXMLoggedStep(OXMLogName(*this, "readProcess"),
         [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
 }
 
 bool CBaseConverter::writeProcess()
 {
+    const WorkingFoldersCleanup cleanup {*this};
     // A step that answers false ends the export before the target is touched.
     return OXMLoggedStep(OXMLogName(*this, "writeProcess"),
         [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });

@@ -9,6 +9,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/framework/OXMStringUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 
 namespace pt = boost::property_tree;
 
@@ -148,6 +149,8 @@ void readXMLFile(const boost::filesystem::path& file, pt::ptree& tree)
     if (!stream) {
         throw pt::xml_parser::xml_parser_error("cannot open file", file.string(), 0);
     }
+    OXMCheckXMLFileSize(file);
+    OXMCheckWellFormedXML(stream);
     stream.imbue(std::locale::classic());
     pt::read_xml(stream, tree);
 }

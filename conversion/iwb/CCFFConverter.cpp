@@ -14,6 +14,7 @@
 #include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFWriterFactory.h"
 #include "conversion/iwb/CFFContentWriter.h"
@@ -97,6 +98,7 @@ bool CCFFConverter::convertToZAM_Refactor()
         const ScopeExit reset {[this] { clearQueues(); }};
         const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
         const fs::path content = source / "content.xml";
+        OXMCheckXMLFileSize(content);
         if (!hasXMLTag(content)) {
             throw std::runtime_error("xml file error");
         }
@@ -138,6 +140,8 @@ bool CCFFConverter::convertFromZAM()
 bool CCFFConverter::convertFromZAM_Refactor()
 {
     const std::string name = OXMLogName(*this, "convertFromZAM_Refactor");
+    // Identifiers of the direct export start again with every export.
+    m_annotationCount = 0;
     try {
         return OXMLoggedStep(name, [this] {
             const fs::path native = getWriteSrcPath();

@@ -12,6 +12,7 @@
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
@@ -107,6 +108,8 @@ bool CZAMConverter::unzip()
         if (!fs::exists(fs::symlink_status(content, ignored))) {
             throw std::runtime_error((boost::format("file not exists:%1%") % content.string()).str());
         }
+        // The archive's content goes to the application's reader as it is: it must be whole XML.
+        OXMCheckXMLFile(content);
         return true;
     });
 }
@@ -271,7 +274,7 @@ bool CZAMConverter::copyElement(const pt::ptree& source, pt::ptree& element)
                 }
             }
         }
-        element = std::move(collected);
+        element.swap(collected);
         return true;
     });
 }
@@ -290,7 +293,7 @@ bool CZAMConverter::copyImageElement(const pt::ptree& source, pt::ptree& element
             }
         }
         if (result) {
-            element = std::move(collected);
+            element.swap(collected);
         }
         return result;
     });

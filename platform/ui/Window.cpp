@@ -187,13 +187,18 @@ void Window::setAlphaValue(double alpha)
     apply(Aspect::Alpha);
 }
 
+std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows)
+{
+    std::vector<std::shared_ptr<Window>> existing;
+    for (const auto& entry : windows)
+        if (auto window = entry.lock())
+            existing.push_back(std::move(window));
+    return existing;
+}
+
 std::vector<std::shared_ptr<Window>> Window::childWindows() const
 {
-    std::vector<std::shared_ptr<Window>> children;
-    for (const auto& child : m_children)
-        if (auto window = child.lock())
-            children.push_back(std::move(window));
-    return children;
+    return existingWindows(m_children);
 }
 
 void Window::addChildWindow(Window& child)

@@ -172,4 +172,7 @@ private:
     std::unique_ptr<PenAwareNode> m_frameView;
 };
 
+// The windows of a list of weak references that still exist, in the list's order.
+std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows);
+
 } // namespace platform

@@ -52,11 +52,7 @@ void WindowSystem::unregisterWindow(Window& window)
 
 std::vector<std::shared_ptr<Window>> WindowSystem::windows() const
 {
-    std::vector<std::shared_ptr<Window>> all;
-    for (const auto& entry : m_windows)
-        if (auto window = entry.lock())
-            all.push_back(std::move(window));
-    return all;
+    return existingWindows(m_windows);
 }
 
 std::vector<Window*> WindowSystem::stackingBackToFront() const

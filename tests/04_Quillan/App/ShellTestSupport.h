@@ -20,12 +20,11 @@
 #include "platform/ui/ScreenProvider.h"
 #include "platform/ui/WindowSystem.h"
 
-#include "platform/ApplicationEnvironment.h"
+#include "conversion/testkit/ApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <functional>
@@ -36,7 +35,9 @@
 
 namespace shell_test {
 
-inline const auto* const kApplication = addApplicationEnvironment<QApplication>("quillan_app_tests");
+using testkit::processEventsUntil;
+
+inline const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_app_tests");
 
 // What the stand-ins were asked, in order; any thread.
 class Journal {
@@ -471,19 +472,6 @@ protected:
         auto window = windowSystem.createWindow(platform::WindowDescription::make(std::move(classNames), frame));
         window->orderFront();
         return window;
-    }
-
-    // Runs the main thread's event loop until the condition holds (false after 5 s).
-    static bool processEventsUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > 5000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
     }
 
     Journal journal;

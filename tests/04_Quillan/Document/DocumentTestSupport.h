@@ -12,7 +12,10 @@
 
 #include "platform/foundation/TestEnvironment.h"
 
+#include <QGuiApplication>
+#ifdef QUILLAN_WIDGET_TESTS
 #include <QApplication>
+#endif
 
 #include <clocale>
 #include <fstream>
@@ -31,8 +34,12 @@ inline void ensureGuiApplication()
     static int argc = 1;
     static char name[] = "quillan_document_tests";
     static char* argv[] = {name, nullptr};
-    // Widgets for the progress window and the save panel.
+#ifdef QUILLAN_WIDGET_TESTS
+    // Widgets for the windows of the document and its controller.
     static QApplication app(argc, argv);
+#else
+    static QGuiApplication app(argc, argv);
+#endif
 }
 
 // The edit-window controller as a recording fake.

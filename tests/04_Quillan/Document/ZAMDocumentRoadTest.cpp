@@ -5,16 +5,13 @@
 #include "NativeContentSamples.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
-#include "04_Quillan/Document/ZAMSavePanel.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -190,9 +187,9 @@ protected:
         opened.document->setDocType(ZAMDocumentTypeWhiteboard);
         // Looks at the progress window from inside the modal loop.
         QTimer::singleShot(0, [&opened] {
-            ZAMProgress* progress = opened.document->progressWindow();
+            ZAMProgressLoop* progress = opened.document->progressWindow();
             opened.progressShown = progress && progress->isVisible() && progress->isInModalSession() &&
-                progress->message() == "STR_PROGRESS_READING" && !progress->isCancelButtonVisible();
+                progress->messageKey() == "STR_PROGRESS_READING";
         });
         opened.result =
             opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file), &opened.error);
@@ -357,15 +354,6 @@ TEST_F(ZAMDocumentRoadTest, ChooserPositionsMapToTypes)
             ZAMDocument::fileTypeNameFromTypeIndex(type));
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 3), "DZV2");
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 9), "ZAM");
-
-    ZAMFileDialogSavePanel real;
-    real.setAccessory("File type", {"ZAM", "JPG", "BMP"}, 2);
-    EXPECT_EQ(real.selectedAccessoryIndex(), 2);
-    EXPECT_EQ(real.accessoryView()->size(), QSize(440, 60));
-    EXPECT_EQ(real.accessoryView()->label()->geometry(), QRect(20, 20, 160, 20));
-    EXPECT_EQ(real.accessoryView()->popUpButton()->geometry(), QRect(200, 20, 230, 24));
-    real.setDirectory(saveFolder());
-    EXPECT_EQ(real.directory(), saveFolder());
 }
 
 TEST_F(ZAMDocumentRoadTest, AFolderDeletedBeforeTheWriteFailsWithItsAlertForEveryType)
@@ -828,6 +816,32 @@ TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
     partial.document->saveDocument();
     EXPECT_EQ(panel.panels, 1);
     EXPECT_EQ(fileText(file), original);
+}
+
+TEST_F(ZAMDocumentRoadTest, AThousandPagesOpenNineHundredNinetyNineWithThePartialReadAlert)
+{
+    auto saved = whiteboard();
+    saved->saveDocument();
+    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    const std::size_t start = content.find("<zam:page");
+    const std::size_t end = content.rfind("</zam>");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_EQ(saved->countPages(), 1u);
+    const std::string page = content.substr(start, end - start);
+    std::string pages;
+    for (int i = 0; i < 1000; ++i)
+        pages += page;
+    content.replace(start, end - start, pages);
+    const fs::path file = folder() / "thousand.zam";
+    testkit::ZipBuilder().addFile("data/content.xml", content).writeTo(file.string());
+
+    Opened opened = open(file);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 3010);
+    EXPECT_EQ(opened.document->countPages(), 999u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
+    // Bound to no file: a save asks for a place instead of writing 999 pages over the 1000.
+    EXPECT_FALSE(opened.document->savedFileURL());
 }
 
 TEST_F(ZAMDocumentRoadTest, DestroyingADocumentRemovesOnlyItsOwnIdleTools)

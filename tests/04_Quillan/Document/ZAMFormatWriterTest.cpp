@@ -274,15 +274,21 @@ TEST_F(ZAMFormatWriterTest, AFolderThatCannotBeWrittenGivesTheFileErrors)
     EXPECT_EQ(error.domain, "ConvertFromZAMDocument");
     EXPECT_EQ(error.code, 3002);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::remove(folder());
-    fs::create_directories(folder());
-    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
-    ZAMFormatConverter readOnly(std::nullopt, folder(), nullptr);
-    EXPECT_FALSE(readOnly.convertFromZAMDocument(*document, &error));
-    EXPECT_EQ(error.code, 3000);
-    fs::permissions(folder(), fs::perms::owner_all);
+    // A folder without write permission: its user is bound by it.
+    ScratchFolder scratch {"quillan-read-only"};
+    const fs::path readOnlyFolder = scratch.path() / "data";
+    fs::create_directories(readOnlyFolder);
+    fs::permissions(readOnlyFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_TRUE(runAsUnprivilegedUser(scratch.path(), [&]() -> std::string {
+        ZAMFormatConverter readOnly(std::nullopt, readOnlyFolder, nullptr);
+        platform::Error failure;
+        if (readOnly.convertFromZAMDocument(*document, &failure))
+            return "a folder that cannot be written was written";
+        if (failure.code != 3000)
+            return "error code " + std::to_string(failure.code);
+        return {};
+    }));
+    fs::permissions(readOnlyFolder, fs::perms::owner_all);
 }
 
 TEST_F(ZAMFormatWriterTest, AConverterWithoutFolderMakesAFreshPrivateOne)

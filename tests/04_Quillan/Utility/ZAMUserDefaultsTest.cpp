@@ -108,13 +108,15 @@ TEST_F(ZAMUserDefaultsTest, DamagedFileIsKeptAsBackupBeforeItIsReplaced)
 
 TEST_F(ZAMUserDefaultsTest, UnreadableFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     ZAMUserDefaults store;
     writePlist(store.plistPath(), Value::dictionary({{"ToolBarSize", 0}}), PropertyListFormat::XML);
     const std::string before = fileText(store.plistPath());
     ASSERT_EQ(::chmod(store.plistPath().c_str(), 0), 0);
-    EXPECT_FALSE(store.setObjectForKey(1, "ToolBarDirection"));
+    EXPECT_TRUE(runAsUnprivilegedUser(home(), [&]() -> std::string {
+        if (ZAMUserDefaults().setObjectForKey(1, "ToolBarDirection"))
+            return "an unreadable settings file was replaced";
+        return {};
+    }));
     ::chmod(store.plistPath().c_str(), 0644);
     EXPECT_EQ(fileText(store.plistPath()), before);
 }

@@ -10,8 +10,8 @@
 #include "DZV2PackageSupport.h"
 #include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMEngine.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST_F(DZV2ConverterTest, PackageIsFlatDeflatedAtLevelOneWithTheFixedComment)
     writeNativeDocument();
     const fs::path target = folder() / "saved.dzv2";
     ASSERT_EQ(save(target), 0);
-    const auto listing = ziptest::listArchive(target.string());
+    const auto listing = testkit::listArchive(target.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_TRUE(listing.intact);
     EXPECT_EQ(listing.comment, "version2.0_0.0");
@@ -188,7 +188,7 @@ TEST_F(DZV2ConverterTest, DocumentWithoutPagesGivesAnEmptyPackageThatDoesNotOpen
     writeNativeDocument("");
     const fs::path target = folder() / "empty.dzv2";
     ASSERT_EQ(save(target), 0);
-    const auto listing = ziptest::listArchive(target.string());
+    const auto listing = testkit::listArchive(target.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_TRUE(listing.entries.empty());
     EXPECT_EQ(listing.comment, "version2.0_0.0");

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "DZV2PackageSupport.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(DZV2EngineRoundTripTest, SavedDocumentOpensWithItsPagesAndElements)
 
     const fs::path package = folder() / "lesson.dzv2";
     ASSERT_EQ(save(package), 0);
-    const auto listing = ziptest::listArchive(package.string());
+    const auto listing = testkit::listArchive(package.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_EQ(listing.comment, "version2.0_0.0");
     std::vector<std::string> names;

@@ -1,8 +1,8 @@
 // Packing folders with Zip, ZipForCFF and ZipForDZV, checked with readers independent of minizip.
 
 #include "conversion/engine/Zip.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/TestFiles.h"
+#include "conversion/testkit/ZipListing.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 using namespace testkit;
-using namespace ziptest;
+using namespace testkit;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/MainThread.h"
 
-#include "platform/ApplicationEnvironment.h"
+#include "conversion/testkit/ApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-const auto* const kApplication = addApplicationEnvironment<QCoreApplication>("platform_foundation_tests");
+const auto* const kApplication = testkit::addApplicationEnvironment<QCoreApplication>("platform_foundation_tests");
 
 // Runs the main thread's event loop until `done` is ready (or a generous guard passes).
 template <class T>

@@ -1,7 +1,7 @@
 #include "platform/foundation/TimerScheduler.h"
 #include "platform/foundation/VirtualTimerScheduler.h"
 
-#include "platform/ApplicationEnvironment.h"
+#include "conversion/testkit/ApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/PenAwareNode.h"
 #include "platform/ui/WindowSystem.h"
 
-#include "platform/ApplicationEnvironment.h"
+#include "conversion/testkit/ApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using platform::Rect;
 
 namespace {
 
-const auto* const kApplication = addApplicationEnvironment<QApplication>("platform_ui_tests");
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("platform_ui_tests");
 
 // A window at (1000, 500) of 400 x 300 with: an unflipped panel at (50, 40, 200, 100) holding a
 // flipped list at (10, 10, 100, 80) holding a row at (0, 0, 100, 20) (at the list's top).

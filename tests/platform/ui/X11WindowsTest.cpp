@@ -5,12 +5,11 @@
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/X11Support.h"
 
-#include "platform/ApplicationEnvironment.h"
+#include "conversion/testkit/ApplicationEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -25,22 +24,11 @@
 using platform::Rect;
 using platform::WindowDescription;
 
+using testkit::processEventsUntil;
+
 namespace {
 
-const auto* const kApplication = addApplicationEnvironment<QApplication>("platform_ui_x11_tests");
-
-// Runs the event loop until the condition holds; false when it still does not after 5 s.
-bool processEventsUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("platform_ui_x11_tests");
 
 // Counts the mouse presses it gets.
 class PressCounter : public QWidget {

@@ -1,19 +1,26 @@
 #pragma once
 
-// The Qt application object of a whole test program (core, gui or widgets), made before the first
-// test and ended after the last. Register it once per program at namespace scope:
-//   const auto* const kApplication = addApplicationEnvironment<QApplication>("platform_ui_tests");
-// A program of X11 tests (quillan_add_test ... XVFB) takes the display of the private Xvfb that
-// the test fixture started (its number is in the file QUILLAN_XVFB_DISPLAY_FILE) before the
-// application connects.
+// The Qt application object of a whole test program (core, gui or widgets), made before the first test
+// and ended after the last: the platform's timers, fonts, pictures and widgets need it, as in the
+// application. Register it once per program at namespace scope:
+//   const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("platform_ui_tests");
+// (GuiEnvironment.h has the shorthand of the graphics application.)
+// A program of X11 tests (quillan_add_test ... XVFB) takes the display of the private Xvfb that the test
+// fixture started (its number is in the file QUILLAN_XVFB_DISPLAY_FILE) before the application connects.
+// Programs that use it link the Qt module of their application themselves; the kit does not.
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+
+namespace testkit {
 
 template <class Application>
 class ApplicationEnvironment : public ::testing::Environment {
@@ -53,3 +60,18 @@ template <class Application>
 {
     return ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<Application>(std::move(programName)));
 }
+
+// Runs the main thread's event loop until the condition holds; false when it still does not after 5 s.
+inline bool processEventsUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace testkit
