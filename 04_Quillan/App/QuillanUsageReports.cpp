@@ -7,25 +7,20 @@
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/TimerScheduler.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 QuillanUsageLaunchSources QuillanUsageLaunchSources::system()
 {
     QuillanUsageLaunchSources sources;
     sources.systemVersionString = [] { return ::systemVersionString(); };
-    sources.preferredLanguages = [] {
-        std::vector<std::string> languages;
-        for (const QString& language : QLocale::system().uiLanguages())
-            languages.push_back(language.toStdString());
-        return languages;
-    };
+    sources.preferredLanguages = [] { return platform::preferredLanguages(); };
     sources.brandModel = [] { return ZAMGAUsageDataManager::getBrandModelOfDevice(); };
-    sources.applicationName = [] { return std::string("Quillan"); };
+    sources.applicationName = [] { return platform::LocalizedStrings::main().localizedString("STR_ZAM_APP_NAME"); };
     sources.targetScreenSize = []() -> std::optional<platform::Size> {
         if (const auto screen = QuillanApplicationClass::targetScreen())
             return screen->frame.size;
@@ -45,8 +40,9 @@ void QuillanUsageReports::measureOperateTime(int mode)
     if (mode < 0 || !m_application || !m_application->operateModeStartTime())
         return;
     const platform::Clock& clock = platform::TimerScheduler::main().clock();
-    const auto elapsed = static_cast<long long>(
-        std::trunc(ZAMGAUsageDataManager::getIntervalTime(m_application->operateModeStartTime(), clock)));
+    // Whole seconds; a clock set back counts as none.
+    const auto elapsed = static_cast<long long>(std::max(
+        0.0, std::trunc(ZAMGAUsageDataManager::getIntervalTime(m_application->operateModeStartTime(), clock))));
     ZAMGAUsageRecord record = m_records.referUsageData(kOperateTimeType);
     if (record["name"].empty())
         record["name"] = "OperateMode_Time";
@@ -113,4 +109,9 @@ void QuillanUsageReports::measureSingleEventAction(const std::string& action, in
 void QuillanUsageReports::requestGALogSendProcessAsync(const std::vector<int>& eventTypes)
 {
     m_sender.requestGALogSendProcessAsync(eventTypes);
+}
+
+void QuillanUsageReports::measureControlUsageCount(int slot, int eventType)
+{
+    m_records.measureControlUsageCount(slot, eventType);
 }

@@ -2,9 +2,11 @@
 
 // The application's usage records on the real table and sender: the time in each operating mode on
 // the facade's operate-time clock (the shell's clock, virtual in tests), the settings record, and the
-// launch records, which it sends at once.
+// launch records, which it sends at once. The documents' and document controller's usage calls and
+// the background chooser's counts reach the same table and sender through it.
 
 #include "04_Quillan/App/QuillanServiceInterfaces.h"
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 
 #include "platform/graphics/Geometry.h"
 
@@ -28,13 +30,12 @@ struct QuillanUsageLaunchSources {
     // The target screen's frame size; none without a target screen.
     std::function<std::optional<platform::Size>()> targetScreenSize;
 
-    // The running system's values and the facade's target screen.
+    // The running system's values, the program's texts and the facade's target screen.
     static QuillanUsageLaunchSources system();
 };
 
-class QuillanUsageReports : public ZAMUsageReporting {
+class QuillanUsageReports : public ZAMUsageReporting, public ZAMGAUsageCounter {
 public:
-    // Launch record types, and the operate-time and settings types.
     static constexpr int kOperateTimeType = 9;
     static constexpr int kSettingsType = 31;
     static constexpr int kMaximumModeSeconds = 10800;
@@ -51,6 +52,7 @@ public:
     void requestGALogSendProcess(const std::vector<int>& eventTypes, std::function<void()> completion) override;
     void measureSingleEventAction(const std::string& action, int eventType) override;
     void requestGALogSendProcessAsync(const std::vector<int>& eventTypes) override;
+    void measureControlUsageCount(int slot, int eventType) override;
 
     // The seven words of the settings record.
     static std::string settingsInfoString(const ZAMPreferenceManager& preferences);

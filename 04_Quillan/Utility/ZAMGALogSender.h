@@ -42,7 +42,8 @@ struct ZAMGAEndpoints {
 class ZAMGALogSender {
 public:
     using Handler = std::function<void()>;
-    static constexpr std::chrono::seconds kTotalTimeout {5};
+    // The whole request ends within this time, before the termination road stops waiting for it.
+    static constexpr std::chrono::seconds kTotalTimeout {4};
     static constexpr std::chrono::seconds kConnectTimeout {3};
 
     static ZAMGALogSender& sharedSender();
