@@ -9,8 +9,9 @@ state=$2
 stop() {
   if [ -f "$state/pid" ]; then
     pid=$(cat "$state/pid")
-    # Only our server: the id may have been reused since.
-    if [ "$(cat "/proc/$pid/comm" 2>/dev/null || true)" = Xvfb ]; then
+    # Only our server: the id may have been reused since, also by another Xvfb. Ours carries the
+    # state folder in its environment.
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "QUILLAN_XVFB_STATE=$state"; then
       kill "$pid" 2>/dev/null || true
       for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
     fi
@@ -25,7 +26,7 @@ start)
   stop # a server left by an interrupted run
   # Xvfb writes the display number it chose to descriptor 3 once it accepts clients. Its output
   # goes to a log, so CTest does not wait for it.
-  setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  QUILLAN_XVFB_STATE=$state setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$state/display" >"$state/xvfb.log" 2>&1 </dev/null &
   echo $! >"$state/pid"
   for _ in $(seq 200); do

@@ -2,7 +2,11 @@
 
 // Thresholds of pen and gesture input that the tuning file "overwrites.ini" may override at
 // launch (QuillanAppDelegate::readTuningFile). They are written on the main thread at launch and
-// read by the input threads and the canvas, hence atomics.
+// read by the input threads and the canvas, hence atomics. The pen event handler's press
+// steadying values and its dump flag are its own (HIDEventHandler.h); the canvas's and the
+// two-finger gesture's thresholds are defined here.
+
+#include "04_Quillan/CursorController/HIDEventHandler.h"
 
 #include <atomic>
 
@@ -11,12 +15,6 @@ extern std::atomic<double> GraphicCanvasThresholdDragLength;
 // Two-finger rotation (degrees) and resize (points) thresholds.
 extern std::atomic<double> GestureOperatorThresholdRotateAngle;
 extern std::atomic<double> GestureOperatorThresholdResizeLength;
-// Press steadying: time (seconds) and distances of a fresh press.
-extern std::atomic<double> kDoubleClickThreshold_Time;
-extern std::atomic<double> kDoubleClickThreshold_X;
-extern std::atomic<double> kDoubleClickThreshold_Y;
-// Logging of every HID event.
-extern std::atomic<bool> kDumpHIDEventLog;
 
-// Sets every tuning value back to its default (for tests).
+// Sets every tuning value back to the one the program started with (for tests).
 void restoreTuningDefaults();

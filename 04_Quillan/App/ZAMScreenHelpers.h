@@ -28,6 +28,16 @@ platform::Point CGScreenPointToNSScreenPoint(platform::Point point);
 std::optional<platform::ScreenInfo> screenAtPoint(platform::Point point);
 // Whether every screen has desktops of its own: never on X11.
 bool hasSeparateSpaces();
+// The system menu bar along the top of the first screen: the Linux desktop has none of ours, so it is
+// never visible and frames that leave room for it keep their whole height.
+inline bool isMenuBarVisible()
+{
+    return false;
+}
+inline double menuBarHeight()
+{
+    return 0.0;
+}
 
 // --- Windows -------------------------------------------------------------------------------------------
 // Places the window, size unchanged, centred across the screen with its top at four fifths of the

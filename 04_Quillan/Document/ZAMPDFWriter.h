@@ -53,9 +53,11 @@ public:
     void disposeLibrary();
     bool isLibraryLoaded() const { return m_libBundle != nullptr; }
 
-    // Writes the pictures as pages of the PDF file at `url`. The file is written beside the
-    // target and renamed into place only when every step succeeded, so a failed write leaves
-    // whatever was at the target before. False with an error of kErrorDomain on failure.
+    // Writes the pictures as pages of the PDF file at `url`. The plug-in writes a new file beside
+    // the target that replaces it (base::FileReplacement; a symbolic link has the file it points
+    // to replaced) only when every step succeeded, the plug-in's closing of the document included,
+    // so a failed write leaves whatever was at the target before. False with an error of
+    // kErrorDomain on failure.
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
 

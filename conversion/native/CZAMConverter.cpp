@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
@@ -97,16 +97,16 @@ bool CZAMConverter::unzip()
         fs::create_directories(destination);
         const fs::path source = getReadSrcPath();
         if (source.extension() != ".zam") {
-            throw std::runtime_error((boost::format("invalid file extension:%1%") % source.string()).str());
+            throw std::runtime_error(OXMFormat("invalid file extension:%1%", source.string()));
         }
         const int result = Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr);
         if (result != 0) {
-            throw std::runtime_error((boost::format("Unzip() returns invalid %1%") % result).str());
+            throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
         const fs::path content = destination / kDataFolder / kContentFile;
         boost::system::error_code ignored;
         if (!fs::exists(fs::symlink_status(content, ignored))) {
-            throw std::runtime_error((boost::format("file not exists:%1%") % content.string()).str());
+            throw std::runtime_error(OXMFormat("file not exists:%1%", content.string()));
         }
         // The archive's content goes to the application's reader as it is: it must be whole XML.
         OXMCheckXMLFile(content);
@@ -171,7 +171,7 @@ bool CZAMConverter::zip()
             const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
             const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1);
             if (result != 0) {
-                throw std::runtime_error((boost::format("Zip() returns invalid %1%") % result).str());
+                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
             return true;
         } catch (...) {
@@ -191,7 +191,7 @@ bool CZAMConverter::parserForElementZam(const pt::ptree& source, pt::ptree& root
         return walkChildren(
             source,
             [&](const std::string& attributeName, const pt::ptree& value) {
-                OXMLogError((boost::format("%1% [Attribute] %2%=%3%") % name % attributeName % value.data()).str());
+                OXMLogError(OXMFormat("%1% [Attribute] %2%=%3%", name, attributeName, value.data()));
                 appendAttribute(root, attributeName, value);
             },
             [&](const std::string& childName, const pt::ptree& child) {

@@ -165,6 +165,18 @@ TEST_F(ZAMPDFWriterTest, AFailedWriteKeepsTheOldFileAndTheWriterWritesAgain)
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
 }
 
+TEST_F(ZAMPDFWriterTest, WritingThroughALinkReplacesTheFileItPointsTo)
+{
+    std::filesystem::create_directory(folder.path() / "real");
+    std::ofstream(folder.path() / "real" / "Lesson.pdf") << "earlier export";
+    std::filesystem::create_symlink("real/Lesson.pdf", target);
+    ZAMPDFWriter writer(&delegate, kResources);
+    ASSERT_TRUE(writer.writeToURLImageList(target, {solidPicture(32, 20, qRgb(9, 9, 9))}, nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(readPdfInfo(folder.path() / "real" / "Lesson.pdf").value_or(PdfInfo {}).pages, 1);
+    EXPECT_EQ(folderContents(folder.path() / "real"), std::vector<std::string> {"Lesson.pdf"});
+}
+
 TEST_F(ZAMPDFWriterTest, AWriteRefusedByABusyPluginLeavesTheRunningSessionAlone)
 {
     ZAMPDFWriter running(nullptr, kResources);

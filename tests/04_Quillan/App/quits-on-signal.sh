@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Starts the program on the fixture's X server with a scratch home, waits until it has launched,
-# sends SIGINT and expects it to end through the termination road with status 0, having logged
-# the values of its tuning file.
-#   quits-on-sigint.sh <program> <display file>
+# sends the signal (INT or TERM) and expects it to end through the termination road with status 0,
+# having logged the values of its tuning file.
+#   quits-on-signal.sh <program> <display file> <signal>
 set -euo pipefail
 program=$1
 display=$(cat "$2")
+signal=$3
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillan-sigint-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 log=$scratch/log
@@ -24,7 +25,7 @@ if ! grep -q "Quillan launched" "$log"; then
   kill "$pid" 2>/dev/null || true
   exit 1
 fi
-kill -INT "$pid"
+kill -"$signal" "$pid"
 status=0
 wait "$pid" || status=$?
 cat "$log"
