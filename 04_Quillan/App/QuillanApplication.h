@@ -195,6 +195,8 @@ public:
     bool isTerminating() const { return m_isTerminating; }
     bool appIsActiveBeforeEvent() const { return m_appIsActiveBeforeEvent; }
     std::optional<platform::Date> operateModeStartTime() const { return m_operateModeStartTime; }
+    // The usage records restart the operate-time clock after each measurement.
+    void setOperateModeStartTime(std::optional<platform::Date> date) { m_operateModeStartTime = date; }
     platform::Window* systemCursorMovingWindow() const { return m_systemCursorMovingWindow; }
 
     // ==== Usage measurement ======================================================================

@@ -410,6 +410,21 @@ void showSlideshowToolBarWindowWithLocation(platform::Point location, platform::
         appDelegate->showSlideshowToolBarWindowWithLocation(location, spot);
 }
 
+void measureOperateTime(int mode)
+{
+    tell([mode](QuillanApplication& a) { a.measureOperateTime(mode); });
+}
+
+void measureSettingsInfo()
+{
+    tell([](QuillanApplication& a) { a.measureSettingsInfo(); });
+}
+
+void deleteOperateTimeWithMode()
+{
+    tell([](QuillanApplication& a) { a.deleteOperateTimeWithMode(); });
+}
+
 bool isAllPrivacyItemAllowed()
 {
     const QuillanAppDelegate* appDelegate = delegate();

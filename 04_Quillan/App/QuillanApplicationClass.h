@@ -92,6 +92,11 @@ void didAlertInvalidDisplayArrangement(int checkBoxState);
 bool isPresentation();
 void showSlideshowToolBarWindowWithLocation(platform::Point location, platform::Point spot);
 
+// --- Usage measurement -----------------------------------------------------------------------------
+void measureOperateTime(int mode);
+void measureSettingsInfo();
+void deleteOperateTimeWithMode();
+
 // --- State -----------------------------------------------------------------------------------------
 bool isTerminating();
 bool appIsActiveBeforeEvent();

@@ -1,4 +1,7 @@
 #include "04_Quillan/App/QuillanQtHost.h"
+#include "04_Quillan/App/QuillanUsageReports.h"
+#include "04_Quillan/Utility/ZAMGALogSender.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/UserDefaults.h"
 
@@ -13,6 +16,11 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
-    QuillanQtHost host;
+    QuillanShellServices services;
+    auto usage = std::make_shared<QuillanUsageReports>(ZAMGAUsageDataManager::sharedManager(),
+        ZAMGALogSender::sharedSender(), ZAMPreferenceManager::sharedManager(), QuillanUsageLaunchSources::system());
+    services.usage = usage;
+    QuillanQtHost host(nullptr, services);
+    usage->attach(&host.application());
     return host.run();
 }

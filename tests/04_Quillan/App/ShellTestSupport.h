@@ -435,9 +435,18 @@ protected:
         alerts = std::make_shared<FakeAlerts>(journal);
         cameraDevices = std::make_shared<FakeCameraDevices>(journal);
         shields = std::make_shared<FakeShields>();
+        makeApplication(usage);
+        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*preferences));
+    }
+
+    // The application object and its delegate with the stand-ins and the given usage service.
+    void makeApplication(std::shared_ptr<ZAMUsageReporting> usageService)
+    {
+        application.reset();
+        delegate.reset();
         QuillanShellServices services;
         services.companions = companions;
-        services.usage = usage;
+        services.usage = std::move(usageService);
         services.alerts = alerts;
         services.cameraDevices = cameraDevices;
         services.shields = shields;
@@ -446,7 +455,6 @@ protected:
         application->setDelegate(delegate.get());
         application->setQuitHandler([this] { journal.note("quit"); });
         delegate->setResourcesFolder(home() / "resources");
-        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*preferences));
     }
 
     void TearDown() override
