@@ -16,6 +16,21 @@ Window::Window(WindowSystem& system, WindowDescription description)
     m_frameView->m_window = this;
 }
 
+WindowRepresentedObject::~WindowRepresentedObject()
+{
+    if (auto window = m_representedWindow.lock(); window && window->m_representedObject == this)
+        window->m_representedObject = nullptr;
+}
+
+void WindowRepresentedObject::representWindow(const std::shared_ptr<Window>& window)
+{
+    if (auto former = m_representedWindow.lock(); former && former->m_representedObject == this)
+        former->m_representedObject = nullptr;
+    m_representedWindow = window;
+    if (window)
+        window->m_representedObject = this;
+}
+
 Window::~Window()
 {
     if (m_parent)

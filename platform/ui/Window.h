@@ -14,7 +14,29 @@ class QWidget;
 namespace platform {
 
 class PenAwareNode;
+class Window;
 class WindowSystem;
+
+// An application object that stands for a window as a whole (the window kit's window), so code
+// that meets the platform window (the pens' target search) reaches it. It attaches itself to one
+// window and detaches when it goes; the window holds it without owning it.
+class WindowRepresentedObject {
+public:
+    WindowRepresentedObject() = default;
+    virtual ~WindowRepresentedObject();
+    WindowRepresentedObject(const WindowRepresentedObject&) = delete;
+    WindowRepresentedObject& operator=(const WindowRepresentedObject&) = delete;
+
+    // The window this object stands for; none before it attaches or once the window has gone.
+    std::shared_ptr<Window> representedWindow() const { return m_representedWindow.lock(); }
+
+protected:
+    // Stands for the window from now on, in place of any object before it.
+    void representWindow(const std::shared_ptr<Window>& window);
+
+private:
+    std::weak_ptr<Window> m_representedWindow;
+};
 
 // Notifications of every window, posted on its window system's notification centre with the
 // window as object (Window*, see WindowSystem::windowForIdentity):
@@ -144,6 +166,8 @@ public:
     PenAwareNode& frameView() { return *m_frameView; }
     // The window's widget in the Qt backend; none in memory.
     virtual QWidget* widget() const { return nullptr; }
+    // The application object that stands for the window; none by default.
+    WindowRepresentedObject* representedObject() const { return m_representedObject; }
 
 protected:
     // What changed, for the backend to apply from the window's state.
@@ -157,6 +181,7 @@ protected:
 
 private:
     friend class WindowSystem;
+    friend class WindowRepresentedObject;
     void setFrameInternal(const Rect& frame);
     void setVisible(bool visible, bool front);
 
@@ -170,6 +195,7 @@ private:
     Window* m_parent = nullptr;
     std::vector<std::weak_ptr<Window>> m_children;
     std::unique_ptr<PenAwareNode> m_frameView;
+    WindowRepresentedObject* m_representedObject = nullptr;
 };
 
 // The windows of a list of weak references that still exist, in the list's order.

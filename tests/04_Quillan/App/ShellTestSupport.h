@@ -270,6 +270,8 @@ public:
     std::unique_ptr<ZAMVirtualHIDMouseControlling> makeVirtualHIDMouseController() override
     {
         m_journal.note("make.vc");
+        if (mouseControllerMaker)
+            return mouseControllerMaker();
         auto made = std::make_unique<FakeMouseController>(m_journal);
         mice = made.get();
         return made;
@@ -313,6 +315,8 @@ public:
 
     std::function<std::unique_ptr<ZAMDocumentController>(std::shared_ptr<ZAMControllerServices>)>
         documentControllerMaker;
+    // Makes the virtual-mouse controller in place of the recording one.
+    std::function<std::unique_ptr<ZAMVirtualHIDMouseControlling>()> mouseControllerMaker;
     FakeMouseController* mice = nullptr;
     FakeToolBar* toolBar = nullptr;
     FakeKeyboard* keyboard = nullptr;
