@@ -84,8 +84,9 @@ TEST_F(ZAMCursorWindowTest, PenDotsAreDrawnAtTheirSizeWithTheGreyOutlineOnlyForT
         const double radius = c.width / 2 + 1;
         const QColor outside = pixelFromBottom(picture, static_cast<int>(centre + radius), static_cast<int>(centre));
         EXPECT_EQ(isPenGrey(outside), c.greyOutline) << c.width << ": " << outside.name(QColor::HexArgb).toStdString();
-        if (!c.greyOutline)
+        if (!c.greyOutline) {
             EXPECT_TRUE(isRed(outside)) << outside.name(QColor::HexArgb).toStdString();
+        }
     }
 }
 
