@@ -69,6 +69,9 @@ ZAMDocument::ZAMDocument() : m_displayName(kUntitledDocumentName)
 
 ZAMDocument::~ZAMDocument()
 {
+    // The open or save thread and the engine's conversion end before anything of the document goes.
+    finishRoad();
+    m_oxmEngine.reset();
     for (const auto& controller : m_windowControllers)
         if (controller->document() == this)
             controller->setDocument(nullptr);
@@ -396,6 +399,8 @@ void ZAMDocument::setReadWriteResult(bool result, std::optional<platform::Error>
 
 void ZAMDocument::updateProgressRate(double rate)
 {
+    if (!m_progressRelay.shouldRelay(rate))
+        return;
     performOnMainThread([rate](ZAMDocument& document) { document.setProgressRate(rate); });
 }
 

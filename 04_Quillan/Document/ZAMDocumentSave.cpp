@@ -13,7 +13,6 @@
 
 #include <array>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -593,11 +592,7 @@ bool ZAMDocument::writeToURLOfType(const fs::path& url, const std::string& typeN
 
     if (isEngineType(typeName))
         oxmEngineInit();
-    runProgressLoop(false, [this, url, typeName] {
-        std::thread([document = shared_from_this(), url, typeName] {
-            document->asyncWriteFromURL(url, typeName);
-        }).detach();
-    });
+    runProgressLoop(false, [this, url, typeName] { asyncWriteFromURL(url, typeName); });
 
     if (page && m_docType == ZAMDocumentTypeAnnotation) {
         page->setBackgroundImage(0, std::nullopt);
@@ -627,9 +622,11 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
     } else if (isEngineType(typeName)) {
         m_absoluteURL = url;
         m_typeName = typeName;
-        // A started engine write reports through the engine's callback.
-        if (writeFileToURL(url, &failure))
+        // A started engine write ends with the engine's result.
+        if (writeFileToURL(url, &failure)) {
+            oxmWaitForResult();
             return;
+        }
     } else if (typeName == "PDF") {
         succeeded = writePDFFileToURL(url, &failure);
     } else if (typeName == "PNG" || typeName == "JPG" || typeName == "BMP") {
@@ -637,20 +634,16 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
     } else {
         succeeded = true;
     }
-    if (succeeded && m_saveOperationType != ZAMSaveToOperation) {
-        m_savedFileTypeIndex = fileTypeIndexFromTypeName(typeName);
-        if (m_savedFileTypeIndex >= ZAMFileTypeZAM && m_savedFileTypeIndex <= ZAMFileTypeDZV2)
-            m_displayName = url.filename().string();
-    }
-    postWriteResult(succeeded, succeeded ? std::nullopt : std::optional<platform::Error>(failure));
+    postWriteResult(succeeded, succeeded ? std::nullopt : std::optional<platform::Error>(failure), url, typeName);
 }
 
 bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
 {
-    if (!m_zamNativeDirPath)
-        m_zamNativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
-    if (m_zamNativeDirPath->empty()) {
-        m_zamNativeDirPath.reset();
+    std::optional<fs::path> nativeDirPath = zamNativeDirPath();
+    if (!nativeDirPath)
+        nativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
+    setZamNativeDirPath(nativeDirPath->empty() ? std::nullopt : nativeDirPath);
+    if (nativeDirPath->empty()) {
         platform::setError(error,
             platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
                 ZAMFormatConverter::WriteFailedError, "no working folder"));
@@ -658,7 +651,7 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
     }
     m_oxmEngine->setWriteDstPath(url.string());
     {
-        ZAMFormatConverter converter(std::nullopt, m_zamNativeDirPath, this);
+        ZAMFormatConverter converter(std::nullopt, nativeDirPath, this);
         // A native folder that could not be written is not handed to the engine.
         if (!converter.convertFromZAMDocument(*this, error))
             return false;
@@ -668,10 +661,17 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
     return true;
 }
 
-void ZAMDocument::postWriteResult(bool result, std::optional<platform::Error> error)
+void ZAMDocument::postWriteResult(
+    bool result, std::optional<platform::Error> error, const fs::path& url, const std::string& typeName)
 {
-    performOnMainThread(
-        [result, error = std::move(error)](ZAMDocument& document) { document.didEndAsyncReadWrite(result, error); });
+    performOnMainThread([result, error = std::move(error), url, typeName](ZAMDocument& document) {
+        if (result && !typeName.empty() && document.m_saveOperationType != ZAMSaveToOperation) {
+            document.m_savedFileTypeIndex = fileTypeIndexFromTypeName(typeName);
+            if (document.m_savedFileTypeIndex >= ZAMFileTypeZAM && document.m_savedFileTypeIndex <= ZAMFileTypeDZV2)
+                document.m_displayName = url.filename().string();
+        }
+        document.didEndAsyncReadWrite(result, error);
+    });
 }
 
 // --- Alerts ----------------------------------------------------------------------------------------------

@@ -34,7 +34,6 @@ class ZAMLink;
 class ZAMPage;
 class ZAMText;
 class ZAMVideo;
-class QXmlStreamReader;
 
 // Receives the share of the work done (0 to 1) while a converter writes or reads.
 class ZAMFormatConverterDelegate {
@@ -175,6 +174,8 @@ public:
     static int convertBGTypeBgType(Text bgColor, Text bgType);
 
 private:
+    class ContentReading;
+
     // What an element that was started in a page stands for, until its end tag.
     enum class OpenElement { Group, Graphic, Ignored };
 

@@ -393,6 +393,14 @@ void ZAMGraphic::draw(QPainter&)
 {
 }
 
+void ZAMGraphic::drawOnce(QPainter& painter)
+{
+    const bool kept = hasDrawingCache();
+    draw(painter);
+    if (!kept)
+        releaseDrawingCache();
+}
+
 void ZAMGraphic::drawHandleImage(QPainter& painter, const char* name, Point point, double scale)
 {
     const QImage image = ZAMGraphicImageNamed(name);

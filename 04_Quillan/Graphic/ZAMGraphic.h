@@ -179,6 +179,13 @@ public:
     // The outline in unrotated coordinates; none for the base.
     virtual std::optional<platform::BezierPath> bezierPathForDrawing();
     virtual void draw(QPainter& painter);
+    // Whether the object keeps something an earlier draw built to draw faster (a stroke's outline), and
+    // letting it go; the next draw builds it again.
+    virtual bool hasDrawingCache() const { return false; }
+    virtual void releaseDrawingCache() {}
+    // Draws the object for a picture made once (a page picture of an export, a thumbnail): what this draw
+    // builds to draw faster is let go again, so drawing every page of a large document keeps nothing of it.
+    void drawOnce(QPainter& painter);
 
     void drawResizeHandle(QPainter& painter, platform::Point point) const;
     void drawMoveHandle(QPainter& painter, platform::Point point) const;

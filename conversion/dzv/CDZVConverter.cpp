@@ -6,7 +6,6 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <minizip/unzip.h>
 
 #include "conversion/dzv/CDZVReaderFactory.h"
@@ -17,6 +16,7 @@
 #include "conversion/framework/CXMLReaderFactory.h"
 #include "conversion/framework/CXMLWriterFactory.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
@@ -66,7 +66,7 @@ bool CDZVConverter::unzip()
         const fs::path folder = getUnzipDstPath();
         recreateFolder(folder);
         if (!isSupportExtension(source.extension())) {
-            throw std::runtime_error((boost::format("invalid file extension:%1%") % source).str());
+            throw std::runtime_error(OXMFormat("invalid file extension:%1%", source));
         }
         const std::string password = getReadSrcPassword();
         const int result =
@@ -76,7 +76,7 @@ bool CDZVConverter::unzip()
             throw std::runtime_error("Z_DATA_ERROR");
         }
         if (result != 0) {
-            throw std::runtime_error((boost::format("Unzip() returns invalid %1%") % result).str());
+            throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (isPageFile(entry.path())) {
@@ -258,7 +258,7 @@ bool CDZVConverter::zip()
             recreateFolder(zipFolder);
             const int result = ZipForDZV(folder.c_str(), package.c_str(), nullptr, nullptr);
             if (result != 0) {
-                throw std::runtime_error((boost::format("Zip() returns invalid %1%") % result).str());
+                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
         } catch (...) {
             boost::system::error_code ignored;

@@ -2,18 +2,17 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "conversion/dzv2/CDZV2DocumentWriter.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 CDZV2BGImageWriter::~CDZV2BGImageWriter() = default;
 
 std::string CDZV2BGImageWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Image.png") % pageName).str();
+    return OXMFormat("%1%_BG_Image.png", pageName);
 }
 
 bool CDZV2BGImageWriter::convertFromNative()

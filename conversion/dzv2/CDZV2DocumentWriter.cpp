@@ -4,13 +4,13 @@
 #include <charconv>
 #include <stdexcept>
 
-#include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/dzv2/CDZV2BGImageWriter.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
 #include "conversion/framework/CXMLShape.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 
@@ -182,7 +182,7 @@ bool CDZV2PageWriter::generate()
         svg.put("<xmlattr>.xmlns:xlink", "http://www.w3.org/1999/xlink");
         svg.put("<xmlattr>.width", width + "pt");
         svg.put("<xmlattr>.height", height + "pt");
-        svg.put("<xmlattr>.viewBox", (boost::format("0 0 %1% %2%") % width % height).str());
+        svg.put("<xmlattr>.viewBox", OXMFormat("0 0 %1% %2%", width, height));
         svg.put("<xmlattr>.version", "1.2");
         m_ptree = svg;
         return true;

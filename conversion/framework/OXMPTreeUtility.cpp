@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include <boost/filesystem/fstream.hpp>
-#include <boost/format.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMStringUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
 
@@ -118,7 +118,7 @@ bool hasXMLTag(const boost::filesystem::path& file)
     try {
         boost::filesystem::ifstream stream(file, std::ios::binary);
         if (!stream) {
-            throw std::runtime_error((boost::format("readfile not found:%1%") % file.string()).str());
+            throw std::runtime_error(OXMFormat("readfile not found:%1%", file.string()));
         }
         const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         const auto open = content.find("<?");

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <istream>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/filesystem/path.hpp>
 
@@ -24,6 +28,25 @@ inline constexpr std::size_t kOXMUnlimitedXMLDepth = std::numeric_limits<std::si
 // predefined ones; "xml nesting too deep" when elements nest deeper than maximumDepth; "xml file too
 // large" after kOXMMaximumXMLFileSize bytes. The stream is put back where it began.
 void OXMCheckWellFormedXML(std::istream& stream, std::size_t maximumDepth = kOXMUnlimitedXMLDepth);
+
+// Hears the elements and comments of a text while OXMParseWellFormedXML checks it. Attribute values are those
+// the property-tree reader gives: entities and character references decoded, white space kept as written
+// (the XML parser would turn tabs and line breaks into blanks). An error raised by a handler stops the parse
+// and is raised again by OXMParseWellFormedXML.
+class OXMXMLListener {
+public:
+    using Attributes = std::vector<std::pair<std::string_view, std::string_view>>;
+    virtual ~OXMXMLListener() = default;
+    // The element's name and its attributes in document order; the views last until the handler returns.
+    virtual void startElement(std::string_view name, const Attributes& attributes) = 0;
+    virtual void endElement(std::string_view name) = 0;
+    virtual void comment() = 0;
+};
+
+// OXMCheckWellFormedXML that hands the text's elements and comments to the listener as it goes: one pass
+// over the text, no tree. What the listener heard before an error was raised is not taken back.
+void OXMParseWellFormedXML(
+    std::istream& stream, OXMXMLListener& listener, std::size_t maximumDepth = kOXMUnlimitedXMLDepth);
 
 // Raises std::runtime_error("xml file too large:<path>") when the file holds kOXMMaximumXMLFileSize bytes
 // or more, before anything of it is read.

@@ -5,13 +5,13 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
@@ -45,12 +45,12 @@ ScopeExit(Action) -> ScopeExit<Action>;
 
 std::string message(const char* format, const fs::path& path)
 {
-    return (boost::format(format) % path).str();
+    return OXMFormat(format, path);
 }
 
 std::string message(const char* format, int number)
 {
-    return (boost::format(format) % number).str();
+    return OXMFormat(format, number);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <boost/format.hpp>
 #include <boost/property_tree/exceptions.hpp>
 
 #include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
@@ -49,7 +49,7 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
         parseSvgSvg(svg);
         for (const auto& child : iwb) {
             if (!CCFFReaderFactory::current().parseIwb(this, child)) {
-                throw std::runtime_error((boost::format("%1% parse error") % child.first).str());
+                throw std::runtime_error(OXMFormat("%1% parse error", child.first));
             }
         }
         parseSvgPageset(requireChild(svg, "svg:pageset"));

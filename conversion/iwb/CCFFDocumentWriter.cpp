@@ -4,8 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
@@ -109,7 +108,7 @@ bool CCFFDocumentWriter::generate()
         pt::ptree root;
         pt::ptree svg;
         pt::ptree pageSet;
-        makeAttrTree(svg, {{"viewbox", (boost::format("0 0 %1% %2%") % m_width % m_height).str()}}, {}, true);
+        makeAttrTree(svg, {{"viewbox", OXMFormat("0 0 %1% %2%", m_width, m_height)}}, {}, true);
         for (const auto& page : m_pageList) {
             if (!page->generate()) {
                 throw std::runtime_error("page generate error");

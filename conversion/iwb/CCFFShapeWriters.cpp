@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
@@ -499,7 +498,7 @@ CCFFBGImageWriter::~CCFFBGImageWriter()
 
 std::string CCFFBGImageWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Image.png") % m_pageId).str();
+    return OXMFormat("%1%_BG_Image.png", m_pageId);
 }
 
 bool CCFFBGImageWriter::convertFromNative()
@@ -558,7 +557,7 @@ CCFFBGRectWriter::~CCFFBGRectWriter()
 
 std::string CCFFBGRectWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Rect") % m_pageId).str();
+    return OXMFormat("%1%_BG_Rect", m_pageId);
 }
 
 bool CCFFBGRectWriter::convertFromNative()

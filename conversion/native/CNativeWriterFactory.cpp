@@ -5,9 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include <boost/format.hpp>
-
 #include "conversion/engine/COXMTools.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/native/CNativeNumberCheck.h"
@@ -90,7 +89,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
     try {
         const std::string& elementName = reader->m_elementName;
         if (const auto refused = CNativeRefusedNumber(elementName, reader->getMergeParam())) {
-            OXMLogInfo((boost::format("%1% refused %2%:%3%") % name % elementName % *refused).str());
+            OXMLogInfo(OXMFormat("%1% refused %2%:%3%", name, elementName, *refused));
             return true;
         }
         if (elementName == kGroupName) {
@@ -128,7 +127,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
                 return true;
             }
         }
-        OXMLogInfo((boost::format("%1% unknown type:%2%") % name % elementName).str());
+        OXMLogInfo(OXMFormat("%1% unknown type:%2%", name, elementName));
         return true;
     } catch (const std::exception& error) {
         OXMLogException(name, error);

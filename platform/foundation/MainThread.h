@@ -6,7 +6,8 @@ namespace platform {
 
 // The main-thread hand-off. The main thread is the thread of the application object (Qt's GUI
 // thread); user-interface objects live there, and other threads reach them only through these.
-// Without an application object nothing can be handed over: work is dropped (with a warning).
+// Without an application object nothing can be handed over: work is dropped (with a warning); work not
+// run yet when the application object goes is dropped with it. Work runs in the order it was handed over.
 
 // Whether the caller runs on the main thread (false while no application object exists).
 bool isMainThread();

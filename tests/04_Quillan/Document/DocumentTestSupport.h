@@ -140,6 +140,13 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The road services of a test: the open alerts shown, by message ID.
+class RecordingAlerts : public ZAMDocumentRoadServices {
+public:
+    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
+    std::vector<std::string> shown;
+};
+
 // A rectangle object filled and outlined in red.
 inline std::shared_ptr<ZAMRectanglePath> filledRectangle(const platform::Rect& bounds)
 {

@@ -81,11 +81,7 @@ public:
     int panelsEnded = 0;
 };
 
-class RecordingAlerts : public ZAMDocumentRoadServices {
-public:
-    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
-    std::vector<std::string> shown;
-};
+using document_test::RecordingAlerts;
 
 class RecordingProgress : public ZAMProgressIndicating {
 public:

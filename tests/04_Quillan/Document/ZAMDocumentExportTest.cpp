@@ -1,6 +1,9 @@
 #include "ExportTestSupport.h"
 
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,40 @@ TEST_F(ZAMDocumentExportTest, ThreePagesMakeAThreePagePDFThroughThePlugIn)
     ASSERT_EQ(second.size(), QSize(640, 400));
     EXPECT_TRUE(close(second.pixel(centreOf(rectangleOnPage(1))), kRed));
     EXPECT_EQ(deliveredProgress().back(), 1.0);
+}
+
+TEST_F(ZAMDocumentExportTest, ExportedPagesLeaveNoStrokeOutlinesBehind)
+{
+    std::vector<std::shared_ptr<ZAMBezierPath>> strokes;
+    for (const auto& page : document->pages()) {
+        auto stroke = std::make_shared<ZAMBezierPath>();
+        stroke->setStrokeWidth(4);
+        stroke->setStrokeColor(platform::Color::colorWithCalibratedRed(0, 0, 1, 1));
+        stroke->beginCreating(Point(20, 300));
+        stroke->dragCreating(Point(120, 340));
+        stroke->endCreating(Point(220, 300));
+        page->graphics().push_back(stroke);
+        strokes.push_back(stroke);
+    }
+    // The first page's stroke was drawn on screen before: its outline stays.
+    QImage screen(640, 400, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        strokes[0]->draw(painter);
+    }
+    ASSERT_TRUE(strokes[0]->hasDrawingCache());
+
+    const fs::path target = folder.path() / "Lesson0001.pdf";
+    platform::Error error;
+    ASSERT_TRUE(document->writePDFFileToURL(target, &error)) << error.code;
+    ASSERT_TRUE(document->writeImageFileToURLOfType(folder.path() / "Lesson0001.png", "PNG", &error));
+    EXPECT_TRUE(strokes[0]->hasDrawingCache());
+    EXPECT_FALSE(strokes[1]->hasDrawingCache());
+    EXPECT_FALSE(strokes[2]->hasDrawingCache());
+    // The strokes are on the pages all the same.
+    const QImage page = QImage(QString::fromStdString((folder.path() / "Lesson0001-002.png").string()))
+                            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(close(page.pixel(120, 338), qRgb(0, 0, 255), 40));
 }
 
 TEST_F(ZAMDocumentExportTest, MissingFolderFailsWithTheErrorAndAlertAndWritesNothing)

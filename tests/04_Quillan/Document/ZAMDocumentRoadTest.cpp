@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -709,6 +710,48 @@ TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackgro
     // Afterwards the page has no picture background.
     EXPECT_EQ(document->pages()[0]->backgroundType(), 0);
     EXPECT_FALSE(document->pages()[0]->backgroundImages());
+}
+
+// A progress window without a window: keeps every rate it is shown.
+class RecordingProgressLoop : public ZAMProgressLoop {
+public:
+    std::vector<double> shown;
+
+protected:
+    void showProgressRate(double rate) override { shown.push_back(rate); }
+};
+
+TEST_F(ZAMDocumentRoadTest, ProgressOfALargeSaveReachesTheWindowThinnedOutAndEndsAtOne)
+{
+    auto document = whiteboard();
+    // Thousands of progress units, each reported by the writer.
+    for (int index = 0; index < 3000; ++index) {
+        const double x = 10 + index % 1000;
+        document->pages()[0]->graphics().push_back(
+            sampleStroke({{x, 20}, {x + 30, 60}, {x + 5, 90}}, 3, channelColor(0, 0, 255)));
+    }
+    std::shared_ptr<RecordingProgressLoop> window;
+    ZAMDocument::setProgressWindowFactory([&window] {
+        window = std::make_shared<RecordingProgressLoop>();
+        return window;
+    });
+    platform::Error error;
+    const auto begin = std::chrono::steady_clock::now();
+    const bool saved =
+        document->saveToURLOfTypeForSaveOperation(folder() / "large.zam", "ZAM", ZAMSaveAsOperation, &error);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
+    ZAMDocument::setProgressWindowFactory(nullptr);
+    ASSERT_TRUE(saved) << error.code;
+    ASSERT_TRUE(window);
+
+    // The window starts at 0 and moves forward only, to 1.
+    ASSERT_GE(window->shown.size(), 2u);
+    EXPECT_EQ(window->shown.front(), 0.0);
+    EXPECT_EQ(window->shown.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(window->shown.begin(), window->shown.end()));
+    // Far fewer than the 3002 reports: a few at once, then about 30 a second.
+    EXPECT_LE(static_cast<double>(window->shown.size()),
+        2 + ZAMProgressRelay::kBurst + ZAMProgressRelay::kReportsPerSecond * seconds.count());
 }
 
 // --- Opening -------------------------------------------------------------------------------------------

@@ -321,6 +321,33 @@ TEST_F(ZAMFormatWriterTest, ASampleDocumentReadsBackWithEqualObjects)
     EXPECT_EQ(delegate.rates.back(), 1.0);
 }
 
+TEST_F(ZAMFormatWriterTest, AContentOfSeveralMegabytesReachesItsFileWhole)
+{
+    // The text goes to the file in parts as the pages are made: none may be lost or written twice.
+    auto written = emptyDocument();
+    for (int pageIndex = 0; pageIndex < 4; ++pageIndex) {
+        auto page = std::make_shared<ZAMPage>(written.get());
+        for (int strokeIndex = 0; strokeIndex < 150; ++strokeIndex) {
+            std::vector<platform::Point> points;
+            for (int index = 0; index < 200; ++index)
+                points.emplace_back(10.125 + index * 3 + pageIndex, 20.5 + strokeIndex * 4 + index % 7);
+            page->graphics().push_back(sampleStroke(points, 1 + strokeIndex % 5, channelColor(0, 0, 255)));
+        }
+        written->addPage(page);
+    }
+    bool result = false;
+    const std::string text = write(*written, nullptr, &result);
+    ASSERT_TRUE(result);
+    EXPECT_GT(text.size(), std::size_t {2} << 20);
+    EXPECT_TRUE(text.ends_with("</zam:page>\n</zam>\n"));
+
+    ZAMDocument read;
+    ZAMFormatConverter reader(std::nullopt, folder(), nullptr);
+    platform::Error error;
+    ASSERT_TRUE(reader.convertFromZAMFormat(read, &error)) << error.code << " " << error.description;
+    expectSameContent(*written, read);
+}
+
 TEST_F(ZAMFormatWriterTest, TwoScreenDocumentsReadBackAsTwoScreenDocuments)
 {
     auto written = emptyDocument(1, {2560, 800});

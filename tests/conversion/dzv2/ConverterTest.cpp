@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "DZV2PackageSupport.h"
 #include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMEngine.h"
+#include "conversion/testkit/ScopedLocale.h"
 #include "conversion/testkit/ZipBuilder.h"
 #include "conversion/testkit/ZipListing.h"
 
@@ -83,6 +85,16 @@ TEST_F(DZV2ConverterTest, PageFileNamesHaveAtLeastThreeDigits)
     EXPECT_EQ(CDZV2Converter::pageFileName(42), "page_042.svg");
     EXPECT_EQ(CDZV2Converter::pageFileName(999), "page_999.svg");
     EXPECT_EQ(CDZV2Converter::pageFileName(1000), "page_1000.svg");
+
+    // A global locale that groups digits changes nothing.
+    testkit::ScopedLocale locale("de_DE.UTF-8");
+    if (!locale.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    std::ostringstream grouped;
+    grouped << 1234;
+    ASSERT_EQ(grouped.str(), "1.234");
+    EXPECT_EQ(CDZV2Converter::pageFileName(1002), "page_1002.svg");
+    EXPECT_EQ(CDZV2Converter::pageFileName(1234), "page_1234.svg");
 }
 
 TEST_F(DZV2ConverterTest, PagesAreReadInTheOrderOfTheirNumbers)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,4 +70,30 @@ TEST(MainThread, PostAndWaitIsRefusedOnTheMainThread)
     EXPECT_FALSE(platform::postToMainThreadAndWait([&] { ran = true; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran);
+}
+
+TEST(MainThread, WorkRunsInTheOrderItCameAlsoFromANestedEventLoop)
+{
+    // The first piece of work waits in an event loop of its own for the last one, as a modal window waits
+    // for the result a worker hands over: the pieces after it must still run, in order.
+    std::vector<char> order;
+    std::promise<void> allRan;
+    auto done = allRan.get_future();
+    std::thread worker([&] {
+        platform::postToMainThread([&] {
+            order.push_back('a');
+            QEventLoop nested;
+            QTimer::singleShot(10000, &nested, &QEventLoop::quit);
+            platform::postToMainThread([&] { nested.quit(); });
+            nested.exec();
+            order.push_back('e');
+            allRan.set_value();
+        });
+        platform::postToMainThread([&] { order.push_back('b'); });
+        platform::postToMainThread([&] { order.push_back('c'); });
+    });
+    worker.join();
+    runMainLoopUntil(done);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(order, (std::vector<char> {'a', 'b', 'c', 'e'}));
 }
