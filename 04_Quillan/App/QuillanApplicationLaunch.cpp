@@ -4,6 +4,7 @@
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/CursorController/ZAMProjectorController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
@@ -16,6 +17,23 @@ std::unique_ptr<ZAMDocumentController> QuillanControllerFactory::makeDocumentCon
     std::shared_ptr<ZAMControllerServices> services)
 {
     return std::make_unique<ZAMDocumentController>(std::move(services));
+}
+
+namespace {
+
+class QuillanProjectorWatcher final : public ZAMProjectorControlling {
+public:
+    void start() override { m_controller.start(); }
+
+private:
+    ZAMProjectorController m_controller;
+};
+
+} // namespace
+
+std::unique_ptr<ZAMProjectorControlling> QuillanControllerFactory::makeProjectorController()
+{
+    return std::make_unique<QuillanProjectorWatcher>();
 }
 
 void QuillanApplication::finishLaunching()

@@ -24,7 +24,8 @@ public:
     virtual std::unique_ptr<ZAMDocumentController> makeDocumentController(
         std::shared_ptr<ZAMControllerServices> services);
     virtual std::unique_ptr<ZAMVirtualHIDMouseControlling> makeVirtualHIDMouseController() { return nullptr; }
-    virtual std::unique_ptr<ZAMProjectorControlling> makeProjectorController() { return nullptr; }
+    // The projector pen-unit watcher over the system's HID interfaces and the unit list of the resources.
+    virtual std::unique_ptr<ZAMProjectorControlling> makeProjectorController();
     virtual std::unique_ptr<ZAMToolBarWindowControlling> makeToolBarWindowController() { return nullptr; }
     virtual std::unique_ptr<ZAMSettingsWindowControlling> makeSettingsWindowController() { return nullptr; }
     virtual std::unique_ptr<ZAMKeyboardWindowControlling> makeKeyboardWindowController() { return nullptr; }

@@ -6,6 +6,16 @@
 
 #include "platform/ui/QtScreenProvider.h"
 
+namespace {
+
+void measureSingleEventActionOf(QuillanApplication& application, const std::string& action, int eventType)
+{
+    if (const auto& usage = application.services().usage)
+        usage->measureSingleEventAction(action, eventType);
+}
+
+} // namespace
+
 // --- Document controller ------------------------------------------------------------------------------
 
 std::int32_t QuillanControllerServices::currentZAMMode() const
@@ -149,8 +159,7 @@ void QuillanDocumentRoadServices::closeKeyboardWindow()
 
 void QuillanDocumentRoadServices::measureSingleEventAction(const std::string& action, int eventType)
 {
-    if (const auto& usage = m_application.services().usage)
-        usage->measureSingleEventAction(action, eventType);
+    measureSingleEventActionOf(m_application, action, eventType);
 }
 
 void QuillanDocumentRoadServices::requestGALogSendProcessAsync(const std::vector<int>& eventTypes)
@@ -174,4 +183,15 @@ int QuillanPrintServices::displayArrangement() const
 int QuillanPrintServices::currentZAMMode() const
 {
     return m_application.currentZAMMode();
+}
+
+void QuillanPenControllerServices::closeQuickToolBarControl()
+{
+    if (ZAMQuickToolBarManaging* manager = m_application.quickToolBarManager())
+        manager->closeQuickToolBarControl(nullptr);
+}
+
+void QuillanPenControllerServices::measureSingleEventAction(const std::string& action, int eventType)
+{
+    measureSingleEventActionOf(m_application, action, eventType);
 }

@@ -7,6 +7,7 @@
 // What belongs to subsystems that install their own objects later (alerts, shields, the camera
 // window, captures, the tool bar's save-road switches) keeps the interfaces' quiet defaults.
 
+#include "04_Quillan/CursorController/KyrnoPenController.h"
 #include "04_Quillan/Document/ZAMControllerServices.h"
 #include "04_Quillan/Document/ZAMDocumentServices.h"
 #include "04_Quillan/Document/ZAMPrintServices.h"
@@ -34,6 +35,19 @@ public:
     int displayArrangement() const override;
     void mouseModeButton() override;
     void measureAndSendUsageEvent(int eventType, const std::string& action) override;
+
+private:
+    QuillanApplication& m_application;
+};
+
+// What the pen controller asks of the shell: the quick tool bars close through the facade (which answers for a
+// missing manager), and the connected unit's label goes to the usage records.
+class QuillanPenControllerServices : public KyrnoPenControllerServices {
+public:
+    explicit QuillanPenControllerServices(QuillanApplication& application) : m_application(application) {}
+
+    void closeQuickToolBarControl() override;
+    void measureSingleEventAction(const std::string& action, int eventType) override;
 
 private:
     QuillanApplication& m_application;

@@ -31,6 +31,8 @@ HIDDisplayGeometry makeHIDDisplayGeometry(std::span<const HIDDisplayInfo> screen
         display.bounds.y -= originY;
     }
     geometry.mainDisplay = geometry.displays[0].bounds;
+    geometry.desktopOriginX = originX;
+    geometry.desktopOriginY = originY;
     return geometry;
 }
 

@@ -21,6 +21,9 @@ struct HIDDisplayInfo {
 struct HIDDisplayGeometry {
     static constexpr std::size_t kMaxDisplays = 8;
     HIDDisplayBounds mainDisplay;
+    // The main display's top-left corner in the desktop's own coordinates (the X root window's), where global
+    // display coordinates are posted to the window system.
+    double desktopOriginX = 0, desktopOriginY = 0;
     std::array<HIDDisplayInfo, kMaxDisplays> displays {};
     std::size_t displayCount = 0;
 };

@@ -9,6 +9,7 @@ namespace {
 class SilentInputInjector : public InputInjector {
 public:
     bool postKeyEvent(std::uint16_t, bool, std::uint64_t) override { return false; }
+    bool postMouseEvent(MouseEventType, double, double) override { return false; }
 };
 
 std::atomic<InputInjector*>& installedInjector()
@@ -37,6 +38,19 @@ bool RecordingInputInjector::postKeyEvent(std::uint16_t keyCode, bool down, std:
     std::lock_guard lock(m_mutex);
     m_keyEvents.push_back({keyCode, down, flags});
     return true;
+}
+
+bool RecordingInputInjector::postMouseEvent(MouseEventType type, double x, double y)
+{
+    std::lock_guard lock(m_mutex);
+    m_mouseEvents.push_back({type, x, y});
+    return true;
+}
+
+std::vector<RecordingInputInjector::MouseEvent> RecordingInputInjector::mouseEvents() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mouseEvents;
 }
 
 std::vector<RecordingInputInjector::KeyEvent> RecordingInputInjector::keyEvents() const

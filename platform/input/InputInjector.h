@@ -21,6 +21,10 @@ inline constexpr std::uint64_t Function = 0x800000;
 inline constexpr std::uint64_t KeyModifiers = Shift | Control | Alternate | Command;
 } // namespace EventModifierFlag
 
+// Pointer events the injector posts: moves (with or without a button held) and presses and releases of the left
+// and right buttons.
+enum class MouseEventType { Moved, LeftDown, LeftUp, RightDown, RightUp, LeftDragged, RightDragged };
+
 // Synthesized input for other programs and our own windows. Keys are given in the system's
 // key-code vocabulary (the virtual key codes the application's parts use: 116 Page Up, 121 Page
 // Down, 53 Escape, 0 "a", ...; see InputInjectorKeyCodes.h). The real injector posts through XTest
@@ -33,6 +37,11 @@ public:
     // Alt, Super; other bits are ignored). False when the key has no counterpart on the keyboard
     // or nothing could be posted.
     virtual bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) = 0;
+
+    // Moves the pointer to (x, y) in the X root window's coordinates (top left of the whole desktop, y down) and,
+    // for a button event, presses or releases the button there; dragged events move with the button held. Pressure,
+    // proximity and tablet fields have no counterpart. False when nothing could be posted.
+    virtual bool postMouseEvent(MouseEventType type, double x, double y) = 0;
 
     // The injector in use: the one installed (XTest in the application), else one that posts
     // nothing and answers false.
@@ -50,12 +59,21 @@ public:
         friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
     };
 
+    struct MouseEvent {
+        MouseEventType type = MouseEventType::Moved;
+        double x = 0, y = 0;
+        friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+    };
+
     bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
+    bool postMouseEvent(MouseEventType type, double x, double y) override;
     std::vector<KeyEvent> keyEvents() const;
+    std::vector<MouseEvent> mouseEvents() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<KeyEvent> m_keyEvents;
+    std::vector<MouseEvent> m_mouseEvents;
 };
 
 // Installs a injector as InputInjector::shared() for the lifetime of the object.

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -92,6 +93,28 @@ bool XTestInputInjector::postKeyEvent(std::uint16_t keyCode, bool down, std::uin
     XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
     for (auto it = pressed.rbegin(); it != pressed.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool XTestInputInjector::postMouseEvent(MouseEventType type, double x, double y)
+{
+    std::lock_guard lock(m_mutex);
+    Connection* open = connection();
+    if (!open)
+        return false;
+    Display* display = open->display;
+    // Screen -1: the coordinates are the root window's of the whole desktop.
+    XTestFakeMotionEvent(display, -1, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), CurrentTime);
+    switch (type) {
+    case MouseEventType::LeftDown: XTestFakeButtonEvent(display, Button1, True, CurrentTime); break;
+    case MouseEventType::LeftUp: XTestFakeButtonEvent(display, Button1, False, CurrentTime); break;
+    case MouseEventType::RightDown: XTestFakeButtonEvent(display, Button3, True, CurrentTime); break;
+    case MouseEventType::RightUp: XTestFakeButtonEvent(display, Button3, False, CurrentTime); break;
+    case MouseEventType::Moved:
+    case MouseEventType::LeftDragged:
+    case MouseEventType::RightDragged: break;
+    }
     XFlush(display);
     return true;
 }

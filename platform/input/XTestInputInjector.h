@@ -10,7 +10,7 @@ namespace platform {
 
 // Posts through the XTest extension on a connection of its own to the X server of $DISPLAY (or of
 // the display given), opened on first use, so it works from any thread: one lock serialises the
-// connection. Each key event presses the keys of its modifiers that are not held, sends the key,
+// connection (keys and pointer events come from the main thread and the input threads alike). Each key event presses the keys of its modifiers that are not held, sends the key,
 // and releases those modifiers again, so no modifier is ever left down. Without an X server or
 // XTest every post answers false.
 class XTestInputInjector : public InputInjector {
@@ -19,6 +19,7 @@ public:
     ~XTestInputInjector() override;
 
     bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
+    bool postMouseEvent(MouseEventType type, double x, double y) override;
 
 private:
     struct Connection;

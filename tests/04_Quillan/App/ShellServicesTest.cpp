@@ -45,6 +45,16 @@ TEST_F(ShellTest, TheDocumentControllersDelayedWorkRunsOnTheShellsTimers)
     EXPECT_TRUE(journal.contains("toolbar.mouseModeButton"));
 }
 
+TEST_F(ShellTest, ThePenControllersServicesCloseTheQuickToolBarsAndRecordTheUnit)
+{
+    launch();
+    QuillanPenControllerServices services(*application);
+    services.closeQuickToolBarControl();
+    EXPECT_TRUE(journal.contains("quick.close:all"));
+    services.measureSingleEventAction("KYRNO_DEVICE_2", KyrnoPenController::kUsageEventTypeConnectedDevice);
+    EXPECT_TRUE(journal.contains("usage.single:6:KYRNO_DEVICE_2"));
+}
+
 TEST_F(ShellTest, TheShellsServicesGoWithTheApplication)
 {
     application.reset();

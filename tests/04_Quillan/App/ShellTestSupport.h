@@ -372,7 +372,10 @@ public:
         sentTypes = eventTypes;
         pendingCompletion = std::move(completion);
     }
-    void measureSingleEventAction(const std::string&, int) override {}
+    void measureSingleEventAction(const std::string& action, int type) override
+    {
+        m_journal.note("usage.single:" + std::to_string(type) + ":" + action);
+    }
     void requestGALogSendProcessAsync(const std::vector<int>&) override {}
 
     std::vector<int> sentTypes;
