@@ -8,6 +8,7 @@
 #include "platform/ui/X11Support.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/PressCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,12 @@
 
 using platform::Point;
 using platform::Rect;
+using testkit::PressCounter;
 using testkit::processEventsUntil;
 
 namespace {
 
 const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_virtualmouse_x11_tests");
-
-class PressCounter : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 } // namespace
 

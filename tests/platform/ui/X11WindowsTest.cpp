@@ -6,6 +6,7 @@
 #include "platform/ui/X11Support.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/PressCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +25,12 @@
 using platform::Rect;
 using platform::WindowDescription;
 
+using testkit::PressCounter;
 using testkit::processEventsUntil;
 
 namespace {
 
 const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("platform_ui_x11_tests");
-
-// Counts the mouse presses it gets.
-class PressCounter : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 // Clicks with the left button at a point of the root window, through XTest.
 void clickAt(QPoint root)
