@@ -3,6 +3,7 @@
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
+#include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 // delegate in the application loop.
 int main(int argc, char* argv[])
 {
+    platform::tuneHeapForLargeDocuments();
     platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
     QApplication app(argc, argv);
