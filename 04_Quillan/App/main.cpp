@@ -5,6 +5,7 @@
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
+#include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ public:
 // delegate in the application loop.
 int main(int argc, char* argv[])
 {
+    platform::tuneHeapForLargeDocuments();
     platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
     QApplication app(argc, argv);
