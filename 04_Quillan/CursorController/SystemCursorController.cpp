@@ -138,11 +138,20 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
 void SystemCursorController::performEventOnMainThreadLocationModifierAction(
     platform::Point location, std::uint64_t modifier, SystemEventData::Action action)
 {
-    platform::postToMainThread([this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
-                                   data = SystemEventData(location, modifier, action)] {
-        if (alive.lock() && generation == m_chaseGeneration)
-            handleEvent(data);
-    });
+    // A move reaches the main thread by another way than the application's own presses, so it can arrive after a
+    // press that followed it: a move that the tap saw before the latest press is stale there and goes.
+    const bool move = action == &Observing::systemCursorMove;
+    platform::postToMainThread(
+        [this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
+            data = SystemEventData(location, modifier, action), move, left = m_leftMouseDownEventNumber.load(),
+            right = m_rightMouseDownEventNumber.load()] {
+            if (!alive.lock() || generation != m_chaseGeneration)
+                return;
+            if (move && (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber))
+                tapEventHandled();
+            else
+                handleEvent(data);
+        });
 }
 
 void SystemCursorController::handleEvent(const SystemEventData& data)
@@ -156,6 +165,11 @@ void SystemCursorController::handleEvent(const SystemEventData& data)
         if (registered && observer)
             (observer->*data.action())(data.location(), data.modifierFlag());
     }
+    tapEventHandled();
+}
+
+void SystemCursorController::tapEventHandled()
+{
     std::lock_guard lock(m_lock);
     m_handleTapEvent = false;
     if (m_isRejected)
@@ -186,6 +200,11 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
 {
     const platform::Point location = CGScreenPointFromNSScreenPoint(event.locationInScreen());
     const std::uint64_t flags = event.modifierFlags;
+    if (event.type == platform::EventType::LeftMouseDown || event.type == platform::EventType::RightMouseDown) {
+        // A move held back before this press is older than it.
+        std::lock_guard lock(m_lock);
+        m_isRejected = false;
+    }
     if (event.type == platform::EventType::LeftMouseDown) {
         m_leftMouseDownEventNumber = event.eventNumber;
         handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftDown));

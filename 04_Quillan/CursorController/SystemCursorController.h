@@ -99,6 +99,8 @@ private:
 
     void startCusrorChaseThread();
     void attachEventTap();
+    // The tap's event on its way is done with; a move held back meanwhile follows 0.2 s later.
+    void tapEventHandled();
     void performEventOnMainThreadLocationModifierAction(
         platform::Point location, std::uint64_t modifier, SystemEventData::Action action);
     void handleEvent(const SystemEventData& data);

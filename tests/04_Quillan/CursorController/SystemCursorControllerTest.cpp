@@ -159,6 +159,27 @@ TEST_F(SystemCursorControllerTest, ABurstWhileTheMainThreadIsBusyEndsInOneMoveTo
     EXPECT_THAT(observer.taken(), ElementsAre("leftDown 0,0", "leftDrag 1,1"));
 }
 
+TEST_F(SystemCursorControllerTest, MovesTheTapSawBeforeAPressAreDroppedWhenTheyArriveAfterIt)
+{
+    // The application's press is handled before the main thread runs the move the tap saw first.
+    ASSERT_TRUE(taps.feed(5, Point(10, 10)));
+    ASSERT_TRUE(taps.feed(5, Point(20, 20)));
+    press(platform::EventType::LeftMouseDown, Point(20, 20), 300);
+    settle();
+    scheduler.advanceBy(std::chrono::seconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 20,20"));
+
+    // The press's drag and release still come, and moves after the release reach the observers again.
+    ASSERT_TRUE(taps.feed(6, Point(25, 25), 0, 300));
+    settle();
+    ASSERT_TRUE(taps.feed(2, Point(30, 30), 0, 300));
+    settle();
+    ASSERT_TRUE(taps.feed(5, Point(40, 40)));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDrag 25,25", "leftUp 30,30", "move 40,40"));
+}
+
 TEST_F(SystemCursorControllerTest, TheTapThreadLivesWhileObserversAreRegistered)
 {
     ASSERT_TRUE(taps.isLive());

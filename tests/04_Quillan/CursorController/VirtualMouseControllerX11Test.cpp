@@ -109,11 +109,16 @@ TEST(VirtualMouseControllerX11Test, APointerPressDragsAndReleaseOverOurWindowRea
     ASSERT_TRUE(processEventsUntil([&] { return countOf(lines(), "canvas.leftUp") > 0; }));
     std::vector<std::string> received = lines();
     std::erase_if(received, [](const std::string& line) { return line.find("targetDidChange") != std::string::npos; });
+    // The first move reaches the window as a hover when the tap already listens; what counts starts at the press.
+    received.erase(received.begin(), std::find_if(received.begin(), received.end(), [](const std::string& line) {
+        return line.rfind("canvas.leftDown", 0) == 0;
+    }));
+    ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.front(), "canvas.leftDown 200,200");
     EXPECT_EQ(countOf(received, "canvas.leftDown"), 1u);
     EXPECT_EQ(countOf(received, "canvas.leftUp"), 1u);
     EXPECT_EQ(received.back(), "canvas.leftUp 240,220");
-    EXPECT_EQ(countOf(received, "canvas.move"), 0u);
+    EXPECT_EQ(countOf(received, "canvas.move"), 0u) << ::testing::PrintToString(received);
 
     // Parking the pointer: one point inside the right edge, 100 points above the bottom of the main display.
     controller.hideSystemCursor();
