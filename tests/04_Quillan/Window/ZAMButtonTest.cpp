@@ -180,6 +180,20 @@ TEST_F(ZAMButtonTest, PensGetTheToolTipForTheWholeButton)
     EXPECT_FALSE(button->hitTestLocation(mouse, inside));
 }
 
+TEST_F(ZAMButtonTest, SystemCursorGetsTheToolTipThroughTheButtonsHoverTracking)
+{
+    ZAMVirtualHIDMouse& cursor = mice->add(kSystemCursorIdentifier, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse);
+    button->setTooltipStringForVM("Undo");
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QCoreApplication::sendEvent(button.get(), &enter);
+    advance(ZAMVirtualHIDMouse::kToolTipDelay);
+    ASSERT_NE(cursor.toolTipWindow(), nullptr);
+    EXPECT_EQ(cursor.toolTipWindow()->text(), "Undo");
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button.get(), &leave);
+    EXPECT_EQ(cursor.toolTipWindow(), nullptr);
+}
+
 TEST_F(ZAMButtonTest, MenuItemActsOncePerShowingAfterItsBlinkAsThePenThatChoseIt)
 {
     ZAMMenuButton item;

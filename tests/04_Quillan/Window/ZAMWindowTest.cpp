@@ -178,6 +178,22 @@ TEST_F(ZAMWindowTest, CloseButtonActsOnlyWhenThePenIsReleasedOnIt)
     }
 }
 
+TEST_F(ZAMWindowTest, SystemMousePressesTheButtonsItselfAndDisabledOnesDoNothing)
+{
+    auto window = shown(Rect(100, 100, 400, 300), kTitled);
+    window->setZAMTitlebar();
+    ZAMTitlebarButton& zoom = *window->standardWindowButton(ZAMWindow::kZoomButton);
+    systemClick(zoom, QPointF(7, 7));
+    EXPECT_TRUE(window->window().isVisible());
+
+    ZAMTitlebarButton& minimise = *window->standardWindowButton(ZAMWindow::kMiniaturizeButton);
+    sendMouse(minimise, QEvent::MouseButtonPress, QPointF(7, 7));
+    EXPECT_EQ(minimise.drawnState(), "pressed");
+    sendMouse(minimise, QEvent::MouseButtonRelease, QPointF(7, 7));
+    EXPECT_TRUE(window->window().isMiniaturized());
+    EXPECT_EQ(window->pressWidget(), 0u);
+}
+
 TEST_F(ZAMWindowTest, PenHoverShowsTheRolloverLookOverTheButtonsOnly)
 {
     auto window = shown(Rect(100, 100, 400, 300), kTitled);
