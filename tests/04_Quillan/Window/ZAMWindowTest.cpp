@@ -5,7 +5,11 @@
 
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/TitlebarView.h"
+#include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMNotificationWindowController.h"
+
+#include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/QtWindowSystem.h"
 
 using namespace windowkit_test;
 using ::testing::ElementsAre;
@@ -271,6 +275,29 @@ TEST_F(ZAMWindowTest, SwitchesKeyRulesAndZoom)
     EXPECT_FALSE(edit.isKeyWindow());
     text->makeKeyWindow();
     EXPECT_TRUE(edit.isKeyWindow()) << "the text window on its canvas is key";
+}
+
+TEST_F(ZAMWindowTest, ControlsLiveInsideTheirWindowsWidgetOnQt)
+{
+    platform::QtScreenProvider qtScreens;
+    platform::NotificationCenter center;
+    platform::QtWindowSystem qtWindows(qtScreens, center);
+    platform::ScopedWindowSystem installed(qtWindows);
+    auto window = std::make_unique<ZAMWindow>(Rect(100, 100, 400, 300), kTitled);
+    auto button = std::make_unique<ZAMButton>();
+    button->setFrame(Rect(10, 20, 100, 40));
+    window->contentView().addSubview(*button);
+    window->window().orderFront();
+
+    QWidget* top = window->window().widget();
+    EXPECT_EQ(button->QWidget::window(), top);
+    EXPECT_TRUE(button->isVisible());
+    // The content fills the window below the title strip; the button sits 20 points above its bottom.
+    EXPECT_EQ(window->contentWidget()->geometry(), QRect(0, 22, 400, 300));
+    EXPECT_EQ(button->geometry(), QRect(10, 240, 100, 40));
+    EXPECT_EQ(window->standardWindowButton(ZAMWindow::kCloseButton)->QWidget::window(), top);
+    button.reset();
+    window.reset();
 }
 
 TEST_F(ZAMWindowTest, NotificationClosesTwoSecondsAfterItsSecondShow)
