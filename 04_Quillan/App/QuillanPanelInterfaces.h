@@ -5,6 +5,7 @@
 // launch and answers for a missing one as for a missing object (nothing, NO, 0 or none).
 
 #include "04_Quillan/App/QuillanPenInterfaces.h"
+#include "04_Quillan/Document/ZAMControllerServices.h"
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -97,7 +98,8 @@ public:
     virtual void updateTextEditPanelColor() = 0;
 };
 
-// The shown-shield counts of the window kit.
+// The window kit's shields: the shown counts, and the shields the documents' dialogs and panels put
+// up (none until the window kit installs its object); a shield ends when its object goes.
 class ZAMShieldCounting {
 public:
     virtual ~ZAMShieldCounting() = default;
@@ -105,6 +107,10 @@ public:
     virtual int shieldWindowShownCount() const = 0;
     // Shield pairs of dialogs and panels shown now.
     virtual int shieldPairShownCount() const = 0;
+    // A black, half-transparent shield over the target frame at the level.
+    virtual std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int /*level*/) { return nullptr; }
+    // The clear pair behind a platform panel, pens in mouse mode until it goes.
+    virtual std::unique_ptr<ZAMShield> showShieldWindowForPanel() { return nullptr; }
 };
 
 // A control that does not activate the application when clicked (a button whose `nonactivate`

@@ -106,6 +106,18 @@ void QuillanControllerServices::mouseModeButton()
         toolBar->mouseModeButton(&m_application);
 }
 
+std::unique_ptr<ZAMShield> QuillanControllerServices::showShieldWindowWithLevel(int level)
+{
+    const auto& shields = m_application.services().shields;
+    return shields ? shields->showShieldWindowWithLevel(level) : nullptr;
+}
+
+std::unique_ptr<ZAMShield> QuillanControllerServices::showShieldWindowForPanel()
+{
+    const auto& shields = m_application.services().shields;
+    return shields ? shields->showShieldWindowForPanel() : nullptr;
+}
+
 void QuillanControllerServices::measureAndSendUsageEvent(int eventType, const std::string& action)
 {
     if (const auto& usage = m_application.services().usage) {
@@ -166,6 +178,18 @@ void QuillanDocumentRoadServices::requestGALogSendProcessAsync(const std::vector
 {
     if (const auto& usage = m_application.services().usage)
         usage->requestGALogSendProcessAsync(eventTypes);
+}
+
+void QuillanDocumentRoadServices::showShieldWindow()
+{
+    m_shieldWindow.reset();
+    if (const auto& shields = m_application.services().shields)
+        m_shieldWindow = shields->showShieldWindowForPanel();
+}
+
+void QuillanDocumentRoadServices::releaseShieldWindow()
+{
+    m_shieldWindow.reset();
 }
 
 // --- Print road ---------------------------------------------------------------------------------------

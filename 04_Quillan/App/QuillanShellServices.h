@@ -4,8 +4,9 @@
 // print road call on (04_Quillan/Document/*Services.h): the operating mode, the termination flag,
 // hiding and showing all windows, the keyboard, the target screen and frame, the mouse mode, the
 // usage records and the main run loop's timers reach the facade and the screen manager here.
-// What belongs to subsystems that install their own objects later (alerts, shields, the camera
-// window, captures, the tool bar's save-road switches) keeps the interfaces' quiet defaults.
+// The shields come from the window kit's object among the shell's services. What belongs to
+// subsystems that install their own objects later (alerts, the camera window, captures, the tool
+// bar's save-road switches) keeps the interfaces' quiet defaults.
 
 #include "04_Quillan/CursorController/KyrnoPenController.h"
 #include "04_Quillan/Document/ZAMControllerServices.h"
@@ -35,6 +36,8 @@ public:
     int displayArrangement() const override;
     void mouseModeButton() override;
     void measureAndSendUsageEvent(int eventType, const std::string& action) override;
+    std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int level) override;
+    std::unique_ptr<ZAMShield> showShieldWindowForPanel() override;
 
 private:
     QuillanApplication& m_application;
@@ -67,9 +70,13 @@ public:
     void closeKeyboardWindow() override;
     void measureSingleEventAction(const std::string& action, int eventType) override;
     void requestGALogSendProcessAsync(const std::vector<int>& eventTypes) override;
+    // The shield pair behind the save panel.
+    void showShieldWindow() override;
+    void releaseShieldWindow() override;
 
 private:
     QuillanApplication& m_application;
+    std::unique_ptr<ZAMShield> m_shieldWindow;
 };
 
 // The shell's part of the print services: target frame, arrangement and operating mode. Until the

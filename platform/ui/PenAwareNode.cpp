@@ -53,9 +53,13 @@ void PenAwareNode::setFrame(const Rect& frame)
 
 bool PenAwareNode::isHidden() const
 {
-    if (m_backedByWidget && !m_window)
-        return !m_widget || m_widget->isHidden();
-    return m_hidden;
+    if (!m_backedByWidget || m_window)
+        return m_hidden;
+    if (!m_widget)
+        return true;
+    // A loose widget that was never shown or hidden is a view not yet in a window, not a hidden one.
+    return m_widget->isHidden() &&
+        (m_widget->parentWidget() || m_widget->testAttribute(Qt::WA_WState_ExplicitShowHide));
 }
 
 void PenAwareNode::setHidden(bool hidden)
@@ -82,7 +86,7 @@ void PenAwareNode::addSubview(PenAwareNode& node)
     node.m_superview = this;
     m_subviews.push_back(&node);
     if (node.m_backedByWidget && node.m_widget && m_widget) {
-        const bool hidden = node.m_widget->isHidden();
+        const bool hidden = node.isHidden();
         node.m_widget->setParent(m_widget);
         node.m_widget->setHidden(hidden);
         node.m_widget->raise();

@@ -42,6 +42,7 @@ public:
         m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !canBecomeKeyWindow());
         m_widget->winId(); // the native window exists from now on, so its flags and properties apply
         m_widget->installEventFilter(m_moveWatcher.get());
+        setFrameViewWidget(m_widget.get());
         for (Aspect aspect : {Aspect::Frame, Aspect::Title, Aspect::Spaces, Aspect::Alpha})
             apply(aspect);
     }

@@ -3,6 +3,8 @@
 #include "platform/ui/PenAwareNode.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace platform {
@@ -79,6 +81,11 @@ void Window::setFrameInternal(const Rect& frame)
 void Window::noteFrameChangedBySystem(const Rect& frame)
 {
     setFrameInternal(frame);
+}
+
+void Window::setFrameViewWidget(QWidget* widget)
+{
+    m_frameView->m_widget = widget;
 }
 
 void Window::postWillMove(Value::Dictionary userInfo)

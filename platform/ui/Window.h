@@ -178,6 +178,9 @@ protected:
     // The system moved or resized the window (a window manager placing it): the frame is taken
     // over, with did-move when the origin changed.
     void noteFrameChangedBySystem(const Rect& frame);
+    // The backend's widget of the whole window: widget-backed views added to the frame view become
+    // its children.
+    void setFrameViewWidget(QWidget* widget);
 
 private:
     friend class WindowSystem;
