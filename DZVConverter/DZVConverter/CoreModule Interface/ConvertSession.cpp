@@ -121,6 +121,9 @@ void ConvertSession::reportAndWait(const std::function<void(ConvertSession&, Con
     };
     // Done once the work goes, after running or dropped unrun with the application object.
     struct Release {
+        explicit Release(std::shared_ptr<Waiting> waiting) : waiting(std::move(waiting)) {}
+        Release(const Release&) = delete;
+        Release& operator=(const Release&) = delete;
         std::shared_ptr<Waiting> waiting;
         ~Release()
         {
@@ -133,7 +136,7 @@ void ConvertSession::reportAndWait(const std::function<void(ConvertSession&, Con
     };
     auto waiting = std::make_shared<Waiting>(Waiting {m_gate});
     {
-        auto release = std::make_shared<Release>(Release {waiting});
+        auto release = std::make_shared<Release>(waiting);
         platform::postToMainThread([weak = weak_from_this(), gate = m_gate, release, report] {
             const std::shared_ptr<ConvertSession> session = weak.lock();
             {

@@ -1,13 +1,13 @@
 #include "DZVConverter/DZVConverter/Usage situation Reasarching/ConversionResultGroup.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 ConversionResultGroup conversionResultGroup(DZVConverterStatus status)
 {
     using Group = ConversionResultGroup;
-    static const std::initializer_list<std::pair<Group, std::initializer_list<DZVConverterStatus>>> rows {
+    static const std::vector<std::pair<Group, std::vector<DZVConverterStatus>>> rows {
         {Group::Success, {1}},
         {Group::FileError_Permission, {-102, -108, -302}},
         {Group::FileError_Access, {-103, -104, -301, -303, -207, -208, -306, -106, -304, -307}},
