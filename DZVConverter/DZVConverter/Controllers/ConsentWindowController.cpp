@@ -47,6 +47,7 @@ void ConsentWindowController::loadWindow()
 void ConsentWindowController::windowDidLoad()
 {
     localize();
+    m_window->setMinimumWidth(440);
     m_window->adjustSize();
     centreOnScreen(*m_window);
 }

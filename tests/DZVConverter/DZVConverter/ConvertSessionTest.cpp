@@ -12,6 +12,8 @@
 #include <future>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 const auto* const kApplication = testkit::addApplicationEnvironment<QCoreApplication>("varnel_session_tests");
@@ -298,6 +300,83 @@ TEST_F(ConverterWrapperTest, TheLibrarysStatusComesBackWithItsSign)
     EXPECT_EQ(calls[0].password, "");
     EXPECT_EQ(calls[1].password, "pässword");
     EXPECT_EQ(calls[0].source, sources() / "a.dzv");
+}
+
+} // namespace
+
+namespace {
+
+class RelocationTest : public ConvertSessionTest {};
+
+TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksStayInTheOutputFolder)
+{
+    listFiles({"plan.dzv"});
+    const fs::path output = construction() / "output";
+    library->afterWriting([&] {
+        fs::create_directory(output / "pictures");
+        std::ofstream(output / "pictures" / "photo.png") << "png";
+        fs::create_symlink("/etc/passwd", output / "link");
+    });
+    run();
+    EXPECT_EQ(recorder->reports.back(), "finish Succeeded");
+    EXPECT_EQ(saved(), (std::vector<std::string> {"pictures.", "plan.dzv2"}));
+    EXPECT_EQ(fileText(save() / "pictures." / "photo.png"), "png");
+    EXPECT_TRUE(fs::is_symlink(output / "link"));
+}
+
+TEST_F(RelocationTest, AnotherFileSystemIsReachedByCopiesThatReplaceNothing)
+{
+    struct stat here {
+    }, there {};
+    if (::stat("/dev/shm", &there) != 0 || ::stat(construction().c_str(), &here) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    ScopedEnvironment sharedMemory("TMPDIR", "/dev/shm");
+    ScratchFolder shm("varnel-save");
+    Preference::shared().setStoredSavePath(shm.path());
+    std::ofstream(shm.path() / "plan.dzv2") << "mine";
+    listFiles({"plan.dzv"});
+    library->afterWriting([this] {
+        fs::create_directory(construction() / "output" / "pictures");
+        std::ofstream(construction() / "output" / "pictures" / "photo.png") << "png";
+    });
+    run();
+    EXPECT_EQ(recorder->reports.back(), "finish Succeeded");
+    EXPECT_EQ(fileText(shm.path() / "plan.dzv2"), "mine");
+    EXPECT_EQ(fileText(shm.path() / "plan(1).dzv2"), "converted plan.dzv");
+    EXPECT_EQ(fileText(shm.path() / "pictures(1)." / "photo.png"), "png");
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(shm.path()))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names.size(), 3u) << "no temporary copy is left";
+}
+
+class PreferenceTest : public ScratchHome {};
+
+TEST_F(PreferenceTest, TheSaveFolderIsTheStoredOneElseTheDefault)
+{
+    const fs::path defaultFolder = home() / "Documents" / "Tavorin" / "DZV2";
+    EXPECT_EQ(Preference::shared().storedSavePath(), std::nullopt);
+    EXPECT_EQ(Preference::shared().availableSavePath(), defaultFolder);
+    Preference::shared().setStoredSavePath(home() / "missing");
+    EXPECT_EQ(Preference::shared().availableSavePath(), home() / "missing");
+    Preference::shared().setStoredSavePath(std::nullopt);
+    EXPECT_EQ(Preference::shared().storedSavePath(), std::nullopt);
+    EXPECT_EQ(Preference::shared().availableSavePath(), defaultFolder);
+}
+
+TEST_F(PreferenceTest, ASharedKeyIsWrittenWithoutTouchingTheOthers)
+{
+    ZAMPreference& preference = ZAMPreference::shared();
+    EXPECT_TRUE(preference.loadStoredPreferences().empty());
+    preference.set(1, "LastCheckedPrivacyStatementVersion");
+    EXPECT_EQ(preference.loadStoredPreferences(),
+        (platform::Value::Dictionary {{"LastCheckedPrivacyStatementVersion", platform::Value(1)}}));
+    preference.set(platform::Value(std::string("{{1, 2}, {3, 4}}")), "WhiteBoardWindowRect");
+    preference.set(0, "ResearchUsageSituation");
+    const auto settings = preference.loadStoredPreferences();
+    EXPECT_EQ(settings.size(), 3u);
+    EXPECT_EQ(settings.at("WhiteBoardWindowRect"), platform::Value(std::string("{{1, 2}, {3, 4}}")));
+    EXPECT_EQ(settings.at("ResearchUsageSituation"), platform::Value(0));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "DZVConverter/DZVConverter/CoreModule Interface/ConvertSession.h"
 #include "DZVConverter/DZVConverter/Models/TargetFilesModel.h"
 #include "DZVConverter/DZVConverter/Preferences, Settings/Preference.h"
+#include "DZVConverter/DZVConverter/Preferences, Settings/ZAMPreference.h"
 
 #include "platform/foundation/TestEnvironment.h"
 
