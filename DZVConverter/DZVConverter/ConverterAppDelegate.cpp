@@ -111,8 +111,8 @@ void ConverterAppDelegate::applicationDidFinishLaunching()
     m_terminationObserver = m_mainWindowController;
     m_mainWindowController->setTargetFilesModel(m_targetFilesModel);
     m_targetFilesModel->setDelegate(m_mainWindowController);
-    if (m_mainMenu)
-        m_mainWindowController->window().setMenuBar(m_mainMenu);
+    if (m_menuOwner)
+        m_mainWindowController->window().setMenuBar(m_menuOwner.release());
     m_mainWindowController->showWindow();
 }
 
@@ -197,7 +197,8 @@ void ConverterAppDelegate::buildMainMenu()
 {
     if (m_mainMenu)
         return;
-    m_mainMenu = new QMenuBar;
+    m_menuOwner = std::make_unique<QMenuBar>();
+    m_mainMenu = m_menuOwner.get();
     const auto addAction = [this](
                                QMenu* menu, const char* key, MenuAction action, void (ConverterAppDelegate::*run)()) {
         QAction* item = menu->addAction(QString::fromLatin1(key));
@@ -276,10 +277,11 @@ std::vector<QUrl> ConverterAppDelegate::openPanelAndChooseFile()
 {
     if (m_fileChooser)
         return m_fileChooser();
+    DZVFileFilter filter;
     QFileDialog panel(m_mainWindowController ? &m_mainWindowController->window() : nullptr);
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setProxyModel(new DZVFileFilter);
+    panel.setProxyModel(&filter);
     panel.setWindowModality(Qt::ApplicationModal);
     std::vector<QUrl> chosen;
     if (panel.exec() == QDialog::Accepted)

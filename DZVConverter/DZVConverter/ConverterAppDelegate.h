@@ -89,5 +89,7 @@ private:
     bool m_terminationPending = false;
     bool m_quitting = false;
     int m_instanceLock = -1;
+    // The menu bar until the main window takes it.
+    std::unique_ptr<QMenuBar> m_menuOwner;
     QPointer<QMenuBar> m_mainMenu;
 };
