@@ -9,4 +9,11 @@ if(NOT TARGET quillan_warnings)
     -Wnon-virtual-dtor
     -Woverloaded-virtual
     -Wvla)
+  # GCC 12's optimiser reports impossible memcpy bounds and overlaps inside std::string concatenation
+  # (GCC bugs 105329, 105651); the false alarms appear only in Release builds (-O3); the others keep these
+  # checks.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(quillan_warnings INTERFACE
+      "$<$<CONFIG:Release>:-Wno-stringop-overflow;-Wno-array-bounds;-Wno-restrict>")
+  endif()
 endif()

@@ -11,6 +11,7 @@ std::shared_ptr<KyrnoPenDevice> KyrnoPenDevice::initWithDeviceOwnerHidArranger(p
     device->m_owner = owner;
     device->m_serviceKey = service.key;
     device->m_hidDevice = HIDDevice::initWithServiceOwnerHidArranger(backend, service, device.get(), hidArranger);
+    device->m_identifier = device->m_hidDevice ? device->m_hidDevice->identifier() : 0;
     return device;
 }
 
@@ -133,11 +134,6 @@ void KyrnoPenDevice::resume()
 std::uint32_t KyrnoPenDevice::numContacts() const
 {
     return m_hidDevice ? m_hidDevice->numContacts() : 0;
-}
-
-std::uint64_t KyrnoPenDevice::identifier() const
-{
-    return m_hidDevice ? m_hidDevice->identifier() : 0;
 }
 
 void KyrnoPenDevice::getPageUsage(std::int32_t* page, std::int32_t* usage) const

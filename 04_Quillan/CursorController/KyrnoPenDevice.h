@@ -79,7 +79,8 @@ public:
     void resume();
     bool isPaused() const { return m_paused; }
     std::uint32_t numContacts() const;
-    std::uint64_t identifier() const;
+    // Kept from the opening, so a closed device still names the virtual mice of its contacts.
+    std::uint64_t identifier() const { return m_identifier; }
     void getPageUsage(std::int32_t* page, std::int32_t* usage) const;
     void getReportIdReportId(std::int64_t contactIndex, std::int64_t* reportId) const;
     // The interface's key (its hidraw node's sysfs path).
@@ -116,6 +117,7 @@ private:
 
     std::atomic<KyrnoPenDeviceCallback*> m_owner {nullptr};
     std::string m_serviceKey;
+    std::uint64_t m_identifier = 0;
     std::atomic<bool> m_paused {false};
     mutable std::mutex m_mutex;
     Buttons m_buttons;

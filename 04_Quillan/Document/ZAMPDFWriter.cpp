@@ -210,6 +210,8 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
 
 int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source)
 {
+    // One pixel buffer serves every page: pages of one size reuse its memory.
+    std::vector<std::uint8_t> pixels;
     for (std::size_t k = 1; k <= count; ++k) {
         const std::optional<platform::Image> page = source(k - 1);
         if (!page)
@@ -233,9 +235,10 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         data.sResolution = resolutionOf(picture, width);
         data.ulDataSize = static_cast<std::uint32_t>(byteCount);
 
-        std::vector<std::uint8_t> pixels;
         try {
-            pixels.assign(byteCount + 1, 0);
+            // Every byte but the closing zero is written by copyRGB.
+            pixels.resize(byteCount + 1);
+            pixels.back() = 0;
         } catch (const std::bad_alloc&) {
             return kNoMemoryStatus;
         }

@@ -7,9 +7,14 @@
 // Run with QT_QPA_PLATFORM=offscreen; the PDF plug-in is loaded from the "resources" folder beside the
 // program. For peaks free of what earlier runs left in the heap, run each benchmark in a process of its
 // own (--benchmark_filter).
+//
+// Each run also counts the pages the kernel had to map on first touch. Where a first touch is dear (in some
+// virtual machines it costs tens of microseconds instead of a fraction of one), the table adds the time
+// those faults took, at the cost per fault measured at start, and the wall time without them.
 
 #include "bench/common/LargeWhiteboard.h"
 
+#include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +22,8 @@
 #include <QGuiApplication>
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -119,10 +126,40 @@ double peakMemoryMiB()
     return 0.0;
 }
 
+// Pages mapped on first touch so far.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The seconds one first-touch page fault takes on this machine: maps 64 MiB and touches each page once.
+double secondsPerFault()
+{
+    static const double cost = [] {
+        constexpr std::size_t size = 64u << 20;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return 0.0;
+        auto* bytes = static_cast<volatile char*>(memory);
+        const long before = minorFaults();
+        const auto begin = std::chrono::steady_clock::now();
+        for (std::size_t offset = 0; offset < size; offset += 4096)
+            bytes[offset] = 1;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        const long faults = minorFaults() - before;
+        munmap(memory, size);
+        return faults > 0 ? elapsed.count() / static_cast<double>(faults) : 0.0;
+    }();
+    return cost;
+}
+
 // The figures of every run, printed as one table at the end.
 struct Figures {
     double seconds = 0.0;
     double peakMiB = 0.0;
+    double faults = 0.0;
     int runs = 0;
 };
 std::map<std::string, std::map<int, Figures>>& results()
@@ -137,15 +174,19 @@ void measure(benchmark::State& state, const char* road, Prepare prepare, Operati
 {
     application();
     const int pages = static_cast<int>(state.range(0));
+    secondsPerFault();
     double peak = 0.0;
     double total = 0.0;
+    long faults = 0;
     for (auto _ : state) {
         letEarlierDocumentsGo();
         auto input = prepare(pages);
         resetPeakMemory();
+        const long faultsBefore = minorFaults();
         const auto begin = std::chrono::steady_clock::now();
         const bool done = operation(input, pages);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        faults += minorFaults() - faultsBefore;
         state.SetIterationTime(elapsed.count());
         total += elapsed.count();
         peak = std::max(peak, peakMemoryMiB());
@@ -156,8 +197,11 @@ void measure(benchmark::State& state, const char* road, Prepare prepare, Operati
     }
     state.counters["peak_MiB"] = peak;
     state.counters["pages"] = pages;
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["faults"] = static_cast<double>(faults) / runs;
     Figures& figures = results()[road][pages];
-    figures.seconds = total / static_cast<double>(state.iterations());
+    figures.seconds = total / runs;
+    figures.faults = static_cast<double>(faults) / runs;
     figures.peakMiB = peak;
     figures.runs = static_cast<int>(state.iterations());
 }
@@ -217,11 +261,17 @@ BENCHMARK(BM_OpenZAMAndExportPDF)->Apply(pageCounts);
 
 void printSummary()
 {
-    std::printf("\n%-10s %6s %12s %12s %16s\n", "road", "pages", "wall s", "peak MiB", "s per 100 pages");
+    const double faultCost = secondsPerFault();
+    std::printf("\nOne first-touch page fault costs %.2f us here.\n", faultCost * 1e6);
+    std::printf("%-10s %6s %10s %10s %10s %10s %14s %16s\n", "road", "pages", "wall s", "peak MiB", "faults",
+        "faults s", "wall-faults s", "s per 100 pages");
     for (const auto& [road, byPages] : results()) {
-        for (const auto& [pages, figures] : byPages)
-            std::printf("%-10s %6d %12.3f %12.1f %16.3f\n", road.c_str(), pages, figures.seconds, figures.peakMiB,
+        for (const auto& [pages, figures] : byPages) {
+            const double faultSeconds = figures.faults * faultCost;
+            std::printf("%-10s %6d %10.3f %10.1f %10.0f %10.3f %14.3f %16.3f\n", road.c_str(), pages, figures.seconds,
+                figures.peakMiB, figures.faults, faultSeconds, figures.seconds - faultSeconds,
                 figures.seconds * 100.0 / pages);
+        }
     }
 }
 
@@ -229,6 +279,8 @@ void printSummary()
 
 int main(int argc, char** argv)
 {
+    // The heap as the programs set it up.
+    platform::tuneHeapForLargeDocuments();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     letEarlierDocumentsGo();

@@ -47,6 +47,19 @@ bool RecordingInputInjector::postMouseEvent(MouseEventType type, double x, doubl
     return true;
 }
 
+bool RecordingInputInjector::warpPointer(double x, double y)
+{
+    std::lock_guard lock(m_mutex);
+    m_warps.emplace_back(x, y);
+    return true;
+}
+
+std::vector<std::pair<double, double>> RecordingInputInjector::warps() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_warps;
+}
+
 std::vector<RecordingInputInjector::MouseEvent> RecordingInputInjector::mouseEvents() const
 {
     std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -42,6 +43,9 @@ public:
     // for a button event, presses or releases the button there; dragged events move with the button held. Pressure,
     // proximity and tablet fields have no counterpart. False when nothing could be posted.
     virtual bool postMouseEvent(MouseEventType type, double x, double y) = 0;
+    // Moves the pointer to (x, y) in the X root window's coordinates without any event (no motion is reported to
+    // other programs as input). False when it could not be moved.
+    virtual bool warpPointer(double /*x*/, double /*y*/) { return false; }
 
     // The injector in use: the one installed (XTest in the application), else one that posts
     // nothing and answers false.
@@ -67,13 +71,17 @@ public:
 
     bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
     bool postMouseEvent(MouseEventType type, double x, double y) override;
+    bool warpPointer(double x, double y) override;
     std::vector<KeyEvent> keyEvents() const;
     std::vector<MouseEvent> mouseEvents() const;
+    // The points the pointer was warped to.
+    std::vector<std::pair<double, double>> warps() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<KeyEvent> m_keyEvents;
     std::vector<MouseEvent> m_mouseEvents;
+    std::vector<std::pair<double, double>> m_warps;
 };
 
 // Installs a injector as InputInjector::shared() for the lifetime of the object.

@@ -119,4 +119,17 @@ bool XTestInputInjector::postMouseEvent(MouseEventType type, double x, double y)
     return true;
 }
 
+bool XTestInputInjector::warpPointer(double x, double y)
+{
+    std::lock_guard lock(m_mutex);
+    Connection* open = connection();
+    if (!open)
+        return false;
+    XWarpPointer(open->display, 0, DefaultRootWindow(open->display), 0, 0, 0, 0, static_cast<int>(std::lround(x)),
+        static_cast<int>(std::lround(y)));
+    // A round trip: the pointer is there when this returns.
+    XSync(open->display, False);
+    return true;
+}
+
 } // namespace platform

@@ -20,6 +20,8 @@ public:
 
     bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) override;
     bool postMouseEvent(MouseEventType type, double x, double y) override;
+    // XWarpPointer on the injector's own connection.
+    bool warpPointer(double x, double y) override;
 
 private:
     struct Connection;

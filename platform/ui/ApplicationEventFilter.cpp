@@ -81,6 +81,8 @@ std::optional<Event> ApplicationEventFilter::translate(
         translated.type = *type;
         translated.modifierFlags = modifierFlagsFromQt(mouse.modifiers());
         translated.clickCount = event.type() == QEvent::MouseButtonDblClick ? 2 : translated.isMouseDown() ? 1 : 0;
+        // On X11 the event's time is the X server's, which the event tap's raw press carries too.
+        translated.eventNumber = static_cast<std::int32_t>(mouse.timestamp());
         const QPointF global = mouse.globalPosition();
         Point location = windows.screens().displaySpace().screenPointFromGlobal(Point(global.x(), global.y()));
         if (translated.window)

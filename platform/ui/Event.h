@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,12 @@ struct Event {
     std::uint16_t keyCode = 0;
     std::string characters;
     int clickCount = 0;
+    // Mouse events: the number that pairs a press with its release and drags, the X server time of the press
+    // (0 when unknown).
+    std::int32_t eventNumber = 0;
+    // Tablet events: subtype 1 (tablet point) and the vendor-defined values. X's events carry none.
+    int subtype = 0;
+    std::vector<std::int64_t> vendorDefined;
 
     bool isMouseDown() const
     {
