@@ -29,6 +29,9 @@ struct ZAMGAUsageEventStart {
 
 // The main application's event table, indexed by event type (quillan_usage_records).
 const std::vector<ZAMGAUsageEventStart>& ZAMGAUsageEventTable();
+// The batch converter's three event types: "ConvTool_Start", "ConvTool_ConvertNum" and "ConvTool_Result"
+// (quillan_converter_usage_records).
+const std::vector<ZAMGAUsageEventStart>& ZAMGAConverterUsageEventTable();
 
 class ZAMGAUsageDataManager {
 public:

@@ -107,8 +107,13 @@ LocalizedStrings LocalizedStrings::parse(const std::string& text)
 
 std::string LocalizedStrings::localizedString(const std::string& key) const
 {
+    return localizedString(key, key);
+}
+
+std::string LocalizedStrings::localizedString(const std::string& key, const std::string& value) const
+{
     const auto found = m_texts.find(key);
-    return found == m_texts.end() ? key : found->second;
+    return found == m_texts.end() ? value : found->second;
 }
 
 const LocalizedStrings& LocalizedStrings::main()

@@ -21,6 +21,8 @@ public:
     static LocalizedStrings parse(const std::string& text);
 
     std::string localizedString(const std::string& key) const;
+    // The text of `key`, or `value` when the table lacks the key.
+    std::string localizedString(const std::string& key, const std::string& value) const;
     std::size_t size() const { return m_texts.size(); }
 
     // "Localizable.strings" in the program's resources folder, read once.
