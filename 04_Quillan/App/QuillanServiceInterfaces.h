@@ -24,6 +24,13 @@ public:
     virtual void alertInvalidDisplayArrangement(std::function<void(int checkBoxState)> didEnd) = 0;
     virtual void alertMultiUserDisable(std::function<void(int checkBoxState)> didEnd) = 0;
     virtual void alertDebugMessage(int number) = 0;
+    // The alerts of the document roads: an error of a message key with one OK button; the save
+    // question of a document kind (1 annotation, 2 whiteboard) answering 1000 Yes, 1001 Cancel or
+    // 1002 No; the file that cannot be opened; the open alert brought to the front.
+    virtual void alertOpenFileError(const std::string& /*messageID*/) {}
+    virtual void alertConfirmSave(std::int32_t /*docType*/, std::function<void(int)> answer) { answer(1001); }
+    virtual void alertCannotOpenFile() {}
+    virtual void makeActiveAlertIfNeed() {}
 };
 
 // The links with the companion menu application and the slideshow companion, and the privacy

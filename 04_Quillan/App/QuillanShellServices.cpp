@@ -4,6 +4,7 @@
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 
+#include "platform/foundation/Locale.h"
 #include "platform/ui/QtScreenProvider.h"
 
 namespace {
@@ -80,6 +81,17 @@ void QuillanControllerServices::showMultiUserDisableAlert()
     m_application.showMultiUserDisableAlert();
 }
 
+std::string QuillanControllerServices::localizedString(const std::string& key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+void QuillanControllerServices::alertCannotOpenFile()
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertCannotOpenFile();
+}
+
 void QuillanControllerServices::showKeyboardWindowForSave(QScreen*)
 {
     m_application.showKeyboardWindowForSave(nullptr);
@@ -127,6 +139,31 @@ void QuillanControllerServices::measureAndSendUsageEvent(int eventType, const st
 }
 
 // --- Documents' open and save roads --------------------------------------------------------------------
+
+std::string QuillanDocumentRoadServices::localizedString(const std::string& key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+void QuillanDocumentRoadServices::alertOpenFileError(const std::string& messageID)
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertOpenFileError(messageID);
+}
+
+void QuillanDocumentRoadServices::alertConfirmSave(std::int32_t docType, std::function<void(int)> answer)
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertConfirmSave(docType, std::move(answer));
+    else
+        ZAMDocumentRoadServices::alertConfirmSave(docType, std::move(answer));
+}
+
+void QuillanDocumentRoadServices::makeActiveAlertIfNeed()
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->makeActiveAlertIfNeed();
+}
 
 bool QuillanDocumentRoadServices::isTerminating() const
 {

@@ -5,8 +5,8 @@
 // hiding and showing all windows, the keyboard, the target screen and frame, the mouse mode, the
 // usage records and the main run loop's timers reach the facade and the screen manager here.
 // The shields come from the window kit's object among the shell's services. What belongs to
-// subsystems that install their own objects later (alerts, the camera window, captures, the tool
-// bar's save-road switches) keeps the interfaces' quiet defaults.
+// subsystems that install their own objects later (the camera window, captures, the tool bar's
+// save-road switches) keeps the interfaces' quiet defaults; the alerts go to the alert presenter.
 
 #include "04_Quillan/CursorController/KyrnoPenController.h"
 #include "04_Quillan/Document/ZAMControllerServices.h"
@@ -30,6 +30,8 @@ public:
     void setMouseMode() override;
     void setMouseMode(int mode) override;
     void showMultiUserDisableAlert() override;
+    std::string localizedString(const std::string& key) override;
+    void alertCannotOpenFile() override;
     void showKeyboardWindowForSave(QScreen* screen) override;
     void closeKeyboardWindow() override;
     platform::Rect screenFrame() const override;
@@ -60,6 +62,11 @@ class QuillanDocumentRoadServices : public ZAMDocumentRoadServices {
 public:
     explicit QuillanDocumentRoadServices(QuillanApplication& application) : m_application(application) {}
 
+    std::string localizedString(const std::string& key) override;
+    // The alerts go to the alert presenter among the shell's services.
+    void alertOpenFileError(const std::string& messageID) override;
+    void alertConfirmSave(std::int32_t docType, std::function<void(int)> answer) override;
+    void makeActiveAlertIfNeed() override;
     bool isTerminating() const override;
     std::int32_t currentZAMMode() const override;
     void hideAllWindows() override;

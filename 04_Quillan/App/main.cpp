@@ -4,6 +4,7 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
 
 #include "platform/foundation/HeapTuning.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
         ZAMGALogSender::sharedSender(), ZAMPreferenceManager::sharedManager(), QuillanUsageLaunchSources::system());
     services.usage = usage;
     services.shields = std::make_shared<ZAMShieldServices>();
+    services.alerts = std::make_shared<ZAMAlertPresenter>();
     QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
     usage->attach(&host.application());
     return host.run();

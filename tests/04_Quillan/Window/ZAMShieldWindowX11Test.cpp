@@ -1,10 +1,12 @@
 // Shields on a real X server (the private Xvfb of the test fixture): a dialog's shield stacks over
-// a normal window and takes the click meant for it; a panel's shield lets the click through.
+// a normal window and takes the click meant for it; a panel's shield lets the click through; an
+// alert stands above its shield and a click on its OK button closes it once.
 
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include "platform/ui/QtScreenProvider.h"
@@ -62,6 +64,13 @@ protected:
     {
         auto* counter = static_cast<PressCounter*>(below->widget());
         const int before = counter->presses;
+        if (!click(at))
+            return false;
+        return processEventsUntil([&] { return counter->presses > before; });
+    }
+    // A left click at a screen point through XTest; NO without a display.
+    bool click(Point at)
+    {
         const QPoint root = screens.displaySpace().globalPointFromScreen(at).toQPointF().toPoint();
         Display* display = XOpenDisplay(nullptr);
         EXPECT_NE(display, nullptr);
@@ -71,7 +80,7 @@ protected:
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XCloseDisplay(display);
-        return processEventsUntil([&] { return counter->presses > before; });
+        return true;
     }
     long stackPosition(const platform::Window& window) const
     {
@@ -114,4 +123,35 @@ TEST_F(ZAMShieldWindowX11Test, PanelShieldLetsTheClickThrough)
     EXPECT_LT(stackPosition(*below), stackPosition(pair->shieldWindow()->window()));
     EXPECT_TRUE(clickReachesBelow(Point(250, 250)));
     pair.reset();
+}
+
+TEST_F(ZAMShieldWindowX11Test, AlertStandsAboveItsShieldAndItsOKButtonClosesItOnce)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(*below); }));
+    auto sender = std::make_shared<int>(0);
+    int calls = 0;
+    std::int32_t result = 0;
+    const auto alert = ZAMAlert::alert();
+    alert->showKind(36, ZAMAlert::callback(sender, std::function<void(ZAMAlert&)>([&](ZAMAlert& closed) {
+        ++calls;
+        result = closed.result();
+    })));
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(alert->window().window()); }));
+    EXPECT_EQ(alert->window().window().level(), ZAMAlert::kWindowLevel);
+    const platform::Window* shield = nullptr;
+    for (const auto& window : system.windows())
+        if (window->level() == ZAMAlert::kShieldLevel)
+            shield = window.get();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_LT(stackPosition(*below), stackPosition(*shield));
+    EXPECT_LT(stackPosition(*shield), stackPosition(alert->window().window()));
+
+    const ZAMButton& ok = alert->button(0);
+    const Rect okFrame = ok.convertRectToScreen(ok.bounds());
+    ASSERT_TRUE(click(Point(okFrame.midX(), okFrame.midY())));
+    ASSERT_TRUE(processEventsUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, ZAMAlert::kFirstButtonResult);
+    EXPECT_FALSE(alert->window().window().isVisible());
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 0);
 }
