@@ -298,7 +298,11 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
         result = 3;
     } else if (part == 11) {
         result = 4;
-    } else if (part >= 1 && part <= 9) {
+    } else if (part >= 1 && part <= 8) {
+        graphicOperator = std::make_shared<ResizeOperator>(operated, ResizeOperator::convertPart(part, hit->rotate()));
+        result = 2;
+    } else if (part == 9) {
+        graphicOperator = std::make_shared<RotateOperator>(operated, *hit, part);
         result = 2;
     } else if (!m_isOperation) {
         setSelectAll(false);
