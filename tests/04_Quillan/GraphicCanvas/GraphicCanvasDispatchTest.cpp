@@ -5,6 +5,9 @@
 
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace canvas_test {
 namespace {
 
@@ -19,6 +22,7 @@ protected:
     {
         auto rectangle = ZAMGraphicClassRegistry::makeGraphic("ZAMRectanglePath");
         rectangle->setStrokeWidth(2.0);
+        rectangle->setStrokeColor(platform::Color::colorWithDeviceWhite(0.0, 1.0));
         rectangle->setBounds(bounds);
         pageGraphics().push_back(rectangle);
         return rectangle;
@@ -199,6 +203,34 @@ TEST_F(DispatchTest, TheClickedNotificationTellsTheKindOfPress)
     stroke(penWithTool(0x4000, ""), {Point(70, 50), Point(70, 50)});
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(types, (std::vector<std::int64_t> {5, 6, 0, 1}));
+}
+
+TEST_F(DispatchTest, ARepaintDrawsTheObjectsMeetingTheDirtyRectangleAndTellsTheLoupe)
+{
+    rectangleAt(Rect(100, 100, 100, 100));
+    rectangleAt(Rect(500, 100, 100, 100));
+    controller.loupe = true;
+    canvas->setMagnifierBounds(Point(90, 90), Point(220, 220));
+    int loupeRefreshes = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        GraphicCanvasViewDidEndDrawingNotification, [&](const platform::Notification&) { ++loupeRefreshes; });
+
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        canvas->drawRect(painter, Rect(0, 0, 300, 600));
+    }
+    EXPECT_GT(qAlpha(image.pixel(100, 150)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(500, 150)), 0);
+    EXPECT_EQ(loupeRefreshes, 1);
+
+    QPainter painter(&image);
+    canvas->drawRect(painter, Rect(400, 0, 400, 600));
+    painter.end();
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_GT(qAlpha(image.pixel(500, 150)), 0);
+    EXPECT_EQ(loupeRefreshes, 1);
 }
 
 } // namespace
