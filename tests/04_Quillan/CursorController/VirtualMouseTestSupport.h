@@ -243,6 +243,16 @@ protected:
         return entries;
     }
 
+    // The journal's entries that begin with the prefix, in order.
+    std::vector<std::string> entriesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : journal.entries())
+            if (entry.rfind(prefix, 0) == 0)
+                found.push_back(entry);
+        return found;
+    }
+
     TestMice* mice = nullptr;
     std::vector<std::unique_ptr<FakeView>> views;
 };

@@ -64,16 +64,6 @@ protected:
         sendMouse(widget, QEvent::MouseButtonPress, at);
         sendMouse(widget, QEvent::MouseButtonRelease, at);
     }
-
-    // The journal's entries that begin with the prefix, in order.
-    std::vector<std::string> entriesStartingWith(const std::string& prefix) const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : journal.entries())
-            if (entry.rfind(prefix, 0) == 0)
-                found.push_back(entry);
-        return found;
-    }
 };
 
 } // namespace windowkit_test
