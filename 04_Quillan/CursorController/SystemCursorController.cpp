@@ -132,22 +132,37 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
         break;
     default: return;
     }
-    performEventOnMainThreadLocationModifierAction(location, flags, action);
+    performEventOnMainThreadLocationModifierAction(location, flags, action, event.time);
 }
 
+namespace {
+
+// Whether an event at the X server time came before the press of that time; X times are milliseconds that wrap,
+// and 0 means unknown.
+bool precedes(std::int32_t time, std::int32_t pressTime)
+{
+    return time != 0 && pressTime != 0 &&
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(pressTime)) < 0;
+}
+
+} // namespace
+
 void SystemCursorController::performEventOnMainThreadLocationModifierAction(
-    platform::Point location, std::uint64_t modifier, SystemEventData::Action action)
+    platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time)
 {
     // A move reaches the main thread by another way than the application's own presses, so it can arrive after a
-    // press that followed it: a move that the tap saw before the latest press is stale there and goes.
+    // press that followed it: a move made before the latest press (by X server time, or seen by the tap before the
+    // application handed the press in) is stale there and goes.
     const bool move = action == &Observing::systemCursorMove;
     platform::postToMainThread(
         [this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
-            data = SystemEventData(location, modifier, action), move, left = m_leftMouseDownEventNumber.load(),
+            data = SystemEventData(location, modifier, action), move, time, left = m_leftMouseDownEventNumber.load(),
             right = m_rightMouseDownEventNumber.load()] {
             if (!alive.lock() || generation != m_chaseGeneration)
                 return;
-            if (move && (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber))
+            if (move &&
+                (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber ||
+                    precedes(time, m_leftMouseDownEventNumber) || precedes(time, m_rightMouseDownEventNumber)))
                 tapEventHandled();
             else
                 handleEvent(data);

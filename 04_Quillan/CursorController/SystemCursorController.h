@@ -102,7 +102,7 @@ private:
     // The tap's event on its way is done with; a move held back meanwhile follows 0.2 s later.
     void tapEventHandled();
     void performEventOnMainThreadLocationModifierAction(
-        platform::Point location, std::uint64_t modifier, SystemEventData::Action action);
+        platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time = 0);
     void handleEvent(const SystemEventData& data);
     void handleRejectEvent();
 

@@ -82,6 +82,7 @@ private:
     {
         MouseTapEvent event;
         const auto time = static_cast<std::int32_t>(raw.time);
+        event.time = time;
         if (kind == XI_RawMotion) {
             const Button& held = m_left.held ? m_left : m_right;
             event.type = m_left.held ? 6 : m_right.held ? 7 : 5;

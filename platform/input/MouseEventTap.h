@@ -23,6 +23,8 @@ struct MouseTapEvent {
     // that button's last press: the time the application's own press event carries as well. 0 for plain moves and
     // for buttons whose press the tap did not see.
     std::int32_t number = 0;
+    // The X server time of the event itself (milliseconds, wrapping); 0 where none is known.
+    std::int32_t time = 0;
 };
 
 // A listen-only tap on the pointer events of the whole desktop: it sees the events, never changes or holds them.
