@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -90,6 +91,33 @@ std::optional<double> decimalValue(std::string_view text)
 {
     if (!platform::isDecimal(text))
         return std::nullopt;
+    // Decimal text is "-", digits and points; like from_chars, the number ends at a second point. With at
+    // most 19 digits, a mantissa up to 2^53 and at most 22 digits after the point, mantissa and power of ten
+    // are both exact doubles, so one division rounds the value exactly as from_chars does.
+    static constexpr std::array<double, 23> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = text.front() == '-';
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0;
+    std::size_t decimals = 0;
+    bool afterPoint = false;
+    for (std::size_t index = negative ? 1 : 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c == '.') {
+            if (afterPoint)
+                break;
+            afterPoint = true;
+            continue;
+        }
+        if (++digits > 19)
+            break;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        decimals += afterPoint ? 1 : 0;
+    }
+    if (digits <= 19 && mantissa <= (std::uint64_t {1} << 53) && decimals < kPowersOfTen.size()) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+        return negative ? -value : value;
+    }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (result.ec != std::errc())
