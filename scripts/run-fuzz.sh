@@ -4,7 +4,7 @@
 # extraction (build-fuzz/zip/: plain, password-protected, stored and hostile archives), the IWB import's
 # reading of "content.xml" (build-fuzz/iwb/: documents of the IWB element vocabulary) and the ".dzv" import
 # (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures, and whole
-# packages, plain and password-protected).
+# packages, plain and password-protected), and the scan of a camera's USB configuration descriptor (build-fuzz/uvc/).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -176,3 +176,37 @@ PYTHON
 rm -rf "$dzv_run/seed-work"
 QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
   -rss_limit_mb=2048 -artifact_prefix="$dzv_run/artifacts/" -print_final_stats=1 "$dzv_run/corpus" "$dzv_seeds"
+
+# The scan of a camera's USB configuration descriptor: seeds of a document camera, an audio function after
+# the VideoControl interface, and broken lengths.
+uvc_run="$build/uvc"
+uvc_seeds="$uvc_run/seeds"
+rm -rf "$uvc_seeds"
+mkdir -p "$uvc_seeds" "$uvc_run/corpus" "$uvc_run/artifacts"
+python3 - "$uvc_seeds" <<'PYTHON'
+import sys
+seeds = sys.argv[1]
+def config(body, extra_total=0):
+    total = 9 + len(body) + extra_total
+    return bytes([9, 2, total & 0xFF, total >> 8, 2, 1, 0, 0x80, 0xFA]) + bytes(body)
+vc = [9, 4, 0, 0, 1, 0x0E, 1, 0, 0]
+header = [13, 0x24, 1, 0, 1, 0x33, 0, 0x80, 0x8D, 0x5B, 0, 1, 1]
+terminal = [18, 0x24, 2, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0x0A, 0x2A, 0x06]
+unit = [11, 0x24, 5, 5, 1, 0, 0, 2, 0x43, 0x10, 0]
+endpoint = [7, 5, 0x81, 3, 0x10, 0, 6, 5, 0x25, 3, 0x10, 0]
+vs = [9, 4, 1, 0, 0, 0x0E, 2, 0, 0]
+audio = [9, 4, 2, 0, 0, 1, 1, 0, 0]
+samples = {
+    "camera": config([8, 0x0B, 0, 2, 0x0E, 3, 0, 0] + vc + header + terminal + unit + endpoint + vs),
+    "audio-after": config(vc + header + endpoint + audio + terminal + unit),
+    "zero-length": config(vc + [0, 0x24, 2, 3]),
+    "overlong": config(vc + terminal[:15] + [40, 0x24, 5]),
+    "short-total": config(vc + terminal, 300),
+    "size-five": config(vc + [20, 0x24, 2, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5]),
+}
+for name, content in samples.items():
+    with open(seeds + "/" + name, "wb") as f:
+        f.write(content)
+PYTHON
+"$build/uvc_descriptor_fuzzer" -max_total_time="${QUILLAN_UVC_FUZZ_SECONDS:-15}" -timeout=10 -rss_limit_mb=1024 \
+  -max_len=4096 -artifact_prefix="$uvc_run/artifacts/" -print_final_stats=1 "$uvc_run/corpus" "$uvc_seeds"

@@ -1,6 +1,7 @@
 #include "platform/media/MediaDeviceProvider.h"
+#include "platform/media/LibusbTransport.h"
+#include "platform/media/LinuxMediaDevices.h"
 #include "platform/media/SyntheticMediaDevices.h"
-#include "platform/media/UsbTransport.h"
 
 #include <cstdlib>
 
@@ -32,12 +33,14 @@ std::unique_ptr<MediaDeviceProvider> MediaDeviceProvider::createDefault()
 {
     if (syntheticRequested())
         return SyntheticMediaDeviceProvider::demonstration();
-    return SyntheticMediaDeviceProvider::demonstration(); // replaced by the Linux backend
+    return std::make_unique<LinuxMediaDeviceProvider>();
 }
 
 std::unique_ptr<UsbTransport> UsbTransport::createDefault()
 {
-    return std::make_unique<EmptyUsbTransport>();
+    if (syntheticRequested())
+        return std::make_unique<EmptyUsbTransport>();
+    return std::make_unique<LibusbTransport>();
 }
 
 } // namespace platform
