@@ -574,10 +574,12 @@ struct LinuxMediaDeviceProvider::State {
     std::vector<std::weak_ptr<CaptureDevice>> becameBusy;
     std::unique_ptr<LinuxMediaAuthorization> authorization;
 
-    // Rebuilds the video map; answers the devices that came and went.
-    std::pair<std::vector<std::shared_ptr<CaptureDevice>>, std::vector<std::shared_ptr<CaptureDevice>>> rescanVideo()
+    // Rebuilds the video map over a udev context of the calling thread (a context serves one thread at a
+    // time); answers the devices that came and went.
+    std::pair<std::vector<std::shared_ptr<CaptureDevice>>, std::vector<std::shared_ptr<CaptureDevice>>> rescanVideo(
+        udev* threadContext)
     {
-        auto nodes = scanVideoNodes(context);
+        auto nodes = scanVideoNodes(threadContext);
         std::lock_guard lock(mutex);
         std::map<std::string, std::shared_ptr<CaptureDevice>> next;
         std::vector<std::shared_ptr<CaptureDevice>> added;
@@ -619,9 +621,13 @@ struct LinuxMediaDeviceProvider::State {
         return denied;
     }
 
+    // The device thread, with its own udev context.
     void watch()
     {
-        udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+        udev* own = udev_new();
+        if (!own)
+            return;
+        udev_monitor* monitor = udev_monitor_new_from_netlink(own, "udev");
         if (monitor) {
             udev_monitor_filter_add_match_subsystem_devtype(monitor, "video4linux", nullptr);
             udev_monitor_filter_add_match_subsystem_devtype(monitor, "sound", nullptr);
@@ -649,7 +655,7 @@ struct LinuxMediaDeviceProvider::State {
                 [[maybe_unused]] auto got = ::read(wake.get(), &count, sizeof count);
             }
             if (monitor && (fds[1].revents & POLLIN))
-                receive(monitor);
+                receive(monitor, own);
             if (polling && std::chrono::steady_clock::now() - lastPoll >= std::chrono::seconds(1)) {
                 lastPoll = std::chrono::steady_clock::now();
                 pollBusy();
@@ -657,9 +663,10 @@ struct LinuxMediaDeviceProvider::State {
         }
         if (monitor)
             udev_monitor_unref(monitor);
+        udev_unref(own);
     }
 
-    void receive(udev_monitor* monitor)
+    void receive(udev_monitor* monitor, udev* own)
     {
         UdevDeviceRef device {udev_monitor_receive_device(monitor)};
         if (!device.device)
@@ -672,7 +679,7 @@ struct LinuxMediaDeviceProvider::State {
             report = handler;
         }
         if (subsystem == "video4linux") {
-            auto [added, removed] = rescanVideo();
+            auto [added, removed] = rescanVideo(own);
             for (const auto& gone : removed) {
                 if (report)
                     report({MediaDeviceEvent::Kind::Disconnected, gone});
@@ -774,7 +781,7 @@ std::vector<std::shared_ptr<CaptureDevice>> LinuxMediaDeviceProvider::devicesWit
     State& state = *m_state;
     std::vector<std::shared_ptr<CaptureDevice>> devices;
     if (type == MediaType::Video) {
-        state.rescanVideo();
+        state.rescanVideo(state.context);
         std::lock_guard lock(state.mutex);
         for (const auto& [id, device] : state.videos)
             devices.push_back(device);
