@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "conversion/dzv/CDZVConverter.h"
 
@@ -34,6 +35,21 @@ public:
     // Orders page file names by the numbers they hold: digit runs compare by value, everything else byte by
     // byte, so "page_999.svg" comes before "page_1000.svg"; names of equal value keep byte-wise order.
     static bool pageNameLess(const std::string& left, const std::string& right);
+
+    // Direct translation of one new-format page (conversion/legacy): the page size without a stroke scale,
+    // and one native element per "polyline", "line", "polygon", "rect", "ellipse" and "image" of the "svg"
+    // element. An element that cannot be converted is logged and skipped, and the result is false.
+    bool setPageSize(const boost::property_tree::ptree& svg) override;
+    bool parserForElementSvgSub(const boost::property_tree::ptree& svg, boost::property_tree::ptree& page) override;
+    bool convertToPolyline(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    bool convertToLine(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    bool convertToPolygon(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    bool convertToRect(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    bool convertToEllipse(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    // The page background for a background id, else a "zam:image".
+    bool convertToImageOrBGImage(const boost::property_tree::ptree& element, boost::property_tree::ptree& page);
+    // True when the id's first character is one of the letters of "background".
+    bool isBackgroundImage(const std::string& id);
 
 protected:
     // The top-level page files in the order of pageNameLess.

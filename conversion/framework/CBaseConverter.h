@@ -139,6 +139,28 @@ public:
     std::string convertEllipseWidth(const std::string& radius);
     std::string convertEllipseHeight(const std::string& radius);
 
+    // Attribute values between the IWB form and the native form, for the direct conversion routines
+    // (conversion/legacy). Colours: IWB "#RRGGBB" with an opacity from 0 to 1, native "#AARRGGBB"; numbers
+    // they compute are written with six decimals.
+    // "#" + the opacity times 255 as two lower-case hexadecimal digits (at least) + the colour without its
+    // first character. The opacity is read strictly: std::invalid_argument or std::out_of_range.
+    std::string convertARGBColor(const std::string& color, const std::string& opacity);
+    // Drops the two characters after the first one; std::out_of_range for an empty colour.
+    std::string convertRGBColor(const std::string& color);
+    // The two characters after the first one read as hexadecimal, divided by 255; std::out_of_range for an
+    // empty colour.
+    std::string convertAlphaColor(const std::string& color);
+    // Always "rotate(0.000000)".
+    std::string convertTransformToZAM(const std::string& transform);
+    // "translate(0,0) rotate(<angle text>,<cx>,<cy>)": the text between the first "(" and the last ")" of
+    // the native rotation, about the centre of the rectangle (missing keys count as 0).
+    std::string convertTransformFromZAM(const std::string& rotation, const OXMNumberMap& rect);
+    // "cx", "cy", "rx", "ry" of the box; the texts are read strictly.
+    OXMAttrMap convertEllipseRectToCffCircle(
+        const std::string& x, const std::string& y, const std::string& width, const std::string& height);
+    // The nearest native font size (ties keep the smaller one).
+    std::string convertFontSizeToZAM(const std::string& size);
+
 protected:
     // The two callbacks in one: works off the queued copies (relative to the two base folders; references
     // that would leave their folder are refused and logged), then runs the queued creators with their files
@@ -165,3 +187,8 @@ private:
     bool copyPicture(const char* operation, const path& sourceBase, const path& destinationBase,
         std::initializer_list<path> folders, const std::string& relativePath);
 };
+
+// A copy of the zero-terminated source with every occurrence of the pattern (searched from the left, not
+// overlapping) replaced, in a buffer of the C allocator that the caller releases with std::free. When the
+// pattern does not occur, or is empty, the source pointer itself comes back and nothing is allocated.
+const char* FindAndReplaceString(const char* source, const char* pattern, const char* replacement);

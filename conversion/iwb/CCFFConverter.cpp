@@ -138,6 +138,8 @@ bool CCFFConverter::convertFromZAM()
 bool CCFFConverter::convertFromZAM_Refactor()
 {
     const std::string name = OXMLogName(*this, "convertFromZAM_Refactor");
+    // Identifiers of the direct export start again with every export.
+    m_annotationCount = 0;
     try {
         return OXMLoggedStep(name, [this] {
             const fs::path native = getWriteSrcPath();
