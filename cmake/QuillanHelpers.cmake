@@ -7,6 +7,18 @@ set(QUILLAN_PCH_Qt6Widgets <QWidget>)
 # Libraries with fewer sources than this build no precompiled header: making it costs more than it saves.
 set(QUILLAN_PCH_MIN_SOURCES 4)
 
+include(QuillanWarnings)
+
+# The environment every test runs in, whatever the caller's: the offscreen Qt platform and the C.UTF-8
+# locale (LC_ALL overrides LANG and every LC_* of the caller; LANGUAGE is dropped). It is the command
+# that starts the test program, for the listing of its tests as for every test, because a property
+# list of gtest_discover_tests cannot carry an ENVIRONMENT of more than one entry.
+set(QUILLAN_TEST_ENVIRONMENT
+  ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen)
+# Test programs of the X server (quillan_add_test ... XVFB) run on Qt's X11 platform instead.
+set(QUILLAN_XVFB_TEST_ENVIRONMENT
+  ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=xcb)
+
 # quillan_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [QT] [PCH <header>... | NO_PCH])
 #   One library target per code folder. The folder itself is the include root of its headers,
 #   and the project root is on the include path so that headers are included as
@@ -20,8 +32,7 @@ function(quillan_add_library target)
   cmake_parse_arguments(ARG "QT;NO_PCH" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} quillan_warnings)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
@@ -77,17 +88,18 @@ macro(_quillan_library_pch target)
   endif()
 endmacro()
 
-# quillan_add_test(<target> SOURCES ... LIBS ... [QT])
+# quillan_add_test(<target> SOURCES ... LIBS ... [QT] [XVFB])
 #   One GoogleTest program per tested folder; every test runs headless under CTest.
+#   XVFB: the program needs an X server. Its tests run on the private Xvfb of the "xvfb" fixture
+#   (tests/CMakeLists.txt), one such program at a time, with the label "x11".
 #   The program precompiles GoogleTest with the headers its libraries precompile; programs with the same
 #   headers share one precompiled header. The flags they differ in (definitions of this project, include
 #   folders) are not used by those headers, so GCC accepts the shared one.
 function(quillan_add_test target)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main quillan_warnings)
   target_compile_definitions(${target} PRIVATE
     QUILLAN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     QUILLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -95,9 +107,17 @@ function(quillan_add_test target)
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set(_environment "${QUILLAN_TEST_ENVIRONMENT}")
+  set(_x_server)
+  if(ARG_XVFB)
+    # The program reads the fixture's display number from this file (see tests/platform/ApplicationEnvironment.h).
+    target_compile_definitions(${target} PRIVATE QUILLAN_XVFB_DISPLAY_FILE="${QUILLAN_XVFB_DISPLAY_FILE}")
+    set(_environment "${QUILLAN_XVFB_TEST_ENVIRONMENT}")
+    set(_x_server PROPERTIES FIXTURES_REQUIRED xvfb RESOURCE_LOCK xvfb LABELS x11)
+  endif()
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${_environment}")
+  # Parameterised tests are named by their suite's name generator, never by the bytes of their value.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES ${_x_server})
 endfunction()
 
 # Builds or reuses the precompiled header of a test program (arguments of quillan_add_test in scope).
@@ -108,7 +128,16 @@ macro(_quillan_test_pch target)
   # Qt's targets compile their users position-independent (-fPIC instead of -fPIE), which GCC's
   # precompiled headers must match.
   _quillan_uses_qt(_uses_qt ${ARG_LIBS})
-  string(SHA1 _key "${_headers};${_uses_qt}")
+  # GCC refuses a precompiled header made with a definition the program lacks: programs that get other
+  # definitions from the test kit (Boost's) or the X server fixture do not share one.
+  set(_definitions)
+  if(conversion_testkit IN_LIST ARG_LIBS)
+    list(APPEND _definitions testkit)
+  endif()
+  if(ARG_XVFB)
+    list(APPEND _definitions xvfb)
+  endif()
+  string(SHA1 _key "${_headers};${_uses_qt};${_definitions}")
   get_property(_owner GLOBAL PROPERTY QUILLAN_TEST_PCH_${_key})
   if(_owner)
     target_precompile_headers(${target} REUSE_FROM ${_owner})

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (Ninja, ccache). Extra arguments go to CMake.
+# Configures and builds into build/, or into the folder QUILLAN_BUILD_DIR names (Ninja, ccache). Extra
+# arguments go to CMake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
@@ -8,5 +9,6 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 # Lets ccache cache the objects compiled with a precompiled header.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
-cmake -S "$root" -B "$root/build" -G Ninja "$@"
-cmake --build "$root/build" --parallel "$(nproc)"
+build=${QUILLAN_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja "$@"
+cmake --build "$build" --parallel "$(nproc)"

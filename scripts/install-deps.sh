@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in debian-packages.txt that are missing, and the
-# comma-decimal locale that the locale tests use. Safe to run again.
+# Installs the Debian packages listed in debian-packages.txt that are missing, and the locales
+# that the locale tests use. Safe to run again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 sudo_cmd=""
@@ -19,11 +19,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 fi
 
-# de_DE.UTF-8 writes decimal numbers with a comma; the locale tests switch to it.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  if [ -f /etc/locale.gen ]; then
-    $sudo_cmd sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+# de_DE.UTF-8 writes decimal numbers with a comma, and tr_TR.UTF-8 changes the case of "i" and "I":
+# the locale tests switch to them, and the whole suite must pass with either in the caller's environment.
+generate=false
+for name in de_DE tr_TR; do
+  if ! locale -a 2>/dev/null | grep -qi "^${name}\.utf-\?8$"; then
+    if [ -f /etc/locale.gen ]; then
+      $sudo_cmd sed -i "s/^# *${name}.UTF-8 UTF-8/${name}.UTF-8 UTF-8/" /etc/locale.gen
+      grep -q "^${name}.UTF-8 UTF-8" /etc/locale.gen || echo "${name}.UTF-8 UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+    fi
+    generate=true
   fi
-  $sudo_cmd locale-gen
-fi
+done
+if [ "$generate" = true ]; then $sudo_cmd locale-gen; fi

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (one project, fuzz/, into build-fuzz/; the instrumented conversion core is
-# compiled once for all of them) and runs each for a short fixed time on a seed corpus generated here: the zip
-# extraction (build-fuzz/zip/: plain, password-protected, stored and hostile archives), the IWB import's
-# reading of "content.xml" (build-fuzz/iwb/: documents of the IWB element vocabulary) and the ".dzv" import
-# (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures, and whole
-# packages, plain and password-protected), and the scan of a camera's USB configuration descriptor (build-fuzz/uvc/).
+# compiled once for all of them, with its archive and XML checks) and runs each for a short fixed time on a
+# seed corpus generated here: the zip extraction (build-fuzz/zip/: plain, password-protected, stored and
+# hostile archives, bombs among them), the IWB import's reading of "content.xml" (build-fuzz/iwb/: documents
+# of the IWB element vocabulary, malformed ones among them), the ".dzv" import (build-fuzz/dzv/: page texts
+# with every recognised shape, groups, references and pictures, and whole packages, plain and
+# password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
+# mouse and keep-alive descriptors with reports for them) and the scan of a camera's USB configuration
+# descriptor (build-fuzz/uvc/).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +15,8 @@ build="$root/build-fuzz"
 seconds=${QUILLAN_FUZZ_SECONDS:-30}
 iwb_seconds=${QUILLAN_IWB_FUZZ_SECONDS:-25}
 dzv_seconds=${QUILLAN_DZV_FUZZ_SECONDS:-25}
+hid_seconds=${QUILLAN_HID_FUZZ_SECONDS:-15}
+uvc_seconds=${QUILLAN_UVC_FUZZ_SECONDS:-15}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Lets ccache cache the objects compiled with a precompiled header.
@@ -46,7 +51,7 @@ printf 'hello\n' >"$work/d/empty-line.txt"
   zip -q -r -P other "$seeds/other-password.zip" d
 )
 python3 - "$seeds" <<'PYTHON'
-import sys, zipfile
+import struct, sys, zipfile
 seeds = sys.argv[1]
 with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr("ok.txt", "ok")
@@ -55,6 +60,19 @@ with zipfile.ZipFile(seeds + "/hostile.zip", "w") as z:
     z.writestr(zipfile.ZipInfo("a\\..\\..\\back.txt"), "back")
 with zipfile.ZipFile(seeds + "/bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("zeros.bin", b"\0" * (2 << 20))
+# One deflated stream named by two entries: the directory record repeated under another name.
+with zipfile.ZipFile(seeds + "/overlap.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a.svg", b"<svg/>" * 1000)
+with open(seeds + "/overlap.zip", "rb") as f:
+    data = f.read()
+end = data.rfind(b"PK\x05\x06")
+size, offset = struct.unpack("<II", data[end + 12:end + 20])
+record = data[offset:offset + size]
+directory = record + record[:46] + b"b.svg" + record[46 + 5:]
+tail = bytearray(data[end:])
+struct.pack_into("<HHII", tail, 8, 2, 2, len(directory), offset)
+with open(seeds + "/overlap.zip", "wb") as f:
+    f.write(data[:offset] + directory + bytes(tail))
 with zipfile.ZipFile(seeds + "/dzv2.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
     z.comment = b"version2.0_0.0"
     z.writestr("page_001.svg", "<svg/>")
@@ -109,6 +127,12 @@ samples = {
     "unsized.xml": document("<svg:page>%s</svg:page>" % shapes, records, "0 0 1024 768"),
     "broken.xml": document(page('<svg:line x1="a"/><svg:polygon points="1,1"/>')),
     "skeleton.xml": document(""),
+    # Refused before the tree is read: mismatched tags, an entity, numbers the native file cannot hold.
+    "mismatched.xml": document(page('<svg:line x1="1"></svg:rect>')),
+    "entity.xml": document(page('<svg:textarea>&e;</svg:textarea>')).replace(
+        "?>\n", '?>\n<!DOCTYPE iwb [<!ENTITY e "x">]>', 1),
+    "numbers.xml": document(page('<svg:rect x="nan" width="1e308" height="-1" transform="rotate(inf)"/>'
+                                 '<svg:line x1="inf" y1="0" x2="1" y2="1" stroke-width="-3"/>')),
 }
 for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:
@@ -177,6 +201,42 @@ rm -rf "$dzv_run/seed-work"
 QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
   -rss_limit_mb=2048 -artifact_prefix="$dzv_run/artifacts/" -print_final_stats=1 "$dzv_run/corpus" "$dzv_seeds"
 
+# HID descriptors and reports: a descriptor (length in 2 bytes, little-endian), then reports (a length byte each).
+hid_run="$build/hid"
+hid_seeds="$hid_run/seeds"
+rm -rf "$hid_seeds"
+mkdir -p "$hid_seeds" "$hid_run/corpus" "$hid_run/artifacts"
+python3 - "$hid_seeds" <<'PYTHON'
+import sys
+seeds = sys.argv[1]
+pen = ("050d0902a10185010920a100094209440932150025017501950381029505810305010930093126ff7f751095028102c00600ff0901"
+       "8510150026ff007508951581020902851195158102c0")
+finger = "0922a1020942093215002501750195028102950681030951250f75089501810205010930093126ff7f751095028102050dc0"
+touch = ("050d0904a1018501" + finger * 2 + "0954250a75089501810285020955250a75089501b1020600ff09038512150026ff00"
+         "7508954e8102c0")
+mouse = ("05010902a1010901a10005091901290315002501750195038102950581030501093009311581257f7508950281060601ff0901"
+         "750895018102c0c0")
+projector = "0600ff0901a10185050902150026ff0075089504b102c0"
+pen_record = "01007000010102"
+touch_record = "01036400c800" + "00" * 30 + "010202"
+samples = {
+    "pen": (pen, ["010534122143", "10" + pen_record * 3, "11" + pen_record * 2 + "00" * 7, "0105"]),
+    "touch": (touch, ["01" + "03016400c800" * 2 + "02", "12" + touch_record * 2, "0203"]),
+    "mouse": (mouse, ["05fd05ab", "07"]),
+    "projector": (projector, ["05"]),
+}
+for name, (descriptor, reports) in samples.items():
+    d = bytes.fromhex(descriptor)
+    data = len(d).to_bytes(2, "little") + d
+    for report in reports:
+        r = bytes.fromhex(report)
+        data += bytes([len(r)]) + r
+    with open(seeds + "/" + name, "wb") as f:
+        f.write(data)
+PYTHON
+"$build/hid_report_fuzzer" -max_total_time="$hid_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+  -artifact_prefix="$hid_run/artifacts/" -print_final_stats=1 "$hid_run/corpus" "$hid_seeds"
+
 # The scan of a camera's USB configuration descriptor: seeds of a document camera, an audio function after
 # the VideoControl interface, and broken lengths.
 uvc_run="$build/uvc"
@@ -208,5 +268,5 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "wb") as f:
         f.write(content)
 PYTHON
-"$build/uvc_descriptor_fuzzer" -max_total_time="${QUILLAN_UVC_FUZZ_SECONDS:-15}" -timeout=10 -rss_limit_mb=1024 \
+"$build/uvc_descriptor_fuzzer" -max_total_time="$uvc_seconds" -timeout=10 -rss_limit_mb=1024 \
   -max_len=4096 -artifact_prefix="$uvc_run/artifacts/" -print_final_stats=1 "$uvc_run/corpus" "$uvc_seeds"

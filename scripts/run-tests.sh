@@ -5,8 +5,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" -DQUILLAN_BUILD_TESTS=ON
 export QT_QPA_PLATFORM=offscreen
-# Short fixed-time fuzz runs first, so that CTest's summary closes the output.
+# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer, so that CTest's summary
+# closes the output; a ThreadSanitizer failure fails the run after CTest.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then "$root/scripts/run-fuzz.sh"; fi
+tsan_status=0
+"$root/scripts/run-tsan.sh" || tsan_status=$?
 cd "$root/build"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
@@ -20,5 +23,9 @@ failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
 skipped=$(grep -c '(Skipped)$' "$log" || true)
 if [ -n "$total" ] && [ -n "$failed" ]; then
   echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+fi
+if [ "$tsan_status" != 0 ]; then
+  echo "ThreadSanitizer run failed (scripts/run-tsan.sh; logs in build-tsan/logs/)"
+  [ "$status" != 0 ] || status=$tsan_status
 fi
 exit "$status"

@@ -2,8 +2,6 @@
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -71,6 +69,9 @@ ZAMDocument::ZAMDocument() : m_displayName(kUntitledDocumentName)
 
 ZAMDocument::~ZAMDocument()
 {
+    // The open or save thread and the engine's conversion end before anything of the document goes.
+    finishRoad();
+    m_oxmEngine.reset();
     for (const auto& controller : m_windowControllers)
         if (controller->document() == this)
             controller->setDocument(nullptr);
@@ -398,16 +399,9 @@ void ZAMDocument::setReadWriteResult(bool result, std::optional<platform::Error>
 
 void ZAMDocument::updateProgressRate(double rate)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    if (!m_progressRelay.shouldRelay(rate))
         return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), rate] {
-            if (auto strong = document.lock())
-                strong->setProgressRate(rate);
-        },
-        Qt::QueuedConnection);
+    performOnMainThread([rate](ZAMDocument& document) { document.setProgressRate(rate); });
 }
 
 void ZAMDocument::setProgressRate(double rate)

@@ -6,13 +6,16 @@
 // edit-window controller, which moves to the document that is shown.
 //
 // Main thread only, except the progress relay, which the native writer and reader and the PDF
-// writer call from their threads.
+// writer call from their threads, and the native folder path, which the document's open and save
+// thread shares with the main thread. The document owns that thread and joins it; the document
+// itself is only ever released on the main thread.
 
 #include "04_Quillan/Document/ZAMDocumentServices.h"
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/Document/ZAMPrintServices.h"
+#include "04_Quillan/Document/ZAMProgressRelay.h"
 
 #include "platform/foundation/Document.h"
 #include "platform/foundation/Error.h"
@@ -26,17 +29,20 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class COXMEngine;
 class COXMTools;
+class ZAMEngineResult;
 class ZAMPreferenceManager;
 class QPainter;
 class QPrinter;
-class ZAMProgress;
+class ZAMProgressLoop;
 
 // Document kinds (docType).
 enum ZAMDocumentType : std::int32_t {
@@ -164,7 +170,6 @@ public:
     // For a document saved or read in a document format (4 to 7): the display name becomes the
     // file's name, and a whiteboard's title follows it. For other types nothing happens.
     void setFileURL(std::filesystem::path url) override;
-    const std::string& defaultSaveName() const { return m_defaultSaveName; }
     void setDefaultSaveName(std::string name) { m_defaultSaveName = std::move(name); }
     // The saved URL becomes the file's folder and name without extension.
     void setInternalFileURL(const std::filesystem::path& url);
@@ -180,7 +185,6 @@ public:
     // After a save panel of an export (save operation 2): clears the change count when the
     // document was not edited before the export.
     void revertToDocumentEditedBeforExport();
-    std::uint64_t saveOperationType() const { return m_saveOperationType; }
     void setSaveOperationType(std::uint64_t type) { m_saveOperationType = type; }
 
     // --- State of the open and save roads -------------------------------------------------------
@@ -190,11 +194,11 @@ public:
     void setReadWriteResult(bool result, std::optional<platform::Error> error);
     bool result() const { return m_result; }
     const std::optional<platform::Error>& readWriteError() const { return m_readWriteError; }
-    // The native document folder (the engine's data folder); none until first needed.
-    const std::optional<std::filesystem::path>& zamNativeDirPath() const { return m_zamNativeDirPath; }
-    void setZamNativeDirPath(std::filesystem::path path) { m_zamNativeDirPath = std::move(path); }
+    // The native document folder (the engine's data folder); none until first needed. Any thread.
+    std::optional<std::filesystem::path> zamNativeDirPath() const;
+    void setZamNativeDirPath(std::optional<std::filesystem::path> path);
     // Forgets the native folder path; nothing on disk is removed.
-    void removeNativeDirectory() { m_zamNativeDirPath.reset(); }
+    void removeNativeDirectory() { setZamNativeDirPath(std::nullopt); }
 
     // --- Settings -----------------------------------------------------------------------------
     // The settings model consulted for the edited state; the shared one unless set.
@@ -203,7 +207,8 @@ public:
 
     // --- Progress relays ----------------------------------------------------------------------
     void setProgress(std::shared_ptr<ZAMProgressIndicating> progress) { m_progress = std::move(progress); }
-    // From any thread: hands the rate to setProgressRate on the main thread without waiting.
+    // From any thread: hands the rate to setProgressRate on the main thread without waiting, at most
+    // about 30 times a second (the report that completes the work always).
     void updateZAMFormatProgressRate(double rate) override { updateProgressRate(rate); }
     void updatePDFProgressRate(double rate) override { updateProgressRate(rate); }
     void updateProgressRate(double rate);
@@ -254,6 +259,9 @@ public:
         const platform::Image& picture, std::string_view typeName, platform::Point offset) const;
     // Any thread: one picture per page, of the page size, in page order.
     std::vector<platform::Image> documentImageList() const;
+    // Any thread: the picture of one page; none past the last page or for a page size without pixels. The
+    // exports make, hand over and drop one page picture at a time.
+    std::optional<platform::Image> documentImageAtIndex(std::uint64_t index) const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
     // Files are written beside the target and renamed into place.
     bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);
@@ -262,6 +270,7 @@ public:
     std::filesystem::path imageFilePathForURL(const std::filesystem::path& url, std::uint64_t pageNumber) const;
     // Printing with the shared print settings (landscape unless the user changes them); the
     // completion gets the document and whether the sheets were printed / the layout confirmed.
+    // Defined with the print panels in quillan_document_window (Qt Print Support).
     using PrintCompletion = std::function<void(ZAMDocument&, bool)>;
     static QPrinter& printInfo();
     void printDocumentWithSettingsShowPrintPanel(bool showPrintPanel, const PrintCompletion& didPrint);
@@ -276,6 +285,7 @@ private:
     std::int32_t m_docType = ZAMDocumentTypeNone;
     std::int32_t m_pageType = 0;
     std::shared_ptr<ZAMProgressIndicating> m_progress;
+    ZAMProgressRelay m_progressRelay;
     bool m_result = false;
     std::optional<platform::Error> m_readWriteError;
     bool m_processing = false;
@@ -284,6 +294,8 @@ private:
     std::string m_displayName;
     std::optional<std::filesystem::path> m_savedFileURL;
     std::string m_defaultSaveName;
+    // Guards m_zamNativeDirPath, which the open and save thread sets.
+    mutable std::mutex m_zamNativeDirPathMutex;
     std::optional<std::filesystem::path> m_zamNativeDirPath;
     bool m_isDocumentEditedBeforeExport = false;
 
@@ -333,8 +345,12 @@ public:
     void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder);
     void saveFileFormatDidChange(ZAMSavePanel& panel);
     std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename, bool confirmed);
-    // Makes the save panels; a file dialog unless replaced (tests answer a fake).
+    // The windows of the roads: what makes the save panels and the progress windows. Until a window
+    // library installs its own (the document controller installs the file dialog and the progress
+    // window of quillan_document_window), a save panel is cancelled at once and the progress loop
+    // runs without a window; tests install fakes. None restores those defaults.
     static void setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory);
+    static void setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory);
 
     // The alert key of an error code, none for 0 and 3012; shows it (nothing for none).
     static std::optional<std::string> alertMessageIDForErrorCode(long code);
@@ -352,7 +368,7 @@ public:
     std::int32_t oxmProcess() const { return m_oxmProcess; }
     COXMEngine* oxmEngine() const { return m_oxmEngine.get(); }
     // The progress window of the open or save under way, none at rest.
-    ZAMProgress* progressWindow() const { return m_progressWindow.get(); }
+    ZAMProgressLoop* progressWindow() const { return m_progressWindow.get(); }
 
 private:
     struct ZAMSavePanelSession;
@@ -365,19 +381,35 @@ private:
     void savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompletion completion);
     void didSaveDocumentWithoutCheck(std::uint64_t operation, ZAMDocumentCompletion completion);
     void measureWhiteboardSaved();
-    void runProgressLoop(bool forOpening, const std::function<void()>& start);
+    // Runs the road (the open or save body) on the document's own thread behind the progress window.
+    void runProgressLoop(bool forOpening, std::function<void()> road);
+    // Ends the road: a road that waits for the engine's result stops waiting; joins its thread.
+    void finishRoad();
+    // On the road: waits for the result of the engine conversion the road started and handles it.
+    void oxmWaitForResult();
+    static std::shared_ptr<ZAMProgressLoop> makeProgressWindow();
     void asyncReadFromURL(const std::filesystem::path& url);
     void asyncWriteFromURL(const std::filesystem::path& url, const std::string& typeName);
     bool writeFileToURL(const std::filesystem::path& url, platform::Error* error);
-    void postWriteResult(bool result, std::optional<platform::Error> error);
+    // Hands the outcome of a write to the main thread; a successful save (not an export) of the
+    // type records there that the document is now of that type and, for document formats, named
+    // after the file.
+    void postWriteResult(bool result, std::optional<platform::Error> error, const std::filesystem::path& url = {},
+        const std::string& typeName = {});
     void didEndAsyncReadWrite(bool result, std::optional<platform::Error> error);
-    // Hands a call to the main thread without waiting; dropped when the document has gone.
+    // Hands a call to the main thread without waiting; dropped when the document has gone. Only the main
+    // thread ever holds the document while such a call runs, so the document is never released elsewhere.
     void performOnMainThread(std::function<void(ZAMDocument&)> call);
 
     std::atomic<std::int32_t> m_oxmProcess {0};
     ZAMEngineToolsOwner m_oxmToolsOwner {{}, &m_oxmProcess};
     std::shared_ptr<COXMEngine> m_oxmEngine;
-    std::shared_ptr<ZAMProgress> m_progressWindow;
+    // Where the engine's result for the tools object installed last arrives.
+    std::shared_ptr<ZAMEngineResult> m_oxmResult;
+    // The open or save under way on the document's own thread, with the result it waits for.
+    std::thread m_road;
+    std::shared_ptr<ZAMEngineResult> m_roadResult;
+    std::shared_ptr<ZAMProgressLoop> m_progressWindow;
     std::optional<std::filesystem::path> m_absoluteURL;
     std::string m_typeName;
     std::string m_saveFileName;

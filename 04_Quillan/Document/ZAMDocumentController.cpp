@@ -1,15 +1,16 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentWindows.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/ProductIdentity.h"
+#include "platform/foundation/TimerScheduler.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -31,13 +32,6 @@ std::string pathExtension(const fs::path& url)
     return extension.empty() ? extension : extension.substr(1);
 }
 
-// A context object that lives on the main thread as long as the program's run loop; delayed
-// work is posted to it.
-QObject* mainThreadContext()
-{
-    return QCoreApplication::instance();
-}
-
 } // namespace
 
 // --- Services' defaults --------------------------------------------------------------------------
@@ -54,8 +48,7 @@ bool ZAMControllerServices::openURLWithDefaultApplication(const fs::path& url)
 
 void ZAMControllerServices::performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work)
 {
-    if (QObject* context = mainThreadContext())
-        QTimer::singleShot(delay, context, std::move(work));
+    platform::TimerScheduler::main().performAfterDelay(delay, std::move(work));
 }
 
 // --- Open panel ----------------------------------------------------------------------------------
@@ -129,6 +122,7 @@ ZAMDocumentController::ZAMDocumentController(std::shared_ptr<ZAMControllerServic
     if (!sharedController()) {
         sharedController() = this;
         ZAMDocumentControllerServices::setShared(this);
+        ZAMUseDocumentWindows();
     }
 }
 

@@ -1,9 +1,10 @@
 // The document's binding to the conversion engine: the set-up before an engine operation, the
-// function the engine calls with its result, and the handler that turns the result code into the
-// outcome of a save or an open.
+// function the engine calls with its result, the handler that turns the result code into the
+// outcome of a save or an open, and the document's own thread (the road) that an open or save runs
+// on behind the progress window.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/dzv/CDZVConverter.h"
 #include "conversion/dzv2/CDZV2Converter.h"
@@ -12,16 +13,19 @@
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/native/CZAMConverter.h"
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QScreen>
 #include <QSysInfo>
 
 #include <charconv>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -35,16 +39,16 @@ constexpr std::int32_t kProcessNone = 0;
 constexpr std::int32_t kProcessRead = 1;
 constexpr std::int32_t kProcessWrite = 2;
 
-// The tools object a document installs: the platform drawing services plus the document that
-// receives the engine's results. It is the user reference itself, so a result that arrives after
-// the document has gone finds no document and is dropped.
+// The tools object a document installs: the platform drawing services plus the place where the
+// engine's result for it arrives. It is the user reference itself. The result thread reaches only
+// that place, never the document, so it can neither find a document that has gone nor keep one.
 class ZAMDocumentOXMTools : public COXMToolsMac {
 public:
-    explicit ZAMDocumentOXMTools(std::weak_ptr<ZAMDocument> document) : m_document(std::move(document)) {}
-    std::shared_ptr<ZAMDocument> document() const { return m_document.lock(); }
+    explicit ZAMDocumentOXMTools(std::shared_ptr<ZAMEngineResult> result) : m_result(std::move(result)) {}
+    ZAMEngineResult& result() const { return *m_result; }
 
 private:
-    std::weak_ptr<ZAMDocument> m_document;
+    std::shared_ptr<ZAMEngineResult> m_result;
 };
 
 // A number of the display size, written with six decimals whatever the locale.
@@ -63,6 +67,43 @@ std::string osVersionText()
 }
 
 } // namespace
+
+// The engine's result code for one tools object, handed from the result thread to the road that
+// waits for it. Closed when the road ends without it; a code that comes later is dropped.
+class ZAMEngineResult {
+public:
+    void post(std::int32_t code)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed || m_code)
+                return;
+            m_code = code;
+        }
+        m_changed.notify_all();
+    }
+    void close()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+    }
+    // The code once it has come; none when closed first.
+    std::optional<std::int32_t> wait()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_closed || m_code; });
+        return m_closed ? std::nullopt : m_code;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<std::int32_t> m_code;
+    bool m_closed = false;
+};
 
 void ZAMDocument::registerConverters()
 {
@@ -88,8 +129,8 @@ void ZAMDocument::oxmEngineInit()
     if (!m_oxmEngine)
         m_oxmEngine = std::make_shared<COXMEngine>();
 
-    auto tools = std::make_shared<ZAMDocumentOXMTools>(weak_from_this());
-    COXMTools::initTool(tools);
+    auto result = std::make_shared<ZAMEngineResult>();
+    auto tools = std::make_shared<ZAMDocumentOXMTools>(result);
     tools->setCallback(&ZAMDocument::oxmCallback);
     tools->setUserRef(tools.get());
     platform::Error error;
@@ -103,16 +144,25 @@ void ZAMDocument::oxmEngineInit()
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             frame = screen->geometry();
     tools->setDisplayResolution(sixDecimals(frame.width()), sixDecimals(frame.height()));
+    // Installed once filled: a result of an earlier conversion may be looking for its receiver now.
+    COXMTools::initTool(tools);
     m_oxmToolsOwner.tools = tools;
+    m_oxmResult = std::move(result);
 }
 
 void ZAMDocument::oxmCallback(std::int32_t code, std::map<std::string, void*> /*params*/, void* userRef)
 {
-    auto* tools = static_cast<ZAMDocumentOXMTools*>(userRef);
-    if (!tools)
+    // The tools object is installed and alive while its callback runs.
+    if (auto* tools = static_cast<ZAMDocumentOXMTools*>(userRef))
+        tools->result().post(code);
+}
+
+void ZAMDocument::oxmWaitForResult()
+{
+    if (!m_roadResult)
         return;
-    if (const std::shared_ptr<ZAMDocument> document = tools->document())
-        document->oxmCallbackParam(code);
+    if (const std::optional<std::int32_t> code = m_roadResult->wait())
+        oxmCallbackParam(*code);
 }
 
 void ZAMDocument::oxmCallbackParam(std::int32_t code)
@@ -122,11 +172,6 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
         const bool succeeded = code == kEngineSuccess;
         std::optional<platform::Error> error;
         if (succeeded) {
-            if (m_saveOperationType == ZAMSaveOperation || m_saveOperationType == ZAMSaveAsOperation) {
-                m_savedFileTypeIndex = fileTypeIndexFromTypeName(m_typeName);
-                if (m_savedFileTypeIndex >= ZAMFileTypeZAM && m_savedFileTypeIndex <= ZAMFileTypeDZV2 && m_absoluteURL)
-                    m_displayName = m_absoluteURL->filename().string();
-            }
             if (m_absoluteURL)
                 ZAMDocumentControllerServices::shared().noteNewRecentDocumentURL(*m_absoluteURL);
         } else {
@@ -135,7 +180,7 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
                 ZAMFormatConverter::WriteFailedError, "conversion engine code " + std::to_string(code));
         }
         m_oxmProcess = kProcessNone;
-        postWriteResult(succeeded, std::move(error));
+        postWriteResult(succeeded, std::move(error), m_absoluteURL.value_or(fs::path()), m_typeName);
         return;
     }
     if (process == kProcessRead) {
@@ -150,7 +195,7 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMFormatErrorDomain,
                 ZAMFormatConverter::NoContentFileError, "conversion engine code " + std::to_string(code));
         } else {
-            ZAMFormatConverter converter(std::nullopt, m_zamNativeDirPath, this);
+            ZAMFormatConverter converter(std::nullopt, zamNativeDirPath(), this);
             platform::Error readError;
             result = converter.convertFromZAMFormat(*this, &readError);
             if (!readError.domain.empty() || readError.code != 0)
@@ -165,16 +210,10 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
 
 void ZAMDocument::performOnMainThread(std::function<void(ZAMDocument&)> call)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [document = weak_from_this(), call = std::move(call)] {
-            if (auto strong = document.lock())
-                call(*strong);
-        },
-        Qt::QueuedConnection);
+    platform::postToMainThread([document = weak_from_this(), call = std::move(call)] {
+        if (auto strong = document.lock())
+            call(*strong);
+    });
 }
 
 void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Error> error)
@@ -185,16 +224,47 @@ void ZAMDocument::didEndAsyncReadWrite(bool result, std::optional<platform::Erro
         m_progressWindow->stopModal();
 }
 
-void ZAMDocument::runProgressLoop(bool forOpening, const std::function<void()>& start)
+std::optional<fs::path> ZAMDocument::zamNativeDirPath() const
 {
-    m_progressWindow = std::make_shared<ZAMProgress>();
+    std::lock_guard lock(m_zamNativeDirPathMutex);
+    return m_zamNativeDirPath;
+}
+
+void ZAMDocument::setZamNativeDirPath(std::optional<fs::path> path)
+{
+    std::lock_guard lock(m_zamNativeDirPathMutex);
+    m_zamNativeDirPath = std::move(path);
+}
+
+void ZAMDocument::finishRoad()
+{
+    if (m_roadResult)
+        m_roadResult->close();
+    if (m_road.joinable())
+        m_road.join();
+    m_roadResult.reset();
+}
+
+void ZAMDocument::runProgressLoop(bool forOpening, std::function<void()> road)
+{
+    m_progressWindow = makeProgressWindow();
     if (forOpening)
         m_progressWindow->setProgressTypeOpenDocument();
     else
         m_progressWindow->setProgressTypeSaveDocument();
     m_progress = m_progressWindow;
+    m_progressRelay.reset();
     m_readWriteError.reset();
-    start();
+    // The road before has handed its result to the main thread already; it may still be ending.
+    finishRoad();
+    m_roadResult = m_oxmResult;
+    try {
+        // The road reaches the document through `this`: the document joins it before it goes.
+        m_road = std::thread(std::move(road));
+    } catch (const std::system_error& failure) {
+        didEndAsyncReadWrite(
+            false, platform::makeError(platform::kPOSIXErrorDomain, failure.code().value(), "no thread for the road"));
+    }
     m_progressWindow->runModalSession();
     // Progress values still queued for the main thread find no window and are dropped.
     m_progress.reset();

@@ -297,8 +297,9 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
     } else if (drawing == PageDrawing::Picture || m_docType == ZAMDocumentTypeWhiteboard) {
         page.bgPainter().drawRect(painter, pageRect);
     }
+    // Printed sheets and page pictures are drawn once: the objects keep no drawing cache of them.
     for (const auto& graphic : page.graphics())
-        graphic->draw(painter);
+        graphic->drawOnce(painter);
 
     const bool cameraOnSheet = drawing == PageDrawing::Sheet ? shownPage : fullscreen;
     auto drawCamera = [&] {
@@ -324,24 +325,32 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
     }
 }
 
+std::optional<Image> ZAMDocument::documentImageAtIndex(std::uint64_t index) const
+{
+    const int width = static_cast<int>(std::ceil(m_pageSize.width));
+    const int height = static_cast<int>(std::ceil(m_pageSize.height));
+    if (width <= 0 || height <= 0 || index >= m_pages.size())
+        return std::nullopt;
+    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::transparent);
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        drawPageAtIndex(painter, index, PageDrawing::Picture);
+    }
+    return Image(std::move(bitmap), m_pageSize);
+}
+
 std::vector<Image> ZAMDocument::documentImageList() const
 {
     std::vector<Image> list;
-    const int width = static_cast<int>(std::ceil(m_pageSize.width));
-    const int height = static_cast<int>(std::ceil(m_pageSize.height));
-    if (width <= 0 || height <= 0)
-        return list;
     list.reserve(m_pages.size());
     for (std::uint64_t index = 0; index < m_pages.size(); ++index) {
-        QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
-        bitmap.fill(Qt::transparent);
-        {
-            QPainter painter(&bitmap);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            drawPageAtIndex(painter, index, PageDrawing::Picture);
-        }
-        list.emplace_back(std::move(bitmap), m_pageSize);
+        std::optional<Image> picture = documentImageAtIndex(index);
+        if (!picture)
+            break;
+        list.push_back(std::move(*picture));
     }
     return list;
 }
@@ -351,7 +360,10 @@ std::vector<Image> ZAMDocument::documentImageList() const
 bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
 {
     ZAMPDFWriter writer(this);
-    return writer.writeToURLImageList(url, documentImageList(), error);
+    // A page size without pixels gives no pages, as an empty picture list does.
+    const bool drawable = std::ceil(m_pageSize.width) > 0 && std::ceil(m_pageSize.height) > 0;
+    return writer.writeToURLPictureSource(
+        url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error);
 }
 
 fs::path ZAMDocument::imageFilePathForURL(const fs::path& url, std::uint64_t pageNumber) const
@@ -370,21 +382,25 @@ fs::path ZAMDocument::imageFilePathForURL(const fs::path& url, std::uint64_t pag
 
 bool ZAMDocument::writeImageFileToURLOfType(const fs::path& url, std::string_view typeName, platform::Error* error)
 {
-    const std::vector<Image> pictures = documentImageList();
-    for (std::size_t index = 0; index < pictures.size(); ++index) {
+    // One page picture at a time: made, written and let go before the next.
+    const std::size_t count = m_pages.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::optional<Image> picture = documentImageAtIndex(index);
+        if (!picture)
+            break;
         const fs::path file = imageFilePathForURL(url, index + 1);
         int result = Image::kUnknownError;
         if (typeName == "PNG")
-            result = pictures[index].saveAsPNGFile(file);
+            result = picture->saveAsPNGFile(file);
         else if (typeName == "JPG")
-            result = pictures[index].saveAsJPEGFile(file, 1.0f);
+            result = picture->saveAsJPEGFile(file, 1.0f);
         else if (typeName == "BMP")
-            result = pictures[index].saveAsBMPFile(file);
+            result = picture->saveAsBMPFile(file);
         if (result != 0) {
             platform::setError(error, platform::makeError(kImageErrorDomain, imageErrorCode(result), "error"));
             return false;
         }
-        updateProgressRate(static_cast<double>(index + 1) / static_cast<double>(pictures.size()));
+        updateProgressRate(static_cast<double>(index + 1) / static_cast<double>(count));
     }
     return true;
 }

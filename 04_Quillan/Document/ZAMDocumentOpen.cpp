@@ -2,12 +2,11 @@
 // native reader builds the pages from it, and the main thread waits behind the progress window.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/engine/COXMEngine.h"
 
 #include <system_error>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -44,7 +43,7 @@ bool ZAMDocument::initWithContentsOfURLOfType(const fs::path& url, const std::st
     m_processing = true;
     m_savedFileURL.reset();
     m_defaultSaveName.clear();
-    m_zamNativeDirPath.reset();
+    removeNativeDirectory();
     m_pages.clear();
     const bool read = readFromURLOfType(url, typeName, error);
     if (read) {
@@ -70,9 +69,7 @@ bool ZAMDocument::readFromURLOfType(const fs::path& url, const std::string& /*ty
     oxmEngineInit();
     // The password is the controller's, read here on the main thread; none clears the last one.
     m_oxmEngine->setReadSrcPassword(ZAMDocumentControllerServices::shared().getPassword().value_or(std::string()));
-    runProgressLoop(true, [this, url] {
-        std::thread([document = shared_from_this(), url] { document->asyncReadFromURL(url); }).detach();
-    });
+    runProgressLoop(true, [this, url] { asyncReadFromURL(url); });
 
     ZAMDocumentControllerServices& controller = ZAMDocumentControllerServices::shared();
     if (m_readWriteError && m_readWriteError->code == ZAMFormatConverter::WrongPasswordError &&
@@ -89,10 +86,11 @@ void ZAMDocument::asyncReadFromURL(const fs::path& url)
 {
     removeNativeDirectory();
     const fs::path dataPath = m_oxmEngine->getDataPath().string();
-    m_zamNativeDirPath = dataPath;
+    setZamNativeDirPath(dataPath);
     // Nothing of an earlier conversion may be read as this file's content.
     emptyFolder(dataPath);
     m_oxmEngine->setReadSrcPath(url.string());
     m_oxmProcess = kProcessRead;
     m_oxmEngine->read();
+    oxmWaitForResult();
 }

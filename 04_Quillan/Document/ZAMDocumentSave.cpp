@@ -3,8 +3,7 @@
 // save question when an edited document closes.
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
-#include "04_Quillan/Document/ZAMSavePanel.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
@@ -14,7 +13,6 @@
 
 #include <array>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -151,6 +149,33 @@ std::function<std::unique_ptr<ZAMSavePanel>()>& savePanelFactory()
     return factory;
 }
 
+std::function<std::shared_ptr<ZAMProgressLoop>()>& progressWindowFactory()
+{
+    static std::function<std::shared_ptr<ZAMProgressLoop>()> factory;
+    return factory;
+}
+
+// The save panel of documents without a window library: it keeps what it is told and is cancelled
+// at once.
+class ZAMCancelledSavePanel : public ZAMSavePanel {
+public:
+    void setAccessory(const std::string&, const std::vector<std::string>&, int selected) override
+    {
+        m_selected = selected;
+    }
+    int selectedAccessoryIndex() const override { return m_selected; }
+    void setDirectory(const fs::path& folder) override { m_folder = folder; }
+    fs::path directory() const override { return m_folder; }
+    void setNameFieldStringValue(const std::string& name) override { m_name = name; }
+    std::string nameFieldStringValue() const override { return m_name; }
+    std::optional<fs::path> runModal(ZAMSavePanelDelegate&) override { return std::nullopt; }
+
+private:
+    int m_selected = 0;
+    fs::path m_folder;
+    std::string m_name;
+};
+
 ZAMDocumentRoadServices& roadServices()
 {
     return ZAMDocumentRoadServices::shared();
@@ -197,6 +222,16 @@ void ZAMDocumentControllerServices::setShared(ZAMDocumentControllerServices* ser
 void ZAMDocument::setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory)
 {
     savePanelFactory() = std::move(factory);
+}
+
+void ZAMDocument::setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory)
+{
+    progressWindowFactory() = std::move(factory);
+}
+
+std::shared_ptr<ZAMProgressLoop> ZAMDocument::makeProgressWindow()
+{
+    return progressWindowFactory() ? progressWindowFactory()() : std::make_shared<ZAMProgressLoop>();
 }
 
 // --- Entry points and the save decision ----------------------------------------------------------------
@@ -436,7 +471,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
 {
     m_processing = true;
     std::unique_ptr<ZAMSavePanel> panel =
-        savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMFileDialogSavePanel>();
+        savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMCancelledSavePanel>();
     m_saveOperationType = operation;
     ZAMSavePanelSession session;
     session.document = this;
@@ -557,11 +592,7 @@ bool ZAMDocument::writeToURLOfType(const fs::path& url, const std::string& typeN
 
     if (isEngineType(typeName))
         oxmEngineInit();
-    runProgressLoop(false, [this, url, typeName] {
-        std::thread([document = shared_from_this(), url, typeName] {
-            document->asyncWriteFromURL(url, typeName);
-        }).detach();
-    });
+    runProgressLoop(false, [this, url, typeName] { asyncWriteFromURL(url, typeName); });
 
     if (page && m_docType == ZAMDocumentTypeAnnotation) {
         page->setBackgroundImage(0, std::nullopt);
@@ -591,9 +622,11 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
     } else if (isEngineType(typeName)) {
         m_absoluteURL = url;
         m_typeName = typeName;
-        // A started engine write reports through the engine's callback.
-        if (writeFileToURL(url, &failure))
+        // A started engine write ends with the engine's result.
+        if (writeFileToURL(url, &failure)) {
+            oxmWaitForResult();
             return;
+        }
     } else if (typeName == "PDF") {
         succeeded = writePDFFileToURL(url, &failure);
     } else if (typeName == "PNG" || typeName == "JPG" || typeName == "BMP") {
@@ -601,20 +634,16 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
     } else {
         succeeded = true;
     }
-    if (succeeded && m_saveOperationType != ZAMSaveToOperation) {
-        m_savedFileTypeIndex = fileTypeIndexFromTypeName(typeName);
-        if (m_savedFileTypeIndex >= ZAMFileTypeZAM && m_savedFileTypeIndex <= ZAMFileTypeDZV2)
-            m_displayName = url.filename().string();
-    }
-    postWriteResult(succeeded, succeeded ? std::nullopt : std::optional<platform::Error>(failure));
+    postWriteResult(succeeded, succeeded ? std::nullopt : std::optional<platform::Error>(failure), url, typeName);
 }
 
 bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
 {
-    if (!m_zamNativeDirPath)
-        m_zamNativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
-    if (m_zamNativeDirPath->empty()) {
-        m_zamNativeDirPath.reset();
+    std::optional<fs::path> nativeDirPath = zamNativeDirPath();
+    if (!nativeDirPath)
+        nativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
+    setZamNativeDirPath(nativeDirPath->empty() ? std::nullopt : nativeDirPath);
+    if (nativeDirPath->empty()) {
         platform::setError(error,
             platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
                 ZAMFormatConverter::WriteFailedError, "no working folder"));
@@ -622,7 +651,7 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
     }
     m_oxmEngine->setWriteDstPath(url.string());
     {
-        ZAMFormatConverter converter(std::nullopt, m_zamNativeDirPath, this);
+        ZAMFormatConverter converter(std::nullopt, nativeDirPath, this);
         // A native folder that could not be written is not handed to the engine.
         if (!converter.convertFromZAMDocument(*this, error))
             return false;
@@ -632,10 +661,17 @@ bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
     return true;
 }
 
-void ZAMDocument::postWriteResult(bool result, std::optional<platform::Error> error)
+void ZAMDocument::postWriteResult(
+    bool result, std::optional<platform::Error> error, const fs::path& url, const std::string& typeName)
 {
-    performOnMainThread(
-        [result, error = std::move(error)](ZAMDocument& document) { document.didEndAsyncReadWrite(result, error); });
+    performOnMainThread([result, error = std::move(error), url, typeName](ZAMDocument& document) {
+        if (result && !typeName.empty() && document.m_saveOperationType != ZAMSaveToOperation) {
+            document.m_savedFileTypeIndex = fileTypeIndexFromTypeName(typeName);
+            if (document.m_savedFileTypeIndex >= ZAMFileTypeZAM && document.m_savedFileTypeIndex <= ZAMFileTypeDZV2)
+                document.m_displayName = url.filename().string();
+        }
+        document.didEndAsyncReadWrite(result, error);
+    });
 }
 
 // --- Alerts ----------------------------------------------------------------------------------------------

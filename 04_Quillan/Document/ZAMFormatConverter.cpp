@@ -14,7 +14,6 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "04_Quillan/Graphic/ZAMVideo.h"
 
-#include "platform/foundation/FileAccess.h"
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/graphics/RichText.h"
 
@@ -24,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <system_error>
@@ -44,6 +44,58 @@ long writeErrorCodeForErrno(int code)
     default: return ZAMFormatConverter::WriteFailedError;
     }
 }
+
+// The native text is handed to its file in parts of about this size.
+constexpr std::size_t kContentChunkSize = std::size_t {1} << 20;
+
+// The content file of the native folder, written in parts as its text is made. The folder is the
+// converter's own work folder, so the file is written in place; a failed or abandoned write removes it.
+class ContentFile {
+public:
+    explicit ContentFile(fs::path path) : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), "wbe"))
+    {
+        if (!m_file)
+            m_code = errno != 0 ? errno : EIO;
+    }
+    ContentFile(const ContentFile&) = delete;
+    ContentFile& operator=(const ContentFile&) = delete;
+    ~ContentFile() { discard(); }
+
+    // Appends the text and empties it (keeping its room for the next part).
+    void write(std::string& text)
+    {
+        if (m_file && m_code == 0 && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+            m_code = errno != 0 ? errno : EIO;
+        text.clear();
+    }
+
+    // Closes the file: 0 when every byte was written, else the errno of the failure (the file is removed).
+    int close()
+    {
+        if (m_file) {
+            if (std::fclose(m_file) != 0 && m_code == 0)
+                m_code = errno != 0 ? errno : EIO;
+            m_file = nullptr;
+            if (m_code != 0)
+                std::remove(m_path.c_str());
+        }
+        return m_code;
+    }
+
+    void discard()
+    {
+        if (m_file) {
+            std::fclose(m_file);
+            m_file = nullptr;
+            std::remove(m_path.c_str());
+        }
+    }
+
+private:
+    fs::path m_path;
+    std::FILE* m_file = nullptr;
+    int m_code = 0;
+};
 
 // The writer's error code for a failure of a picture writer.
 long writeErrorCodeForImageResult(int result)
@@ -100,6 +152,8 @@ std::string localDateText()
     return buffer;
 }
 
+constexpr const char* kXMLDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
@@ -119,7 +173,8 @@ void appendEscaped(std::string& out, std::string_view text)
     }
 }
 
-void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
+// The indented start tag with the attributes, without its closing ">" or "/>".
+void appendStartTag(std::string& out, const ZAMNativeElement& element, int depth)
 {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += '<';
@@ -131,6 +186,11 @@ void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
         appendEscaped(out, value);
         out += '"';
     }
+}
+
+void appendElement(std::string& out, const ZAMNativeElement& element, int depth)
+{
+    appendStartTag(out, element, depth);
     if (element.children.empty()) {
         out += "/>\n";
         return;
@@ -489,7 +549,7 @@ ZAMNativeElement ZAMFormatConverter::createVideoElement(const ZAMVideo& video) c
 
 std::string ZAMFormatConverter::serializedDocument(const ZAMNativeElement& root)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    std::string out = kXMLDeclaration;
     appendElement(out, root, 0);
     return out;
 }
@@ -554,31 +614,44 @@ bool ZAMFormatConverter::convertFromZAMDocument(const ZAMDocument& document, pla
     root.setAttribute("height", numberText(document.pageSize().height));
     countProgressUnit();
 
-    root.children.reserve(document.pages().size());
-    for (const auto& page : document.pages()) {
-        ZAMNativeElement pageElement = createPageElement(*page, twoScreens);
-        countProgressUnit();
-        pageElement.children.reserve(page->graphics().size());
-        for (const auto& graphic : page->graphics())
-            if (auto element = convertFromGraphic(*graphic))
-                pageElement.children.push_back(std::move(*element));
-        if (m_writeError)
-            break;
-        root.children.push_back(std::move(pageElement));
+    // The text is made page by page and goes to the file whenever a good part of it is ready: neither the
+    // document's elements nor its whole text are ever held at once.
+    const fs::path contentPath = m_zamNativeDirectory / kContentFileName;
+    ContentFile file(contentPath);
+    std::string text;
+    if (document.pages().empty()) {
+        text = serializedDocument(root);
+    } else {
+        text = kXMLDeclaration;
+        appendStartTag(text, root, 0);
+        text += ">\n";
+        for (const auto& page : document.pages()) {
+            ZAMNativeElement pageElement = createPageElement(*page, twoScreens);
+            countProgressUnit();
+            pageElement.children.reserve(page->graphics().size());
+            for (const auto& graphic : page->graphics())
+                if (auto element = convertFromGraphic(*graphic))
+                    pageElement.children.push_back(std::move(*element));
+            if (m_writeError)
+                break;
+            appendElement(text, pageElement, 1);
+            if (text.size() >= kContentChunkSize)
+                file.write(text);
+        }
+        text += "</";
+        text += root.name;
+        text += ">\n";
     }
     if (m_writeError) {
+        file.discard();
         platform::setError(error, *m_writeError);
         return false;
     }
-
-    const std::string text = serializedDocument(root);
-    platform::Error fileError;
-    const bool written = platform::writeFileAtomically(m_zamNativeDirectory / kContentFileName,
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &fileError);
-    if (!written) {
+    file.write(text);
+    if (const int code = file.close(); code != 0) {
         platform::setError(error,
-            platform::makeError(kConvertFromZAMDocumentErrorDomain,
-                writeErrorCodeForErrno(static_cast<int>(fileError.code)), fileError.description));
+            platform::makeError(kConvertFromZAMDocumentErrorDomain, writeErrorCodeForErrno(code),
+                "cannot write " + contentPath.string() + ": " + std::strerror(code)));
         return false;
     }
     return removeDSStoreWithDirectory(m_zamNativeDirectory);

@@ -34,7 +34,6 @@ class ZAMLink;
 class ZAMPage;
 class ZAMText;
 class ZAMVideo;
-class QXmlStreamReader;
 
 // Receives the share of the work done (0 to 1) while a converter writes or reads.
 class ZAMFormatConverterDelegate {
@@ -72,9 +71,11 @@ public:
         PartlyReadError = 3010,
         WrongPasswordError = 3012,
     };
-    // Keys of the lists that come with error 3010.
+    // Keys of the lists that come with error 3010, and of the number of pages beyond the document's
+    // limit that were not read.
     static constexpr const char* kIllegalGraphicItemKey = "IllegalGraphicItem";
     static constexpr const char* kInvalidSettingValueKey = "InvalidSettingValue";
+    static constexpr const char* kSkippedPageCountKey = "SkippedPageCount";
 
     using Attributes = std::map<std::string, std::string, std::less<>>;
 
@@ -126,15 +127,18 @@ public:
 
     // --- Reading --------------------------------------------------------------------------------
     // Builds pages and objects of the document from the folder. YES when the file was read to
-    // its end (the slot may then hold error 3010); NO with the error in the slot otherwise. A
-    // slot that already holds an error (a non-empty domain) stops the reading at the root.
+    // its end (the slot may then hold error 3010, also when pages beyond the 999 a document holds
+    // were left out); NO with the error in the slot otherwise. A slot that already holds an error
+    // (a non-empty domain) stops the reading at the root. A "content.xml" as large as the
+    // conversion core's cap of XML files or larger is refused with 3007 before it is read.
     bool convertFromZAMFormat(ZAMDocument& document, platform::Error* error);
     // Hands a ready error to the reporting path without reading (the wrong-password error).
     void setConvertError(platform::Error* error);
     // The lists of the last read: dropped elements and elements with invalid settings.
     const std::vector<std::string>& illegalGraphicItems() const { return m_illegalGraphicItem; }
     const std::vector<std::string>& invalidSettingValues() const { return m_invalidSettingValue; }
-    // The user information of error 3010: each non-empty list under its key.
+    // The user information of error 3010: each non-empty list under its key, and the number of
+    // pages left out when there were any.
     platform::Value::Dictionary errorUserInfo() const;
     // The reader's state: 0 before the root, 1 in the root, 2 in a page, 3 in a drawing element,
     // 4 finished, 5 finished with an error.
@@ -170,6 +174,8 @@ public:
     static int convertBGTypeBgType(Text bgColor, Text bgType);
 
 private:
+    class ContentReading;
+
     // What an element that was started in a page stands for, until its end tag.
     enum class OpenElement { Group, Graphic, Ignored };
 
@@ -187,7 +193,8 @@ private:
     // The two passes over "content.xml".
     bool parse(const std::filesystem::path& file);
     bool hasError() const { return m_error.has_value(); }
-    void putError(long code);
+    // An error of the domain "ConvertFromZAMFormat" with the code's own description unless one is given.
+    void putError(long code, std::string description = {});
     void didStartDocument();
     void didEndDocument();
     void didStartElement(std::string_view name, const Attributes& attributes);
@@ -252,6 +259,8 @@ private:
     std::int32_t m_status = 0;
     std::int32_t m_screen = 0;
     std::int32_t m_pageCount = 0;
+    // Pages beyond the document's limit, left out.
+    std::int32_t m_skippedPageCount = 0;
     ZAMGraphicList* m_pageGraphics = nullptr;
     std::shared_ptr<ZAMGraphic> m_grouping;
     ZAMGraphicList m_opeChildGraphics;

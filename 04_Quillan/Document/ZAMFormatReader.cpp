@@ -19,15 +19,15 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "04_Quillan/Graphic/ZAMVideo.h"
 
-#include "platform/foundation/FileAccess.h"
 #include "platform/graphics/ContentArchiving.h"
 #include "platform/graphics/RichText.h"
 
-#include <QByteArray>
-#include <QXmlStreamReader>
+#include "conversion/framework/OXMXMLCheck.h"
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 using namespace ZAMNativeFormat;
@@ -64,11 +64,6 @@ Value namesValue(const std::vector<std::string>& names)
     for (const auto& name : names)
         list.emplace_back(name);
     return Value(std::move(list));
-}
-
-std::string utf8(QStringView text)
-{
-    return text.toString().toStdString();
 }
 
 } // namespace
@@ -229,26 +224,29 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
     ZAMBezierPath::PointList points;
     bool legal = false;
     if (const std::string* text = find(attributes, "points")) {
-        std::vector<double> numbers;
+        // "x,y,x,y,...": the numbers go straight into points, each x waiting for its y.
+        points.reserve(static_cast<std::size_t>(std::count(text->begin(), text->end(), ',') + 1) / 2);
+        double pendingX = 0.0;
+        bool xPending = false;
         legal = true;
         std::string_view rest = *text;
         while (legal) {
             const auto comma = rest.find(',');
             const auto number = decimalValueInRange(rest.substr(0, comma), -kMaxCoordinate, kMaxCoordinate);
-            if (!number)
+            if (!number) {
                 legal = false;
-            else
-                numbers.push_back(*number);
+            } else if (!xPending) {
+                pendingX = *number;
+                xPending = true;
+            } else {
+                points.emplace_back(pendingX, *number);
+                xPending = false;
+            }
             if (comma == std::string_view::npos)
                 break;
             rest.remove_prefix(comma + 1);
         }
-        legal = legal && !numbers.empty() && numbers.size() % 2 == 0;
-        if (legal) {
-            points.reserve(numbers.size() / 2);
-            for (std::size_t i = 0; i < numbers.size(); i += 2)
-                points.emplace_back(numbers[i], numbers[i + 1]);
-        }
+        legal = legal && !points.empty() && !xPending;
     }
     if (!legal) {
         addIllegalItem(elementName);
@@ -483,9 +481,12 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& a
 
 // --- The parse ------------------------------------------------------------------------------------
 
-void ZAMFormatConverter::putError(long code)
+void ZAMFormatConverter::putError(long code, std::string description)
 {
-    std::string description;
+    if (!description.empty()) {
+        m_error = platform::makeError(kConvertFromZAMFormatErrorDomain, code, std::move(description));
+        return;
+    }
     switch (code) {
     case UnsupportedVersionError: description = "unsupported version of the native content"; break;
     case NoContentFileError: description = "the native folder has no readable content.xml"; break;
@@ -497,6 +498,9 @@ void ZAMFormatConverter::putError(long code)
             description += "; IllegalGraphicItem: " + joined(m_illegalGraphicItem);
         if (!m_invalidSettingValue.empty())
             description += "; InvalidSettingValue: " + joined(m_invalidSettingValue);
+        if (m_skippedPageCount > 0)
+            description += "; pages not opened beyond the " + std::to_string(kMaxPageCount) +
+                " a document holds: " + std::to_string(m_skippedPageCount);
         break;
     }
     default: break;
@@ -511,6 +515,8 @@ Value::Dictionary ZAMFormatConverter::errorUserInfo() const
         info[kIllegalGraphicItemKey] = namesValue(m_illegalGraphicItem);
     if (!m_invalidSettingValue.empty())
         info[kInvalidSettingValueKey] = namesValue(m_invalidSettingValue);
+    if (m_skippedPageCount > 0)
+        info[kSkippedPageCountKey] = Value(m_skippedPageCount);
     return info;
 }
 
@@ -544,41 +550,68 @@ bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::E
     return result;
 }
 
+// Hands the parser's events to the reader: element ends only while counting, everything in the second
+// pass. An error the reader put in its slot stops the parse after the event.
+class ZAMFormatConverter::ContentReading : public OXMXMLListener {
+public:
+    struct Stopped {};
+
+    explicit ContentReading(ZAMFormatConverter& converter) : m_converter(converter) {}
+
+    void startElement(std::string_view name, const OXMXMLListener::Attributes& attributes) override
+    {
+        if (m_converter.m_isPretreatment)
+            return;
+        m_attributes.clear();
+        for (const auto& [attributeName, value] : attributes)
+            m_attributes.emplace(std::string(attributeName), std::string(value));
+        m_converter.didStartElement(name, m_attributes);
+        stopOnError();
+    }
+    void endElement(std::string_view name) override
+    {
+        if (m_converter.m_isPretreatment)
+            ++m_converter.m_totalRow;
+        else
+            m_converter.didEndElement(name);
+        stopOnError();
+    }
+    void comment() override {}
+
+private:
+    void stopOnError() const
+    {
+        // The first error stops the parse.
+        if (m_converter.hasError())
+            throw Stopped {};
+    }
+
+    ZAMFormatConverter& m_converter;
+    ZAMFormatConverter::Attributes m_attributes;
+};
+
 bool ZAMFormatConverter::parse(const fs::path& file)
 {
-    platform::Error readError;
-    const auto bytes = platform::readFileContents(file, &readError);
-    if (!bytes) {
+    // A file beyond the cap of the conversion core is no document; the text is streamed from the file
+    // through the conversion core's checking parser (UTF-8, no entity declarations), in its own bytes.
+    std::error_code sizeError;
+    const auto size = fs::file_size(file, sizeError);
+    if (!sizeError && size >= kOXMMaximumXMLFileSize) {
+        putError(SyntaxError, "content.xml is larger than any document");
+        return false;
+    }
+    std::ifstream content(file, std::ios::binary);
+    if (!content) {
         putError(NoContentFileError);
         return false;
     }
-    QXmlStreamReader reader(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
-    reader.setNamespaceProcessing(false);
     didStartDocument();
-    Attributes attributes;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (!m_isPretreatment) {
-                attributes.clear();
-                for (const auto& attribute : reader.attributes())
-                    attributes.emplace(utf8(attribute.qualifiedName()), utf8(attribute.value()));
-                didStartElement(utf8(reader.qualifiedName()), attributes);
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (m_isPretreatment)
-                ++m_totalRow;
-            else
-                didEndElement(utf8(reader.qualifiedName()));
-        } else {
-            continue;
-        }
-        // The first error stops the parse.
-        if (hasError())
-            return false;
-    }
-    if (reader.hasError()) {
+    ContentReading reading(*this);
+    try {
+        OXMParseWellFormedXML(content, reading);
+    } catch (const ContentReading::Stopped&) {
+        return false;
+    } catch (const std::runtime_error&) {
         putError(SyntaxError);
         return false;
     }
@@ -596,6 +629,7 @@ void ZAMFormatConverter::didStartDocument()
     } else {
         m_processedRow = 0;
         m_status = 0;
+        m_skippedPageCount = 0;
         m_openElements.clear();
         m_grouping.reset();
         m_opeChildGraphics.clear();
@@ -611,7 +645,7 @@ void ZAMFormatConverter::didEndDocument()
         putError(InvalidFileError);
     if (!hasError()) {
         m_status = 4;
-        if (!m_illegalGraphicItem.empty() || !m_invalidSettingValue.empty())
+        if (!m_illegalGraphicItem.empty() || !m_invalidSettingValue.empty() || m_skippedPageCount > 0)
             putError(PartlyReadError);
     } else {
         m_status = 5;
@@ -714,8 +748,13 @@ std::optional<platform::Image> ZAMFormatConverter::bgImageFromPath(std::string_v
 
 void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Attributes& attributes)
 {
-    if (name != Element::page || m_pageCount >= kMaxPageCount)
+    if (name != Element::page)
         return;
+    if (m_pageCount >= kMaxPageCount) {
+        // The pages read stay; the open reports the rest as not read.
+        ++m_skippedPageCount;
+        return;
+    }
     auto page = std::make_shared<ZAMPage>(m_document);
     const std::string* bgColor = find(attributes, "bg-color");
     const std::string* bgType = find(attributes, "bg-type");

@@ -133,16 +133,7 @@ std::optional<double> rotationValue(std::string_view text)
     const auto close = text.find(')', open + 1);
     if (close == std::string_view::npos)
         return std::nullopt;
-    const std::string_view inner = text.substr(open + 1, close - open - 1);
-    const auto value = decimalValue(inner);
-    if (!value)
-        return std::nullopt;
-    // The integer part is the digits before any point, with its sign ("-0.5" has the part 0).
-    const std::string_view integerPart = inner.substr(0, inner.find('.'));
-    const auto whole = leadingInteger(integerPart);
-    if (!whole || *whole < 0 || *whole > 360)
-        return std::nullopt;
-    return value;
+    return decimalValue(text.substr(open + 1, close - open - 1));
 }
 
 std::optional<platform::Color> colorValue(std::string_view text)

@@ -81,7 +81,8 @@ double leadingNumber(std::string_view text);
 // The integer at the start of the text after blanks (optional sign, digits); none without one.
 std::optional<std::int64_t> leadingInteger(std::string_view text);
 // The rotation of "rotate(...)": the text between the first "(" and the first ")" after it must
-// be decimal text whose integer part lies in 0..360; none otherwise.
+// be decimal text; none otherwise. Any such value is a rotation: the object brings it into 0 to
+// 360 degrees (setRotate), so "rotate(-15)" turns by 345 degrees.
 std::optional<double> rotationValue(std::string_view text);
 // Colour text "#AARRGGBB" (either case); none for any other text.
 std::optional<platform::Color> colorValue(std::string_view text);

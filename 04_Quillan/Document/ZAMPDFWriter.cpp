@@ -1,85 +1,20 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
+#include "base/FileReplacement.h"
+#include "platform/foundation/Bundle.h"
+
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <limits>
 #include <new>
 #include <optional>
-#include <random>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
-
-// A file reserved beside the target under a name of its own, for the plug-in to write into. It is
-// removed when it goes away unless it was renamed over the target.
-class StagedFile {
-public:
-    static std::optional<StagedFile> reserveBeside(const std::filesystem::path& target)
-    {
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        std::random_device seed;
-        std::minstd_rand random(seed());
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            std::filesystem::path candidate =
-                folder / ("." + target.filename().string() + ".pdf-" + std::to_string(random()));
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                return StagedFile(std::move(candidate));
-            }
-            if (errno != EEXIST)
-                return std::nullopt;
-        }
-        return std::nullopt;
-    }
-
-    StagedFile(StagedFile&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
-    StagedFile& operator=(StagedFile&& other) noexcept
-    {
-        std::swap(m_path, other.m_path);
-        return *this;
-    }
-    ~StagedFile()
-    {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-
-    const std::filesystem::path& path() const { return m_path; }
-
-    // The size of the file, or 0 when it cannot be read.
-    std::uintmax_t size() const
-    {
-        std::error_code ignored;
-        const std::uintmax_t bytes = std::filesystem::file_size(m_path, ignored);
-        return ignored ? 0 : bytes;
-    }
-
-    // Renames the file over the target; an existing target's permissions carry over.
-    bool moveTo(const std::filesystem::path& target)
-    {
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-            ::chmod(m_path.c_str(), existing.st_mode & 07777);
-        if (::rename(m_path.c_str(), target.c_str()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    explicit StagedFile(std::filesystem::path path) : m_path(std::move(path)) {}
-    std::filesystem::path m_path;
-};
 
 // Hands a record to an entry point that answers nothing: 0, or kMissingStatus without either.
 template <class Proc, class Record>
@@ -171,11 +106,7 @@ ZAMPDFWriter::~ZAMPDFWriter()
 
 std::filesystem::path ZAMPDFWriter::mainBundleResourcesFolder()
 {
-    std::error_code failed;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed)
-        return {};
-    return executable.parent_path() / "resources";
+    return platform::mainBundleResourcesFolder();
 }
 
 void ZAMPDFWriter::loadLibrary()
@@ -277,11 +208,15 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
     return m_ConvertPDF(pageWidth, pageHeight, cropBox, rotate, data, inProc, prProc);
 }
 
-int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList)
+int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source)
 {
-    const std::size_t count = imageList.size();
+    // One pixel buffer serves every page: pages of one size reuse its memory.
+    std::vector<std::uint8_t> pixels;
     for (std::size_t k = 1; k <= count; ++k) {
-        const platform::Image& picture = imageList[k - 1];
+        const std::optional<platform::Image> page = source(k - 1);
+        if (!page)
+            return kNoBitmapStatus;
+        const platform::Image& picture = *page;
         const std::optional<QImage> bitmap = pageBitmap(picture);
         if (!bitmap)
             return kNoBitmapStatus;
@@ -300,9 +235,10 @@ int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList
         data.sResolution = resolutionOf(picture, width);
         data.ulDataSize = static_cast<std::uint32_t>(byteCount);
 
-        std::vector<std::uint8_t> pixels;
         try {
-            pixels.assign(byteCount + 1, 0);
+            // Every byte but the closing zero is written by copyRGB.
+            pixels.resize(byteCount + 1);
+            pixels.back() = 0;
         } catch (const std::bad_alloc&) {
             return kNoMemoryStatus;
         }
@@ -325,9 +261,16 @@ int32_t ZAMPDFWriter::convertPages(const std::vector<platform::Image>& imageList
 bool ZAMPDFWriter::writeToURLImageList(
     const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error)
 {
+    return writeToURLPictureSource(
+        url, imageList.size(), [&imageList](std::size_t index) { return imageList[index]; }, error);
+}
+
+bool ZAMPDFWriter::writeToURLPictureSource(
+    const std::filesystem::path& url, std::size_t count, const PictureSource& picture, platform::Error* error)
+{
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
-    std::optional<StagedFile> staged;
+    std::optional<base::FileReplacement> staged;
     int32_t status = 0;
     bool started = false;
     try {
@@ -339,17 +282,20 @@ bool ZAMPDFWriter::writeToURLImageList(
             status = setDefaultCompParams(&comp);
         if (status == 0) {
             if (!url.empty()) {
-                staged = StagedFile::reserveBeside(url);
+                // The plug-in writes a new file beside the target, which replaces the target only
+                // when the whole document was written.
+                staged = base::FileReplacement::begin(url, nullptr);
                 if (!staged)
                     status = kUnknownStatus;
             }
             // Without a path the wrapper answers kMissingStatus.
             if (status == 0)
                 status = openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE,
-                    staged ? staged->path().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr, nullptr);
+                    staged ? staged->temporaryPath().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr,
+                    nullptr);
         }
         if (status == 0)
-            status = convertPages(imageList);
+            status = convertPages(count, picture);
     } catch (const platform::Error& raised) {
         status = raised.code != 0 ? static_cast<int32_t>(raised.code) : kUnknownStatus;
     } catch (...) {
@@ -357,9 +303,12 @@ bool ZAMPDFWriter::writeToURLImageList(
     }
     // The plug-in's document is closed and the plug-in disposed after an interruption as well,
     // so that its file is released and the next write starts afresh. A session this write did
-    // not start (Initialize refused it) is not ours to end.
+    // not start (Initialize refused it) is not ours to end. A document the plug-in could not
+    // finish (its file could not be written) fails the write.
     if (started) {
-        closeDocument();
+        const int32_t closed = closeDocument();
+        if (status == 0 && closed != 0)
+            status = closed;
         dispose();
     }
 
@@ -367,7 +316,7 @@ bool ZAMPDFWriter::writeToURLImageList(
         if (staged->size() == 0) {
             if (status == 0)
                 status = kUnknownStatus;
-        } else if (status == 0 && !staged->moveTo(url)) {
+        } else if (status == 0 && staged->commit()) {
             status = kUnknownStatus;
         }
     }

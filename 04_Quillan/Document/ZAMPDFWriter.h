@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Receives the progress of a write: the share of pictures written, after every page.
@@ -53,11 +55,19 @@ public:
     void disposeLibrary();
     bool isLibraryLoaded() const { return m_libBundle != nullptr; }
 
-    // Writes the pictures as pages of the PDF file at `url`. The file is written beside the
-    // target and renamed into place only when every step succeeded, so a failed write leaves
-    // whatever was at the target before. False with an error of kErrorDomain on failure.
+    // Writes the pictures as pages of the PDF file at `url`. The plug-in writes a new file beside
+    // the target that replaces it (base::FileReplacement; a symbolic link has the file it points
+    // to replaced) only when every step succeeded, the plug-in's closing of the document included,
+    // so a failed write leaves whatever was at the target before. False with an error of
+    // kErrorDomain on failure.
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
+    // The same for `count` pictures made one at a time: picture k (from 0) is asked for when its page is
+    // converted and let go once the page is handed over, so one page is held at a time. A source that
+    // gives none fails the write with kNoBitmapStatus.
+    using PictureSource = std::function<std::optional<platform::Image>(std::size_t index)>;
+    bool writeToURLPictureSource(
+        const std::filesystem::path& url, std::size_t count, const PictureSource& picture, platform::Error* error);
 
     // Thin wrappers of the entry points; each answers kMissingStatus when its entry point, or a
     // record or path it needs, is missing.
@@ -81,7 +91,7 @@ private:
     };
 
     // Converts and hands over the pictures one page each; the status of the first failure.
-    int32_t convertPages(const std::vector<platform::Image>& imageList);
+    int32_t convertPages(std::size_t count, const PictureSource& picture);
 
     std::filesystem::path m_resourcesFolder;
     std::unique_ptr<void, LibraryCloser> m_libBundle;

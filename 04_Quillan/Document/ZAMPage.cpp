@@ -93,7 +93,7 @@ void ZAMPage::refreshThumbnail()
         m_BGPainter.drawRect(painter, Rect(0.0, 0.0, drawn.width(), drawn.height()));
         painter.scale(scale, scale);
         for (const auto& graphic : m_graphics)
-            graphic->draw(painter);
+            graphic->drawOnce(painter);
     }
     m_thumbnailImage = platform::Image(std::move(bitmap), thumbnail);
     m_invalidThumbnail = false;

@@ -1,6 +1,5 @@
 #include "04_Quillan/Document/ZAMProgress.h"
 
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,7 +30,7 @@ ZAMProgress::ZAMProgress(QWidget* parent) : QDialog(parent)
 
 ZAMProgress::~ZAMProgress() = default;
 
-void ZAMProgress::prepare(const char* messageKey)
+void ZAMProgress::prepare(const std::string& messageKey)
 {
     m_progress->setRange(0, kBarSteps);
     m_progress->setValue(0);
@@ -39,24 +38,9 @@ void ZAMProgress::prepare(const char* messageKey)
     m_message->setText(QString::fromStdString(ZAMDocumentRoadServices::shared().localizedString(messageKey)));
 }
 
-void ZAMProgress::setProgressTypeOpenDocument()
+void ZAMProgress::showProgressRate(double rate)
 {
-    prepare("STR_PROGRESS_READING");
-}
-
-void ZAMProgress::setProgressTypeSaveDocument()
-{
-    prepare("STR_PROGRESS_SAVING");
-}
-
-void ZAMProgress::setProgressRate(double rate)
-{
-    m_progress->setValue(static_cast<int>(qBound(0.0, rate, 1.0) * kBarSteps));
-}
-
-double ZAMProgress::progressRate() const
-{
-    return static_cast<double>(m_progress->value()) / kBarSteps;
+    m_progress->setValue(static_cast<int>(rate * kBarSteps));
 }
 
 QString ZAMProgress::message() const
@@ -72,22 +56,8 @@ bool ZAMProgress::isCancelButtonVisible() const
 void ZAMProgress::runModalSession()
 {
     show();
-    if (!m_stopRequested) {
-        QEventLoop loop;
-        m_loop = &loop;
-        loop.exec(QEventLoop::DialogExec);
-        m_loop = nullptr;
-    }
-    m_stopRequested = false;
+    ZAMProgressLoop::runModalSession();
     hide();
-}
-
-void ZAMProgress::stopModal()
-{
-    if (m_loop)
-        m_loop->quit();
-    else
-        m_stopRequested = true;
 }
 
 void ZAMProgress::cancel()

@@ -38,6 +38,8 @@ std::shared_ptr<ZAMBezierPath> ZAMBezierPath::cloneWithNewPoint(const PointList&
     if (points.size() <= 1)
         return clone;
     clone->m_avoidAddCurvePt = true;
+    // Without curve points the replay keeps every point: room for exactly these, not the doubling growth.
+    clone->m_points.reserve(points.size());
     clone->beginCreating(points.front());
     for (std::size_t index = 1; index < points.size(); ++index)
         clone->dragCreating(points[index]);

@@ -60,6 +60,10 @@ public:
     void endCreating(platform::Point point) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     void draw(QPainter& painter) override;
+    // The drawing cache: the outline (about 24 KB for a short stroke) and the drawing path (a few KB), both
+    // rebuilt from the points when next needed.
+    bool hasDrawingCache() const override { return m_cacheOutline.has_value() || m_cachePath.has_value(); }
+    void releaseDrawingCache() override { removeCachePath(); }
     void resize(const platform::Rect& rect) override;
     bool isResizePossible(const platform::Rect& rect) override;
     void moveTo(platform::Point offset) override;

@@ -83,14 +83,8 @@ void paramCurveBounds(Rect& bounds, const ParamCurve& curve)
         add(add(curve.p0, mul(curve.c1, 0.6666)), mul(curve.c2, 0.3333)),
         add(add(add(curve.p0, curve.c1), curve.c2), curve.c3),
     };
-    double minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
-    for (const Point& p : q) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    bounds = Rect(minX, minY, std::max(1.0, maxX - minX), std::max(1.0, maxY - minY));
+    const Rect box = platform::boundingRectOfPoints(q);
+    bounds = Rect(box.origin, platform::Size(std::max(1.0, box.width()), std::max(1.0, box.height())));
 }
 
 void splitParamCurveRight(const ParamCurve& curve, ParamCurve& right)

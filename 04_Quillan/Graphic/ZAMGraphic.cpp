@@ -257,14 +257,7 @@ Rect ZAMGraphic::rotateBoundsTransform(const Rect& bounds, const AffineTransform
         transform.transformPoint(Point(bounds.maxX(), bounds.minY())),
         transform.transformPoint(Point(bounds.maxX(), bounds.maxY())),
         transform.transformPoint(Point(bounds.minX(), bounds.maxY()))};
-    double minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Point& corner : corners) {
-        minX = std::min(minX, corner.x);
-        maxX = std::max(maxX, corner.x);
-        minY = std::min(minY, corner.y);
-        maxY = std::max(maxY, corner.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return platform::boundingRectOfPoints(corners);
 }
 
 Rect ZAMGraphic::rotateBounds(const std::optional<AffineTransform>& extra) const
@@ -398,6 +391,14 @@ std::optional<platform::BezierPath> ZAMGraphic::bezierPathForDrawing()
 
 void ZAMGraphic::draw(QPainter&)
 {
+}
+
+void ZAMGraphic::drawOnce(QPainter& painter)
+{
+    const bool kept = hasDrawingCache();
+    draw(painter);
+    if (!kept)
+        releaseDrawingCache();
 }
 
 void ZAMGraphic::drawHandleImage(QPainter& painter, const char* name, Point point, double scale)

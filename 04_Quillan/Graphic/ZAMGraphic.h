@@ -179,6 +179,13 @@ public:
     // The outline in unrotated coordinates; none for the base.
     virtual std::optional<platform::BezierPath> bezierPathForDrawing();
     virtual void draw(QPainter& painter);
+    // Whether the object keeps something an earlier draw built to draw faster (a stroke's outline), and
+    // letting it go; the next draw builds it again.
+    virtual bool hasDrawingCache() const { return false; }
+    virtual void releaseDrawingCache() {}
+    // Draws the object for a picture made once (a page picture of an export, a thumbnail): what this draw
+    // builds to draw faster is let go again, so drawing every page of a large document keeps nothing of it.
+    void drawOnce(QPainter& painter);
 
     void drawResizeHandle(QPainter& painter, platform::Point point) const;
     void drawMoveHandle(QPainter& painter, platform::Point point) const;
@@ -209,7 +216,7 @@ public:
     const platform::Rect& bounds() const { return m_bounds; }
     void setBounds(const platform::Rect& bounds) { m_bounds = bounds; }
     const std::optional<platform::Color>& strokeColor() const { return m_strokeColor; }
-    virtual void setStrokeColor(std::optional<platform::Color> color) { m_strokeColor = std::move(color); }
+    virtual void setStrokeColor(std::optional<platform::Color> color) { m_strokeColor = color; }
     virtual double strokeWidth() const { return m_strokeWidth; }
     virtual void setStrokeWidth(double width) { m_strokeWidth = width; }
     const std::optional<std::string>& strokeDasharray() const { return m_strokeDasharray; }
@@ -221,7 +228,7 @@ public:
     const std::optional<std::string>& strokeLineshapeEnd() const { return m_strokeLineshapeEnd; }
     void setStrokeLineshapeEnd(std::optional<std::string> text) { m_strokeLineshapeEnd = std::move(text); }
     const std::optional<platform::Color>& fillColor() const { return m_fillColor; }
-    virtual void setFillColor(std::optional<platform::Color> color) { m_fillColor = std::move(color); }
+    virtual void setFillColor(std::optional<platform::Color> color) { m_fillColor = color; }
     bool isFixedAspect() const { return m_fixedAspect; }
     void setFixedAspect(bool fixedAspect) { m_fixedAspect = fixedAspect; }
     double drawScale() const { return m_drawScale; }

@@ -295,6 +295,18 @@ void ZAMGrouping::draw(QPainter& painter)
     painter.restore();
 }
 
+bool ZAMGrouping::hasDrawingCache() const
+{
+    return std::any_of(childGraphics().begin(), childGraphics().end(),
+        [](const std::shared_ptr<ZAMGraphic>& child) { return child->hasDrawingCache(); });
+}
+
+void ZAMGrouping::releaseDrawingCache()
+{
+    for (const auto& child : childGraphics())
+        child->releaseDrawingCache();
+}
+
 void ZAMGrouping::beginResizing()
 {
     m_preResizingBoundsValue = m_actualBounds;

@@ -49,6 +49,8 @@ public:
     platform::Value::Dictionary property() const override;
     std::optional<ZAMUndoRecord> undoProperty() const override;
     void draw(QPainter& painter) override;
+    bool hasDrawingCache() const override;
+    void releaseDrawingCache() override;
     void beginResizing() override;
     void endResizing() override;
     void resize(const platform::Rect& rect) override;

@@ -1,7 +1,6 @@
 #include "04_Quillan/Graphic/ZAMText.h"
 
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
-#include "04_Quillan/Graphic/ZAMTextView.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/graphics/ContentArchiving.h"
 
@@ -67,10 +66,8 @@ ZAMText::ZAMText()
 
 ZAMText::~ZAMText()
 {
-    for (const QPointer<ZAMTextView>& view : m_editingViews) {
-        if (view)
-            view->detachFromText();
-    }
+    for (ZAMTextEditingView* view : m_editingViews)
+        view->detachFromText();
 }
 
 Color ZAMText::knobColor()
@@ -112,10 +109,8 @@ void ZAMText::setFillColor(std::optional<Color>)
 
 void ZAMText::followBounds(const Rect& rect)
 {
-    for (const QPointer<ZAMTextView>& view : m_editingViews) {
-        if (view)
-            view->setFrame(rect);
-    }
+    for (ZAMTextEditingView* view : m_editingViews)
+        view->setFrame(rect);
 }
 
 void ZAMText::updateBounds(Point point)
@@ -287,10 +282,8 @@ void ZAMText::setContents(AttributedString text)
 {
     m_contents = std::move(text);
     m_cachedCharFrames.reset();
-    for (const QPointer<ZAMTextView>& view : m_editingViews) {
-        if (view)
-            view->setAttributedString(*m_contents);
-    }
+    for (ZAMTextEditingView* view : m_editingViews)
+        view->setAttributedString(*m_contents);
 }
 
 const AttributedString& ZAMText::scriptingContents()
@@ -307,13 +300,13 @@ void ZAMText::setScriptingContents(const AttributedString& text)
     didChangeScriptingContents();
 }
 
-void ZAMText::editingViewDidChangeText(const ZAMTextView& view)
+void ZAMText::editingViewDidChangeText(const ZAMTextEditingView& view)
 {
     m_contents = view.attributedString();
     m_cachedCharFrames.reset();
 }
 
-std::unique_ptr<ZAMTextView> ZAMText::newEditingViewWithSuperviewBounds(const Rect& superviewBounds)
+Rect ZAMText::editingViewFrame(const Rect& superviewBounds) const
 {
     const Rect bounds = m_bounds;
     const Rect screen = targetFrame(superviewBounds);
@@ -321,44 +314,16 @@ std::unique_ptr<ZAMTextView> ZAMText::newEditingViewWithSuperviewBounds(const Re
     // screens of the target frame stand side by side with a common top).
     const double x = std::max(0.0, std::min(bounds.minX(), screen.minX() + screen.width() - bounds.width()));
     const double y = std::max(0.0, std::min(bounds.minY(), screen.height() - bounds.height()));
-
-    auto view = std::make_unique<ZAMTextView>(Rect(x, y, bounds.width(), bounds.height()));
-    m_beginningSize = bounds.size;
-    view->setBeginningSize(bounds.size);
-
-    view->setAttributedString(contents());
-    view->attachToText(std::static_pointer_cast<ZAMText>(shared_from_this()));
-    m_editingViews.emplace_back(view.get());
-
-    view->setReadOnly(false);
-    view->moveInsertionPointToEnd();
-    const bool clear = m_backgroundColor == Color::clearColor();
-    view->setViewBackgroundColor(clear ? Color::whiteColor() : m_backgroundColor);
-    view->setTextBGColor(m_backgroundColor);
-
-    view->setMinSize(Size(bounds.width(), 0.0));
-    view->setMaxSize(Size(bounds.width(), superviewBounds.height() - y));
-
-    if (contents().empty()) {
-        platform::StringAttributes typing = view->typingAttributes();
-        typing.font = platform::Font::userFontOfSize(kDefaultFontSize);
-        typing.foregroundColor = Color::colorWithColorType(0);
-        view->setTypingAttributes(typing);
-    }
-
-    m_editting = true;
-    setSelected(false);
-    return view;
+    return Rect(x, y, bounds.width(), bounds.height());
 }
 
-void ZAMText::detachEditingView(ZAMTextView& view)
+void ZAMText::detachEditingView(ZAMTextEditingView& view)
 {
     view.detachFromText();
-    std::erase_if(
-        m_editingViews, [&](const QPointer<ZAMTextView>& attached) { return !attached || attached.data() == &view; });
+    std::erase(m_editingViews, &view);
 }
 
-void ZAMText::finalizeEditingView(ZAMTextView& view)
+void ZAMText::finalizeEditingView(ZAMTextEditingView& view)
 {
     if (view.attachedText().get() == this)
         m_contents = view.attributedString();

@@ -10,8 +10,7 @@
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "platform/graphics/AttributedString.h"
 
-#include <QPointer>
-
+class ZAMText;
 class ZAMTextView;
 
 namespace ZAMTextProperty {
@@ -29,6 +28,23 @@ public:
     // The installed manager, or none before the window layer installs one.
     static ZAMScreenFrameProviding* sharedManager();
     static void setSharedManager(ZAMScreenFrameProviding* manager);
+};
+
+// An in-place editing view as the text object drives it. The view (ZAMTextView, a widget of the
+// quillan_graphic_window library) hands every change of its text to the object it edits and leaves
+// the object's list of views when it goes.
+class ZAMTextEditingView {
+public:
+    virtual ~ZAMTextEditingView() = default;
+    virtual platform::AttributedString attributedString() const = 0;
+    virtual void setAttributedString(const platform::AttributedString& text) = 0;
+    virtual void setFrame(const platform::Rect& frame) = 0;
+    // The background the text gets when editing ends.
+    virtual const platform::Color& textBGColor() const = 0;
+    // The object the view edits; none once detached.
+    virtual std::shared_ptr<ZAMText> attachedText() const = 0;
+    // The view stops editing the object.
+    virtual void detachFromText() = 0;
 };
 
 class ZAMText : public ZAMRectanglePath {
@@ -98,14 +114,15 @@ public:
     void setContents(platform::AttributedString text);
     bool hasContents() const { return m_contents.has_value(); }
 
-    // In-place editing. The view is placed at the object's bounds, kept inside the target frame
-    // of the screen manager (the object itself stays), edits this object's text and grows
-    // downward within the superview's bounds. The caller owns the view.
+    // In-place editing. The view (made in ZAMTextEditing.cpp, in the quillan_graphic_window
+    // library with the view) is placed at the object's bounds, kept inside the target frame of the screen
+    // manager (the object itself stays), edits this object's text and grows downward within the
+    // superview's bounds. The caller owns the view.
     std::unique_ptr<ZAMTextView> newEditingViewWithSuperviewBounds(const platform::Rect& superviewBounds);
     // Ends editing: a text grown taller than the box makes the box taller, the box is moved so
     // that its turned top-left corner stays in place, and the view's editing background becomes
     // the object's background. The view no longer edits this object.
-    void finalizeEditingView(ZAMTextView& view);
+    void finalizeEditingView(ZAMTextEditingView& view);
 
     // Scripting access.
     void willChangeScriptingContents() {}
@@ -129,7 +146,9 @@ public:
 
     // Called by an attached editing view after each change of its text: the view's text becomes
     // this object's text.
-    void editingViewDidChangeText(const ZAMTextView& view);
+    void editingViewDidChangeText(const ZAMTextEditingView& view);
+    // The view stops editing this object and leaves its list of views (also when the view goes).
+    void detachEditingView(ZAMTextEditingView& view);
 
     // Colours of the platform's controls used while creating and editing.
     static platform::Color knobColor();
@@ -141,7 +160,8 @@ protected:
 
 private:
     void followBounds(const platform::Rect& rect);
-    void detachEditingView(ZAMTextView& view);
+    // The box the editing view of newEditingViewWithSuperviewBounds gets (see there).
+    platform::Rect editingViewFrame(const platform::Rect& superviewBounds) const;
     std::vector<platform::Rect> buildCharFrames() const;
 
     bool m_creating = false;
@@ -153,5 +173,5 @@ private:
     bool m_operationPrepared = false;
     std::optional<platform::AttributedString> m_preOperateContents;
     std::optional<platform::Color> m_preOperateBackgroundColor;
-    std::vector<QPointer<ZAMTextView>> m_editingViews;
+    std::vector<ZAMTextEditingView*> m_editingViews;
 };

@@ -86,7 +86,11 @@ void ZAMTextView::connectDocument()
         [this] { fitHeightToText(); });
 }
 
-ZAMTextView::~ZAMTextView() = default;
+ZAMTextView::~ZAMTextView()
+{
+    if (auto text = m_text.lock())
+        text->detachEditingView(*this);
+}
 
 Color ZAMTextView::frameColor()
 {

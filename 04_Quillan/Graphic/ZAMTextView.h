@@ -6,6 +6,7 @@
 // narrower or lower than the size it had when editing began; it grows downward with its text up
 // to its maximum height. It draws a thin frame in the knob colour around itself.
 
+#include "04_Quillan/Graphic/ZAMText.h"
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
@@ -15,11 +16,9 @@
 
 #include <memory>
 
-class ZAMText;
-
 inline constexpr double ZAMTextViewUnlimited = 10000000.0;
 
-class ZAMTextView : public QTextEdit {
+class ZAMTextView : public QTextEdit, public ZAMTextEditingView {
     Q_OBJECT
 
 public:
@@ -28,14 +27,14 @@ public:
     ~ZAMTextView() override;
 
     platform::Rect frame() const { return m_frame; }
-    void setFrame(const platform::Rect& frame);
+    void setFrame(const platform::Rect& frame) override;
     // Marks the superview for redrawing; a height above the beginning height gives (beginning
     // width, height), one below it the beginning size; an equal height changes nothing.
     void setFrameSize(platform::Size size);
 
     void setBeginningSize(platform::Size size) { m_beginningSize = size; }
     platform::Size beginningSize() const { return m_beginningSize; }
-    const platform::Color& textBGColor() const { return m_textBGColor; }
+    const platform::Color& textBGColor() const override { return m_textBGColor; }
     void setTextBGColor(const platform::Color& color) { m_textBGColor = color; }
     // The colour the view itself is filled with while editing.
     void setViewBackgroundColor(const platform::Color& color);
@@ -48,17 +47,18 @@ public:
     platform::Size maxSize() const { return m_maxSize; }
 
     // The view's text as rich text, and replacing it (the insertion point goes to the end).
-    platform::AttributedString attributedString() const;
-    void setAttributedString(const platform::AttributedString& text);
+    platform::AttributedString attributedString() const override;
+    void setAttributedString(const platform::AttributedString& text) override;
     // The attributes of newly typed text.
     platform::StringAttributes typingAttributes() const;
     void setTypingAttributes(const platform::StringAttributes& attributes);
     void moveInsertionPointToEnd();
 
-    // Hands every change of the text to the object; detaching stops it.
+    // Hands every change of the text to the object; detaching stops it. A view that goes while
+    // attached leaves its object's list of views.
     void attachToText(const std::shared_ptr<ZAMText>& text);
-    void detachFromText();
-    std::shared_ptr<ZAMText> attachedText() const { return m_text.lock(); }
+    void detachFromText() override;
+    std::shared_ptr<ZAMText> attachedText() const override { return m_text.lock(); }
 
     // The colour of the frame around the view.
     static platform::Color frameColor();

@@ -627,6 +627,20 @@ void ZAMPreferenceManager::saveResearchUsageSituationClientID()
         m_store.setObjectForKey(Value(*identifier), Key::ResearchUsageSituationClientID);
 }
 
+std::string ZAMPreferenceManager::researchUsageSituationClientIDMakingWith(const std::function<std::string()>& make)
+{
+    std::string identifier;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_researchUsageSituationClientID && !m_researchUsageSituationClientID->empty())
+            return *m_researchUsageSituationClientID;
+        identifier = make();
+        m_researchUsageSituationClientID = identifier;
+    }
+    m_store.setObjectForKey(Value(identifier), Key::ResearchUsageSituationClientID);
+    return identifier;
+}
+
 std::string ZAMPreferenceManager::defaultSaveFolderPath()
 {
     return (platform::documentsDirectory() / "Tavorin").string();

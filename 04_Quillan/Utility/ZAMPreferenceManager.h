@@ -5,6 +5,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -185,6 +186,9 @@ public:
     void setResearchUsageSituationClientID(std::optional<std::string> value);
     // Writes the identifier; an absent one leaves the file as it is.
     void saveResearchUsageSituationClientID();
+    // The identifier; when there is none (or an empty one), `make`'s, set and saved. Made under the
+    // model's lock, so two callers that race get one identifier.
+    std::string researchUsageSituationClientIDMakingWith(const std::function<std::string()>& make);
 
     std::int32_t toolBarPosition() const { return 0; }
 

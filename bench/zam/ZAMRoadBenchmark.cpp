@@ -1,118 +1,295 @@
-// Saves and opens a document of 100 pages with 500 strokes each as a ".zam" archive through the
-// document's roads and the conversion engine; reports the times and the peak memory of the process.
+// Large whiteboards through the document's roads: save as ".zam", open, and open then export every page
+// as PDF, for 25, 50, 100 and 200 pages of 500 pen strokes (35 points each) on 1280 x 800 pages.
+//
+// The roads hand their work to worker threads, so the times are wall times. The peak memory of each
+// run is the process's resident high-water mark, set back to what is resident right before the run
+// (for a save that includes the document being saved), once the documents of earlier runs are gone.
+// Run with QT_QPA_PLATFORM=offscreen; the PDF plug-in is loaded from the "resources" folder beside the
+// program. For peaks free of what earlier runs left in the heap, run each benchmark in a process of its
+// own (--benchmark_filter).
+//
+// Each run also counts the pages the kernel had to map on first touch. Where a first touch is dear (in some
+// virtual machines it costs tens of microseconds instead of a fraction of one), the table adds the time
+// those faults took, at the cost per fault measured at start, and the wall time without them.
 
-#include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "bench/common/LargeWhiteboard.h"
 
+#include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPages = 100;
 constexpr int kStrokesPerPage = 500;
+constexpr int kPointsPerStroke = 35;
 
-QApplication& application()
+QGuiApplication& application()
 {
     static int argc = 1;
     static char name[] = "quillan_bench_zam";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    static QGuiApplication app(argc, argv);
     return app;
 }
 
-std::shared_ptr<ZAMDocument> largeDocument()
+// The documents of earlier runs. A document's last holders can be a result delivery thread or a hand-off
+// to the main thread that runs only when the main thread handles its events; a run starts once they are gone,
+// so that its peak holds no document of the run before.
+std::vector<std::weak_ptr<ZAMDocument>>& earlierDocuments()
 {
-    auto document = std::make_shared<ZAMDocument>();
-    document->setDocType(ZAMDocumentTypeWhiteboard);
-    document->setPageSizePageType(0, platform::Size(1920, 1080));
-    for (int pageIndex = 0; pageIndex < kPages; ++pageIndex) {
-        auto page = std::make_shared<ZAMPage>(document.get());
-        for (int stroke = 0; stroke < kStrokesPerPage; ++stroke) {
-            std::vector<platform::Point> points;
-            const double x = (stroke * 37) % 1800;
-            const double y = (stroke * 53) % 1000;
-            for (int point = 0; point < 20; ++point)
-                points.emplace_back(x + point * 3.5, y + (point % 5) * 2.25);
-            auto path = std::make_shared<ZAMBezierPath>();
-            path->setStrokeWidth(3);
-            for (std::size_t index = 0; index < points.size(); ++index) {
-                if (index == 0)
-                    path->beginCreating(points[index]);
-                else
-                    path->dragCreating(points[index]);
-            }
-            path->endCreating(points.back());
-            page->graphics().push_back(path);
-        }
-        document->addPage(page);
+    static std::vector<std::weak_ptr<ZAMDocument>> documents;
+    return documents;
+}
+
+void letEarlierDocumentsGo()
+{
+    auto& documents = earlierDocuments();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::any_of(documents.begin(), documents.end(), [](const auto& document) { return !document.expired(); }) &&
+        std::chrono::steady_clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    documents.clear();
+}
+
+std::shared_ptr<ZAMDocument> largeDocument(int pages)
+{
+    auto document = bench::largeWhiteboard(pages, kStrokesPerPage, kPointsPerStroke);
+    earlierDocuments().push_back(document);
     return document;
 }
 
-long peakMemoryKiB()
+fs::path benchFolder()
+{
+    const fs::path folder = platform::privateTemporaryDirectory(nullptr) / "quillan-bench-zam";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+fs::path archiveOf(int pages)
+{
+    return benchFolder() / ("whiteboard-" + std::to_string(pages) + ".zam");
+}
+
+// The ".zam" of the generated document, saved once per page count and kept for later runs: a run of one
+// benchmark alone then measures the open without the memory that making the document left behind.
+fs::path archiveFor(int pages)
+{
+    const fs::path archive = archiveOf(pages);
+    std::error_code error;
+    if (fs::file_size(archive, error) > 0 && !error)
+        return archive;
+    platform::Error saveError;
+    largeDocument(pages)->saveToURLOfTypeForSaveOperation(archive, "ZAM", ZAMSaveAsOperation, &saveError);
+    letEarlierDocumentsGo();
+    return archive;
+}
+
+// --- Peak memory of one run ---------------------------------------------------------------------------
+
+// Hands freed memory back and sets the resident high-water mark back to what is resident now.
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The resident high-water mark in MiB.
+double peakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+// Pages mapped on first touch so far.
+long minorFaults()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return usage.ru_minflt;
 }
 
-fs::path archivePath()
+// The seconds one first-touch page fault takes on this machine: maps 64 MiB and touches each page once.
+double secondsPerFault()
 {
+    static const double cost = [] {
+        constexpr std::size_t size = 64u << 20;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return 0.0;
+        auto* bytes = static_cast<volatile char*>(memory);
+        const long before = minorFaults();
+        const auto begin = std::chrono::steady_clock::now();
+        for (std::size_t offset = 0; offset < size; offset += 4096)
+            bytes[offset] = 1;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        const long faults = minorFaults() - before;
+        munmap(memory, size);
+        return faults > 0 ? elapsed.count() / static_cast<double>(faults) : 0.0;
+    }();
+    return cost;
+}
+
+// The figures of every run, printed as one table at the end.
+struct Figures {
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+    double faults = 0.0;
+    int runs = 0;
+};
+std::map<std::string, std::map<int, Figures>>& results()
+{
+    static std::map<std::string, std::map<int, Figures>> table;
+    return table;
+}
+
+// Runs the operation once per iteration, timed by the wall clock, and records the time and peak.
+template <typename Prepare, typename Operation>
+void measure(benchmark::State& state, const char* road, Prepare prepare, Operation operation)
+{
+    application();
+    const int pages = static_cast<int>(state.range(0));
+    secondsPerFault();
+    double peak = 0.0;
+    double total = 0.0;
+    long faults = 0;
+    for (auto _ : state) {
+        letEarlierDocumentsGo();
+        auto input = prepare(pages);
+        resetPeakMemory();
+        const long faultsBefore = minorFaults();
+        const auto begin = std::chrono::steady_clock::now();
+        const bool done = operation(input, pages);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        faults += minorFaults() - faultsBefore;
+        state.SetIterationTime(elapsed.count());
+        total += elapsed.count();
+        peak = std::max(peak, peakMemoryMiB());
+        if (!done) {
+            state.SkipWithError("the road failed");
+            return;
+        }
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["pages"] = pages;
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["faults"] = static_cast<double>(faults) / runs;
+    Figures& figures = results()[road][pages];
+    figures.seconds = total / runs;
+    figures.faults = static_cast<double>(faults) / runs;
+    figures.peakMiB = peak;
+    figures.runs = static_cast<int>(state.iterations());
+}
+
+std::shared_ptr<ZAMDocument> openedDocument(const fs::path& archive, int pages)
+{
+    auto document = std::make_shared<ZAMDocument>();
+    earlierDocuments().push_back(document);
     platform::Error error;
-    return platform::privateTemporaryDirectory(&error) / "bench-road.zam";
+    if (!document->initWithContentsOfURLOfType(archive, "ZAM", &error) ||
+        document->countPages() != static_cast<std::uint64_t>(pages))
+        return nullptr;
+    return document;
 }
 
 void BM_SaveZAM(benchmark::State& state)
 {
-    application();
-    auto document = largeDocument();
-    const fs::path target = archivePath();
-    for (auto _ : state) {
-        platform::Error error;
-        if (!document->saveToURLOfTypeForSaveOperation(target, "ZAM", ZAMSaveAsOperation, &error))
-            state.SkipWithError("save failed");
-    }
-    state.counters["archive_bytes"] = static_cast<double>(fs::file_size(target));
-    state.counters["peak_rss_KiB"] = static_cast<double>(peakMemoryKiB());
+    measure(
+        state, "save", [](int pages) { return largeDocument(pages); },
+        [](const std::shared_ptr<ZAMDocument>& document, int pages) {
+            platform::Error error;
+            return document->saveToURLOfTypeForSaveOperation(
+                benchFolder() / ("saved-" + std::to_string(pages) + ".zam"), "ZAM", ZAMSaveAsOperation, &error);
+        });
 }
-BENCHMARK(BM_SaveZAM)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenZAM(benchmark::State& state)
 {
-    application();
-    const fs::path source = archivePath();
-    if (!fs::exists(source)) {
-        platform::Error error;
-        largeDocument()->saveToURLOfTypeForSaveOperation(source, "ZAM", ZAMSaveAsOperation, &error);
-    }
-    for (auto _ : state) {
-        auto document = std::make_shared<ZAMDocument>();
-        platform::Error error;
-        if (!document->initWithContentsOfURLOfType(source, "ZAM", &error) || document->countPages() != kPages)
-            state.SkipWithError("open failed");
-    }
-    state.counters["peak_rss_KiB"] = static_cast<double>(peakMemoryKiB());
+    measure(
+        state, "open", [](int pages) { return archiveFor(pages); },
+        [](const fs::path& archive, int pages) { return openedDocument(archive, pages) != nullptr; });
 }
-BENCHMARK(BM_OpenZAM)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenZAMAndExportPDF(benchmark::State& state)
+{
+    measure(
+        state, "open+PDF", [](int pages) { return archiveFor(pages); },
+        [](const fs::path& archive, int pages) {
+            const auto document = openedDocument(archive, pages);
+            if (!document)
+                return false;
+            platform::Error error;
+            const fs::path target = benchFolder() / ("exported-" + std::to_string(pages) + ".pdf");
+            return document->saveToURLOfTypeForSaveOperation(target, "PDF", ZAMSaveToOperation, &error);
+        });
+}
+
+void pageCounts(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(25)->Arg(50)->Arg(100)->Arg(200);
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+BENCHMARK(BM_SaveZAM)->Apply(pageCounts);
+BENCHMARK(BM_OpenZAM)->Apply(pageCounts);
+BENCHMARK(BM_OpenZAMAndExportPDF)->Apply(pageCounts);
+
+void printSummary()
+{
+    const double faultCost = secondsPerFault();
+    std::printf("\nOne first-touch page fault costs %.2f us here.\n", faultCost * 1e6);
+    std::printf("%-10s %6s %10s %10s %10s %10s %14s %16s\n", "road", "pages", "wall s", "peak MiB", "faults",
+        "faults s", "wall-faults s", "s per 100 pages");
+    for (const auto& [road, byPages] : results()) {
+        for (const auto& [pages, figures] : byPages) {
+            const double faultSeconds = figures.faults * faultCost;
+            std::printf("%-10s %6d %10.3f %10.1f %10.0f %10.3f %14.3f %16.3f\n", road.c_str(), pages, figures.seconds,
+                figures.peakMiB, figures.faults, faultSeconds, figures.seconds - faultSeconds,
+                figures.seconds * 100.0 / pages);
+        }
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The heap as the programs set it up.
+    platform::tuneHeapForLargeDocuments();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    letEarlierDocumentsGo();
     benchmark::Shutdown();
-    std::printf("peak memory: %ld KiB\n", peakMemoryKiB());
+    printSummary();
+    // The saved and exported files go; the archives to open stay for the next run.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(benchFolder(), ignored))
+        if (entry.path().filename().string().rfind("whiteboard-", 0) != 0)
+            fs::remove(entry.path(), ignored);
     return 0;
 }

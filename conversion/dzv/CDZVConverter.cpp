@@ -6,7 +6,6 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <minizip/unzip.h>
 
 #include "conversion/dzv/CDZVReaderFactory.h"
@@ -17,8 +16,10 @@
 #include "conversion/framework/CXMLReaderFactory.h"
 #include "conversion/framework/CXMLWriterFactory.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/native/CNativeWriterFactory.h"
 
 namespace fs = boost::filesystem;
@@ -41,22 +42,6 @@ bool isPageFile(const fs::path& entry)
     return entry.extension() == ".svg" && !fs::is_directory(entry);
 }
 
-// Empties "process1" and "process2" when a pipeline ends, by return or by error.
-struct WorkingFoldersCleanup {
-    const CBaseConverter& converter;
-    ~WorkingFoldersCleanup()
-    {
-        try {
-            for (const auto& folder : {converter.getUnzipDstPath(), converter.getConvertToZAMDstPath()}) {
-                boost::system::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } catch (const std::exception& error) {
-            OXMLogException(OXMLogName(converter, "emptyWorkingFolders"), error);
-        }
-    }
-};
-
 } // namespace
 
 CDZVConverter::CDZVConverter() = default;
@@ -72,18 +57,6 @@ CDZVConverter::~CDZVConverter()
     CXMLWriterFactory::terminateWriterFactory();
 }
 
-bool CDZVConverter::readProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::readProcess();
-}
-
-bool CDZVConverter::writeProcess()
-{
-    const WorkingFoldersCleanup cleanup {*this};
-    return CBaseConverter::writeProcess();
-}
-
 // Reading
 
 bool CDZVConverter::unzip()
@@ -93,7 +66,7 @@ bool CDZVConverter::unzip()
         const fs::path folder = getUnzipDstPath();
         recreateFolder(folder);
         if (!isSupportExtension(source.extension())) {
-            throw std::runtime_error((boost::format("invalid file extension:%1%") % source).str());
+            throw std::runtime_error(OXMFormat("invalid file extension:%1%", source));
         }
         const std::string password = getReadSrcPassword();
         const int result =
@@ -103,7 +76,7 @@ bool CDZVConverter::unzip()
             throw std::runtime_error("Z_DATA_ERROR");
         }
         if (result != 0) {
-            throw std::runtime_error((boost::format("Unzip() returns invalid %1%") % result).str());
+            throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (isPageFile(entry.path())) {
@@ -206,6 +179,7 @@ std::vector<fs::path> CDZVConverter::pageFilesInReadingOrder(const fs::path& fol
 
 void CDZVConverter::readPageFile(const fs::path& file, boost::property_tree::ptree& tree)
 {
+    OXMCheckXMLFileSize(file);
     if (!hasXMLTag(file)) {
         throw std::runtime_error("xml file error");
     }
@@ -284,7 +258,7 @@ bool CDZVConverter::zip()
             recreateFolder(zipFolder);
             const int result = ZipForDZV(folder.c_str(), package.c_str(), nullptr, nullptr);
             if (result != 0) {
-                throw std::runtime_error((boost::format("Zip() returns invalid %1%") % result).str());
+                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
         } catch (...) {
             boost::system::error_code ignored;

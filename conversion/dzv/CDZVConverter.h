@@ -20,9 +20,6 @@ class CXMLWriterFactory;
 // beside them. The format is only imported, into the native document folder; the packing and the
 // write-side file queue serve the new whiteboard format, whose converter derives from this one and
 // overrides isSupportExtension and the two conversions.
-//
-// The working folders ("process1" with the unpacked package, "process2" with the native build) are
-// emptied after every pipeline, so that decrypted pages do not stay on disk.
 class CDZVConverter : public CBaseConverter {
 public:
     // Elements deeper than this in a page file fail the import before the page is parsed.
@@ -31,9 +28,6 @@ public:
     CDZVConverter();
     // Removes the current reader and writer factories, whichever they are.
     ~CDZVConverter() override;
-
-    bool readProcess() override;
-    bool writeProcess() override;
 
     // Unpacks the source into "process1" with the user's password; "Z_DATA_ERROR" when a protected
     // package's data does not inflate (wrong or missing password), "Unzip() returns invalid <n>" for any

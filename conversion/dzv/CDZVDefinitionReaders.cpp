@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string valueOf(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 } // namespace
 
 // Picture definition
@@ -37,7 +31,7 @@ void CDZVDefImageReader::Release()
 bool CDZVDefImageReader::parse(CXMLPage*, const Element& item)
 {
     const OXMAttrMap attributes = getAttrMap(item.second);
-    std::string href = valueOf(attributes, "xlink:href");
+    std::string href = OXMAttrValue(attributes, "xlink:href");
     if (href.find("ThumbnailCache") != std::string::npos) {
         return true;
     }
@@ -46,8 +40,8 @@ bool CDZVDefImageReader::parse(CXMLPage*, const Element& item)
         href = href.substr(cache + 6);
         isTemplate = "true";
     }
-    m_imageAttributes = {{"id", valueOf(attributes, "id")}, {"width", valueOf(attributes, "width")},
-        {"height", valueOf(attributes, "height")}, {"xlink_href", href}, {"template", isTemplate}};
+    m_imageAttributes = {{"id", OXMAttrValue(attributes, "id")}, {"width", OXMAttrValue(attributes, "width")},
+        {"height", OXMAttrValue(attributes, "height")}, {"xlink_href", href}, {"template", isTemplate}};
     return true;
 }
 
@@ -71,7 +65,7 @@ bool CDZVDefImageReader::convertToBGImage(const std::string& href, const OXMAttr
 
 bool CDZVDefImageReader::isSameImage(const std::string& id)
 {
-    return m_imageAttributes["id"] == id;
+    return OXMAttrValue(m_imageAttributes, "id") == id;
 }
 
 OXMAttrMap CDZVDefImageReader::getImageAttribute() const
@@ -96,7 +90,7 @@ bool CDZVDefPatternReader::parse(CXMLPage*, const CXMLShape::Element& item)
 {
     const OXMAttrMap attributes = getAttrMap(item.second);
     return updateImageSettingsFromPatternTag(
-        item.second, valueOf(attributes, "id"), valueOf(attributes, "patternTransform"));
+        item.second, OXMAttrValue(attributes, "id"), OXMAttrValue(attributes, "patternTransform"));
 }
 
 bool CDZVDefPatternReader::updateImageSettingsFromPatternTag(
@@ -171,7 +165,7 @@ bool CDZVGroupReader::convertToNative()
 
 bool CDZVGroupReader::isSameGroup(const std::string& id)
 {
-    return m_svgAttributes["id"] == id;
+    return OXMAttrValue(m_svgAttributes, "id") == id;
 }
 
 std::shared_ptr<CDZVGroupReader> CDZVGroupReader::instantiate(const std::string& useTransform) const
@@ -208,7 +202,7 @@ bool CDZVUseReader::parse(CXMLPage* page, const Element& item)
     if (pageReader == nullptr) {
         return true;
     }
-    const std::string reference = erasePrefixString(valueOf(m_svgAttributes, "xlink:href"), "#");
+    const std::string reference = erasePrefixString(OXMAttrValue(m_svgAttributes, "xlink:href"), "#");
     for (const auto& image : pageReader->m_imageList) {
         if (image->isSameImage(reference)) {
             m_shape = image;
@@ -218,7 +212,7 @@ bool CDZVUseReader::parse(CXMLPage* page, const Element& item)
     for (const auto& group : pageReader->m_groupList) {
         if (group->isSameGroup(reference)) {
             pageReader->countInstancedMembers(group->m_shapeList.size() + 1);
-            m_shape = group->instantiate(valueOf(m_svgAttributes, "transform"));
+            m_shape = group->instantiate(OXMAttrValue(m_svgAttributes, "transform"));
             return true;
         }
     }

@@ -143,10 +143,7 @@ void CDZVPathReader::mergeStyleMap(const StringMap& attributes)
             }
         }
     }
-    const auto valueOf = [&merged](const char* key) {
-        const auto found = merged.find(key);
-        return found == merged.end() ? std::string() : found->second;
-    };
+    const auto valueOf = [&merged](const char* key) { return OXMAttrValue(merged, key); };
     const std::string fill = valueOf("fill");
     const std::string fillRule = valueOf("fill-rule");
     const std::string fillOpacity = valueOf("fill-opacity");
@@ -178,8 +175,7 @@ void CDZVPathReader::copyPathState(const CDZVPathReader& other)
 
 std::string CDZVPathReader::style(const std::string& name) const
 {
-    const auto found = m_styleMap.find(name);
-    return found == m_styleMap.end() ? std::string() : found->second;
+    return OXMAttrValue(m_styleMap, name);
 }
 
 CDZVPageReader* CDZVPathReader::pageReader() const

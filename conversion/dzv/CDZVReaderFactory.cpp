@@ -1,6 +1,5 @@
 #include "conversion/dzv/CDZVReaderFactory.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include <boost/filesystem/path.hpp>
@@ -15,6 +14,7 @@
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMNumbers.h"
 
 namespace {
 
@@ -23,19 +23,9 @@ const char* const kMarkerStroke = "rgb(30%,0%,30%)";
 const char* const kMarkerStrokeOpacity = "0.040052";
 
 // A command count of parseDMap; an absent count is no number.
-unsigned long readCount(const CDZVPathReader::StringMap& counts, const std::string& key)
+int readCount(const CDZVPathReader::StringMap& counts, const std::string& key)
 {
-    const auto found = counts.find(key);
-    const std::string text = found == counts.end() ? std::string() : found->second;
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc::invalid_argument) {
-        throw std::invalid_argument("stoi");
-    }
-    if (error == std::errc::result_out_of_range) {
-        throw std::out_of_range("stoi");
-    }
-    return value;
+    return OXMReadIntegerStrict(OXMAttrValue(counts, key));
 }
 
 // The reader of the shape that a path's commands draw; null for none.
@@ -70,17 +60,6 @@ std::shared_ptr<Reader> parsedDefinition(CDZVPageReader* page, const CXMLShape::
     return reader;
 }
 
-template <typename Body>
-bool loggedItem(const std::string& name, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-        throw;
-    }
-}
-
 } // namespace
 
 CDZVReaderFactory::~CDZVReaderFactory() = default;
@@ -111,7 +90,7 @@ std::shared_ptr<CXMLPage> CDZVReaderFactory::createPage()
 
 bool CDZVReaderFactory::parseDefsItem(CDZVPageReader* page, const Element& item)
 {
-    return loggedItem(OXMLogName(*this, "parseDefsItem"), [&] {
+    return OXMRaiseLogged(*this, "parseDefsItem", [&] {
         const std::string& name = item.first;
         if (name == "image") {
             page->addImage(parsedDefinition<CDZVDefImageReader>(page, item, "image parse error"));
@@ -126,7 +105,7 @@ bool CDZVReaderFactory::parseDefsItem(CDZVPageReader* page, const Element& item)
 
 bool CDZVReaderFactory::parseGraphicsItem(CDZVPageReader* page, const Element& item)
 {
-    return loggedItem(OXMLogName(*this, "parseGraphicsItem"), [&] {
+    return OXMRaiseLogged(*this, "parseGraphicsItem", [&] {
         if (item.first == "path") {
             addPath(page, item, *page);
         } else if (item.first == "use") {
@@ -145,7 +124,7 @@ bool CDZVReaderFactory::parseGraphicsItem(CDZVPageReader* page, const Element& i
 
 bool CDZVReaderFactory::parseGraphicsItem(CDZVGroupReader* group, const Element& item)
 {
-    return loggedItem(OXMLogName(*this, "parseGraphicsItem"), [&] {
+    return OXMRaiseLogged(*this, "parseGraphicsItem", [&] {
         if (item.first == "path") {
             addPath(group->m_parentPage, item, *group);
         }
@@ -167,13 +146,10 @@ void CDZVReaderFactory::addPath(CXMLPage* page, const Element& item, Owner& owne
 
 bool CDZVReaderFactory::createPath(CXMLPage* page, const Element& item, std::shared_ptr<CDZVPathReader>& out)
 {
-    return loggedItem(OXMLogName(*this, "createPath"), [&] {
+    return OXMRaiseLogged(*this, "createPath", [&] {
         auto* pageReader = dynamic_cast<CDZVPageReader*>(page);
         const auto style = CDZVPathReader::parseStyleMap(item);
-        const auto valueOf = [&style](const char* key) {
-            const auto found = style.find(key);
-            return found == style.end() ? std::string() : found->second;
-        };
+        const auto valueOf = [&style](const char* key) { return OXMAttrValue(style, key); };
         if (valueOf("stroke") == kMarkerStroke && valueOf("stroke-opacity") == kMarkerStrokeOpacity) {
             auto marker = std::make_shared<CDZVPathAttributeReader>();
             marker->m_parentPage = page;
@@ -228,8 +204,7 @@ namespace {
 void copyBox(OXMAttrMap& target, const OXMAttrMap& box)
 {
     for (const char* key : {"x", "y", "width", "height"}) {
-        const auto found = box.find(key);
-        target[key] = found == box.end() ? std::string() : found->second;
+        target[key] = OXMAttrValue(box, key);
     }
 }
 

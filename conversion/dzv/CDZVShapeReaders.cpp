@@ -16,12 +16,6 @@ using StringList = CDZVPathReader::StringList;
 
 const char* const kRectKeys[] = {"x", "y", "width", "height"};
 
-std::string valueOf(const StringMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 // The bounding box of the points and its centre, the anchor of the path's own transform.
 StringMap centreOf(const StringList& points)
 {
@@ -60,7 +54,7 @@ std::string rotationOf(const std::string& transform)
 void copyRect(StringMap& target, const StringMap& rect)
 {
     for (const char* key : kRectKeys) {
-        target[key] = valueOf(rect, key);
+        target[key] = OXMAttrValue(rect, key);
     }
 }
 
@@ -84,15 +78,16 @@ struct Outline {
 // An open shape is drawn with its stroke at the scaled width.
 Outline openOutline(const StringMap& style, double strokeScale)
 {
-    return {std::string(), CDZVTools::convertStroke(valueOf(style, "stroke"), valueOf(style, "stroke-opacity")),
-        CDZVTools::convertStrokeWidth(valueOf(style, "stroke-width"), strokeScale)};
+    return {std::string(),
+        CDZVTools::convertStroke(OXMAttrValue(style, "stroke"), OXMAttrValue(style, "stroke-opacity")),
+        CDZVTools::convertStrokeWidth(OXMAttrValue(style, "stroke-width"), strokeScale)};
 }
 
 // A filled shape is outlined in its own fill colour at width one; an unfilled one like an open shape.
 Outline filledOutline(const StringMap& style, double strokeScale)
 {
-    const std::string fill =
-        CDZVTools::convertFill(valueOf(style, "fill-rule"), valueOf(style, "fill"), valueOf(style, "fill-opacity"));
+    const std::string fill = CDZVTools::convertFill(
+        OXMAttrValue(style, "fill-rule"), OXMAttrValue(style, "fill"), OXMAttrValue(style, "fill-opacity"));
     if (fill != "none") {
         return {fill, fill, "1"};
     }
@@ -113,7 +108,7 @@ void writeBoxShape(StringMap& attributes, const StringMap& box, const Outline& o
 
 std::string boxKind(const StringMap& box, const char* equalSides, const char* otherwise)
 {
-    return valueOf(box, "width") == valueOf(box, "height") ? equalSides : otherwise;
+    return OXMAttrValue(box, "width") == OXMAttrValue(box, "height") ? equalSides : otherwise;
 }
 
 } // namespace
@@ -292,7 +287,7 @@ bool CDZVRectangleAndImageReader::convertPatternFill(const std::string& fill)
     }
     const OXMAttrMap* entry = nullptr;
     for (const auto& candidate : page->m_imageTable) {
-        if (valueOf(candidate, "id") == id) {
+        if (OXMAttrValue(candidate, "id") == id) {
             entry = &candidate;
             break;
         }
@@ -300,16 +295,16 @@ bool CDZVRectangleAndImageReader::convertPatternFill(const std::string& fill)
     if (entry == nullptr) {
         return true;
     }
-    const std::string href = valueOf(*entry, "xlink_href");
+    const std::string href = OXMAttrValue(*entry, "xlink_href");
     StringMap base = CDZVTools::convertRectFromPoints(m_pointList);
     StringMap centre;
     CDZVTools::centerPointFromRect(base, centre);
-    if (valueOf(*entry, "template") == "true") {
+    if (OXMAttrValue(*entry, "template") == "true") {
         CDZVTools::transformRect(m_transform, centre, base);
         convertToBGImage(href, base);
         m_elementName.clear();
     } else {
-        const std::string transform = valueOf(*entry, "transform");
+        const std::string transform = OXMAttrValue(*entry, "transform");
         StringList upright;
         CDZVTools::transformRotate(transform, centre, m_pointList, upright);
         base = CDZVTools::convertRectFromPoints(upright);

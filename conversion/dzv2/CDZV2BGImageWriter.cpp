@@ -2,23 +2,22 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "conversion/dzv2/CDZV2DocumentWriter.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 CDZV2BGImageWriter::~CDZV2BGImageWriter() = default;
 
 std::string CDZV2BGImageWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Image.png") % pageName).str();
+    return OXMFormat("%1%_BG_Image.png", pageName);
 }
 
 bool CDZV2BGImageWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         CXMLDocument* document = page.m_parentDocument;
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
@@ -48,7 +47,7 @@ bool CDZV2BGImageWriter::convertFromNative()
 
 bool CDZV2BGImageWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("image", DZV2AttributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
         return true;
     });

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/dzv2/CDZV2ReaderFactory.h"
@@ -13,6 +12,7 @@
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/native/CNativeReaderFactory.h"
@@ -72,7 +72,7 @@ std::unique_ptr<CXMLReaderFactory> CDZV2Converter::createReaderFactory()
 
 std::string CDZV2Converter::pageFileName(int number)
 {
-    return (boost::format("page_%03d.svg") % number).str();
+    return OXMFormat("page_%03d.svg", number);
 }
 
 bool CDZV2Converter::pageNameLess(const std::string& left, const std::string& right)

@@ -4,14 +4,15 @@
 #include <charconv>
 #include <stdexcept>
 
-#include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/dzv2/CDZV2BGImageWriter.h"
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/dzv2/DZV2WriterTools.h"
 #include "conversion/framework/CXMLShape.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMNumbers.h"
 
 namespace pt = boost::property_tree;
 
@@ -25,27 +26,6 @@ std::string zeroFilled(std::int32_t number, std::size_t width)
         digits.insert(0, width - digits.size(), '0');
     }
     return digits;
-}
-
-std::int32_t readScreenCount(const std::string& text)
-{
-    std::int32_t value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    while (first < last && (*first == ' ' || (*first >= '\t' && *first <= '\r'))) {
-        ++first;
-    }
-    if (first < last && *first == '+') {
-        ++first;
-    }
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec == std::errc::invalid_argument) {
-        throw std::invalid_argument("stoi");
-    }
-    if (ec == std::errc::result_out_of_range) {
-        throw std::out_of_range("stoi");
-    }
-    return value;
 }
 
 } // namespace
@@ -64,12 +44,12 @@ bool CDZV2DocumentWriter::readerToWriter(CXMLDocument* readerDocument)
 
 bool CDZV2DocumentWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         imagePixelTotal = 0;
         m_width = mergeParam["width"];
         m_height = mergeParam["height"];
         const auto screen = mergeParam.find("screen");
-        m_screenCount = screen == mergeParam.end() ? 1 : readScreenCount(screen->second);
+        m_screenCount = screen == mergeParam.end() ? 1 : OXMReadIntegerStrict(screen->second);
         const auto pages = m_pageList;
         for (std::size_t i = 0; i < pages.size() && i < kDZV2MaxPages; ++i) {
             if (!pages[i]->convertFromNative()) {
@@ -82,7 +62,7 @@ bool CDZV2DocumentWriter::convertFromNative()
 
 bool CDZV2DocumentWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         pt::ptree pages;
         const auto list = m_pageList;
         for (std::size_t i = 0; i < list.size() && i < kDZV2MaxPages; ++i) {
@@ -122,7 +102,7 @@ bool CDZV2PageWriter::readerToWriter(CXMLPage* readerPage)
 
 bool CDZV2PageWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
         if (factory == nullptr) {
             throw std::runtime_error("writer factory error");
@@ -168,7 +148,7 @@ bool CDZV2PageWriter::convertFromNative()
 
 bool CDZV2PageWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         pt::ptree svg;
         std::int32_t count = 0;
         const auto items = m_shapeList;
@@ -202,7 +182,7 @@ bool CDZV2PageWriter::generate()
         svg.put("<xmlattr>.xmlns:xlink", "http://www.w3.org/1999/xlink");
         svg.put("<xmlattr>.width", width + "pt");
         svg.put("<xmlattr>.height", height + "pt");
-        svg.put("<xmlattr>.viewBox", (boost::format("0 0 %1% %2%") % width % height).str());
+        svg.put("<xmlattr>.viewBox", OXMFormat("0 0 %1% %2%", width, height));
         svg.put("<xmlattr>.version", "1.2");
         m_ptree = svg;
         return true;

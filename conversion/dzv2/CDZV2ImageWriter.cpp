@@ -117,7 +117,7 @@ void CDZV2ImageWriter::store(const Placement& placement)
 
 bool CDZV2ImageWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         auto* document = dynamic_cast<CDZV2DocumentWriter*>(page.m_parentDocument);
         CDZV2WriterFactory* factory = CDZV2WriterFactory::sharedInstance();
@@ -171,7 +171,7 @@ bool CDZV2ImageWriter::convertFromNative()
 
 bool CDZV2ImageWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         m_elementName = "image";
         if (isCopied) {
             buildElement("image", DZV2AttributeList({"id", "x", "y", "width", "height", "xlink:href", "transform"}));
@@ -192,7 +192,7 @@ OXMAttrMap CDZV2ImageWriter::getShapeRect()
 
 bool CDZV2ImageWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] {
+    return OXMRaiseLogged(*this, "updateTransform", [&] {
         const OXMNumberMap box {{"x", OXMReadNumberLenient(rectX)}, {"y", OXMReadNumberLenient(rectY)},
             {"width", OXMReadNumberLenient(mergeParam["width"])},
             {"height", OXMReadNumberLenient(mergeParam["height"])}};

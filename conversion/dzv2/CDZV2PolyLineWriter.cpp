@@ -11,7 +11,7 @@ CDZV2PolyLineWriter::~CDZV2PolyLineWriter() = default;
 
 bool CDZV2PolyLineWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string points = mergeParam["points"];
         const std::string stroke = mergeParam["stroke"];
@@ -42,7 +42,7 @@ bool CDZV2PolyLineWriter::convertFromNative()
 
 bool CDZV2PolyLineWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         if (isSplit) {
             m_attrMap["points"] = DZV2WriterTools::splitPolylinePoints(m_attrMap["points"], splitStart, splitCount);
         }
@@ -55,7 +55,7 @@ bool CDZV2PolyLineWriter::generate()
 
 bool CDZV2PolyLineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
+    return OXMRaiseLogged(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
 }
 
 OXMAttrMap CDZV2PolyLineWriter::getShapeRect()

@@ -53,8 +53,7 @@ StringMap placedBox(const std::string& transform, StringMap box)
 void copyBox(OXMAttrMap& attributes, const StringMap& box)
 {
     for (const char* key : {"x", "y", "width", "height"}) {
-        const auto found = box.find(key);
-        attributes[key] = found == box.end() ? std::string() : found->second;
+        attributes[key] = OXMAttrValue(box, key);
     }
 }
 
@@ -103,8 +102,7 @@ bool CDZV2ShapeReader::parse(CXMLPage*, const Element& element)
 
 std::string CDZV2ShapeReader::attribute(const std::string& name) const
 {
-    const auto found = m_attributes.find(name);
-    return found == m_attributes.end() ? std::string() : found->second;
+    return OXMAttrValue(m_attributes, name);
 }
 
 template <typename Body>

@@ -113,7 +113,7 @@ OXMAttrMap CDZV2ShapeWriter::getShapeRect()
 
 bool CDZV2ShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] {
+    return OXMRaiseLogged(*this, "updateTransform", [&] {
         const OXMNumberMap box = DZV2LenientBox(m_attrMap);
         const double groupAngle = DZV2WriterTools::rotateFromZAM(groupTransform);
         const std::string rotation = totalRotation(groupAngle);
@@ -133,7 +133,7 @@ CDZV2TextWriter::~CDZV2TextWriter() = default;
 
 bool CDZV2TextWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         CDZV2PageWriter& page = ownerPage();
         const std::string x = mergeParam["x"];
         const std::string y = mergeParam["y"];

@@ -9,19 +9,6 @@
 
 class CDZV2PageWriter;
 
-// Runs one operation of a writer: a standard error is logged as "<Class>::<operation>() e:<text>" and
-// raised again unchanged.
-template <typename Writer, typename Step>
-bool DZV2LoggedStep(const Writer& writer, const char* operation, Step&& step)
-{
-    try {
-        return step();
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(writer, operation), error);
-        throw;
-    }
-}
-
 // Base of the new-format writers of drawing elements. Keeps a copy of the native element's attributes
 // (mergeParam), fills the SVG attribute map from it (convertFromNative) and builds the element from that
 // map (generate). getShapeRect and updateTransform serve the flattening of rotated groups: the first gives

@@ -54,7 +54,7 @@ CDZV2RectWriter::~CDZV2RectWriter() = default;
 
 bool CDZV2RectWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string nativeFill = mergeParam["fill"];
         const std::string nativeStroke = mergeParam["stroke"];
@@ -82,7 +82,7 @@ bool CDZV2RectWriter::convertFromNative()
 
 bool CDZV2RectWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("rect",
             DZV2AttributeList(
                 {"id", "fill", "fill-rule", "stroke", "stroke-width", "x", "y", "width", "height", "transform"}));
@@ -102,7 +102,7 @@ CDZV2CircleWriter::~CDZV2CircleWriter() = default;
 
 bool CDZV2CircleWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string nativeFill = mergeParam["fill"];
         const std::string nativeStroke = mergeParam["stroke"];
@@ -133,7 +133,7 @@ bool CDZV2CircleWriter::convertFromNative()
 
 bool CDZV2CircleWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("ellipse",
             DZV2AttributeList(
                 {"id", "fill", "fill-rule", "stroke", "stroke-width", "cx", "cy", "rx", "ry", "transform"}));
@@ -154,7 +154,7 @@ OXMAttrMap CDZV2CircleWriter::getShapeRect()
 
 bool CDZV2CircleWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] {
+    return OXMRaiseLogged(*this, "updateTransform", [&] {
         const double cx = OXMReadNumberStrict(m_attrMap["cx"]);
         const double cy = OXMReadNumberStrict(m_attrMap["cy"]);
         const double rx = OXMReadNumberStrict(m_attrMap["rx"]);
@@ -181,7 +181,7 @@ CDZV2LineWriter::~CDZV2LineWriter() = default;
 
 bool CDZV2LineWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         const std::string id = ownerPage().assignAnnotationId();
         const std::string x1 = mergeParam["x1"];
         const std::string y1 = mergeParam["y1"];
@@ -217,7 +217,7 @@ bool CDZV2LineWriter::convertFromNative()
 
 bool CDZV2LineWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("line",
             DZV2AttributeList(
                 {"id", "fill", "stroke", "stroke-width", "stroke-linecap", "x1", "y1", "x2", "y2", "transform"}));
@@ -233,7 +233,7 @@ OXMAttrMap CDZV2LineWriter::getShapeRect()
 
 bool CDZV2LineWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] {
+    return OXMRaiseLogged(*this, "updateTransform", [&] {
         const std::string points =
             m_attrMap["x1"] + "," + m_attrMap["y1"] + " " + m_attrMap["x2"] + "," + m_attrMap["y2"];
         const double groupAngle = Tools::rotateFromZAM(groupTransform);
@@ -268,7 +268,7 @@ CDZV2PolygonWriter::~CDZV2PolygonWriter()
 
 bool CDZV2PolygonWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         upperTriangle = true;
         const std::string id = ownerPage().assignAnnotationId();
         const std::string x = mergeParam["x"];
@@ -297,7 +297,7 @@ bool CDZV2PolygonWriter::convertFromNative()
 
 bool CDZV2PolygonWriter::generate()
 {
-    return DZV2LoggedStep(*this, "generate", [&] {
+    return OXMRaiseLogged(*this, "generate", [&] {
         buildElement("polygon",
             DZV2AttributeList(
                 {"id", "fill", "fill-rule", "stroke", "stroke-width", "stroke-linejoin", "points", "transform"}));
@@ -358,5 +358,5 @@ OXMAttrMap CDZV2PolygonWriter::getShapeRect()
 
 bool CDZV2PolygonWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCentre)
 {
-    return DZV2LoggedStep(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
+    return OXMRaiseLogged(*this, "updateTransform", [&] { return movePointsWithGroup(groupTransform, groupCentre); });
 }

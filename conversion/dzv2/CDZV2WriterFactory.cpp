@@ -80,7 +80,7 @@ std::shared_ptr<CDZV2BGImageWriter> CDZV2WriterFactory::createBGImage()
 
 bool CDZV2WriterFactory::createShape(CXMLPage* writerPage, CXMLShape* readerShape, std::shared_ptr<CXMLShape>& shape)
 {
-    return DZV2LoggedStep(*this, "createShape", [&] {
+    return OXMRaiseLogged(*this, "createShape", [&] {
         const std::string& name = readerShape->m_elementName;
         if (name == "zam:g") {
             auto group = std::make_shared<CDZV2GroupWriter>();
@@ -206,7 +206,7 @@ OXMAttrMap CDZV2GroupWriter::getGroupInGroupRect() const
 
 bool CDZV2GroupWriter::convertFromNative()
 {
-    return DZV2LoggedStep(*this, "convertFromNative", [&] {
+    return OXMRaiseLogged(*this, "convertFromNative", [&] {
         for (const auto& member : m_shapeList) {
             if (member->m_elementName == "g" && !member->convertFromNative()) {
                 throw std::runtime_error("shape convert error");

@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/engine/COXMTools.h"
 #include "conversion/engine/OXMCreatorSupport.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace fs = boost::filesystem;
@@ -164,7 +164,7 @@ void CBGIDTextfileCreator::Release()
 std::string CBGIDTextfileCreator::uniqueFileName(fs::path& folder, const std::string& format)
 {
     for (int i = 1; i <= 40; ++i) {
-        const std::string number = (boost::format("%03d") % i).str();
+        const std::string number = OXMFormat("%03d", i);
         std::string candidate = format;
         if (const auto at = candidate.find("%1%"); at != std::string::npos) {
             candidate.replace(at, 3, number);
@@ -190,7 +190,7 @@ bool CBGIDTextfileCreator::createFile(const fs::path& dst)
             file.flush();
         }
         if (!fs::exists(dst)) {
-            throw std::runtime_error((boost::format("%1% not created") % dst.string()).str());
+            throw std::runtime_error(OXMFormat("%1% not created", dst.string()));
         }
         return true;
     } catch (const std::exception& error) {

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace fs = boost::filesystem;
@@ -25,7 +25,7 @@ constexpr std::uint64_t kCheckFailureDelay = 100;
 
 std::string engineName(const std::string& operation)
 {
-    return (boost::format("%1%::%2%()") % "COXMEngine" % operation).str();
+    return OXMFormat("%1%::%2%()", "COXMEngine", operation);
 }
 
 // The one conversion of the process: a ticket holds the gate until it is left or goes.
@@ -66,7 +66,7 @@ struct ConversionJob {
     fs::path writeDstPath;
     std::string password;
     bool withPassword = true;
-    void* userRef = nullptr;
+    OXMReceiverToken receiver = 0;
 };
 
 std::unique_ptr<CBaseConverter> converterFor(const fs::path& fileName)
@@ -74,7 +74,7 @@ std::unique_ptr<CBaseConverter> converterFor(const fs::path& fileName)
     const fs::path extension = fileName.extension();
     std::unique_ptr<CBaseConverter> converter = COXMConverterTable::createConverter(extension.string());
     if (!converter) {
-        throw std::runtime_error((boost::format("invalid file extention %1%") % extension).str());
+        throw std::runtime_error(OXMFormat("invalid file extention %1%", extension));
     }
     return converter;
 }
@@ -120,7 +120,7 @@ bool runConversion(const ConversionJob& job, ConversionTicket ticket)
         }
     }
     ticket.leave();
-    OXMAsyncCallback(0, code, {}, job.userRef);
+    OXMAsyncCallback(0, code, {}, job.receiver);
     return ok;
 }
 
@@ -135,6 +135,14 @@ COXMEngine::COXMEngine()
 COXMEngine::~COXMEngine()
 {
     OXMLogInfo(engineName("~COXMEngine"));
+    joinConversion();
+}
+
+void COXMEngine::joinConversion()
+{
+    if (m_conversion.joinable()) {
+        m_conversion.join();
+    }
 }
 
 COXMEngine::path COXMEngine::getDataPath()
@@ -174,7 +182,7 @@ ConversionJob jobOf(bool forImport, const fs::path& readSrc, const fs::path& dat
     job.dataPath = data;
     job.writeDstPath = writeDst;
     job.password = password;
-    job.userRef = OXMToolsGetUserRef();
+    job.receiver = OXMToolsGetReceiverToken();
     return job;
 }
 
@@ -185,9 +193,9 @@ void COXMEngine::start(const std::string& operation, bool forImport)
     const std::string name = engineName(operation);
     try {
         if (forImport) {
-            OXMLogInfo((boost::format("%1% src:%2% dst:%3%") % name % m_readSrcPath % getDataPath()).str());
+            OXMLogInfo(OXMFormat("%1% src:%2% dst:%3%", name, m_readSrcPath, getDataPath()));
         } else {
-            OXMLogInfo((boost::format("%1% src:%2% dst:%3%") % name % getDataPath() % m_writeDstPath).str());
+            OXMLogInfo(OXMFormat("%1% src:%2% dst:%3%", name, getDataPath(), m_writeDstPath));
         }
         if (!OXMToolsIsValidate()) {
             throw std::runtime_error("OXMToolsIsValidate() returns invalidate.");
@@ -205,14 +213,15 @@ void COXMEngine::start(const std::string& operation, bool forImport)
             throw std::runtime_error("invalid writeDstPath");
         }
         ConversionTicket ticket = ConversionTicket::enter();
-        // The thread works on copies: the engine may be changed or destroyed while it runs.
+        // The conversion of this engine that ran before has left the gate and only reports its result now.
+        joinConversion();
+        // The thread works on copies: the engine's paths may be changed while it runs.
         ConversionJob job = jobOf(forImport, m_readSrcPath, getDataPath(), m_writeDstPath, m_readSrcPassword);
-        std::thread([job = std::move(job), ticket = std::move(ticket)]() mutable {
-            runConversion(job, std::move(ticket));
-        }).detach();
+        m_conversion = std::thread(
+            [job = std::move(job), ticket = std::move(ticket)]() mutable { runConversion(job, std::move(ticket)); });
     } catch (const std::exception& error) {
         OXMLogException(name, error);
-        OXMAsyncCallback(kCheckFailureDelay, kResultFailure, {}, OXMToolsGetUserRef());
+        OXMAsyncCallback(kCheckFailureDelay, kResultFailure, {}, OXMToolsGetReceiverToken());
     }
 }
 
@@ -234,7 +243,7 @@ bool COXMEngine::runNow(const std::string& operation, bool forImport)
         ticket.emplace(ConversionTicket::enter());
     } catch (const std::exception& error) {
         OXMLogException(engineName(operation), error);
-        OXMAsyncCallback(0, kResultFailure, {}, job.userRef);
+        OXMAsyncCallback(0, kResultFailure, {}, job.receiver);
         return false;
     }
     return runConversion(job, std::move(*ticket));

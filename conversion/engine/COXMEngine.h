@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <boost/filesystem/path.hpp>
 
@@ -10,15 +11,16 @@ class CBaseConverter;
 // The door from the application into the conversion core. It imports a file into the native document
 // folder ("data" in the tools object's working folder) or exports that folder into a file, with the
 // converter registered for the file's extension (COXMConverterTable). read and write check their inputs on
-// the caller's thread and run the conversion on a detached thread; the outcome reaches the installed tools
-// object's callback on a further thread: 0 success, 4 an import whose zip data could not be inflated
+// the caller's thread and run the conversion on a thread the engine owns; the outcome reaches the installed
+// tools object's callback on the process's result thread (OXMAsyncCallback), addressed to the receiver
+// installed when the conversion started: 0 success, 4 an import whose zip data could not be inflated
 // ("Z_DATA_ERROR": a wrong or missing password), 5 any other failure. A failed check is reported after
 // 100 ms, the outcome of a conversion that ran at once.
 //
 // Only one conversion runs in the process at a time, since the converters share the working folders and
 // the current reader and writer factories: a read or write started while another one runs is refused with
-// code 5. A running conversion works on a copy of the engine's paths, so the engine may be changed or
-// destroyed meanwhile.
+// code 5. A running conversion works on a copy of the engine's paths, so the engine may be changed
+// meanwhile; destroying the engine waits until its conversion has ended (its result is still delivered).
 class COXMEngine {
 public:
     using path = boost::filesystem::path;
@@ -56,6 +58,7 @@ public:
 
 private:
     void start(const std::string& operation, bool forImport);
+    void joinConversion();
     bool runStep(const std::string& operation, bool forImport, bool (CBaseConverter::*step)());
     bool runNow(const std::string& operation, bool forImport);
 
@@ -63,4 +66,7 @@ private:
     path m_readSrcPath;
     path m_writeDstPath;
     std::string m_readSrcPassword;
+    // The conversion thread of the last read or write, joined before the next one starts and when the
+    // engine goes.
+    std::thread m_conversion;
 };

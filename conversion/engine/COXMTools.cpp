@@ -1,6 +1,9 @@
 #include "conversion/engine/COXMTools.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -8,11 +11,35 @@
 
 namespace {
 
-// The installed tools object. Conversion threads, result threads and the installing thread all reach it.
+// The installed tools object. Conversion threads, the result thread and the installing thread all reach it.
 std::mutex gToolsMutex;
 std::shared_ptr<COXMTools> gTools;
 
+// The last receiver token given out.
+std::atomic<OXMReceiverToken> gLastReceiverToken {0};
+
+OXMReceiverToken newReceiverToken()
+{
+    return gLastReceiverToken.fetch_add(1) + 1;
+}
+
 } // namespace
+
+COXMTools::COXMTools()
+{
+    m_receiver.token = newReceiverToken();
+}
+
+OXMReceiverToken COXMTools::receiverToken() const
+{
+    return receiver().token;
+}
+
+COXMTools::Receiver COXMTools::receiver() const
+{
+    std::lock_guard<std::mutex> lock(m_receiverMutex);
+    return m_receiver;
+}
 
 void COXMTools::setWorkingPath(const path& value)
 {
@@ -21,12 +48,16 @@ void COXMTools::setWorkingPath(const path& value)
 
 void COXMTools::setCallback(OXMCallback value)
 {
-    m_callback = value;
+    std::lock_guard<std::mutex> lock(m_receiverMutex);
+    m_receiver.callback = value;
+    m_receiver.token = newReceiverToken();
 }
 
 void COXMTools::setUserRef(void* value)
 {
-    m_userRef = value;
+    std::lock_guard<std::mutex> lock(m_receiverMutex);
+    m_receiver.userRef = value;
+    m_receiver.token = newReceiverToken();
 }
 
 void COXMTools::setAppName(std::string value)
@@ -52,12 +83,12 @@ COXMTools::path COXMTools::getWorkingPath()
 
 OXMCallback COXMTools::getCallback()
 {
-    return m_callback;
+    return receiver().callback;
 }
 
 void* COXMTools::getUserRef()
 {
-    return m_userRef;
+    return receiver().userRef;
 }
 
 std::string COXMTools::getAppName()
@@ -180,6 +211,11 @@ void* OXMToolsGetUserRef()
     return withTools<void*>(nullptr, [](COXMTools& tools) { return tools.getUserRef(); });
 }
 
+OXMReceiverToken OXMToolsGetReceiverToken()
+{
+    return withTools<OXMReceiverToken>(0, [](COXMTools& tools) { return tools.receiverToken(); });
+}
+
 std::string OXMToolsGetAppName()
 {
     return withTools(std::string(), [](COXMTools& tools) { return tools.getAppName(); });
@@ -247,24 +283,103 @@ bool OXMToolsCreateBGPatternImage(
     return withTools(false, [&](COXMTools& tools) { return tools.createBGPatternImage(file, size, count, bgType); });
 }
 
-void OXMAsyncCallback(std::uint64_t delayMilliseconds, std::int32_t code, OXMCallbackParams params, void* userRef)
-{
-    auto deliver = [delayMilliseconds, code, params = std::move(params), userRef] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
-        const std::shared_ptr<COXMTools> tools = COXMTools::sharedTool();
-        if (!tools) {
-            return;
+// Delayed result delivery
+
+namespace {
+
+// The one thread of the process that delivers results, with the results waiting for it by the time they fall
+// due. Started with the first result and joined at process exit.
+class ResultDelivery {
+public:
+    ResultDelivery() = default;
+    ResultDelivery(const ResultDelivery&) = delete;
+    ResultDelivery& operator=(const ResultDelivery&) = delete;
+    ~ResultDelivery()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
         }
-        const OXMCallback callback = tools->getCallback();
-        if (callback == nullptr || tools->getUserRef() != userRef) {
-            return;
+        m_changed.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
         }
-        callback(code, params, userRef);
-    };
-    try {
-        std::thread(deliver).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the result still has to arrive, so it is delivered on this thread.
-        deliver();
     }
+
+    void request(
+        std::chrono::milliseconds delay, std::int32_t code, OXMCallbackParams params, OXMReceiverToken receiver)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.emplace(std::chrono::steady_clock::now() + delay, Result {code, std::move(params), receiver});
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                // No thread to be had now: the result waits for the next request to start one.
+                return;
+            }
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Result {
+        std::int32_t code = 0;
+        OXMCallbackParams params;
+        OXMReceiverToken receiver = 0;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stopping) {
+            if (m_waiting.empty()) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const auto next = m_waiting.begin();
+            if (std::chrono::steady_clock::now() < next->first) {
+                m_changed.wait_until(lock, next->first);
+                continue;
+            }
+            Result result = std::move(next->second);
+            m_waiting.erase(next);
+            lock.unlock();
+            deliver(result);
+            lock.lock();
+        }
+    }
+
+    static void deliver(const Result& result)
+    {
+        const std::shared_ptr<COXMTools> tools = COXMTools::sharedTool();
+        if (!tools || result.receiver == 0) {
+            return;
+        }
+        const COXMTools::Receiver receiver = tools->receiver();
+        if (receiver.token == result.receiver && receiver.callback != nullptr) {
+            receiver.callback(result.code, result.params, receiver.userRef);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Results by the time they fall due; those due together in the order they were requested.
+    std::multimap<std::chrono::steady_clock::time_point, Result> m_waiting;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+ResultDelivery& resultDelivery()
+{
+    static ResultDelivery delivery;
+    return delivery;
+}
+
+} // namespace
+
+void OXMAsyncCallback(
+    std::uint64_t delayMilliseconds, std::int32_t code, OXMCallbackParams params, OXMReceiverToken receiver)
+{
+    resultDelivery().request(std::chrono::milliseconds(delayMilliseconds), code, std::move(params), receiver);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ using OXMCallback = void (*)(std::int32_t code, OXMCallbackParams params, void* 
 using OXMTextRun = OXMAttrMap;
 using OXMTextRunList = std::vector<OXMTextRun>;
 using OXMPathList = std::vector<boost::filesystem::path>;
+// Names the receiver of a conversion result: the tools object installed when the result was requested, with
+// the callback and user reference it had then. Every tools object takes a new token when it is made and
+// whenever its callback or user reference changes; a token is never given out twice in a process, so a
+// receiver that has gone is never mistaken for a new one at the same address. 0 names no receiver.
+using OXMReceiverToken = std::uint64_t;
 
 // The process-wide tools object: what the conversion core needs of the host application (a working
 // folder, the receiver of conversion results, application and system texts, the display size) and the
@@ -33,10 +39,12 @@ class COXMTools : public COXMToolsInterface {
 public:
     using path = boost::filesystem::path;
 
-    COXMTools() = default;
     COXMTools(const COXMTools&) = delete;
     COXMTools& operator=(const COXMTools&) = delete;
     ~COXMTools() override = default;
+
+    // A token of its own for every tools object.
+    COXMTools();
 
     virtual void setWorkingPath(const path& value);
     virtual void setCallback(OXMCallback value);
@@ -53,6 +61,16 @@ public:
     virtual std::string getDate();
     virtual std::string getDisplayWidth();
     virtual std::string getDisplayHeight();
+    // The token of the receiver as it is now (see OXMReceiverToken).
+    OXMReceiverToken receiverToken() const;
+    // The callback and user reference with their token, taken together: the result thread reads them
+    // while the installing thread may set them.
+    struct Receiver {
+        OXMCallback callback = nullptr;
+        void* userRef = nullptr;
+        OXMReceiverToken token = 0;
+    };
+    Receiver receiver() const;
 
     virtual bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result);
     virtual bool createEllipseImage(const path& file, const OXMAttrMap& params);
@@ -73,9 +91,9 @@ public:
     static void destroyTool();
 
 private:
+    mutable std::mutex m_receiverMutex;
+    Receiver m_receiver;
     path m_workingPath;
-    OXMCallback m_callback = nullptr;
-    void* m_userRef = nullptr;
     std::string m_appName;
     std::string m_osVersion;
     std::string m_displayWidth = "0";
@@ -87,6 +105,7 @@ private:
 bool OXMToolsIsValidate(); // a working folder and a callback are set
 OXMCallback OXMToolsGetCallback();
 void* OXMToolsGetUserRef();
+OXMReceiverToken OXMToolsGetReceiverToken(); // 0 without a tools object
 std::string OXMToolsGetAppName();
 std::string OXMToolsGetOSVersion();
 std::string OXMToolsGetDisplayWidth();
@@ -102,8 +121,11 @@ bool OXMToolsCreateBGRepeatedImage(const boost::filesystem::path& file, const OX
 bool OXMToolsCreateBGPatternImage(
     const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
-// Delivers a result on a new detached thread after the delay. The receiver is looked up when the delay has
-// passed: the result reaches the callback of the tools object installed then, and only when that object's
-// user reference is the one the result was meant for (a receiver that has gone, or has been replaced,
-// hears nothing).
-void OXMAsyncCallback(std::uint64_t delayMilliseconds, std::int32_t code, OXMCallbackParams params, void* userRef);
+// Delivers a result after the delay on the process's one result thread, never on the caller's. The receiver is
+// looked up when the delay has passed: the result reaches the callback of the tools object installed then, and
+// only when that object's receiver token is the one the result was meant for (a receiver that has gone, or has
+// been replaced, hears nothing); the callback gets the user reference of that object. Results are delivered
+// one at a time in the order they fall due (those due at the same moment in the order they were requested).
+// The result thread is joined at process exit; results not due by then are dropped.
+void OXMAsyncCallback(
+    std::uint64_t delayMilliseconds, std::int32_t code, OXMCallbackParams params, OXMReceiverToken receiver);

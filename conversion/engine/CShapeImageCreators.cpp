@@ -9,12 +9,6 @@ namespace {
 
 const char* const kDiagramFormat = "diagram_%1%.png";
 
-std::string valueOrEmpty(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 } // namespace
 
 CShapeImageCreator::~CShapeImageCreator()
@@ -41,7 +35,7 @@ bool CPolygonImageCreator::createFile(const fs::path& dst)
         [&] {
             m_resultParams["image"] = OXMDottedResultPath(dst);
             for (const char* key : {"x", "y", "width", "height"}) {
-                m_resultParams[key] = valueOrEmpty(out, key);
+                m_resultParams[key] = OXMAttrValue(out, key);
             }
         });
 }

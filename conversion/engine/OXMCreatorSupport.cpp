@@ -4,10 +4,10 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMStringUtility.h"
 
@@ -19,12 +19,12 @@ const char* const kImagesFolder = "images";
 
 std::string OXMDottedResultPath(const fs::path& dst)
 {
-    return (boost::format("./%1%/%2%") % kImagesFolder % dst.filename().string()).str();
+    return OXMFormat("./%1%/%2%", kImagesFolder, dst.filename().string());
 }
 
 std::string OXMPlainResultPath(const fs::path& dst)
 {
-    return (boost::format("%1%/%2%") % kImagesFolder % dst.filename().string()).str();
+    return OXMFormat("%1%/%2%", kImagesFolder, dst.filename().string());
 }
 
 std::string OXMPreferredNameFormat(const std::string& fileName)
@@ -54,7 +54,7 @@ bool OXMCreatePicture(const CFileCreator& creator, const std::string& operation,
     try {
         drawn = draw();
         if (!drawn) {
-            throw std::runtime_error((boost::format("%1%:%2% error") % operation % dst.string()).str());
+            throw std::runtime_error(OXMFormat("%1%:%2% error", operation, dst.string()));
         }
         record();
     } catch (const std::exception& error) {

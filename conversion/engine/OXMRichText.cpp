@@ -11,12 +11,6 @@ using platform::Color;
 
 namespace {
 
-std::string valueOf(const OXMTextRun& run, const char* key)
-{
-    const auto found = run.find(key);
-    return found == run.end() ? std::string() : found->second;
-}
-
 // "%.2f" without the process locale.
 std::string twoDecimals(double value)
 {
@@ -89,22 +83,22 @@ OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)
             continue;
         }
         OXMRichTextRun stretch;
-        stretch.text = valueOf(run, "CDATA");
-        const std::string fill = valueOf(run, "fill");
+        stretch.text = OXMAttrValue(run, "CDATA");
+        const std::string fill = OXMAttrValue(run, "fill");
         stretch.foregroundColor = fill == "none" ? std::optional<Color>(Color::blackColor())
                                                  : Color::colorWithRGBAlpha(fill, std::string_view("1.00"));
         if (stretch.foregroundColor) {
-            OXMRichTextFont font = OXMStandardFont(OXMReadNumberLenient(valueOf(run, "fontSize")));
-            const std::string family = valueOf(run, "fontFamily");
+            OXMRichTextFont font = OXMStandardFont(OXMReadNumberLenient(OXMAttrValue(run, "fontSize")));
+            const std::string family = OXMAttrValue(run, "fontFamily");
             // A family that is not installed here is kept by name, so that a file read and
             // written again does not rename its fonts; drawing falls back to a present font.
             if (!family.empty()) {
                 font.family = family;
             }
-            font.italic = valueOf(run, "fontStyle") == "italic";
-            font.bold = valueOf(run, "fontWeight") == "bold";
+            font.italic = OXMAttrValue(run, "fontStyle") == "italic";
+            font.bold = OXMAttrValue(run, "fontWeight") == "bold";
             stretch.font = font;
-            stretch.underline = valueOf(run, "textDecoration") == "underline";
+            stretch.underline = OXMAttrValue(run, "textDecoration") == "underline";
         }
         text.push_back(std::move(stretch));
     }

@@ -16,18 +16,7 @@ using platform::Size;
 
 Rect OXMToolsMacObj::convertRectFromPoints(const std::string& points)
 {
-    const std::vector<Point> list = pointListFromString(points);
-    if (list.empty()) {
-        return {};
-    }
-    double minX = list.front().x, maxX = minX, minY = list.front().y, maxY = minY;
-    for (const Point& point : list) {
-        minX = std::min(minX, point.x);
-        maxX = std::max(maxX, point.x);
-        minY = std::min(minY, point.y);
-        maxY = std::max(maxY, point.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return platform::boundingRectOfPoints(pointListFromString(points));
 }
 
 std::vector<Point> OXMToolsMacObj::pointListFromString(const std::string& points)

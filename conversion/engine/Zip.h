@@ -6,7 +6,7 @@
 // Result codes: 0 success; UNZ_BADZIPFILE (-103) the archive to extract cannot be opened;
 // UNZ_INTERNALERROR / ZIP_INTERNALERROR (-104) a general failure (bad source path, an archive or file that
 // cannot be created or read, an entry name that would leave the destination, an archive beyond the
-// extraction limits, a file that cannot be written completely); -1 a read error of a file to pack;
+// extraction limits or whose entries share data, a file that cannot be written completely); -1 a read error of a file to pack;
 // Z_DATA_ERROR (-3) data that cannot be inflated, which is what a wrong or missing password gives;
 // any other value is a code of minizip or zlib passed on unchanged.
 
@@ -24,18 +24,30 @@ using ZipProgressCallback = int (*)(int current, int total, const char* name, vo
 inline constexpr int kZipEntryFolder = 4;
 inline constexpr int kZipEntryFile = 8;
 
-// Bounds of one extraction. An archive with more entries fails before anything is written; an entry
-// whose size would bring the extracted total beyond the byte limit fails before it is written.
+// Bounds of one extraction, checked on the archive's directory before anything is written: an archive
+// beyond them fails with UNZ_INTERNALERROR and leaves nothing unpacked.
 struct UnzipLimits {
     std::uint64_t maxEntries = 100000;
-    std::uint64_t maxTotalBytes = std::uint64_t {4} << 30;
+    // The declared sizes of all entries together must stay below this. A whiteboard holds at most 999 pages,
+    // each with up to two screen-sized background pictures besides its objects; two 16 MiB pictures a page
+    // (a 4K screen capture as PNG stays below that) come to about 32 GiB, the largest package a save writes.
+    std::uint64_t maxTotalBytes = std::uint64_t {32} << 30;
+    // An entry (or the whole archive) of at least ratioFloorBytes must not be more than maxRatio times its
+    // compressed size. Deflated XML stays below 300 even when whole pages repeat, pictures in their own
+    // formats near 1; only runs of one byte or one pixel come near deflate's limit of about 1030. 0: no
+    // ratio check.
+    std::uint64_t maxRatio = 500;
+    std::uint64_t ratioFloorBytes = std::uint64_t {1} << 20;
+    // Space that must stay free on the destination's file system beside the declared total.
+    std::uint64_t reserveBytes = std::uint64_t {16} << 20;
 };
 
 // Extracts every entry of the archive below the destination folder (the entry name alone when the
 // destination is empty or null). A non-empty password opens the entries marked as encrypted with the
 // traditional zip password scheme; an encrypted entry without password, or one whose password check
-// byte or CRC does not match, gives Z_DATA_ERROR. Stops at the first failing entry; entries extracted
-// before stay, a partly written file is removed.
+// byte, data, size or CRC does not match, gives Z_DATA_ERROR. Every entry's data must match its declared
+// sizes and CRC (UNZ_CRCERROR otherwise). Stops at the first failing entry and then removes every file
+// and folder it made, so that a failed extraction leaves nothing unpacked.
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
     const char* password);
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,

@@ -2,12 +2,16 @@
 
 #include "conversion/engine/Zip.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +30,20 @@ constexpr const char* kDZVComment = "version2.0_0.0";
 constexpr std::uint64_t kZip64Threshold = 0xffffffffULL;
 // DOS dates begin in 1980; earlier times are written as its first second.
 constexpr int kFirstDosYear = 1980;
+// zlib's default level.
+constexpr int kLevelOfDefault = 6;
+// Files up to this size are deflated whole in memory (far above any "content.xml" the conversion core
+// reads); larger ones are streamed through zlib.
+constexpr std::uint64_t kWholeFileDeflateLimit = std::uint64_t {512} << 20;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
+};
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
 bool isAcceptedSourcePath(const char* path)
@@ -98,6 +110,66 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
     }
 }
 
+// The whole file deflated at the level with libdeflate (the same method and level as zlib, several times
+// faster), its CRC-32 and size; none when the file cannot be read whole or memory is short.
+struct DeflatedFile {
+    // Left uninitialised: only the part the compressor writes is ever touched.
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t dataSize = 0;
+    uLong crc = 0;
+    std::uint64_t size = 0;
+};
+
+std::optional<DeflatedFile> deflateWholeFile(const char* filePath, std::uint64_t size, int level)
+{
+    if (size > kWholeFileDeflateLimit) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor {
+        libdeflate_alloc_compressor(level < 0 ? kLevelOfDefault : level)};
+    const std::unique_ptr<std::FILE, FileCloser> file {std::fopen(filePath, "rb")};
+    if (!compressor || !file) {
+        return std::nullopt;
+    }
+    try {
+        const std::size_t inputSize = static_cast<std::size_t>(size) + 1;
+        const auto input = std::make_unique_for_overwrite<unsigned char[]>(inputSize);
+        const std::size_t count = std::fread(input.get(), 1, inputSize, file.get());
+        // A file that changed size since it was listed is streamed instead.
+        if (count != size || std::ferror(file.get()) != 0) {
+            return std::nullopt;
+        }
+        DeflatedFile deflated;
+        deflated.size = count;
+        deflated.crc = static_cast<uLong>(libdeflate_crc32(0, input.get(), count));
+        const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), count);
+        deflated.data = std::make_unique_for_overwrite<unsigned char[]>(bound);
+        deflated.dataSize =
+            libdeflate_deflate_compress(compressor.get(), input.get(), count, deflated.data.get(), bound);
+        if (deflated.dataSize == 0) {
+            return std::nullopt;
+        }
+        return deflated;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+// Writes the already deflated bytes as the entry's data.
+int writeDeflatedEntry(zipFile archive, const DeflatedFile& deflated)
+{
+    std::size_t offset = 0;
+    while (offset < deflated.dataSize) {
+        const std::size_t count = std::min<std::size_t>(deflated.dataSize - offset, 1U << 30);
+        const int written = zipWriteInFileInZip(archive, deflated.data.get() + offset, static_cast<unsigned>(count));
+        if (written != ZIP_OK) {
+            return written;
+        }
+        offset += count;
+    }
+    return ZIP_OK;
+}
+
 // Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
 // archive with the comment. A failure to close counts as a failure of the whole packing.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
@@ -141,12 +213,24 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
     }
     const zip_fileinfo info = entryInfo(modified);
     const int zip64 = kind == kZipEntryFile && size >= kZip64Threshold ? 1 : 0;
-    int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
-        0, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
-    if (result == ZIP_OK && kind == kZipEntryFile) {
-        result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
+    // File data is deflated here whole when it can be and handed to the archive as it is (raw); the entry's
+    // header names the same method and level either way.
+    std::optional<DeflatedFile> deflated;
+    if (kind == kZipEntryFile && filePath != nullptr && level != 0) {
+        deflated = deflateWholeFile(filePath, size, level);
     }
-    const int closed = zipCloseFileInZip(archive);
+    const int raw = deflated ? 1 : 0;
+    int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
+        raw, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
+    if (result == ZIP_OK && kind == kZipEntryFile) {
+        if (deflated) {
+            result = writeDeflatedEntry(archive, *deflated);
+        } else {
+            result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
+        }
+    }
+    const int closed =
+        deflated ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc) : zipCloseFileInZip(archive);
     return result != ZIP_OK ? result : closed;
 }
 

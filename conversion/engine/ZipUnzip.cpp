@@ -1,6 +1,7 @@
 // Extraction of a whole archive into a folder.
 
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/ZipArchiveCheck.h"
 #include "conversion/engine/ZipCrypto.h"
 
 #include <zlib.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,39 +31,50 @@ struct UnzipCloser {
 };
 using UnzipHandle = std::unique_ptr<void, UnzipCloser>;
 
-// An entry name stays inside the destination when it is relative, uses "/" only and has no "." or ".."
-// component. An empty component is harmless except at the start (an absolute name).
-bool isContainedEntryName(std::string_view name)
-{
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos) {
-            end = name.size();
+// The files and folders one extraction made, removed again when it fails.
+class ExtractedPaths {
+public:
+    ExtractedPaths() = default;
+    ExtractedPaths(const ExtractedPaths&) = delete;
+    ExtractedPaths& operator=(const ExtractedPaths&) = delete;
+    ~ExtractedPaths()
+    {
+        if (m_keep) {
+            return;
         }
-        const std::string_view component = name.substr(start, end - start);
-        if (component == "." || component == "..") {
-            return false;
+        for (const std::string& file : m_files) {
+            ::unlink(file.c_str());
         }
-        start = end + 1;
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder) {
+            ::rmdir(folder->c_str());
+        }
     }
-    return true;
-}
 
-// Creates every folder of the path, parents first. Existing folders and failures are ignored; whoever
-// needs the folder finds out when using it.
-void makeFolders(const std::string& path)
+    void addFile(std::string path) { m_files.push_back(std::move(path)); }
+    void addFolder(std::string path) { m_folders.push_back(std::move(path)); }
+    void keep() { m_keep = true; }
+
+private:
+    std::vector<std::string> m_files;
+    std::vector<std::string> m_folders;
+    bool m_keep = false;
+};
+
+// Creates every folder of the path, parents first, and notes those it made. Existing folders and failures
+// are ignored; whoever needs the folder finds out when using it.
+void makeFolders(const std::string& path, ExtractedPaths& made)
 {
+    const auto make = [&made](std::string folder) {
+        if (::mkdir(folder.c_str(), kFolderMode) == 0) {
+            made.addFolder(std::move(folder));
+        }
+    };
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (path[i] == '/') {
-            ::mkdir(path.substr(0, i).c_str(), kFolderMode);
+            make(path.substr(0, i));
         }
     }
-    ::mkdir(path.c_str(), kFolderMode);
+    make(path);
 }
 
 void setFileTime(const std::string& path, const tm_unz& date)
@@ -133,67 +146,32 @@ private:
     std::string m_path;
 };
 
-// The data of the current entry, read block by block and checked at the end.
+// Reads the current entry's data block by block: minizip hands over the raw bytes, which are decrypted
+// here when the entry is encrypted and inflated when it is deflated. The entry must hold exactly its
+// declared sizes and CRC: no byte beyond the declared size reaches the caller. A mismatch is UNZ_CRCERROR,
+// or Z_DATA_ERROR for an encrypted entry, where it is what a wrong password looks like.
 class EntryReader {
 public:
-    virtual ~EntryReader() = default;
-    virtual int open() = 0;
-    // Bytes written into the buffer, 0 at the end of the entry, or a negative error code.
-    virtual int read(std::uint8_t* buffer, std::size_t size) = 0;
-    // Verifies the entry after its last byte was read and closes it.
-    virtual int finish() = 0;
-};
-
-// An entry without encryption, inflated by minizip, which also checks the CRC when the entry is closed.
-class PlainEntryReader final : public EntryReader {
-public:
-    PlainEntryReader(unzFile archive, const unz_file_info64& info) : m_archive(archive), m_info(info) {}
-
-    int open() override { return unzOpenCurrentFile(m_archive); }
-
-    int read(std::uint8_t* buffer, std::size_t size) override
+    EntryReader(unzFile archive, const unz_file_info64& info, const char* password) : m_archive(archive), m_info(info)
     {
-        const int count = unzReadCurrentFile(m_archive, buffer, static_cast<unsigned>(size));
-        if (count > 0) {
-            m_produced += static_cast<std::uint64_t>(count);
+        if ((info.flag & kFlagEncrypted) != 0) {
+            m_crypto.emplace(password);
         }
-        return count;
     }
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
 
-    int finish() override
-    {
-        // minizip checks the CRC only when the declared size was reached, so data that ends early would
-        // otherwise pass as a shorter file.
-        if (m_produced != m_info.uncompressed_size) {
-            return UNZ_CRCERROR;
-        }
-        return unzCloseCurrentFile(m_archive);
-    }
-
-private:
-    unzFile m_archive;
-    const unz_file_info64& m_info;
-    std::uint64_t m_produced = 0;
-};
-
-// An entry with the traditional zip encryption. minizip reads its raw bytes; they are decrypted here and
-// then inflated (raw deflate) or copied. Any mismatch of the check byte, the data, the size or the CRC
-// is reported as Z_DATA_ERROR: with this scheme that is what a wrong password looks like.
-class EncryptedEntryReader final : public EntryReader {
-public:
-    EncryptedEntryReader(unzFile archive, const unz_file_info64& info, std::string_view password)
-        : m_archive(archive), m_info(info), m_crypto(password)
-    {
-    }
-
-    ~EncryptedEntryReader() override
+    ~EntryReader()
     {
         if (m_inflating) {
             inflateEnd(&m_stream);
         }
+        if (m_open) {
+            unzCloseCurrentFile(m_archive);
+        }
     }
 
-    int open() override
+    int open()
     {
         int method = 0;
         int level = 0;
@@ -201,22 +179,24 @@ public:
         if (opened != UNZ_OK) {
             return opened;
         }
+        m_open = true;
         if (method != 0 && method != Z_DEFLATED) {
             return UNZ_BADZIPFILE;
         }
-        std::array<std::uint8_t, CZipCrypto::kHeaderSize> header {};
-        const int count = unzReadCurrentFile(m_archive, header.data(), static_cast<unsigned>(header.size()));
-        if (count < 0) {
-            return count;
-        }
-        if (static_cast<std::size_t>(count) != header.size()) {
-            return Z_DATA_ERROR;
-        }
-        m_crypto.decrypt(header);
-        const auto expected = CZipCrypto::headerCheckByte(static_cast<std::uint32_t>(m_info.flag),
-            static_cast<std::uint32_t>(m_info.crc), static_cast<std::uint32_t>(m_info.dosDate));
-        if (header.back() != expected) {
-            return Z_DATA_ERROR;
+        if (m_crypto) {
+            std::array<std::uint8_t, CZipCrypto::kHeaderSize> header {};
+            const int count = readRaw(header.data(), header.size());
+            if (count < 0) {
+                return count;
+            }
+            if (static_cast<std::size_t>(count) != header.size()) {
+                return Z_DATA_ERROR;
+            }
+            const auto expected = CZipCrypto::headerCheckByte(static_cast<std::uint32_t>(m_info.flag),
+                static_cast<std::uint32_t>(m_info.crc), static_cast<std::uint32_t>(m_info.dosDate));
+            if (header.back() != expected) {
+                return Z_DATA_ERROR;
+            }
         }
         if (method == Z_DEFLATED) {
             if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) {
@@ -228,38 +208,51 @@ public:
         return UNZ_OK;
     }
 
-    int read(std::uint8_t* buffer, std::size_t size) override
+    // Bytes written into the buffer, 0 at the end of the entry, or a negative error code.
+    int read(std::uint8_t* buffer, std::size_t size)
     {
-        // One byte beyond the declared size is allowed in, so that data longer than declared shows.
+        // One byte beyond the declared size is asked for, so that data longer than declared shows.
         const std::uint64_t declared = m_info.uncompressed_size;
         const std::uint64_t remaining = m_produced < declared ? declared - m_produced : 0;
         const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining + 1));
-        const int count = m_inflating ? inflateInto(buffer, wanted) : copyInto(buffer, wanted);
+        const int count = m_inflating ? inflateInto(buffer, wanted) : readRaw(buffer, wanted);
         if (count <= 0) {
             return count;
         }
         m_crc = crc32_z(m_crc, buffer, static_cast<std::size_t>(count));
         m_produced += static_cast<std::uint64_t>(count);
-        if (m_produced > m_info.uncompressed_size) {
-            return Z_DATA_ERROR;
+        if (m_produced > declared) {
+            return mismatch();
         }
         return count;
     }
 
-    int finish() override
+    // Verifies the entry after its last byte was read and closes it.
+    int finish()
     {
-        if ((m_inflating && !m_streamEnded) || m_produced != m_info.uncompressed_size || m_crc != m_info.crc) {
-            return Z_DATA_ERROR;
+        if ((m_inflating && (!m_streamEnded || m_stream.avail_in != 0)) || m_produced != m_info.uncompressed_size ||
+            m_crc != m_info.crc) {
+            return mismatch();
         }
+        // The compressed data must end where the stream ends.
+        std::uint8_t extra = 0;
+        const int left = unzReadCurrentFile(m_archive, &extra, 1);
+        if (left != 0) {
+            return left < 0 ? left : mismatch();
+        }
+        m_open = false;
         return unzCloseCurrentFile(m_archive);
     }
 
 private:
-    int copyInto(std::uint8_t* buffer, std::size_t size)
+    int mismatch() const { return m_crypto ? Z_DATA_ERROR : UNZ_CRCERROR; }
+
+    // The entry's next raw bytes, decrypted.
+    int readRaw(std::uint8_t* buffer, std::size_t size)
     {
         const int count = unzReadCurrentFile(m_archive, buffer, static_cast<unsigned>(size));
-        if (count > 0) {
-            m_crypto.decrypt({buffer, static_cast<std::size_t>(count)});
+        if (count > 0 && m_crypto) {
+            m_crypto->decrypt({buffer, static_cast<std::size_t>(count)});
         }
         return count;
     }
@@ -270,14 +263,13 @@ private:
         m_stream.avail_out = static_cast<uInt>(size);
         while (m_stream.avail_out == size && !m_streamEnded) {
             if (m_stream.avail_in == 0) {
-                const int count = unzReadCurrentFile(m_archive, m_input.data(), static_cast<unsigned>(m_input.size()));
+                const int count = readRaw(m_input.data(), m_input.size());
                 if (count < 0) {
                     return count;
                 }
                 if (count == 0) {
                     return Z_DATA_ERROR; // the entry's data ends inside the deflate stream
                 }
-                m_crypto.decrypt({m_input.data(), static_cast<std::size_t>(count)});
                 m_stream.next_in = m_input.data();
                 m_stream.avail_in = static_cast<uInt>(count);
             }
@@ -295,7 +287,8 @@ private:
 
     unzFile m_archive;
     const unz_file_info64& m_info;
-    CZipCrypto m_crypto;
+    std::optional<CZipCrypto> m_crypto;
+    bool m_open = false;
     z_stream m_stream {};
     bool m_inflating = false;
     bool m_streamEnded = false;
@@ -322,7 +315,7 @@ bool isEmptyArchive(const char* archivePath)
         field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }
 
-int copyEntry(EntryReader& reader, OutputFile& output, std::uint64_t& budget)
+int copyEntry(EntryReader& reader, OutputFile& output)
 {
     std::vector<std::uint8_t> buffer(kBlockSize);
     for (;;) {
@@ -333,10 +326,6 @@ int copyEntry(EntryReader& reader, OutputFile& output, std::uint64_t& budget)
         if (count == 0) {
             break;
         }
-        if (static_cast<std::uint64_t>(count) > budget) {
-            return UNZ_INTERNALERROR;
-        }
-        budget -= static_cast<std::uint64_t>(count);
         if (!output.write(buffer.data(), static_cast<std::size_t>(count))) {
             return UNZ_INTERNALERROR;
         }
@@ -344,9 +333,10 @@ int copyEntry(EntryReader& reader, OutputFile& output, std::uint64_t& budget)
     return reader.finish();
 }
 
-// Extracts the archive's current entry; its name is left in `name` for the progress report.
+// Extracts the archive's current entry; its name is left in `name` for the progress report. The archive
+// was checked before, names and sizes included.
 int extractCurrentEntry(
-    unzFile archive, const char* destination, const char* password, std::uint64_t& budget, std::string& name)
+    unzFile archive, const char* destination, const char* password, ExtractedPaths& made, std::string& name)
 {
     unz_file_info64 info {};
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -359,31 +349,22 @@ int extractCurrentEntry(
     if (result != UNZ_OK) {
         return result;
     }
-    if (!isContainedEntryName(name)) {
+    if (!UnzipIsContainedEntryName(name)) {
         return UNZ_INTERNALERROR;
     }
     const std::string target =
         destination != nullptr && *destination != '\0' ? std::string(destination) + "/" + name : name;
 
     if (name.back() == '/') {
-        makeFolders(target);
+        makeFolders(target, made);
         return UNZ_OK;
     }
-    if (info.uncompressed_size > budget) {
-        return UNZ_INTERNALERROR;
-    }
-
     const bool hasPassword = password != nullptr && *password != '\0';
-    std::unique_ptr<EntryReader> reader;
-    if ((info.flag & kFlagEncrypted) != 0) {
-        if (!hasPassword) {
-            return Z_DATA_ERROR;
-        }
-        reader = std::make_unique<EncryptedEntryReader>(archive, info, password);
-    } else {
-        reader = std::make_unique<PlainEntryReader>(archive, info);
+    if ((info.flag & kFlagEncrypted) != 0 && !hasPassword) {
+        return Z_DATA_ERROR;
     }
-    result = reader->open();
+    EntryReader reader(archive, info, password);
+    result = reader.open();
     if (result != UNZ_OK) {
         return result;
     }
@@ -394,18 +375,19 @@ int extractCurrentEntry(
         if (slash == std::string::npos || slash == 0) {
             return UNZ_INTERNALERROR;
         }
-        makeFolders(target.substr(0, slash));
+        makeFolders(target.substr(0, slash), made);
         if (!output.create(target)) {
             return UNZ_INTERNALERROR;
         }
     }
-    result = copyEntry(*reader, output, budget);
+    result = copyEntry(reader, output);
     if (result != UNZ_OK) {
         return result;
     }
     if (!output.commit()) {
         return UNZ_INTERNALERROR;
     }
+    made.addFile(target);
     setFileTime(target, info.tmu_date);
     return UNZ_OK;
 }
@@ -436,17 +418,18 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     if (global.number_entry == 0) {
         return UNZ_OK;
     }
-    if (global.number_entry > limits.maxEntries) {
-        return UNZ_INTERNALERROR;
+    result = UnzipCheckArchive(archive.get(), archivePath, destination, limits);
+    if (result != UNZ_OK) {
+        return result;
     }
     result = unzGoToFirstFile(archive.get());
     if (result != UNZ_OK) {
         return result;
     }
-    std::uint64_t budget = limits.maxTotalBytes;
+    ExtractedPaths made;
     std::string name;
     for (std::uint64_t index = 0;;) {
-        result = extractCurrentEntry(archive.get(), destination, password, budget, name);
+        result = extractCurrentEntry(archive.get(), destination, password, made, name);
         if (result != UNZ_OK) {
             return result;
         }
@@ -454,6 +437,7 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
             progress(static_cast<int>(index + 1), static_cast<int>(global.number_entry), name.c_str(), userData);
         }
         if (++index >= global.number_entry) {
+            made.keep();
             return UNZ_OK;
         }
         result = unzGoToNextFile(archive.get());

@@ -1,15 +1,12 @@
 #include "conversion/framework/CBaseConverter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <boost/filesystem/operations.hpp>
+
+#include "base/FileReplacement.h"
 
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/COXMToolsInterface.h"
@@ -25,123 +22,40 @@ namespace {
 const char* const kProcess1 = "process1";
 const char* const kProcess2 = "process2";
 
-// An open file descriptor, closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_descriptor; }
-    // Closes now and reports whether the close succeeded.
-    bool close()
-    {
-        const int descriptor = m_descriptor;
-        m_descriptor = -1;
-        return ::close(descriptor) == 0;
-    }
-
-private:
-    int m_descriptor;
-};
-
-// Creates a new empty file in the folder whose name is short and of fixed length (".", eight random
-// characters, ".tmp"), so that every valid target name can be replaced through it. O_EXCL makes sure no
-// existing file is taken over.
-fs::path createTemporaryFile(const fs::path& folder, int& descriptor)
-{
-    static constexpr char kCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = ".";
-        for (int i = 0; i < 8; ++i) {
-            name += kCharacters[pick(random)];
-        }
-        name += ".tmp";
-        const fs::path temporary = folder / name;
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            return temporary;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    throw std::runtime_error("cannot create a file in " + folder.string());
-}
-
-// Copies the package into the open file and flushes it to the disk before it takes the place of the
-// user's file.
-void copyAndSync(const fs::path& package, int target)
-{
-    const FileDescriptor source(::open(package.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) {
-        throw std::runtime_error("cannot open " + package.string());
-    }
-    std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const ssize_t read = ::read(source.get(), buffer.data(), buffer.size());
-        if (read < 0 && errno == EINTR) {
-            continue;
-        }
-        if (read < 0) {
-            throw std::runtime_error("cannot read " + package.string());
-        }
-        if (read == 0) {
-            break;
-        }
-        for (ssize_t written = 0; written < read;) {
-            const ssize_t result = ::write(target, buffer.data() + written, static_cast<std::size_t>(read - written));
-            if (result < 0 && errno == EINTR) {
-                continue;
-            }
-            if (result < 0) {
-                throw std::runtime_error("cannot write beside the target");
-            }
-            written += result;
-        }
-    }
-    if (::fsync(target) != 0) {
-        throw std::runtime_error("cannot flush the new package");
-    }
-}
-
-// Replaces the target with a copy of the package in one rename, so that the target is either the old file
-// or the complete new one. A target that is a symbolic link is replaced where it points.
-void replaceFileAtomically(const fs::path& package, const fs::path& requestedTarget)
+// Replaces the target with a copy of the package (base::replaceFileWithCopyOf): the target is either the old
+// file or the complete new one, and a target that is a symbolic link is replaced where it points.
+void replaceFileAtomically(const fs::path& package, const fs::path& target)
 {
     if (fs::symlink_status(package).type() != fs::regular_file) {
         throw std::runtime_error("package missing: " + package.string());
     }
-    const fs::path target = fs::is_symlink(requestedTarget) ? fs::canonical(requestedTarget) : requestedTarget;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    int descriptor = -1;
-    const fs::path temporary = createTemporaryFile(folder, descriptor);
-    FileDescriptor file(descriptor);
-    try {
-        copyAndSync(package, file.get());
-        if (!file.close()) {
-            throw std::runtime_error("cannot close the new package");
-        }
-        boost::system::error_code ignored;
-        const auto targetStatus = fs::status(target, ignored);
-        if (fs::exists(targetStatus)) {
-            fs::permissions(temporary, targetStatus.permissions(), ignored);
-        }
-        fs::rename(temporary, target);
-    } catch (...) {
-        boost::system::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw;
+    if (const std::error_code error = base::replaceFileWithCopyOf(target.string(), package.string())) {
+        throw std::runtime_error("cannot replace " + target.string() + ": " + error.message());
     }
 }
+
+// Removes "process1" and "process2" when a pipeline ends, by return or by error: what they hold (an unpacked
+// package, a build in between, perhaps decrypted pages) is of no use afterwards.
+class WorkingFoldersCleanup {
+public:
+    explicit WorkingFoldersCleanup(const CBaseConverter& converter) : m_converter(converter) {}
+    WorkingFoldersCleanup(const WorkingFoldersCleanup&) = delete;
+    WorkingFoldersCleanup& operator=(const WorkingFoldersCleanup&) = delete;
+    ~WorkingFoldersCleanup()
+    {
+        try {
+            for (const auto& folder : {m_converter.getUnzipDstPath(), m_converter.getConvertToZAMDstPath()}) {
+                boost::system::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        } catch (const std::exception& error) {
+            OXMLogException(OXMLogName(m_converter, "emptyWorkingFolders"), error);
+        }
+    }
+
+private:
+    const CBaseConverter& m_converter;
+};
 
 } // namespace
 
@@ -168,12 +82,14 @@ fs::path CBaseConverter::workingPath() const
 
 bool CBaseConverter::readProcess()
 {
+    const WorkingFoldersCleanup cleanup {*this};
     return OXMLoggedStep(OXMLogName(*this, "readProcess"),
         [this] { return readSetup() && unzip() && convertToZAM() && readTeardown(); });
 }
 
 bool CBaseConverter::writeProcess()
 {
+    const WorkingFoldersCleanup cleanup {*this};
     // A step that answers false ends the export before the target is touched.
     return OXMLoggedStep(OXMLogName(*this, "writeProcess"),
         [this] { return writeSetup() && convertFromZAM() && zip() && writeTeardown(); });

@@ -33,7 +33,8 @@ public:
     virtual ~CBaseConverter();
 
     // Runs readSetup, unzip, convertToZAM and readTeardown, stopping at the first step that answers false.
-    // Errors of the steps are logged and raised again unchanged.
+    // Errors of the steps are logged and raised again unchanged. Both pipelines remove "process1" and
+    // "process2" when they end, whether they succeed or fail, so that no unpacked package stays behind.
     virtual bool readProcess();
     virtual bool readSetup();
     virtual bool unzip();

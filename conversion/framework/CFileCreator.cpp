@@ -4,8 +4,8 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 
 namespace fs = boost::filesystem;
@@ -80,10 +80,10 @@ bool CFileCreator::createIn(const fs::path& src, const fs::path& folder, const s
             fs::create_directories(file.parent_path());
         }
         if (!setup(src, file)) {
-            throw std::runtime_error((boost::format("setup:%1% error") % file.string()).str());
+            throw std::runtime_error(OXMFormat("setup:%1% error", file.string()));
         }
         if (!createFile(file)) {
-            throw std::runtime_error((boost::format("createFile:%1% error") % file.string()).str());
+            throw std::runtime_error(OXMFormat("createFile:%1% error", file.string()));
         }
         made = true;
         m_delegate->resultFileCreate(this);

@@ -1,7 +1,8 @@
 #include "conversion/framework/OXMLog.h"
 
-#include <boost/format.hpp>
 #include <boost/log/core.hpp>
+
+#include "conversion/framework/OXMFormat.h"
 
 void OXMSetLoggingEnabled(bool enabled)
 {
@@ -20,15 +21,15 @@ void OXMLogError(const std::string& message)
 
 void OXMLogStart(const std::string& name)
 {
-    BOOST_LOG_TRIVIAL(info) << boost::format("%1% start") % name;
+    BOOST_LOG_TRIVIAL(info) << OXMFormat("%1% start", name);
 }
 
 void OXMLogEnded(const std::string& name, bool result)
 {
-    BOOST_LOG_TRIVIAL(info) << boost::format("%1% ended:%2%") % name % (result ? 1 : 0);
+    BOOST_LOG_TRIVIAL(info) << OXMFormat("%1% ended:%2%", name, (result ? 1 : 0));
 }
 
 void OXMLogException(const std::string& name, const std::exception& error)
 {
-    BOOST_LOG_TRIVIAL(error) << boost::format("%1% e:%2%") % name % error.what();
+    BOOST_LOG_TRIVIAL(error) << OXMFormat("%1% e:%2%", name, error.what());
 }

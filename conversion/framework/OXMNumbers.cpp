@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -101,4 +102,25 @@ double OXMReadNumberStrict(std::string_view text)
         throw std::out_of_range("stod");
     }
     return result.value;
+}
+
+int OXMReadIntegerStrict(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && isSpace(text[pos])) {
+        ++pos;
+    }
+    // from_chars takes a "-" but no "+"; a sign followed by another is no number.
+    if (pos < text.size() && text[pos] == '+' && pos + 1 < text.size() && text[pos + 1] != '-') {
+        ++pos;
+    }
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), value);
+    if (ec == std::errc::invalid_argument) {
+        throw std::invalid_argument("stoi");
+    }
+    if (ec == std::errc::result_out_of_range) {
+        throw std::out_of_range("stoi");
+    }
+    return value;
 }

@@ -16,3 +16,8 @@ double OXMReadNumberLenient(std::string_view text);
 // As OXMReadNumberLenient, but raises std::invalid_argument when the text holds no number and
 // std::out_of_range when the number does not fit a double.
 double OXMReadNumberStrict(std::string_view text);
+
+// Reads the leading whole number after white space as std::stoi does (an optional sign, then decimal
+// digits; what follows them is ignored). Raises std::invalid_argument("stoi") when no digits stand there
+// and std::out_of_range("stoi") beyond the 32-bit range.
+int OXMReadIntegerStrict(std::string_view text);

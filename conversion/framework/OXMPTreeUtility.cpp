@@ -5,10 +5,11 @@
 #include <stdexcept>
 
 #include <boost/filesystem/fstream.hpp>
-#include <boost/format.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMStringUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 
 namespace pt = boost::property_tree;
 
@@ -117,7 +118,7 @@ bool hasXMLTag(const boost::filesystem::path& file)
     try {
         boost::filesystem::ifstream stream(file, std::ios::binary);
         if (!stream) {
-            throw std::runtime_error((boost::format("readfile not found:%1%") % file.string()).str());
+            throw std::runtime_error(OXMFormat("readfile not found:%1%", file.string()));
         }
         const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         const auto open = content.find("<?");
@@ -148,6 +149,8 @@ void readXMLFile(const boost::filesystem::path& file, pt::ptree& tree)
     if (!stream) {
         throw pt::xml_parser::xml_parser_error("cannot open file", file.string(), 0);
     }
+    OXMCheckXMLFileSize(file);
+    OXMCheckWellFormedXML(stream);
     stream.imbue(std::locale::classic());
     pt::read_xml(stream, tree);
 }

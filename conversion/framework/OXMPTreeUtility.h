@@ -42,8 +42,9 @@ bool hasXMLTag(const boost::filesystem::path& file);
 // Place where a debugging build would dump a tree; does nothing.
 void debugSavePTree(const std::string& fileName, const boost::property_tree::ptree& tree);
 
-// Reads an XML file as the conversion steps do (no option flags: white space and comments stay).
-// Raises the property-tree library's errors.
+// Reads an XML file as the conversion steps do (no option flags: white space and comments stay), after the
+// size and well-formedness checks of OXMXMLCheck.h, whose errors it raises before the property-tree
+// library's.
 void readXMLFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree);
 
 // Writes a tree as an XML file in UTF-8 without indentation. Raises the property-tree library's errors.

@@ -210,3 +210,62 @@ std::string convertBoostLogString(const std::string& text)
 {
     return text;
 }
+
+void OXMAppendUTF8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool OXMDecodeXMLText(std::string_view text, std::string& decoded)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            decoded += text[i];
+            continue;
+        }
+        const std::size_t end = text.find(';', i);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::string_view entity = text.substr(i + 1, end - i - 1);
+        if (entity == "lt") {
+            decoded += '<';
+        } else if (entity == "gt") {
+            decoded += '>';
+        } else if (entity == "amp") {
+            decoded += '&';
+        } else if (entity == "quot") {
+            decoded += '"';
+        } else if (entity == "apos") {
+            decoded += '\'';
+        } else if (entity.size() > 1 && entity[0] == '#') {
+            const bool hex = entity[1] == 'x';
+            const char* first = entity.data() + (hex ? 2 : 1);
+            const char* last = entity.data() + entity.size();
+            std::uint32_t code = 0;
+            const auto [ptr, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
+            if (ec != std::errc() || ptr != last || first == last || code > 0x10FFFF) {
+                return false;
+            }
+            OXMAppendUTF8(decoded, code);
+        } else {
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Text helpers shared by the readers and writers of every format: attribute values stay texts, and these
@@ -47,3 +48,10 @@ std::string convertFontSizeToZAM(const std::string& size);
 
 // A copy of the text, for log records.
 std::string convertBoostLogString(const std::string& text);
+
+// Appends the UTF-8 bytes of a code point.
+void OXMAppendUTF8(std::string& out, std::uint32_t code);
+
+// Appends the character data of escaped XML text: the five predefined entities and character references
+// decoded. False (with what was decoded so far appended) when it holds a reference that is not well formed.
+bool OXMDecodeXMLText(std::string_view text, std::string& decoded);

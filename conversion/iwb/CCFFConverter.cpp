@@ -5,15 +5,16 @@
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFWriterFactory.h"
 #include "conversion/iwb/CFFContentWriter.h"
@@ -44,12 +45,12 @@ ScopeExit(Action) -> ScopeExit<Action>;
 
 std::string message(const char* format, const fs::path& path)
 {
-    return (boost::format(format) % path).str();
+    return OXMFormat(format, path);
 }
 
 std::string message(const char* format, int number)
 {
-    return (boost::format(format) % number).str();
+    return OXMFormat(format, number);
 }
 
 } // namespace
@@ -97,6 +98,7 @@ bool CCFFConverter::convertToZAM_Refactor()
         const ScopeExit reset {[this] { clearQueues(); }};
         const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
         const fs::path content = source / "content.xml";
+        OXMCheckXMLFileSize(content);
         if (!hasXMLTag(content)) {
             throw std::runtime_error("xml file error");
         }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <boost/format.hpp>
 #include <boost/property_tree/exceptions.hpp>
 
 #include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
@@ -30,18 +30,6 @@ const pt::ptree& requireChild(const pt::ptree& tree, const std::string& name)
     throw pt::ptree_bad_path("No such node", pt::ptree::path_type(name, '\0'));
 }
 
-// Runs one parsing step; errors are logged and raised again.
-template <typename Body>
-bool loggedParse(const CCFFDocumentReader& document, const char* operation, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(document, operation), error);
-        throw;
-    }
-}
-
 } // namespace
 
 CCFFDocumentReader::~CCFFDocumentReader()
@@ -52,7 +40,7 @@ CCFFDocumentReader::~CCFFDocumentReader()
 
 bool CCFFDocumentReader::parse(const pt::ptree& tree)
 {
-    return loggedParse(*this, "parse", [&] {
+    return OXMRaiseLogged(*this, "parse", [&] {
         m_width = "0";
         m_height = "0";
         const pt::ptree& iwb = requireChild(tree, "iwb");
@@ -61,7 +49,7 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
         parseSvgSvg(svg);
         for (const auto& child : iwb) {
             if (!CCFFReaderFactory::current().parseIwb(this, child)) {
-                throw std::runtime_error((boost::format("%1% parse error") % child.first).str());
+                throw std::runtime_error(OXMFormat("%1% parse error", child.first));
             }
         }
         parseSvgPageset(requireChild(svg, "svg:pageset"));
@@ -77,7 +65,7 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
 
 bool CCFFDocumentReader::parseIwb(const pt::ptree& iwb)
 {
-    return loggedParse(*this, "parseIwb", [&] {
+    return OXMRaiseLogged(*this, "parseIwb", [&] {
         const OXMAttrMap attributes = getAttrMap(iwb);
         if (attributes.count("version") == 0 || attributes.count("xmlns:svg") == 0) {
             throw std::runtime_error("invalid iwb error");
@@ -88,7 +76,7 @@ bool CCFFDocumentReader::parseIwb(const pt::ptree& iwb)
 
 bool CCFFDocumentReader::parseSvgSvg(const pt::ptree& svg)
 {
-    return loggedParse(*this, "parseSvgSvg", [&] {
+    return OXMRaiseLogged(*this, "parseSvgSvg", [&] {
         const OXMAttrMap attributes = getAttrMap(svg);
         const auto viewBox = attributes.find("viewbox");
         if (viewBox == attributes.end()) {
@@ -106,7 +94,7 @@ bool CCFFDocumentReader::parseSvgSvg(const pt::ptree& svg)
 
 bool CCFFDocumentReader::parseSvgPageset(const pt::ptree& pageset)
 {
-    return loggedParse(*this, "parseSvgPageset", [&] {
+    return OXMRaiseLogged(*this, "parseSvgPageset", [&] {
         for (const auto& [name, child] : pageset) {
             // Text between the pages is no page.
             if (name == "<xmltext>") {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMRectUtility.h"
 #include "conversion/iwb/CCFFShapeWriters.h"
@@ -16,28 +16,6 @@
 namespace pt = boost::property_tree;
 
 namespace {
-
-// The leading decimal integer of the text after white space, as the C library reads it; raises
-// std::invalid_argument without digits and std::out_of_range beyond a 32-bit integer.
-std::int32_t leadingInteger(const std::string& text)
-{
-    std::size_t position = text.find_first_not_of(" \t\n\v\f\r");
-    if (position == std::string::npos) {
-        throw std::invalid_argument("stoi");
-    }
-    if (text[position] == '+') {
-        ++position;
-    }
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + position, text.data() + text.size(), value);
-    if (ec == std::errc::invalid_argument) {
-        throw std::invalid_argument("stoi");
-    }
-    if (ec == std::errc::result_out_of_range) {
-        throw std::out_of_range("stoi");
-    }
-    return value;
-}
 
 } // namespace
 
@@ -80,7 +58,7 @@ bool CCFFElementWriter::generate()
         {{"ref", ""}, {"background", ""}, {"background-posture", ""}, {"stroke-lineshape-start", ""},
             {"stroke-lineshape-end", ""}, {"highlight", ""}},
         m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -108,13 +86,13 @@ bool CCFFDocumentWriter::readerToWriter(CXMLDocument* readerDocument)
 
 bool CCFFDocumentWriter::convertFromNative()
 {
-    return CFFLoggedOperation(*this, "convertFromNative", [this] {
+    return OXMRaiseLogged(*this, "convertFromNative", [this] {
         m_annotationCounter = 0;
         m_elements.clear();
         m_width = m_mergeParams["width"];
         m_height = m_mergeParams["height"];
         const auto screen = m_mergeParams.find("screen");
-        m_screenCount = screen == m_mergeParams.end() ? 1 : leadingInteger(screen->second);
+        m_screenCount = screen == m_mergeParams.end() ? 1 : OXMReadIntegerStrict(screen->second);
         for (const auto& page : m_pageList) {
             if (!page->convertFromNative()) {
                 throw std::runtime_error("page convert error");
@@ -126,11 +104,11 @@ bool CCFFDocumentWriter::convertFromNative()
 
 bool CCFFDocumentWriter::generate()
 {
-    return CFFLoggedOperation(*this, "generate", [this] {
+    return OXMRaiseLogged(*this, "generate", [this] {
         pt::ptree root;
         pt::ptree svg;
         pt::ptree pageSet;
-        makeAttrTree(svg, {{"viewbox", (boost::format("0 0 %1% %2%") % m_width % m_height).str()}}, {}, true);
+        makeAttrTree(svg, {{"viewbox", OXMFormat("0 0 %1% %2%", m_width, m_height)}}, {}, true);
         for (const auto& page : m_pageList) {
             if (!page->generate()) {
                 throw std::runtime_error("page generate error");
@@ -156,7 +134,7 @@ bool CCFFDocumentWriter::generate()
         }
         pt::ptree document;
         document.push_back({"iwb", root});
-        m_ptree = std::move(document);
+        m_ptree.swap(document);
         return true;
     });
 }
@@ -210,7 +188,7 @@ bool CCFFPageWriter::readerToWriter(CXMLPage* readerPage)
 
 bool CCFFPageWriter::convertFromNative()
 {
-    return CFFLoggedOperation(*this, "convertFromNative", [this] {
+    return OXMRaiseLogged(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         auto* document = dynamic_cast<CCFFDocumentWriter*>(m_parentDocument);
         if (document == nullptr) {
@@ -252,7 +230,7 @@ bool CCFFPageWriter::convertFromNative()
 
 bool CCFFPageWriter::generate()
 {
-    return CFFLoggedOperation(*this, "generate", [this] {
+    return OXMRaiseLogged(*this, "generate", [this] {
         const CXMLDocument* document = m_parentDocument;
         const std::string width = document == nullptr ? std::string() : document->m_width;
         const std::string height = document == nullptr ? std::string() : document->m_height;
@@ -266,7 +244,7 @@ bool CCFFPageWriter::generate()
                 tree.push_back({shape->m_elementName, shape->m_ptree});
             }
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }
@@ -308,7 +286,7 @@ std::vector<std::shared_ptr<CXMLShape>> CCFFGroupWriter::getGroupingList() const
 
 bool CCFFGroupWriter::convertFromNative()
 {
-    return CFFLoggedOperation(*this, "convertFromNative", [this] {
+    return OXMRaiseLogged(*this, "convertFromNative", [this] {
         for (const auto& member : m_shapeList) {
             if (member->m_elementName == "group" && !member->convertFromNative()) {
                 throw std::runtime_error("shape convert error");
@@ -343,7 +321,7 @@ bool CCFFGroupWriter::convertFromNative()
 
 bool CCFFGroupWriter::generateElement()
 {
-    return CFFLoggedOperation(*this, "generateElement", [this] {
+    return OXMRaiseLogged(*this, "generateElement", [this] {
         pt::ptree tree;
         for (const auto& leaf : getGroupingList()) {
             if (auto* writer = dynamic_cast<CCFFShapeWriter*>(leaf.get())) {
@@ -352,7 +330,7 @@ bool CCFFGroupWriter::generateElement()
                 tree.push_back({"element", element});
             }
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string valueOf(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 } // namespace
 
 // Text area item
@@ -105,10 +99,10 @@ bool CCFFLinkImageItemReader::parse(CXMLPage*, const Element& element)
 bool CCFFLinkImageItemReader::convertToNative()
 {
     try {
-        const std::string transform = valueOf(m_attrs, "transform");
-        CCFFReaderFactory::current().addPackageCopy(valueOf(m_attrs, "xlink:href"));
-        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, valueOf(m_attrs, "x"),
-            valueOf(m_attrs, "y"), valueOf(m_attrs, "width"), valueOf(m_attrs, "height"));
+        const std::string transform = OXMAttrValue(m_attrs, "transform");
+        CCFFReaderFactory::current().addPackageCopy(OXMAttrValue(m_attrs, "xlink:href"));
+        const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, OXMAttrValue(m_attrs, "x"),
+            OXMAttrValue(m_attrs, "y"), OXMAttrValue(m_attrs, "width"), OXMAttrValue(m_attrs, "height"));
         m_attrs["x"] = moved.at("x");
         m_attrs["y"] = moved.at("y");
         m_attrs["transform"] = CFFTools::convertTransformToRotate(transform);
@@ -165,10 +159,10 @@ void CCFFLinkReader::setImage(std::shared_ptr<CCFFLinkImageItemReader> item)
 std::string CCFFLinkReader::getLinkItemID()
 {
     if (m_textArea) {
-        return valueOf(m_textArea->m_attrs, "id");
+        return OXMAttrValue(m_textArea->m_attrs, "id");
     }
     if (m_image) {
-        return valueOf(m_image->m_attrs, "id");
+        return OXMAttrValue(m_image->m_attrs, "id");
     }
     return getID();
 }
@@ -188,27 +182,27 @@ bool CCFFLinkReader::convertToNative()
         std::string text;
         if (m_textArea) {
             const OXMAttrMap& item = m_textArea->m_attrs;
-            x = valueOf(item, "x");
-            y = valueOf(item, "y");
-            width = OXMDecimalText(OXMReadNumberStrict(valueOf(item, "width")) + 5.0);
-            height = OXMDecimalText(OXMReadNumberStrict(valueOf(item, "height")) + 5.0);
-            fill = valueOf(item, "fill");
-            transform = valueOf(item, "transform");
-            infinity = valueOf(item, "infinity");
+            x = OXMAttrValue(item, "x");
+            y = OXMAttrValue(item, "y");
+            width = OXMDecimalText(OXMReadNumberStrict(OXMAttrValue(item, "width")) + 5.0);
+            height = OXMDecimalText(OXMReadNumberStrict(OXMAttrValue(item, "height")) + 5.0);
+            fill = OXMAttrValue(item, "fill");
+            transform = OXMAttrValue(item, "transform");
+            infinity = OXMAttrValue(item, "infinity");
             if (!m_textArea->convertToNative()) {
                 throw std::runtime_error("textArea convert error");
             }
             text = CFFReaderCreateBase64TextData(m_textArea->getTextDataList());
         } else if (m_image) {
             const OXMAttrMap item = m_image->m_attrs;
-            x = valueOf(item, "x");
-            y = valueOf(item, "y");
-            width = valueOf(item, "width");
-            height = valueOf(item, "height");
-            transform = valueOf(item, "transform");
-            infinity = valueOf(item, "infinity");
+            x = OXMAttrValue(item, "x");
+            y = OXMAttrValue(item, "y");
+            width = OXMAttrValue(item, "width");
+            height = OXMAttrValue(item, "height");
+            transform = OXMAttrValue(item, "transform");
+            infinity = OXMAttrValue(item, "infinity");
             // The picture is copied without a leading "/", and the link names the copy.
-            image = CFFTools::withoutLeadingSlash(valueOf(item, "xlink:href"));
+            image = CFFTools::withoutLeadingSlash(OXMAttrValue(item, "xlink:href"));
             if (!m_image->convertToNative()) {
                 throw std::runtime_error("image convert error");
             }

@@ -82,8 +82,7 @@ bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap
     CCFFDocumentReader* document = ownerDocument();
     OXMAttrMap box;
     for (const char* key : {"x", "y", "width", "height"}) {
-        const auto found = placement.find(key);
-        box[key] = found == placement.end() ? std::string() : found->second;
+        box[key] = OXMAttrValue(placement, key);
     }
     CCFFReaderFactory::current().requestBGFixedImage(ownerPage(), backgroundSource(href),
         {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);

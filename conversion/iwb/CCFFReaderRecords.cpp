@@ -27,13 +27,12 @@ bool CCFFElementReader::parse(CXMLPage*, const Element& element)
 
 bool CCFFElementReader::contains(const std::string& id)
 {
-    return m_parsedAttrs["ref"] == id;
+    return OXMAttrValue(m_parsedAttrs, "ref") == id;
 }
 
 std::string CCFFElementReader::getAttr(const std::string& name) const
 {
-    const auto found = m_parsedAttrs.find(name);
-    return found == m_parsedAttrs.end() ? std::string() : found->second;
+    return OXMAttrValue(m_parsedAttrs, name);
 }
 
 // Group record

@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
-#include <boost/format.hpp>
-
 #include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
@@ -29,12 +28,6 @@ OXMAttrMap boxOfPoints(const std::string& points)
 }
 
 } // namespace
-
-std::string CFFAttrValue(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
 
 // Base
 
@@ -68,7 +61,7 @@ bool CCFFShapeWriter::generate()
 bool CCFFShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
 {
     OXMNumberMap box = outputBox();
-    const std::string transform = turnBox(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), box);
+    const std::string transform = turnBox(groupTransform, groupCenter, OXMAttrValue(m_attrMap, "transform"), box);
     for (auto& [key, value] : boxTexts(box)) {
         m_attrMap[key] = value;
     }
@@ -98,13 +91,13 @@ std::string CCFFShapeWriter::turnPoints(
 
 OXMAttrMap CCFFShapeWriter::getShapeRect()
 {
-    return {{"x", CFFAttrValue(m_attrMap, "x")}, {"y", CFFAttrValue(m_attrMap, "y")},
-        {"width", CFFAttrValue(m_attrMap, "width")}, {"height", CFFAttrValue(m_attrMap, "height")}};
+    return {{"x", OXMAttrValue(m_attrMap, "x")}, {"y", OXMAttrValue(m_attrMap, "y")},
+        {"width", OXMAttrValue(m_attrMap, "width")}, {"height", OXMAttrValue(m_attrMap, "height")}};
 }
 
 std::string CCFFShapeWriter::getAnnotationId()
 {
-    return CFFAttrValue(m_attrMap, "id");
+    return OXMAttrValue(m_attrMap, "id");
 }
 
 CCFFDocumentWriter& CCFFShapeWriter::documentWriter()
@@ -130,10 +123,10 @@ OXMNumberMap CCFFShapeWriter::nativeBox()
 
 OXMNumberMap CCFFShapeWriter::outputBox()
 {
-    return {{"x", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "x"))},
-        {"y", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "y"))},
-        {"width", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "width"))},
-        {"height", OXMReadNumberLenient(CFFAttrValue(m_attrMap, "height"))}};
+    return {{"x", OXMReadNumberLenient(OXMAttrValue(m_attrMap, "x"))},
+        {"y", OXMReadNumberLenient(OXMAttrValue(m_attrMap, "y"))},
+        {"width", OXMReadNumberLenient(OXMAttrValue(m_attrMap, "width"))},
+        {"height", OXMReadNumberLenient(OXMAttrValue(m_attrMap, "height"))}};
 }
 
 void CCFFShapeWriter::setColor(
@@ -170,7 +163,7 @@ void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMA
     m_elementName = elementName;
     boost::property_tree::ptree tree;
     makeAttrTree(tree, list, m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
 }
 
 // Shapes of points
@@ -178,8 +171,8 @@ void CCFFShapeWriter::generateElement(const std::string& elementName, const OXMA
 bool CCFFPointsShapeWriter::updateTransform(const std::string& groupTransform, OXMAttrMap& groupCenter)
 {
     return logged("updateTransform", [&] {
-        std::string points = CFFAttrValue(m_attrMap, "points");
-        m_attrMap["transform"] = turnPoints(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), points);
+        std::string points = OXMAttrValue(m_attrMap, "points");
+        m_attrMap["transform"] = turnPoints(groupTransform, groupCenter, OXMAttrValue(m_attrMap, "transform"), points);
         m_attrMap["points"] = points;
         return true;
     });
@@ -187,7 +180,7 @@ bool CCFFPointsShapeWriter::updateTransform(const std::string& groupTransform, O
 
 OXMAttrMap CCFFPointsShapeWriter::getShapeRect()
 {
-    return boxOfPoints(CFFAttrValue(m_attrMap, "points"));
+    return boxOfPoints(OXMAttrValue(m_attrMap, "points"));
 }
 
 // Polyline
@@ -264,7 +257,7 @@ bool CCFFLineWriter::updateTransform(const std::string& groupTransform, OXMAttrM
     return logged("updateTransform", [&] {
         std::string points = endPoints();
         const std::string transform =
-            turnPoints(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), points);
+            turnPoints(groupTransform, groupCenter, OXMAttrValue(m_attrMap, "transform"), points);
         const auto pairs = splitWithSeparator(points, " ");
         if (pairs.size() < 2) {
             throw std::runtime_error("line points error");
@@ -290,8 +283,8 @@ OXMAttrMap CCFFLineWriter::getShapeRect()
 
 std::string CCFFLineWriter::endPoints()
 {
-    return CFFAttrValue(m_attrMap, "x1") + "," + CFFAttrValue(m_attrMap, "y1") + " " + CFFAttrValue(m_attrMap, "x2") +
-        "," + CFFAttrValue(m_attrMap, "y2");
+    return OXMAttrValue(m_attrMap, "x1") + "," + OXMAttrValue(m_attrMap, "y1") + " " + OXMAttrValue(m_attrMap, "x2") +
+        "," + OXMAttrValue(m_attrMap, "y2");
 }
 
 // Polygon
@@ -391,7 +384,7 @@ bool CCFFCircleWriter::convertFromNative()
 bool CCFFCircleWriter::generate()
 {
     return logged("generate", [this] {
-        const bool circle = CFFAttrValue(m_attrMap, "ellipse-type") == "circle";
+        const bool circle = OXMAttrValue(m_attrMap, "ellipse-type") == "circle";
         OXMAttrList list = attributeList({"id", "cx", "cy"});
         if (circle) {
             list.emplace_back("r", "");
@@ -403,7 +396,7 @@ bool CCFFCircleWriter::generate()
                  "stroke-linecap", "transform"}) {
             list.emplace_back(name, "");
         }
-        m_attrMap["r"] = CFFAttrValue(m_attrMap, "rx");
+        m_attrMap["r"] = OXMAttrValue(m_attrMap, "rx");
         generateElement(circle ? "svg:circle" : "svg:ellipse", list);
         m_attrMap.erase("r");
         return true;
@@ -414,7 +407,7 @@ bool CCFFCircleWriter::updateTransform(const std::string& groupTransform, OXMAtt
 {
     return logged("updateTransform", [&] {
         OXMNumberMap box = circleBox();
-        m_attrMap["transform"] = turnBox(groupTransform, groupCenter, CFFAttrValue(m_attrMap, "transform"), box);
+        m_attrMap["transform"] = turnBox(groupTransform, groupCenter, OXMAttrValue(m_attrMap, "transform"), box);
         m_attrMap["cx"] = OXMDecimalText(box["x"] + box["width"] / 2.0);
         m_attrMap["cy"] = OXMDecimalText(box["y"] + box["height"] / 2.0);
         m_attrMap["rx"] = OXMDecimalText(box["width"] / 2.0);
@@ -431,10 +424,10 @@ OXMAttrMap CCFFCircleWriter::getShapeRect()
 
 OXMNumberMap CCFFCircleWriter::circleBox()
 {
-    const double cx = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "cx"));
-    const double cy = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "cy"));
-    const double rx = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "rx"));
-    const double ry = OXMReadNumberStrict(CFFAttrValue(m_attrMap, "ry"));
+    const double cx = OXMReadNumberStrict(OXMAttrValue(m_attrMap, "cx"));
+    const double cy = OXMReadNumberStrict(OXMAttrValue(m_attrMap, "cy"));
+    const double rx = OXMReadNumberStrict(OXMAttrValue(m_attrMap, "rx"));
+    const double ry = OXMReadNumberStrict(OXMAttrValue(m_attrMap, "ry"));
     return {{"x", cx - rx}, {"y", cy - ry}, {"width", 2.0 * rx}, {"height", 2.0 * ry}};
 }
 
@@ -505,7 +498,7 @@ CCFFBGImageWriter::~CCFFBGImageWriter()
 
 std::string CCFFBGImageWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Image.png") % m_pageId).str();
+    return OXMFormat("%1%_BG_Image.png", m_pageId);
 }
 
 bool CCFFBGImageWriter::convertFromNative()
@@ -516,9 +509,9 @@ bool CCFFBGImageWriter::convertFromNative()
         const std::string id = getElementId();
         const std::string href = "images/" + id;
         const std::string bgType = param("bg-type");
-        const std::string image = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image")), "./");
-        const std::string image2 =
-            erasePrefixString(CFFWriterTools::convertPathStringFromZAM(param("bg-image2")), "./");
+        // A picture the native folder lacks is left out, so that no record names a picture the package lacks.
+        const std::string image = factory.nativeBGPicture(param("bg-image"));
+        const std::string image2 = factory.nativeBGPicture(param("bg-image2"));
         const OXMAttrMap size {{"imageWidth", document.m_width}, {"imageHeight", document.m_height}};
         const std::int32_t screens = document.m_screenCount;
 
@@ -564,7 +557,7 @@ CCFFBGRectWriter::~CCFFBGRectWriter()
 
 std::string CCFFBGRectWriter::getElementId() const
 {
-    return (boost::format("%1%_BG_Rect") % m_pageId).str();
+    return OXMFormat("%1%_BG_Rect", m_pageId);
 }
 
 bool CCFFBGRectWriter::convertFromNative()

@@ -11,22 +11,6 @@
 class CCFFDocumentWriter;
 class CCFFWriterFactory;
 
-// The value of the key; empty text when the map lacks it (the map is not changed).
-std::string CFFAttrValue(const OXMAttrMap& map, const std::string& key);
-
-// Runs one operation of an IWB writer; an error is logged under the writer's class and operation and
-// raised again unchanged.
-template <typename Object, typename Body>
-bool CFFLoggedOperation(const Object& object, const char* operation, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(object, operation), error);
-        throw;
-    }
-}
-
 // Base of every IWB writer that turns one native drawing element, or one page background, into one SVG
 // element of an IWB page. m_mergeParams holds the native element's attributes (native names and texts);
 // the attribute map holds the output, the SVG attributes under their SVG names. convertFromNative builds
@@ -85,7 +69,7 @@ protected:
     template <typename Body>
     bool logged(const char* operation, Body body)
     {
-        return CFFLoggedOperation(*this, operation, body);
+        return OXMRaiseLogged(*this, operation, body);
     }
 };
 

@@ -46,7 +46,7 @@ void replaceKeeping(OXMAttrMap& map, const OXMAttrMap& attributes, std::initiali
 {
     OXMAttrMap result = attributes;
     for (const char* key : kept) {
-        result[key] = CFFAttrValue(map, key);
+        result[key] = OXMAttrValue(map, key);
     }
     map = std::move(result);
 }
@@ -96,18 +96,18 @@ void CCFFTspanWriter::Release()
 bool CCFFTspanWriter::convertFromNative()
 {
     const std::string id = "paragraph." + std::to_string(m_index);
-    m_text = CFFAttrValue(m_tspanAttrs, "CDATA");
+    m_text = OXMAttrValue(m_tspanAttrs, "CDATA");
     if (m_text == "\n" || m_text.empty()) {
         return true;
     }
-    const std::string align = CFFAttrValue(m_tspanAttrs, "textAlign");
-    const std::string decoration = CFFAttrValue(m_tspanAttrs, "textDecoration");
-    m_attrMap["fill"] = CFFAttrValue(m_tspanAttrs, "fill");
+    const std::string align = OXMAttrValue(m_tspanAttrs, "textAlign");
+    const std::string decoration = OXMAttrValue(m_tspanAttrs, "textDecoration");
+    m_attrMap["fill"] = OXMAttrValue(m_tspanAttrs, "fill");
     m_attrMap["id"] = id;
-    m_attrMap["font-weight"] = CFFAttrValue(m_tspanAttrs, "fontWeight");
-    m_attrMap["font-style"] = CFFAttrValue(m_tspanAttrs, "fontStyle");
-    m_attrMap["font-family"] = CFFAttrValue(m_tspanAttrs, "fontFamily");
-    m_attrMap["font-size"] = CFFAttrValue(m_tspanAttrs, "fontSize");
+    m_attrMap["font-weight"] = OXMAttrValue(m_tspanAttrs, "fontWeight");
+    m_attrMap["font-style"] = OXMAttrValue(m_tspanAttrs, "fontStyle");
+    m_attrMap["font-family"] = OXMAttrValue(m_tspanAttrs, "fontFamily");
+    m_attrMap["font-size"] = OXMAttrValue(m_tspanAttrs, "fontSize");
     m_attrMap["text-align"] = align.empty() ? "start" : align;
     m_attrMap["text-decoration"] = decoration.empty() ? "none" : decoration;
     return true;
@@ -129,7 +129,7 @@ bool CCFFTspanWriter::generate()
         // The content writer turns "CDATA" elements into CDATA sections holding the text unchanged.
         tree.push_back({"CDATA", pt::ptree(m_text)});
     }
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -150,7 +150,7 @@ void CCFFTextAreaItemWriter::Release()
 
 bool CCFFTextAreaItemWriter::convertFromNative()
 {
-    return CFFLoggedOperation(*this, "convertFromNative", [this] {
+    return OXMRaiseLogged(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         const std::string id = documentOf(*this).assignAnnotationId();
         const OXMTextRunList runs = m_text.empty() ? OXMTextRunList() : OXMToolsConvertBase64TextDataToString(m_text);
@@ -176,7 +176,7 @@ bool CCFFTextAreaItemWriter::convertFromNative()
 
 bool CCFFTextAreaItemWriter::generate()
 {
-    return CFFLoggedOperation(*this, "generate", [this] {
+    return OXMRaiseLogged(*this, "generate", [this] {
         m_elementName = "svg:textarea";
         pt::ptree tree;
         makeAttrTree(tree, {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"fill", "none"}},
@@ -192,7 +192,7 @@ bool CCFFTextAreaItemWriter::generate()
             }
             appendChild(tree, *span);
         }
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }
@@ -209,7 +209,7 @@ OXMAttrMap CCFFTextAreaItemWriter::getTextAreaAttrs() const
 
 std::string CCFFTextAreaItemWriter::getAnnotationId() const
 {
-    return CFFAttrValue(m_attrMap, "id");
+    return OXMAttrValue(m_attrMap, "id");
 }
 
 // Text element
@@ -271,8 +271,8 @@ bool CCFFTextAreaWriter::updateTransform(const std::string& groupTransform, OXMA
 OXMAttrMap CCFFTextAreaWriter::getShapeRect()
 {
     const OXMAttrMap attributes = m_textAreaItem ? m_textAreaItem->getTextAreaAttrs() : OXMAttrMap();
-    return {{"x", CFFAttrValue(attributes, "x")}, {"y", CFFAttrValue(attributes, "y")},
-        {"width", CFFAttrValue(attributes, "width")}, {"height", CFFAttrValue(attributes, "height")}};
+    return {{"x", OXMAttrValue(attributes, "x")}, {"y", OXMAttrValue(attributes, "y")},
+        {"width", OXMAttrValue(attributes, "width")}, {"height", OXMAttrValue(attributes, "height")}};
 }
 
 std::string CCFFTextAreaWriter::getAnnotationId()
@@ -296,7 +296,7 @@ void CCFFImageItemWriter::Release()
 
 bool CCFFImageItemWriter::convertFromNative()
 {
-    return CFFLoggedOperation(*this, "convertFromNative", [this] {
+    return OXMRaiseLogged(*this, "convertFromNative", [this] {
         CCFFWriterFactory& factory = CCFFWriterFactory::current();
         const std::string id = documentOf(*this).assignAnnotationId();
         const std::string path = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(m_imagePath), "./");
@@ -315,7 +315,7 @@ bool CCFFImageItemWriter::generate()
     makeAttrTree(tree,
         {{"id", ""}, {"x", ""}, {"y", ""}, {"width", ""}, {"height", ""}, {"xlink:href", ""}, {"transform", ""}},
         m_attrMap, false);
-    m_ptree = std::move(tree);
+    m_ptree.swap(tree);
     return true;
 }
 
@@ -326,7 +326,7 @@ void CCFFImageItemWriter::updateImageAttrs()
 
 std::string CCFFImageItemWriter::getAnnotationId() const
 {
-    return CFFAttrValue(m_attrMap, "id");
+    return OXMAttrValue(m_attrMap, "id");
 }
 
 // Link
@@ -393,7 +393,7 @@ bool CCFFLinkWriter::generate()
             appendChild(tree, *m_imageItem);
         }
         m_elementName = "svg:a";
-        m_ptree = std::move(tree);
+        m_ptree.swap(tree);
         return true;
     });
 }

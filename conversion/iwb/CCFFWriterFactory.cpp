@@ -2,13 +2,19 @@
 
 #include <stdexcept>
 
+#include <boost/filesystem/operations.hpp>
+
 #include "conversion/engine/CBGImageCreators.h"
+#include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLPage.h"
+#include "conversion/framework/OXMFileUtility.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMStringUtility.h"
 #include "conversion/iwb/CCFFDocumentWriter.h"
 #include "conversion/iwb/CCFFShapeWriters.h"
 #include "conversion/iwb/CCFFTextWriters.h"
+#include "conversion/iwb/CFFWriterTools.h"
 
 namespace {
 
@@ -154,11 +160,25 @@ std::shared_ptr<CCFFImageItemWriter> CCFFWriterFactory::createImage()
 
 bool CCFFWriterFactory::needsBGImage(const OXMAttrMap& pageAttributes)
 {
-    const auto nonEmpty = [&](const char* key) {
+    const auto value = [&](const char* key) {
         const auto found = pageAttributes.find(key);
-        return found != pageAttributes.end() && !found->second.empty();
+        return found == pageAttributes.end() ? std::string() : found->second;
     };
-    return nonEmpty("bg-image") || nonEmpty("bg-type");
+    return !nativeBGPicture(value("bg-image")).empty() || !value("bg-type").empty();
+}
+
+std::string CCFFWriterFactory::nativeBGPicture(const std::string& reference) const
+{
+    const std::string picture = erasePrefixString(CFFWriterTools::convertPathStringFromZAM(reference), "./");
+    if (picture.empty() || m_converter == nullptr) {
+        return {};
+    }
+    const auto file = confinedJoin(m_converter->getWriteSrcPath(), picture);
+    boost::system::error_code error;
+    if (!file || boost::filesystem::symlink_status(*file, error).type() != boost::filesystem::regular_file) {
+        return {};
+    }
+    return picture;
 }
 
 void CCFFWriterFactory::requestBGLineupImages(CFileCreatorDelegate* writer, const std::string& name,

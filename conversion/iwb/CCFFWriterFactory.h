@@ -39,8 +39,14 @@ public:
     virtual std::shared_ptr<CCFFBGImageWriter> createBGImage();
     virtual std::shared_ptr<CCFFBGRectWriter> createBGRect();
     virtual std::shared_ptr<CCFFImageItemWriter> createImage();
-    // True when the page background is a picture: "bg-image" or "bg-type" is not empty.
+    // True when the page background is a picture: "bg-image" names a picture of the native folder, or
+    // "bg-type" is not empty.
     virtual bool needsBGImage(const OXMAttrMap& pageAttributes);
+    // The picture that a page's "bg-image" or "bg-image2" names, relative to the native folder (the
+    // converter's write source) with back-slashes turned into slashes and a leading "./" removed; empty
+    // when the reference is empty or names no regular file inside that folder, as after a picture that was
+    // refused when the document was opened. A background without its picture is written without it.
+    std::string nativeBGPicture(const std::string& reference) const;
 
     // Queue the background pictures of a page, named after the request and reported to the writer.
     void requestBGLineupImages(CFileCreatorDelegate* writer, const std::string& name, const OXMAttrMap& params,

@@ -6,6 +6,8 @@
 
 #include <boost/filesystem/fstream.hpp>
 
+#include "conversion/framework/OXMStringUtility.h"
+
 namespace pt = boost::property_tree;
 
 namespace {
@@ -107,66 +109,6 @@ void writeElement(std::string& out, const std::string& name, const pt::ptree& el
     out += "</" + name + '>';
 }
 
-void appendUTF8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// The character data of escaped text; nothing when it holds a reference that is not well formed.
-bool decodeText(const std::string& text, std::string& decoded)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
-            decoded += text[i];
-            continue;
-        }
-        const std::size_t end = text.find(';', i);
-        if (end == std::string::npos) {
-            return false;
-        }
-        const std::string entity = text.substr(i + 1, end - i - 1);
-        if (entity == "lt") {
-            decoded += '<';
-        } else if (entity == "gt") {
-            decoded += '>';
-        } else if (entity == "amp") {
-            decoded += '&';
-        } else if (entity == "quot") {
-            decoded += '"';
-        } else if (entity == "apos") {
-            decoded += '\'';
-        } else if (entity.size() > 1 && entity[0] == '#') {
-            const bool hex = entity[1] == 'x';
-            const char* first = entity.data() + (hex ? 2 : 1);
-            const char* last = entity.data() + entity.size();
-            std::uint32_t code = 0;
-            const auto [ptr, ec] = std::from_chars(first, last, code, hex ? 16 : 10);
-            if (ec != std::errc() || ptr != last || first == last || code > 0x10FFFF) {
-                return false;
-            }
-            appendUTF8(decoded, code);
-        } else {
-            return false;
-        }
-        i = end;
-    }
-    return true;
-}
-
 // Copies from position up to and including the terminator (the rest of the text when it is missing).
 std::size_t copyThrough(const std::string& xml, std::size_t position, const std::string& terminator, std::string& out)
 {
@@ -253,7 +195,8 @@ std::string CFFReplaceCDATAElements(const std::string& xml)
             const std::size_t end = xml.find(close, start);
             std::string decoded;
             const std::string content = end == std::string::npos ? std::string() : xml.substr(start, end - start);
-            if (end != std::string::npos && content.find('<') == std::string::npos && decodeText(content, decoded)) {
+            if (end != std::string::npos && content.find('<') == std::string::npos &&
+                OXMDecodeXMLText(content, decoded)) {
                 out += cdataSections(decoded);
                 position = end + close.size();
             } else {

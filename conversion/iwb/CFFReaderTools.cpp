@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <locale>
 #include <numbers>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +15,7 @@
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMRectUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
 
 namespace pt = boost::property_tree;
 
@@ -88,64 +87,6 @@ std::pair<double, double> transformShift(const std::string& transform, double x,
     newX += t["tx"];
     newY += t["ty"];
     return {newX - centreX, newY - centreY};
-}
-
-// Skips from position to just past the terminator; the end of the text when it is missing.
-std::size_t skipPast(const std::string& text, std::size_t position, const char* terminator)
-{
-    const auto found = text.find(terminator, position);
-    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(terminator);
-}
-
-// Deepest element nesting of the XML text, found without building a tree (so that a hostile file cannot
-// exhaust the stack of the recursive parser). Malformed text is left to the parser.
-void checkNestingDepth(const std::string& text)
-{
-    std::size_t depth = 0;
-    std::size_t position = 0;
-    while ((position = text.find('<', position)) != std::string::npos) {
-        if (text.compare(position, 4, "<!--") == 0) {
-            position = skipPast(text, position + 4, "-->");
-        } else if (text.compare(position, 9, "<![CDATA[") == 0) {
-            position = skipPast(text, position + 9, "]]>");
-        } else if (text.compare(position, 2, "<?") == 0) {
-            position = skipPast(text, position + 2, "?>");
-        } else if (text.compare(position, 2, "<!") == 0) {
-            std::size_t brackets = 0;
-            for (position += 2; position < text.size(); ++position) {
-                const char c = text[position];
-                if (c == '[') {
-                    ++brackets;
-                } else if (c == ']' && brackets > 0) {
-                    --brackets;
-                } else if (c == '>' && brackets == 0) {
-                    break;
-                }
-            }
-            ++position;
-        } else if (text.compare(position, 2, "</") == 0) {
-            depth = depth > 0 ? depth - 1 : 0;
-            position = skipPast(text, position + 2, ">");
-        } else {
-            char quote = 0;
-            bool selfClosing = false;
-            for (++position; position < text.size(); ++position) {
-                const char c = text[position];
-                if (quote != 0) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    selfClosing = text[position - 1] == '/';
-                    break;
-                }
-            }
-            ++position;
-            if (!selfClosing && ++depth > kCFFMaximumXMLDepth) {
-                throw std::runtime_error("xml nesting too deep");
-            }
-        }
-    }
 }
 
 } // namespace
@@ -325,9 +266,9 @@ bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const s
 
 void CFFReadContentXML(std::istream& stream, pt::ptree& tree)
 {
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    checkNestingDepth(text);
-    std::istringstream input(text);
-    input.imbue(std::locale::classic());
-    pt::read_xml(input, tree, pt::xml_parser::no_concat_text);
+    // One streamed pass checks the text (nesting included, so that a hostile file cannot exhaust the stack of
+    // the recursive reader); the reader then takes the same stream.
+    OXMCheckWellFormedXML(stream, kCFFMaximumXMLDepth);
+    stream.imbue(std::locale::classic());
+    pt::read_xml(stream, tree, pt::xml_parser::no_concat_text);
 }

@@ -70,6 +70,7 @@ inline constexpr std::size_t kCFFMaximumXMLDepth = 256;
 inline constexpr std::size_t kCFFMaximumSpanDepth = 32;
 
 // Reads an IWB "content.xml" into a property tree, keeping every text piece as an "<xmltext>" child so that
-// text and child elements keep their document order. Raises the property-tree library's parse error, and
-// std::runtime_error("xml nesting too deep") for element nesting beyond kCFFMaximumXMLDepth.
+// text and child elements keep their document order. Raises the errors of OXMCheckWellFormedXML (among
+// them "xml nesting too deep" for element nesting beyond kCFFMaximumXMLDepth) before anything is read
+// into the tree, then the property-tree library's parse error.
 void CFFReadContentXML(std::istream& stream, boost::property_tree::ptree& tree);

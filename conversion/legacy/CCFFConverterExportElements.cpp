@@ -446,10 +446,7 @@ bool CCFFConverter::makeSvgLinkTextAreaPtree(ptree& out, const std::string& x, c
 bool CCFFConverter::convertToCFFTextSpan(const std::vector<OXMAttrMap>& runs, ptree& textArea)
 {
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const auto value = [&](const char* key) {
-            const auto found = runs[i].find(key);
-            return found == runs[i].end() ? std::string() : found->second;
-        };
+        const auto value = [&](const char* key) { return OXMAttrValue(runs[i], key); };
         const std::string text = value("CDATA");
         if (text.empty()) {
             continue;

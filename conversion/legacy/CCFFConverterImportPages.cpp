@@ -8,10 +8,10 @@
 #include <stdexcept>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 
 #include "conversion/engine/COXMTools.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
@@ -63,7 +63,7 @@ bool CCFFConverter::parserForElementIwb(const ptree& document)
         }
         for (const char* name : {"version", "xmlns:svg"}) {
             if (getAttribute(*attributes, name).empty()) {
-                throw std::runtime_error((boost::format("%s%s") % name % " not exists.").str());
+                throw std::runtime_error(OXMFormat("%s%s", name, " not exists."));
             }
         }
         return true;

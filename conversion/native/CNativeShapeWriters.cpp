@@ -36,7 +36,7 @@ bool CNativeShapeWriter::writeElement(CXMLShape* reader, const Layout& layout)
         }
         boost::property_tree::ptree element;
         makeAttrTree(element, list, values, false);
-        m_ptree = std::move(element);
+        m_ptree.swap(element);
         return true;
     } catch (const std::exception& error) {
         OXMLogException(OXMLogName(*this, "readerToWriter"), error);

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <utility>
 
-#include <boost/format.hpp>
-
 #include "conversion/engine/COXMTools.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/native/CNativeNumberCheck.h"
 #include "conversion/native/CNativeShapeWriters.h"
 
 namespace pt = boost::property_tree;
@@ -88,6 +88,10 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
     const std::string name = OXMLogName(*this, "createShape");
     try {
         const std::string& elementName = reader->m_elementName;
+        if (const auto refused = CNativeRefusedNumber(elementName, reader->getMergeParam())) {
+            OXMLogInfo(OXMFormat("%1% refused %2%:%3%", name, elementName, *refused));
+            return true;
+        }
         if (elementName == kGroupName) {
             auto group = std::make_shared<CNativeGroupWriter>();
             group->m_parentPage = page;
@@ -123,7 +127,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
                 return true;
             }
         }
-        OXMLogInfo((boost::format("%1% unknown type:%2%") % name % elementName).str());
+        OXMLogInfo(OXMFormat("%1% unknown type:%2%", name, elementName));
         return true;
     } catch (const std::exception& error) {
         OXMLogException(name, error);
@@ -139,6 +143,9 @@ bool CNativeDocumentWriter::readerToWriter(CXMLDocument* reader)
 {
     return loggedWrite(*this, [&] {
         const OXMAttrMap values = reader->getMergeParam();
+        if (const auto refused = CNativeRefusedPageSize(values)) {
+            throw std::runtime_error("page size error:" + *refused);
+        }
         const OXMAttrList list = {
             {"version", "1.0"},
             {"xmlns:zam", "http://www.w3.org/2001/XMLSchema-instance"},
@@ -157,7 +164,7 @@ bool CNativeDocumentWriter::readerToWriter(CXMLDocument* reader)
         }
         pt::ptree document;
         document.push_back(pt::ptree::value_type("zam", root));
-        m_ptree = std::move(document);
+        m_ptree.swap(document);
         return true;
     });
 }

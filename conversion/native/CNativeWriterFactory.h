@@ -9,7 +9,8 @@
 
 // Writer family of the native "content.xml": turns a reader tree that carries native element names and
 // attributes into the element tree of the root "zam", its "zam:page" elements, "zam:g" groups and the
-// drawing elements. Values are copied as text; nothing is parsed, no file is touched.
+// drawing elements. Values are copied as text, no file is touched; only the numbers are checked
+// (CNativeNumberCheck.h).
 class CNativeWriterFactory : public CXMLWriterFactory {
 public:
     CNativeWriterFactory() = default;
@@ -18,12 +19,13 @@ public:
     std::unique_ptr<CXMLDocument> createDocument() override;
     std::shared_ptr<CXMLPage> createPage() override;
     // The writer of a drawing element or of a group with all its members ("group cast error" for a
-    // "zam:g" reader that is no group). Any other name is logged and skipped: true with the shape empty.
+    // "zam:g" reader that is no group). Any other name, and an element or group whose numbers are not
+    // finite or not in the native ranges, is logged and skipped: true with the shape empty.
     bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
 };
 
 // Builds the root "zam" (m_ptree holds the whole file tree) from the reader document's attributes and the
-// page writers.
+// page writers; "page size error:<attribute>" for a page size that is not from 1 to 32767.
 class CNativeDocumentWriter : public CXMLDocument {
 public:
     CNativeDocumentWriter() = default;

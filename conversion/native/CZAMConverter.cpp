@@ -3,13 +3,18 @@
 #include <array>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
+#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
+#include <boost/property_tree/exceptions.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/OXMFileUtility.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 
@@ -18,7 +23,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kAttributes = "<xmlattr>";
 const char* const kDataFolder = "data";
 const char* const kContentFile = "content.xml";
 
@@ -31,7 +35,7 @@ constexpr std::array<std::string_view, 5> kLineStyleAttributes = {
     "stroke-linejoin",
 };
 
-bool isLineStyleAttribute(const std::string& name)
+bool isLineStyleAttribute(std::string_view name)
 {
     for (const auto lineStyle : kLineStyleAttributes) {
         if (name == lineStyle) {
@@ -41,40 +45,198 @@ bool isLineStyleAttribute(const std::string& name)
     return false;
 }
 
-// Appends an attribute to the element, after the ones it has; a repeated name is kept as it stands.
-void appendAttribute(pt::ptree& element, const std::string& name, const pt::ptree& value)
+// The text the property-tree library's XML writer gives an attribute value: the five markup characters as
+// entities, and a value of blanks only with its first blank as a character reference.
+void appendEncoded(std::string& out, std::string_view value)
 {
-    auto attributes = element.find(kAttributes);
-    pt::ptree* target = nullptr;
-    if (attributes == element.not_found()) {
-        target = &element.push_back(pt::ptree::value_type(kAttributes, pt::ptree()))->second;
-    } else {
-        target = &attributes->second;
+    if (!value.empty() && value.find_first_not_of(' ') == std::string_view::npos) {
+        out += "&#32;";
+        out.append(value.size() - 1, ' ');
+        return;
     }
-    target->push_back(pt::ptree::value_type(name, value));
-}
-
-// Walks the children of a root, page or group in document order: each attribute goes to onAttribute, every
-// other child to onChild. Answers false when onChild answered false for a child (the walk goes on).
-template <typename OnAttribute, typename OnChild>
-bool walkChildren(const pt::ptree& source, OnAttribute onAttribute, OnChild onChild)
-{
-    bool result = true;
-    for (const auto& [childName, child] : source) {
-        if (childName == kAttributes) {
-            for (const auto& [attributeName, value] : child) {
-                onAttribute(attributeName, value);
-            }
-        } else if (!onChild(childName, child)) {
-            result = false;
+    for (const char c : value) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c; break;
         }
     }
-    return result;
+}
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEncoded(out, value);
+    out += '"';
+}
+
+void appendStartTag(std::string& out, std::string_view name)
+{
+    out += '<';
+    out += name;
 }
 
 } // namespace
 
+// Hears the native "content.xml" and writes the archive's one as it goes. The text of the page under
+// construction stays in memory until the page ends, so that a page or group that cannot be carried over is
+// taken back whole; finished pages go to the file.
+class CZAMConverter::ArchiveContentFilter : public OXMXMLListener {
+public:
+    ArchiveContentFilter(CZAMConverter& converter, std::ostream& file) : m_converter(converter), m_file(file)
+    {
+        m_out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    }
+
+    void startElement(std::string_view name, const Attributes& attributes) override
+    {
+        if (m_open.empty()) {
+            // The document's root must be "zam", as the property tree's lookup of "zam" asks.
+            if (name != "zam") {
+                throw pt::ptree_bad_path("No such node", pt::ptree::path_type("zam"));
+            }
+            m_converter.parserForElementZam(attributes, m_out);
+            m_open.push_back(Open {Kind::Root, 0, false});
+            return;
+        }
+        Open& parent = m_open.back();
+        if (parent.kind == Kind::Root && name == "zam:page") {
+            const Open page = beginChild(parent);
+            m_converter.parserForElementZamPage(attributes, m_out);
+            m_open.push_back(page);
+            m_open.back().kind = Kind::Page;
+            return;
+        }
+        if (parent.kind != Kind::Page && parent.kind != Kind::Group) {
+            m_open.push_back(Open {Kind::Skipped, 0, false});
+            return;
+        }
+        Open child = beginChild(parent);
+        const std::size_t written = m_out.size();
+        const bool built = m_converter.convertElements(name, attributes, m_out);
+        if (!built || m_out.size() == written) {
+            // Left out: a link or video, or an element that could not be carried over.
+            takeBack(child);
+            if (!built) {
+                m_open.back().ok = false;
+            }
+            m_open.push_back(Open {Kind::Skipped, 0, false});
+            return;
+        }
+        child.kind = name == "zam:g" ? Kind::Group : Kind::Skipped;
+        m_open.push_back(child);
+    }
+
+    void endElement(std::string_view name) override
+    {
+        const Open element = m_open.back();
+        m_open.pop_back();
+        switch (element.kind) {
+        case Kind::Root:
+            closeElement(element, name);
+            flush();
+            break;
+        case Kind::Page:
+        case Kind::Group:
+            if (element.ok) {
+                closeElement(element, name);
+            } else {
+                // A page or group with a member that could not be carried over is left out whole.
+                takeBack(element);
+                m_open.back().ok = false;
+                if (element.kind == Kind::Page) {
+                    m_result = false;
+                }
+            }
+            if (element.kind == Kind::Page) {
+                flush();
+            }
+            break;
+        case Kind::Skipped: break;
+        }
+    }
+
+    void comment() override
+    {
+        // A comment among a page's or group's children stays as an empty comment.
+        if (m_open.empty() || (m_open.back().kind != Kind::Page && m_open.back().kind != Kind::Group)) {
+            return;
+        }
+        beginChild(m_open.back());
+        m_out += "<!---->";
+    }
+
+    // The text not yet in the file goes there.
+    void finish() { flush(); }
+    // False when a page was left out.
+    bool result() const { return m_result; }
+
+private:
+    enum class Kind { Root, Page, Group, Skipped };
+    // An element of the source being read. For one that is written: where its text begins (before the
+    // parent's ">" when the element brought it), whether its own ">" was written, and whether the parent's
+    // ">" was there before it.
+    struct Open {
+        Kind kind;
+        std::size_t restore;
+        bool opened;
+        bool parentOpened = false;
+        bool ok = true;
+    };
+
+    // A child of the parent begins: the parent's start tag is closed with ">" when it is not yet.
+    Open beginChild(Open& parent)
+    {
+        Open child {Kind::Skipped, m_out.size(), false, parent.opened};
+        if (!parent.opened) {
+            m_out += '>';
+            parent.opened = true;
+        }
+        return child;
+    }
+
+    // Takes back the text of a child that is left out, and the parent's ">" when the child brought it.
+    void takeBack(const Open& child)
+    {
+        m_out.resize(child.restore);
+        m_open.back().opened = child.parentOpened;
+    }
+
+    void closeElement(const Open& element, std::string_view name)
+    {
+        if (!element.opened) {
+            m_out += "/>";
+            return;
+        }
+        m_out += "</";
+        m_out += name;
+        m_out += '>';
+    }
+
+    void flush()
+    {
+        m_file.write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
+        // What was written cannot be taken back: later children begin after it.
+        m_out.clear();
+    }
+
+    CZAMConverter& m_converter;
+    std::ostream& m_file;
+    std::string m_out;
+    std::vector<Open> m_open;
+    bool m_result = true;
+};
+
 CZAMConverter::CZAMConverter()
+    : m_convertElementsName(OXMLogName(*this, "convertElements")),
+      m_copyGroupElementName(OXMLogName(*this, "copyGroupElement")),
+      m_copyElementName(OXMLogName(*this, "copyElement")),
+      m_copyImageElementName(OXMLogName(*this, "copyImageElement"))
 {
     OXMLogInfo(OXMLogName(*this, "CZAMConverter"));
 }
@@ -96,17 +258,19 @@ bool CZAMConverter::unzip()
         fs::create_directories(destination);
         const fs::path source = getReadSrcPath();
         if (source.extension() != ".zam") {
-            throw std::runtime_error((boost::format("invalid file extension:%1%") % source.string()).str());
+            throw std::runtime_error(OXMFormat("invalid file extension:%1%", source.string()));
         }
         const int result = Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr);
         if (result != 0) {
-            throw std::runtime_error((boost::format("Unzip() returns invalid %1%") % result).str());
+            throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
         const fs::path content = destination / kDataFolder / kContentFile;
         boost::system::error_code ignored;
         if (!fs::exists(fs::symlink_status(content, ignored))) {
-            throw std::runtime_error((boost::format("file not exists:%1%") % content.string()).str());
+            throw std::runtime_error(OXMFormat("file not exists:%1%", content.string()));
         }
+        // The archive's content goes to the application's reader as it is: it must be whole XML.
+        OXMCheckXMLFile(content);
         return true;
     });
 }
@@ -143,14 +307,25 @@ bool CZAMConverter::convertFromZAM()
             OXMLogException(OXMLogName(*this, "convertFromZAM"), error);
             return false;
         }
-        pt::ptree source;
-        readXMLFile(getWriteSrcPath() / kContentFile, source);
-        const pt::ptree sourceRoot = source.get_child("zam");
-        pt::ptree root;
-        const bool result = parserForElementZam(sourceRoot, root);
-        pt::ptree document;
-        document.push_back(pt::ptree::value_type("zam", root));
-        writeXMLFile(data / kContentFile, document);
+        const fs::path sourceFile = getWriteSrcPath() / kContentFile;
+        OXMCheckXMLFileSize(sourceFile);
+        fs::ifstream source(sourceFile, std::ios::binary);
+        if (!source) {
+            throw pt::xml_parser::xml_parser_error("cannot open file", sourceFile.string(), 0);
+        }
+        const fs::path targetFile = data / kContentFile;
+        fs::ofstream target(targetFile, std::ios::binary | std::ios::trunc);
+        if (!target) {
+            throw pt::xml_parser::xml_parser_error("cannot open file", targetFile.string(), 0);
+        }
+        ArchiveContentFilter filter(*this, target);
+        OXMParseWellFormedXML(source, filter);
+        filter.finish();
+        target.flush();
+        if (!target) {
+            throw pt::xml_parser::xml_parser_error("write error", targetFile.string(), 0);
+        }
+        const bool result = filter.result();
         return result;
     });
 }
@@ -168,7 +343,7 @@ bool CZAMConverter::zip()
             const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
             const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1);
             if (result != 0) {
-                throw std::runtime_error((boost::format("Zip() returns invalid %1%") % result).str());
+                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
             return true;
         } catch (...) {
@@ -181,124 +356,109 @@ bool CZAMConverter::zip()
 
 // Building the archive's document
 
-bool CZAMConverter::parserForElementZam(const pt::ptree& source, pt::ptree& root)
+bool CZAMConverter::parserForElementZam(const Attributes& attributes, std::string& out)
 {
     const std::string name = OXMLogName(*this, "parserForElementZam");
     return OXMGuardedStep(name, [&] {
-        return walkChildren(
-            source,
-            [&](const std::string& attributeName, const pt::ptree& value) {
-                OXMLogError((boost::format("%1% [Attribute] %2%=%3%") % name % attributeName % value.data()).str());
-                appendAttribute(root, attributeName, value);
-            },
-            [&](const std::string& childName, const pt::ptree& child) {
-                if (childName != "zam:page") {
-                    return true;
-                }
-                pt::ptree page;
-                if (!parserForElementZamPage(child, page)) {
-                    return false;
-                }
-                root.push_back(pt::ptree::value_type(childName, page));
-                return true;
-            });
+        appendStartTag(out, "zam");
+        for (const auto& [attributeName, value] : attributes) {
+            OXMLogError(OXMFormat("%1% [Attribute] %2%=%3%", name, attributeName, value));
+            appendAttribute(out, attributeName, value);
+        }
+        return true;
     });
 }
 
-bool CZAMConverter::parserForElementZamPage(const pt::ptree& source, pt::ptree& page)
+bool CZAMConverter::parserForElementZamPage(const Attributes& attributes, std::string& out)
 {
     return OXMGuardedStep(OXMLogName(*this, "parserForElementZamPage"), [&] {
-        return copyContents(source, page, [&](const std::string& attributeName, const pt::ptree& value) {
-            appendAttribute(page, attributeName, value);
+        appendStartTag(out, "zam:page");
+        for (const auto& [attributeName, value] : attributes) {
+            appendAttribute(out, attributeName, value);
             if (attributeName == "bg-image" || attributeName == "bg-image2") {
                 // A picture that is missing or lies outside the native folder is not packed; the reference
                 // stays as it was.
-                copyReferencedImage(value.data());
+                copyReferencedImage(value);
             }
-        });
+        }
+        return true;
     });
 }
 
-bool CZAMConverter::convertElements(const std::string& elementName, const pt::ptree& source, pt::ptree& parent)
+bool CZAMConverter::convertElements(std::string_view elementName, const Attributes& attributes, std::string& out)
 {
-    return OXMGuardedStep(OXMLogName(*this, "convertElements"), [&] {
-        pt::ptree element;
-        bool built = true;
+    return OXMGuardedStep(m_convertElementsName, [&] {
         if (elementName == "zam:g") {
-            built = copyGroupElement(source, element);
-        } else if (elementName == "zam:polyline" || elementName == "zam:rectangle" || elementName == "zam:ellipse" ||
+            return copyGroupElement(attributes, out);
+        }
+        if (elementName == "zam:polyline" || elementName == "zam:rectangle" || elementName == "zam:ellipse" ||
             elementName == "zam:line" || elementName == "zam:triangle" || elementName == "zam:text") {
-            built = copyElement(source, element);
-        } else if (elementName == "zam:image") {
-            built = copyImageElement(source, element);
-        } else if (elementName == "zam:link" || elementName == "zam:video") {
+            return copyElement(elementName, attributes, out);
+        }
+        if (elementName == "zam:image") {
+            return copyImageElement(attributes, out);
+        }
+        if (elementName == "zam:link" || elementName == "zam:video") {
             return true;
         }
-        if (!built) {
-            return false;
-        }
-        parent.push_back(pt::ptree::value_type(elementName, element));
+        // Any other name stays as an empty element.
+        appendStartTag(out, elementName);
+        out += "/>";
         return true;
     });
 }
 
-bool CZAMConverter::copyGroupElement(const pt::ptree& source, pt::ptree& group)
+bool CZAMConverter::copyGroupElement(const Attributes& attributes, std::string& out)
 {
-    return OXMGuardedStep(OXMLogName(*this, "copyGroupElement"), [&] {
-        return copyContents(source, group, [&](const std::string& attributeName, const pt::ptree& value) {
+    return OXMGuardedStep(m_copyGroupElementName, [&] {
+        appendStartTag(out, "zam:g");
+        for (const auto& [attributeName, value] : attributes) {
             if (!isLineStyleAttribute(attributeName)) {
-                appendAttribute(group, attributeName, value);
-            }
-        });
-    });
-}
-
-bool CZAMConverter::copyContents(const pt::ptree& source, pt::ptree& target, const AttributeHandler& onAttribute)
-{
-    return walkChildren(source, onAttribute, [&](const std::string& childName, const pt::ptree& child) {
-        return convertElements(childName, child, target);
-    });
-}
-
-bool CZAMConverter::copyElement(const pt::ptree& source, pt::ptree& element)
-{
-    return OXMGuardedStep(OXMLogName(*this, "copyElement"), [&] {
-        pt::ptree collected;
-        if (const auto attributes = findAttribute(source)) {
-            for (const auto& [attributeName, value] : *attributes) {
-                if (!isLineStyleAttribute(attributeName)) {
-                    appendAttribute(collected, attributeName, value);
-                }
+                appendAttribute(out, attributeName, value);
             }
         }
-        element = std::move(collected);
         return true;
     });
 }
 
-bool CZAMConverter::copyImageElement(const pt::ptree& source, pt::ptree& element)
+bool CZAMConverter::copyElement(std::string_view elementName, const Attributes& attributes, std::string& out)
 {
-    return OXMGuardedStep(OXMLogName(*this, "copyImageElement"), [&] {
-        bool result = true;
-        pt::ptree collected;
-        if (const auto attributes = findAttribute(source)) {
-            for (const auto& [attributeName, value] : *attributes) {
-                appendAttribute(collected, attributeName, value);
-                if (attributeName == "image" && !copyReferencedImage(value.data())) {
-                    result = false;
-                }
+    return OXMGuardedStep(m_copyElementName, [&] {
+        appendStartTag(out, elementName);
+        for (const auto& [attributeName, value] : attributes) {
+            if (!isLineStyleAttribute(attributeName)) {
+                appendAttribute(out, attributeName, value);
             }
         }
-        if (result) {
-            element = std::move(collected);
-        }
-        return result;
+        out += "/>";
+        return true;
     });
 }
 
-bool CZAMConverter::copyReferencedImage(const std::string& reference)
+bool CZAMConverter::copyImageElement(const Attributes& attributes, std::string& out)
 {
-    return copyImageFromZAM(erasePrefixString(reference, "./"));
+    const std::size_t start = out.size();
+    const bool result = OXMGuardedStep(m_copyImageElementName, [&] {
+        bool copied = true;
+        appendStartTag(out, "zam:image");
+        for (const auto& [attributeName, value] : attributes) {
+            appendAttribute(out, attributeName, value);
+            if (attributeName == "image" && !copyReferencedImage(value)) {
+                copied = false;
+            }
+        }
+        out += "/>";
+        return copied;
+    });
+    if (!result) {
+        out.resize(start);
+    }
+    return result;
+}
+
+bool CZAMConverter::copyReferencedImage(std::string_view reference)
+{
+    return copyImageFromZAM(erasePrefixString(std::string(reference), "./"));
 }
 
 void CZAMRegisterConverter()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
-
-#include <boost/property_tree/ptree.hpp>
+#include <string_view>
 
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/framework/OXMXMLCheck.h"
 
 // Converter of the ".zam" archive: a zip file whose folder "data" holds a native document folder.
 // Opening unpacks the archive (no password) and hands its "data" folder on as the native folder. Saving
@@ -26,25 +25,33 @@ public:
     bool convertFromZAM() override;
     bool zip() override;
 
-    // Builds the archive's root from the native root: its attributes, then the pages. False when a page
-    // could not be carried over completely (it is then left out).
-    bool parserForElementZam(const ptree& source, ptree& root);
-    // Builds one page: its attributes (copying the background pictures), then its elements.
-    bool parserForElementZamPage(const ptree& source, ptree& page);
-    // Converts one child of a page or group and appends it to the parent; links and videos append nothing.
-    bool convertElements(const std::string& name, const ptree& source, ptree& parent);
-    bool copyGroupElement(const ptree& source, ptree& group);
-    bool copyElement(const ptree& source, ptree& element);
-    bool copyImageElement(const ptree& source, ptree& element);
+    // The archive's "content.xml" is built in one pass over the native one, element by element as the parser
+    // meets them, without a tree: each operation below writes the text of what it builds into `out`. A page
+    // or group start tag is left open ("<zam:page a=\"b\"") for its children; elements that cannot hold
+    // children are written whole.
+    using Attributes = OXMXMLListener::Attributes;
+    // The root's start tag with all its attributes.
+    bool parserForElementZam(const Attributes& attributes, std::string& out);
+    // A page's start tag with all its attributes; its background pictures are copied.
+    bool parserForElementZamPage(const Attributes& attributes, std::string& out);
+    // One child of a page or group: a group's open start tag, another element whole, nothing for links and
+    // videos, an empty element for other names. False (and nothing written) when it cannot be carried over.
+    bool convertElements(std::string_view name, const Attributes& attributes, std::string& out);
+    bool copyGroupElement(const Attributes& attributes, std::string& out);
+    bool copyElement(std::string_view name, const Attributes& attributes, std::string& out);
+    bool copyImageElement(const Attributes& attributes, std::string& out);
 
 private:
-    using AttributeHandler = std::function<void(const std::string& name, const ptree& value)>;
+    class ArchiveContentFilter;
 
-    // Hands each attribute of a page or group to the handler and converts its other children into the target;
-    // false when a child could not be carried over.
-    bool copyContents(const ptree& source, ptree& target, const AttributeHandler& onAttribute);
     // Copies a picture that an attribute of the native folder names into the archive's "data" folder.
-    bool copyReferencedImage(const std::string& reference);
+    bool copyReferencedImage(std::string_view reference);
+
+    // The names of the operations in the log, made once.
+    std::string m_convertElementsName;
+    std::string m_copyGroupElementName;
+    std::string m_copyElementName;
+    std::string m_copyImageElementName;
 };
 
 // Registers CZAMConverter as the engine's converter of the extension ".zam"; called once at start-up.

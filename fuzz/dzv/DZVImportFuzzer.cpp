@@ -2,7 +2,8 @@
 // any other input holds page texts separated by lines "--page--", which are packed into a package with a
 // small picture beside them, so that mutations reach the page readers instead of failing the zip checks.
 // Each package is imported without and with a password into a working folder inside a sandbox; anything
-// that appears in the sandbox outside the native folder is an escape and aborts the run.
+// that appears in the sandbox outside the native folder is an escape or a leftover and aborts the run, as
+// does a number of the written native "content.xml" that is not finite.
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/COXMToolsInterface.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "fuzz/common/NativeNumbers.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         converter.setReadDstPath((sandbox() / "work" / "data").string());
         converter.setReadSrcPassword(password);
         try {
-            converter.readProcess();
+            if (converter.readProcess()) {
+                boost::property_tree::ptree content;
+                readXMLFile((sandbox() / "work" / "data" / "content.xml").string(), content);
+                fuzzcheck::abortOnNonFiniteNativeNumber(content);
+            }
         } catch (const std::exception&) {
             // A refused package is an expected outcome.
         }

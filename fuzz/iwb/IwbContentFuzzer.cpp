@@ -1,7 +1,8 @@
-// libFuzzer target of the IWB import's reading: every input is taken as an IWB "content.xml", parsed with
-// the IWB reader factory into the document tree and converted to native attributes, as an import does
-// before any file is copied or written. Errors must end as exceptions; crashes, leaks and undefined
-// behaviour are findings.
+// libFuzzer target of the IWB import's reading: every input is taken as an IWB "content.xml", checked and
+// parsed with the IWB reader factory into the document tree, converted to native attributes and built into
+// the native tree by the native writers, as an import does before any file is copied or written. Errors must
+// end as exceptions; crashes, leaks, undefined behaviour and a number of the native tree that is not finite
+// are findings.
 
 #include <cstdint>
 #include <exception>
@@ -16,6 +17,8 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/native/CNativeWriterFactory.h"
+#include "fuzz/common/NativeNumbers.h"
 
 namespace {
 
@@ -41,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
         CFFReadContentXML(stream, tree);
         std::unique_ptr<CXMLDocument> document = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
-        document->convertToNative();
+        if (document->convertToNative()) {
+            CNativeWriterFactory writers;
+            writers.m_converter = &converter;
+            const std::unique_ptr<CXMLDocument> native = writers.createDocumentWriter(document.get());
+            fuzzcheck::abortOnNonFiniteNativeNumber(native->m_ptree);
+        }
     } catch (const std::exception&) {
         // A refused document is an expected outcome.
     }

@@ -1,6 +1,6 @@
 // libFuzzer target of Unzip: every input is extracted twice (without and with a password) into a
 // destination inside a sandbox folder; anything that appears in the sandbox outside the destination
-// is an escape and aborts the run.
+// is an escape, and a failed extraction that leaves anything behind is a leftover: both abort the run.
 
 #include "conversion/engine/Zip.h"
 
@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const char* password : {static_cast<const char*>(nullptr), "secret"}) {
         fs::create_directories(box);
-        Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, password, kLimits);
+        const int result = Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, password, kLimits);
         expectOnly(sandbox(), {"input.zip", "box"});
-        expectOnly(box, {"dest"});
+        expectOnly(box, result == 0 ? std::set<std::string> {"dest"} : std::set<std::string> {});
         std::error_code ignored;
         fs::remove_all(destination, ignored);
     }

@@ -246,6 +246,9 @@ FOLIMO_EXPORT int32_t ConvertPDF(uint32_t pageWidth, uint32_t pageHeight, _t_PDC
             status = FOLIMO_OK;
         cairo_destroy(context);
     }
+    // The page is written: the PDF surface keeps a reference to each picture it was given until the document
+    // closes, so the pixels are let go here, one page at a time.
+    cairo_surface_finish(image);
     cairo_surface_destroy(image);
     if (status != FOLIMO_OK)
         return status;

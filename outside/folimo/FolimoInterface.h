@@ -12,6 +12,8 @@
  * their sizes and the offsets callers fill in are checked at compile time.
  */
 
+/* A C interface: C headers, typedefs and (void) parameter lists on purpose. */
+/* NOLINTBEGIN(modernize-deprecated-headers, modernize-use-using, modernize-redundant-void-arg) */
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -187,5 +189,7 @@ static_assert(offsetof(_t_PDFCreateData, fHeight) == 44);
 static_assert(offsetof(_t_PDFCreateData, sResolution) == 48);
 static_assert(sizeof(_t_PDFCreatePrivateData) == 40);
 #endif
+
+/* NOLINTEND(modernize-deprecated-headers, modernize-use-using, modernize-redundant-void-arg) */
 
 #endif /* FOLIMO_INTERFACE_H */

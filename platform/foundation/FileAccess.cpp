@@ -1,13 +1,12 @@
 #include "platform/foundation/FileAccess.h"
 
-#include <atomic>
+#include "base/FileReplacement.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -34,40 +33,10 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
-    // Closes now and answers the errno of a failed close (0 when it succeeded).
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int m_fd;
 };
-
-std::string temporaryNameFor(const std::filesystem::path& target)
-{
-    static std::atomic<unsigned> counter {0};
-    thread_local std::minstd_rand random(std::random_device {}());
-    return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-        "-" + std::to_string(random());
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -97,41 +66,8 @@ std::optional<Bytes> readFileContents(const std::filesystem::path& path, Error* 
 
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Error* error)
 {
-    if (path.filename().empty())
-        return fail(error, EISDIR, "cannot write", path);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = folder / temporaryNameFor(path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(error, errno, "cannot create a file beside", path);
-    }
-    if (fd < 0)
-        return fail(error, EEXIST, "cannot create a file beside", path);
-    Descriptor file(fd);
-
-    int code = 0;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(file.get(), existing.st_mode & 07777) != 0)
-        code = errno;
-    if (code == 0 && (!writeAll(file.get(), bytes.data(), bytes.size()) || ::fsync(file.get()) != 0))
-        code = errno;
-    if (const int closed = file.close(); code == 0)
-        code = closed;
-    if (code == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        code = errno;
-    if (code != 0) {
-        ::unlink(temporary.c_str());
-        return fail(error, code, "cannot write", path);
-    }
-    // Makes the rename itself durable; a failure here leaves a complete file either way.
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0)
-        ::fsync(directory.get());
+    if (const std::error_code failure = base::replaceFile(path, bytes))
+        return fail(error, failure.value(), "cannot write", path);
     return true;
 }
 

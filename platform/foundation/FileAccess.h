@@ -16,10 +16,10 @@ namespace platform {
 // The whole content of the file; none when it cannot be opened or read.
 std::optional<Bytes> readFileContents(const std::filesystem::path& path, Error* error);
 
-// Replaces the file at `path` with `bytes` so that readers see either the old or the new content,
-// never a part: the bytes go to a new file beside it, are flushed to the disk, and the new file is
-// renamed over the old one. A new file gets mode 0666 less the umask; an existing file keeps its
-// mode. The folder must exist. On failure the old file is untouched and no temporary file stays.
+// Replaces the file at `path` with `bytes` through base::replaceFile: readers see either the old or
+// the new content, never a part; a new file gets mode 0666 less the umask, an existing file keeps its
+// mode; a symbolic link has the file it points to replaced. The folder must exist. On failure the old
+// file is untouched and no temporary file stays.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, Error* error);
 
 // An exclusive advisory lock (flock) on a lock file, held for the object's lifetime. Every holder

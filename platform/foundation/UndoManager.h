@@ -63,7 +63,6 @@ public:
     bool undo();
     bool redo();
     bool isUndoing() const { return m_state == State::Undoing; }
-    bool isRedoing() const { return m_state == State::Redoing; }
 
     // The name of the step being built (of the latest step when none is open).
     void setActionName(std::string name);

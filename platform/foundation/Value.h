@@ -66,8 +66,6 @@ public:
     // Bool, integer or real: the kinds that property-list consumers read as numbers.
     bool isNumber() const { return isBool() || isInteger() || isReal(); }
     bool isString() const { return type() == Type::String; }
-    bool isData() const { return type() == Type::Data; }
-    bool isDate() const { return type() == Type::Date; }
     bool isArray() const { return type() == Type::Array; }
     bool isDictionary() const { return type() == Type::Dictionary; }
 

@@ -74,25 +74,6 @@ double distanceSquaredToSegment(Point p, Point a, Point b)
     return ex * ex + ey * ey;
 }
 
-struct Box {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool any = false;
-    void add(Point p)
-    {
-        if (!any) {
-            x0 = x1 = p.x;
-            y0 = y1 = p.y;
-            any = true;
-            return;
-        }
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    Rect rect() const { return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect(); }
-};
-
 } // namespace
 
 BezierPath BezierPath::bezierPathWithRect(const Rect& rect)
@@ -194,7 +175,7 @@ Rect BezierPath::bounds() const
 {
     if (m_boundsCache)
         return *m_boundsCache;
-    Box box;
+    PointBounds box;
     Point current; // a path that starts without a move-to starts at (0, 0)
     Point subpathStart;
     bool started = false;
@@ -240,7 +221,7 @@ Rect BezierPath::bounds() const
 
 Rect BezierPath::controlPointBounds() const
 {
-    Box box;
+    PointBounds box;
     for (const Element& e : m_elements) {
         switch (e.kind) {
         case ElementKind::MoveTo:

@@ -85,18 +85,12 @@ public:
     void setLineWidth(double width) { m_lineWidth = width; }
     LineCap lineCapStyle() const { return m_lineCap; }
     void setLineCapStyle(LineCap cap) { m_lineCap = cap; }
-    LineJoin lineJoinStyle() const { return m_lineJoin; }
     void setLineJoinStyle(LineJoin join) { m_lineJoin = join; }
-    double miterLimit() const { return m_miterLimit; }
     void setMiterLimit(double limit) { m_miterLimit = limit; }
     double flatness() const { return m_flatness; }
-    void setFlatness(double flatness) { m_flatness = flatness; }
-    WindingRule windingRule() const { return m_windingRule; }
     void setWindingRule(WindingRule rule);
     // Dash lengths in points, alternating dash and gap; an odd count repeats once more
     // (one value gives equal dashes and gaps). Empty means solid.
-    const std::vector<double>& lineDash() const { return m_dash; }
-    double lineDashPhase() const { return m_dashPhase; }
     void setLineDash(std::vector<double> pattern, double phase = 0.0);
 
     // Drawing. The Qt path is cached until the path changes.

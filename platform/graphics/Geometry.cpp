@@ -104,6 +104,33 @@ Rect rectWithCorners(Point p, Point q)
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
 }
 
+void PointBounds::add(Point p)
+{
+    if (!m_any) {
+        m_minX = m_maxX = p.x;
+        m_minY = m_maxY = p.y;
+        m_any = true;
+        return;
+    }
+    m_minX = std::min(m_minX, p.x);
+    m_maxX = std::max(m_maxX, p.x);
+    m_minY = std::min(m_minY, p.y);
+    m_maxY = std::max(m_maxY, p.y);
+}
+
+Rect PointBounds::rect() const
+{
+    return m_any ? Rect(m_minX, m_minY, m_maxX - m_minX, m_maxY - m_minY) : Rect();
+}
+
+Rect boundingRectOfPoints(std::span<const Point> points)
+{
+    PointBounds bounds;
+    for (const Point& point : points)
+        bounds.add(point);
+    return bounds.rect();
+}
+
 // --- AffineTransform -------------------------------------------------------------------------
 
 void AffineTransform::translate(double dx, double dy)

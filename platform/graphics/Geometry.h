@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,20 @@ struct Rect {
 
 // The rectangle with corners a and b, whichever order they come in.
 Rect rectWithCorners(Point a, Point b);
+
+// The smallest upright rectangle that holds every point added; the zero rectangle before the first.
+class PointBounds {
+public:
+    void add(Point p);
+    Rect rect() const;
+
+private:
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    bool m_any = false;
+};
+
+// The smallest upright rectangle that holds the points; the zero rectangle for none.
+Rect boundingRectOfPoints(std::span<const Point> points);
 
 // A 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 // translate, rotate and scale act before the existing transform (the new step is applied to a

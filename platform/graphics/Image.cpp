@@ -1,6 +1,6 @@
 #include "platform/graphics/Image.h"
 
-#include "platform/foundation/FileAccess.h"
+#include "base/FileReplacement.h"
 
 #include "platform/graphics/GifEncoder.h"
 
@@ -30,17 +30,12 @@ int errorCodeForErrno(int error)
     }
 }
 
-// Writes the bytes beside the target and renames them into place; 0 or the error code of the
-// first failing step.
+// Replaces the target with the bytes (base::replaceFile); 0 or the error code of the first failing step.
 int writeFileAtomically(const std::filesystem::path& target, const QByteArray& bytes)
 {
-    if (target.filename().empty())
-        return errorCodeForErrno(EISDIR);
-    Error error;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-    if (platform::writeFileAtomically(target, std::span(data, static_cast<std::size_t>(bytes.size())), &error))
-        return 0;
-    return errorCodeForErrno(static_cast<int>(error.code));
+    const std::error_code error = base::replaceFile(target, std::span(data, static_cast<std::size_t>(bytes.size())));
+    return error ? errorCodeForErrno(error.value()) : 0;
 }
 
 } // namespace

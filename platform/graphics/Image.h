@@ -14,9 +14,9 @@ namespace platform {
 
 // A picture: a bitmap (QImage) shown at a size in points. A picture read from a file or bytes is
 // one point per pixel. The writers encode the bitmap (TIFF, JPEG, PNG, BMP or GIF; PNG is never
-// interlaced), record the point size as the file's resolution, and write the file atomically:
-// the data goes to a temporary file beside the target, which is then renamed over it (and
-// removed when anything fails). They return 0 on success, kNoPermissionError (513) when the
+// interlaced), record the point size as the file's resolution, and replace the file atomically
+// (base::replaceFile: a short-named temporary file beside the target is renamed over it, and
+// removed when anything fails; a symbolic link has the file it points to replaced). They return 0 on success, kNoPermissionError (513) when the
 // file system refuses access, kOutOfSpaceError (640) when the disk or quota is full,
 // kVolumeReadOnlyError (642) on a read-only file system, the system's errno for any other file
 // error, and kUnknownError (-20) when the picture cannot be encoded.

@@ -53,10 +53,10 @@ FontEntry fontEntryForName(std::string name)
     const std::size_t dash = name.rfind('-');
     if (dash == std::string::npos || dash == 0)
         return entry;
-    std::string style = name.substr(dash + 1);
+    std::string_view style = std::string_view(name).substr(dash + 1);
     for (std::string_view suffix : {"PSMT", "MT"})
         if (style.size() > suffix.size() && style.ends_with(suffix))
-            style.resize(style.size() - suffix.size());
+            style.remove_suffix(suffix.size());
     static const std::map<std::string_view, std::pair<bool, bool>> kStyles = {
         {"Regular", {false, false}},
         {"Roman", {false, false}},

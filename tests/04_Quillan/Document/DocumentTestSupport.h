@@ -12,7 +12,10 @@
 
 #include "platform/foundation/TestEnvironment.h"
 
+#include <QGuiApplication>
+#ifdef QUILLAN_WIDGET_TESTS
 #include <QApplication>
+#endif
 
 #include <clocale>
 #include <fstream>
@@ -31,8 +34,12 @@ inline void ensureGuiApplication()
     static int argc = 1;
     static char name[] = "quillan_document_tests";
     static char* argv[] = {name, nullptr};
-    // Widgets for the progress window and the save panel.
+#ifdef QUILLAN_WIDGET_TESTS
+    // Widgets for the windows of the document and its controller.
     static QApplication app(argc, argv);
+#else
+    static QGuiApplication app(argc, argv);
+#endif
 }
 
 // The edit-window controller as a recording fake.
@@ -132,6 +139,13 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// The road services of a test: the open alerts shown, by message ID.
+class RecordingAlerts : public ZAMDocumentRoadServices {
+public:
+    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
+    std::vector<std::string> shown;
+};
 
 // A rectangle object filled and outlined in red.
 inline std::shared_ptr<ZAMRectanglePath> filledRectangle(const platform::Rect& bounds)

@@ -21,12 +21,6 @@ const std::string kPage =
     "<g><path d=\"M 0 0 L 10 10\" "
     "style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:1\"/></g></svg>\n";
 
-class RecordingAlerts : public ZAMDocumentRoadServices {
-public:
-    void alertOpenFileError(const std::string& messageID) override { alerts.push_back(messageID); }
-    std::vector<std::string> alerts;
-};
-
 class DocumentControllerRoadTest : public testing::Test {
 protected:
     DocumentControllerRoadTest() { ZAMDocumentRoadServices::setShared(&roadServices); }
@@ -36,7 +30,7 @@ protected:
     // The engine's working folder lies in the temporary folder: one per test, since tests run
     // side by side.
     ScopedEnvironment temporary {"TMPDIR", folder.path().string()};
-    RecordingAlerts roadServices;
+    document_test::RecordingAlerts roadServices;
     document_test::InstalledController editWindow;
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     ZAMDocumentController controller {services, nullptr, nullptr, scratchRecentDocuments()};
@@ -76,7 +70,7 @@ TEST_F(DocumentControllerRoadTest, ProtectedPackageOpensAfterThePromptIsAnswered
     EXPECT_EQ(controller.getPasswordInputCount(), 0);
     EXPECT_EQ(controller.getPassword(), std::nullopt);
     EXPECT_EQ(controller.recentDocumentURLs(), std::vector<fs::path> {file});
-    EXPECT_TRUE(roadServices.alerts.empty());
+    EXPECT_TRUE(roadServices.shown.empty());
 }
 
 TEST_F(DocumentControllerRoadTest, ThreeWrongPasswordsEndWithANewWhiteboardAndNoAlert)
@@ -96,7 +90,7 @@ TEST_F(DocumentControllerRoadTest, ThreeWrongPasswordsEndWithANewWhiteboardAndNo
     EXPECT_TRUE(board->isNewDocument());
     EXPECT_EQ(board->countPages(), 1u);
     EXPECT_EQ(controller.getPasswordInputCount(), 0);
-    EXPECT_TRUE(roadServices.alerts.empty());
+    EXPECT_TRUE(roadServices.shown.empty());
     EXPECT_TRUE(controller.recentDocumentURLs().empty());
 }
 

@@ -1,185 +1,15 @@
-#include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMPageNumberString.h"
-#include "04_Quillan/Document/ZAMPrintServices.h"
-#include "04_Quillan/Document/ZAMPrintingView.h"
+#include "ExportTestSupport.h"
 
-#include "DocumentTestSupport.h"
-#include "outside/folimo/PdfTools.h"
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QImage>
-#include <QPrinter>
-#include <QTimer>
-#include <QWidget>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
-using platform::Image;
-using platform::Point;
-using platform::Rect;
-using platform::Size;
-
-namespace fs = std::filesystem;
+using namespace export_test;
 
 namespace {
-
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
-constexpr QRgb kDesktop = qRgb(0, 0, 200);
-constexpr QRgb kSpotlight = qRgb(0, 160, 0);
-const Size kPage(640, 400);
-
-// Dialog tests need the widget application; the other tests run with whichever exists.
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "quillan_document_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
-Image solid(int width, int height, QRgb colour)
-{
-    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
-    bitmap.fill(colour);
-    return Image(bitmap);
-}
-
-// The capture subsystem and application shell as a fake: fixed pictures and windows.
-class FakePrintServices : public ZAMPrintServices {
-public:
-    Rect targetFrame() const override { return target; }
-    int currentZAMMode() const override { return mode; }
-    bool isFullscreen() const override { return fullscreen; }
-    std::optional<Image> screenCapture(int type) override
-    {
-        return type == kCaptureDesktopWithoutCanvas ? std::optional(solid(64, 40, kDesktop)) : std::nullopt;
-    }
-    std::vector<Image> screenCaptures(int type) override
-    {
-        if (type != kCaptureDesktopWithoutCanvas)
-            return {};
-        return {solid(64, 40, kDesktop)};
-    }
-    std::optional<Image> windowCapture(const ZAMPrintWindow& window) override
-    {
-        auto found = captures.find(window.windowNumber);
-        return found == captures.end() ? std::nullopt : std::optional(found->second);
-    }
-    double windowUppderShadowHeight(const ZAMPrintWindow&) const override { return 42; }
-    std::optional<ZAMPrintWindow> spotlightWindow() const override { return spotlight; }
-    std::optional<ZAMPrintWindow> shadeWindow() const override { return std::nullopt; }
-    std::optional<ZAMPrintWindow> loupeWindow() const override { return std::nullopt; }
-    std::optional<ZAMPrintWindow> cameraLoupeWindow() const override { return std::nullopt; }
-    std::optional<ZAMPrintWindow> cameraWindow() const override { return std::nullopt; }
-    std::optional<Rect> cameraAnnotationWindowRect() const override { return std::nullopt; }
-    void beginPrintPanel() override { ++panelsBegun; }
-    void endPrintPanel() override { ++panelsEnded; }
-
-    Rect target {0, 0, 640, 400};
-    int mode = 1;
-    bool fullscreen = false;
-    std::optional<ZAMPrintWindow> spotlight;
-    std::map<std::intptr_t, Image> captures;
-    int panelsBegun = 0;
-    int panelsEnded = 0;
-};
-
-class RecordingAlerts : public ZAMDocumentRoadServices {
-public:
-    void alertOpenFileError(const std::string& messageID) override { shown.push_back(messageID); }
-    std::vector<std::string> shown;
-};
-
-class RecordingProgress : public ZAMProgressIndicating {
-public:
-    bool isVisible() const override { return true; }
-    void setProgressRate(double rate) override { rates.push_back(rate); }
-    std::vector<double> rates;
-};
-
-std::vector<std::string> folderContents(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool close(QRgb a, QRgb b, int tolerance = 8)
-{
-    return coloursClose(a, b, tolerance);
-}
-
-// How many pixels of the rectangle are dark (the glyphs of a page label).
-int darkPixels(const QImage& picture, const QRect& area)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(picture.pixel(x, y)) < 80)
-                ++count;
-    return count;
-}
-
-// pdfinfo's report of the file: `pages` pages, each `width` x `height` points.
-void expectPdfPages(const fs::path& file, int pages, double width, double height)
-{
-    const auto info = readPdfInfo(file);
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->pages, pages);
-    ASSERT_EQ(info->pageSizes.size(), static_cast<std::size_t>(pages));
-    for (const auto& size : info->pageSizes) {
-        EXPECT_NEAR(size.width, width, 1);
-        EXPECT_NEAR(size.height, height, 1);
-    }
-}
-
-// A three-page whiteboard with a red rectangle at a different place on every page.
-class ZAMDocumentExportTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensureApplication();
-        ZAMPrintServices::setShared(&services);
-        ZAMDocumentRoadServices::setShared(&alerts);
-        document->setDocType(ZAMDocumentTypeWhiteboard);
-        document->setPageSizePageType(0, kPage);
-        document->setProgress(progress);
-        for (int index = 0; index < 3; ++index) {
-            auto page = std::make_shared<ZAMPage>(document.get());
-            page->graphics().push_back(document_test::filledRectangle(rectangleOnPage(index)));
-            document->addPage(page);
-        }
-    }
-    void TearDown() override
-    {
-        ZAMPrintServices::setShared(nullptr);
-        ZAMDocumentRoadServices::setShared(nullptr);
-    }
-
-    static Rect rectangleOnPage(int index) { return Rect(60 + 150 * index, 80, 100, 100); }
-    static QPoint centreOf(const Rect& rect) { return QPoint(int(rect.midX()), int(rect.midY())); }
-
-    std::vector<double> deliveredProgress()
-    {
-        QCoreApplication::processEvents();
-        return progress->rates;
-    }
-
-    FakePrintServices services;
-    RecordingAlerts alerts;
-    std::shared_ptr<RecordingProgress> progress = std::make_shared<RecordingProgress>();
-    std::shared_ptr<ZAMDocument> document = std::make_shared<ZAMDocument>();
-    ScratchFolder folder {"export-test"};
-};
 
 struct PictureCase {
     const char* typeName;
@@ -271,55 +101,38 @@ TEST_F(ZAMDocumentExportTest, ThreePagesMakeAThreePagePDFThroughThePlugIn)
     EXPECT_EQ(deliveredProgress().back(), 1.0);
 }
 
-TEST_F(ZAMDocumentExportTest, PrintingGivesOneLandscapeSheetPerPage)
+TEST_F(ZAMDocumentExportTest, ExportedPagesLeaveNoStrokeOutlinesBehind)
 {
-    const fs::path target = folder.path() / "Printed.pdf";
-    QPrinter& printer = ZAMDocument::printInfo();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(target.string()));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName("Lesson0001");
+    std::vector<std::shared_ptr<ZAMBezierPath>> strokes;
+    for (const auto& page : document->pages()) {
+        auto stroke = std::make_shared<ZAMBezierPath>();
+        stroke->setStrokeWidth(4);
+        stroke->setStrokeColor(platform::Color::colorWithCalibratedRed(0, 0, 1, 1));
+        stroke->beginCreating(Point(20, 300));
+        stroke->dragCreating(Point(120, 340));
+        stroke->endCreating(Point(220, 300));
+        page->graphics().push_back(stroke);
+        strokes.push_back(stroke);
+    }
+    // The first page's stroke was drawn on screen before: its outline stays.
+    QImage screen(640, 400, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        strokes[0]->draw(painter);
+    }
+    ASSERT_TRUE(strokes[0]->hasDrawingCache());
 
-    std::optional<bool> outcome;
-    document->printDocumentWithSettingsShowPrintPanel(false, [&](ZAMDocument& printed, bool success) {
-        EXPECT_EQ(&printed, document.get());
-        outcome = success;
-    });
-    printer.setOutputFileName({});
-    ASSERT_EQ(outcome, std::optional(true));
-    EXPECT_EQ(services.panelsBegun, 1);
-    EXPECT_EQ(services.panelsEnded, 1);
-
-    expectPdfPages(target, 3, 842, 595);
-    // The page fills the printable width; its rectangle shows where the page puts it.
-    ScratchFolder renders {"print-render"};
-    const QImage sheet = renderPdfPage(target, 3, 72, renders.path());
-    ASSERT_FALSE(sheet.isNull());
-    ZAMPrintingView view(Rect(), *document);
-    const Rect printable = view.rectForPage(printer, 3);
-    const Point location = view.locationOfPrintRect(printer, printable);
-    const double scale = std::min(printable.width() / kPage.width, printable.height() / kPage.height);
-    const Rect drawn((printable.width() - kPage.width * scale) / 2 + location.x,
-        (printable.height() - kPage.height * scale) / 2 + location.y, 0, 0);
-    const Rect rectangle = rectangleOnPage(2);
-    const QPoint probe(int(drawn.minX() + rectangle.midX() * scale), int(drawn.minY() + rectangle.midY() * scale));
-    EXPECT_TRUE(close(sheet.pixel(probe), kRed, 12));
-}
-
-TEST_F(ZAMDocumentExportTest, PrintableRectangleUsesTheLargerMarginsAndIsCentred)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(612, 792), QPageSize::Point), QPageLayout::Portrait,
-        QMarginsF(10, 20, 22, 32), QPageLayout::Point));
-    ZAMPrintingView view(Rect(), *document);
-    EXPECT_EQ(view.knowsPageRange(), std::make_pair(1, 3));
-    const Rect printable = view.rectForPage(printer, 1);
-    EXPECT_EQ(printable, Rect(0, 0, 568, 728));
-    EXPECT_EQ(view.frame().size, Size(568, 728));
-    const Point location = view.locationOfPrintRect(printer, printable);
-    EXPECT_DOUBLE_EQ(location.x, 22);
-    EXPECT_DOUBLE_EQ(location.y, 32);
+    const fs::path target = folder.path() / "Lesson0001.pdf";
+    platform::Error error;
+    ASSERT_TRUE(document->writePDFFileToURL(target, &error)) << error.code;
+    ASSERT_TRUE(document->writeImageFileToURLOfType(folder.path() / "Lesson0001.png", "PNG", &error));
+    EXPECT_TRUE(strokes[0]->hasDrawingCache());
+    EXPECT_FALSE(strokes[1]->hasDrawingCache());
+    EXPECT_FALSE(strokes[2]->hasDrawingCache());
+    // The strokes are on the pages all the same.
+    const QImage page = QImage(QString::fromStdString((folder.path() / "Lesson0001-002.png").string()))
+                            .convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(close(page.pixel(120, 338), qRgb(0, 0, 255), 40));
 }
 
 TEST_F(ZAMDocumentExportTest, MissingFolderFailsWithTheErrorAndAlertAndWritesNothing)
@@ -415,24 +228,6 @@ TEST_F(ZAMDocumentExportTest, ToolWindowPlacementScalesToTheWiderPage)
     // An invisible window gives no picture.
     EXPECT_FALSE(
         document->createWindowImageForPrintDrawAtPoint(ZAMPrintWindow {3, Rect(400, 300, 200, 100), false}, &point));
-}
-
-TEST_F(ZAMDocumentExportTest, CancelledPageLayoutKeepsTheSharedSettings)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        GTEST_SKIP() << "the page-layout panel needs the widget application";
-    QPrinter& printer = ZAMDocument::printInfo();
-    const QPageLayout before = printer.pageLayout();
-    QTimer::singleShot(0, [] {
-        if (QWidget* panel = QApplication::activeModalWidget())
-            panel->close();
-    });
-    std::optional<bool> outcome;
-    document->runModalPageLayoutWithPrintInfo([&](ZAMDocument&, bool confirmed) { outcome = confirmed; });
-    EXPECT_EQ(outcome, std::optional(false));
-    EXPECT_TRUE(printer.pageLayout().isEquivalentTo(before));
-    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(services.panelsEnded, 1);
 }
 
 } // namespace

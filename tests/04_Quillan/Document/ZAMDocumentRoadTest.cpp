@@ -5,22 +5,20 @@
 #include "NativeContentSamples.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Document/ZAMProgress.h"
-#include "04_Quillan/Document/ZAMSavePanel.h"
+#include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <QTimer>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -190,9 +188,9 @@ protected:
         opened.document->setDocType(ZAMDocumentTypeWhiteboard);
         // Looks at the progress window from inside the modal loop.
         QTimer::singleShot(0, [&opened] {
-            ZAMProgress* progress = opened.document->progressWindow();
+            ZAMProgressLoop* progress = opened.document->progressWindow();
             opened.progressShown = progress && progress->isVisible() && progress->isInModalSession() &&
-                progress->message() == "STR_PROGRESS_READING" && !progress->isCancelButtonVisible();
+                progress->messageKey() == "STR_PROGRESS_READING";
         });
         opened.result =
             opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file), &opened.error);
@@ -357,15 +355,6 @@ TEST_F(ZAMDocumentRoadTest, ChooserPositionsMapToTypes)
             ZAMDocument::fileTypeNameFromTypeIndex(type));
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 3), "DZV2");
     EXPECT_EQ(ZAMDocument::fileTypeFromMenuIndex(ZAMSaveToOperation, 9), "ZAM");
-
-    ZAMFileDialogSavePanel real;
-    real.setAccessory("File type", {"ZAM", "JPG", "BMP"}, 2);
-    EXPECT_EQ(real.selectedAccessoryIndex(), 2);
-    EXPECT_EQ(real.accessoryView()->size(), QSize(440, 60));
-    EXPECT_EQ(real.accessoryView()->label()->geometry(), QRect(20, 20, 160, 20));
-    EXPECT_EQ(real.accessoryView()->popUpButton()->geometry(), QRect(200, 20, 230, 24));
-    real.setDirectory(saveFolder());
-    EXPECT_EQ(real.directory(), saveFolder());
 }
 
 TEST_F(ZAMDocumentRoadTest, AFolderDeletedBeforeTheWriteFailsWithItsAlertForEveryType)
@@ -723,6 +712,48 @@ TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackgro
     EXPECT_FALSE(document->pages()[0]->backgroundImages());
 }
 
+// A progress window without a window: keeps every rate it is shown.
+class RecordingProgressLoop : public ZAMProgressLoop {
+public:
+    std::vector<double> shown;
+
+protected:
+    void showProgressRate(double rate) override { shown.push_back(rate); }
+};
+
+TEST_F(ZAMDocumentRoadTest, ProgressOfALargeSaveReachesTheWindowThinnedOutAndEndsAtOne)
+{
+    auto document = whiteboard();
+    // Thousands of progress units, each reported by the writer.
+    for (int index = 0; index < 3000; ++index) {
+        const double x = 10 + index % 1000;
+        document->pages()[0]->graphics().push_back(
+            sampleStroke({{x, 20}, {x + 30, 60}, {x + 5, 90}}, 3, channelColor(0, 0, 255)));
+    }
+    std::shared_ptr<RecordingProgressLoop> window;
+    ZAMDocument::setProgressWindowFactory([&window] {
+        window = std::make_shared<RecordingProgressLoop>();
+        return window;
+    });
+    platform::Error error;
+    const auto begin = std::chrono::steady_clock::now();
+    const bool saved =
+        document->saveToURLOfTypeForSaveOperation(folder() / "large.zam", "ZAM", ZAMSaveAsOperation, &error);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
+    ZAMDocument::setProgressWindowFactory(nullptr);
+    ASSERT_TRUE(saved) << error.code;
+    ASSERT_TRUE(window);
+
+    // The window starts at 0 and moves forward only, to 1.
+    ASSERT_GE(window->shown.size(), 2u);
+    EXPECT_EQ(window->shown.front(), 0.0);
+    EXPECT_EQ(window->shown.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(window->shown.begin(), window->shown.end()));
+    // Far fewer than the 3002 reports: a few at once, then about 30 a second.
+    EXPECT_LE(static_cast<double>(window->shown.size()),
+        2 + ZAMProgressRelay::kBurst + ZAMProgressRelay::kReportsPerSecond * seconds.count());
+}
+
 // --- Opening -------------------------------------------------------------------------------------------
 
 TEST_F(ZAMDocumentRoadTest, OpeningAnArchiveBuildsThePagesBehindTheProgressWindow)
@@ -828,6 +859,32 @@ TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
     partial.document->saveDocument();
     EXPECT_EQ(panel.panels, 1);
     EXPECT_EQ(fileText(file), original);
+}
+
+TEST_F(ZAMDocumentRoadTest, AThousandPagesOpenNineHundredNinetyNineWithThePartialReadAlert)
+{
+    auto saved = whiteboard();
+    saved->saveDocument();
+    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    const std::size_t start = content.find("<zam:page");
+    const std::size_t end = content.rfind("</zam>");
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_EQ(saved->countPages(), 1u);
+    const std::string page = content.substr(start, end - start);
+    std::string pages;
+    for (int i = 0; i < 1000; ++i)
+        pages += page;
+    content.replace(start, end - start, pages);
+    const fs::path file = folder() / "thousand.zam";
+    testkit::ZipBuilder().addFile("data/content.xml", content).writeTo(file.string());
+
+    Opened opened = open(file);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 3010);
+    EXPECT_EQ(opened.document->countPages(), 999u);
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
+    // Bound to no file: a save asks for a place instead of writing 999 pages over the 1000.
+    EXPECT_FALSE(opened.document->savedFileURL());
 }
 
 TEST_F(ZAMDocumentRoadTest, DestroyingADocumentRemovesOnlyItsOwnIdleTools)

@@ -3,6 +3,8 @@
 
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 
+#include "conversion/framework/OXMXMLCheck.h"
+#include "platform/foundation/Numbers.h"
 #include "platform/foundation/ValuePrinter.h"
 #include "platform/graphics/RichText.h"
 
@@ -140,7 +142,7 @@ TEST_F(ZAMFormatReaderTest, MalformedFilesGiveTheirErrorsAndLists)
             content(
                 page(R"~(<zam:polyline points="1,2" stroke-width="0" stroke="#FF000000" transform="rotate(0)"/>)~"
                      R"~(<zam:polyline points="1,2" stroke-width="1" stroke="red" transform="rotate(0)"/>)~"
-                     R"~(<zam:polyline points="1,2" stroke-width="1" stroke="#FF000000" transform="rotate(361)"/>)~")),
+                     R"~(<zam:polyline points="1,2" stroke-width="1" stroke="#FF000000" transform="rotate(4e1)"/>)~")),
             true, 3010, {}, {"zam:polyline", "zam:polyline", "zam:polyline"}, 1},
         {"a line without its end",
             content(page(
@@ -243,15 +245,56 @@ TEST_F(ZAMFormatReaderTest, AnErrorAlreadyInTheSlotStopsTheReading)
     EXPECT_EQ(outcome.document->countPages(), 0u);
 }
 
-TEST_F(ZAMFormatReaderTest, AThousandPagesGiveNineHundredNinetyNine)
+TEST_F(ZAMFormatReaderTest, PagesBeyondNineHundredNinetyNineAreReportedAsNotRead)
 {
-    std::string pages;
-    for (int i = 0; i < 1000; ++i)
-        pages += page(kStroke);
-    const Outcome outcome = read(content(pages));
+    for (const int count : {999, 1000, 1002}) {
+        SCOPED_TRACE(count);
+        std::string pages;
+        for (int i = 0; i < count; ++i)
+            pages += page(kStroke);
+        const Outcome outcome = read(content(pages));
+        EXPECT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.document->countPages(), 999u);
+        if (count == 999) {
+            EXPECT_TRUE(outcome.error.domain.empty());
+            continue;
+        }
+        EXPECT_EQ(outcome.error.code, 3010);
+        EXPECT_EQ(outcome.userInfo.at("SkippedPageCount"), platform::Value(count - 999));
+        EXPECT_EQ(outcome.userInfo.count("IllegalGraphicItem"), 0u);
+        EXPECT_NE(outcome.error.description.find("beyond the 999"), std::string::npos);
+    }
+}
+
+TEST_F(ZAMFormatReaderTest, TurnsOfAnySizeAreBroughtIntoOneTurn)
+{
+    const std::pair<const char*, double> cases[] = {{"rotate(-15.000000)", 345.0}, {"rotate(-360)", 0.0},
+        {"rotate(361)", 1.0}, {"rotate(725.5)", 5.5}, {"rotate(-0.5)", 359.5}, {"rotate(360)", 360.0}};
+    std::string strokes;
+    for (const auto& [transform, turn] : cases)
+        strokes += R"~(<zam:polyline points="1,2,3,4" stroke-width="2" stroke="#FF000000" transform=")~" +
+            std::string(transform) + "\"/>";
+    const Outcome outcome = read(content(page(strokes)));
     EXPECT_TRUE(outcome.result);
-    EXPECT_TRUE(outcome.error.domain.empty());
-    EXPECT_EQ(outcome.document->countPages(), 999u);
+    EXPECT_TRUE(outcome.error.domain.empty()) << outcome.error.description;
+    const auto& graphics = objects(outcome);
+    ASSERT_EQ(graphics.size(), std::size(cases));
+    for (std::size_t i = 0; i < graphics.size(); ++i)
+        EXPECT_EQ(graphics[i]->rotateDoubleValue(), cases[i].second) << cases[i].first;
+}
+
+TEST_F(ZAMFormatReaderTest, AContentFileAsLargeAsTheCapIsNotRead)
+{
+    // A sparse file: its size alone refuses it.
+    const Outcome fits = read(content(page(kStroke)));
+    ASSERT_TRUE(fits.result);
+    fs::resize_file(folder() / "content.xml", kOXMMaximumXMLFileSize);
+    ZAMFormatConverter converter(std::nullopt, folder(), nullptr);
+    auto document = std::make_shared<ZAMDocument>();
+    platform::Error error;
+    EXPECT_FALSE(converter.convertFromZAMFormat(*document, &error));
+    EXPECT_EQ(error.code, 3007);
+    EXPECT_EQ(document->countPages(), 0u);
 }
 
 TEST_F(ZAMFormatReaderTest, RectangleTypesAndTriangleDirections)
@@ -311,7 +354,7 @@ TEST_F(ZAMFormatReaderTest, StrokesCarryTheirPointsAsTheirCreationPoints)
     for (const auto& points : pointLists) {
         std::string text;
         for (const auto& point : points)
-            text += (text.empty() ? "" : ",") + std::to_string(point.x) + "," + std::to_string(point.y);
+            text += (text.empty() ? "" : ",") + platform::formatFixed(point.x) + "," + platform::formatFixed(point.y);
         const Outcome outcome = read(content(page("<zam:polyline points=\"" + text +
             "\" stroke-width=\"2.5\" stroke=\"#FF0000FF\" transform=\"rotate(45.5)\" infinity=\"1\"/>")));
         SCOPED_TRACE(text);

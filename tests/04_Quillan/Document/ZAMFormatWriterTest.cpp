@@ -274,15 +274,21 @@ TEST_F(ZAMFormatWriterTest, AFolderThatCannotBeWrittenGivesTheFileErrors)
     EXPECT_EQ(error.domain, "ConvertFromZAMDocument");
     EXPECT_EQ(error.code, 3002);
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
-    fs::remove(folder());
-    fs::create_directories(folder());
-    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec);
-    ZAMFormatConverter readOnly(std::nullopt, folder(), nullptr);
-    EXPECT_FALSE(readOnly.convertFromZAMDocument(*document, &error));
-    EXPECT_EQ(error.code, 3000);
-    fs::permissions(folder(), fs::perms::owner_all);
+    // A folder without write permission: its user is bound by it.
+    ScratchFolder scratch {"quillan-read-only"};
+    const fs::path readOnlyFolder = scratch.path() / "data";
+    fs::create_directories(readOnlyFolder);
+    fs::permissions(readOnlyFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_TRUE(runAsUnprivilegedUser(scratch.path(), [&]() -> std::string {
+        ZAMFormatConverter readOnly(std::nullopt, readOnlyFolder, nullptr);
+        platform::Error failure;
+        if (readOnly.convertFromZAMDocument(*document, &failure))
+            return "a folder that cannot be written was written";
+        if (failure.code != 3000)
+            return "error code " + std::to_string(failure.code);
+        return {};
+    }));
+    fs::permissions(readOnlyFolder, fs::perms::owner_all);
 }
 
 TEST_F(ZAMFormatWriterTest, AConverterWithoutFolderMakesAFreshPrivateOne)
@@ -313,6 +319,33 @@ TEST_F(ZAMFormatWriterTest, ASampleDocumentReadsBackWithEqualObjects)
     expectSameContent(*written, read);
     EXPECT_EQ(reader.status(), 4);
     EXPECT_EQ(delegate.rates.back(), 1.0);
+}
+
+TEST_F(ZAMFormatWriterTest, AContentOfSeveralMegabytesReachesItsFileWhole)
+{
+    // The text goes to the file in parts as the pages are made: none may be lost or written twice.
+    auto written = emptyDocument();
+    for (int pageIndex = 0; pageIndex < 4; ++pageIndex) {
+        auto page = std::make_shared<ZAMPage>(written.get());
+        for (int strokeIndex = 0; strokeIndex < 150; ++strokeIndex) {
+            std::vector<platform::Point> points;
+            for (int index = 0; index < 200; ++index)
+                points.emplace_back(10.125 + index * 3 + pageIndex, 20.5 + strokeIndex * 4 + index % 7);
+            page->graphics().push_back(sampleStroke(points, 1 + strokeIndex % 5, channelColor(0, 0, 255)));
+        }
+        written->addPage(page);
+    }
+    bool result = false;
+    const std::string text = write(*written, nullptr, &result);
+    ASSERT_TRUE(result);
+    EXPECT_GT(text.size(), std::size_t {2} << 20);
+    EXPECT_TRUE(text.ends_with("</zam:page>\n</zam>\n"));
+
+    ZAMDocument read;
+    ZAMFormatConverter reader(std::nullopt, folder(), nullptr);
+    platform::Error error;
+    ASSERT_TRUE(reader.convertFromZAMFormat(read, &error)) << error.code << " " << error.description;
+    expectSameContent(*written, read);
 }
 
 TEST_F(ZAMFormatWriterTest, TwoScreenDocumentsReadBackAsTwoScreenDocuments)

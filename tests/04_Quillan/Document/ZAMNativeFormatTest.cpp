@@ -41,16 +41,19 @@ TEST(ZAMNativeFormatValues, DecimalTextIsReadByItsLeadingNumber)
     EXPECT_EQ(decimalValueInRange("-32768", -32767, 32767), std::nullopt);
 }
 
-TEST(ZAMNativeFormatValues, RotationNeedsAWholePartFrom0To360)
+TEST(ZAMNativeFormatValues, RotationIsAnyDecimalBetweenTheBrackets)
 {
+    // The object brings the value into one turn (setRotate).
     const std::pair<const char*, std::optional<double>> cases[] = {
         {"rotate(46.000000)", 46.0},
         {"rotate(360.5)", 360.5},
         {"rotate(0)", 0.0},
         {"x(12)y", 12.0},
         {"rotate(-0.5)", -0.5},
-        {"rotate(361)", std::nullopt},
-        {"rotate(-1)", std::nullopt},
+        {"rotate(361)", 361.0},
+        {"rotate(-15.000000)", -15.0},
+        {"rotate(nan)", std::nullopt},
+        {"rotate(inf)", std::nullopt},
         {"rotate(45", std::nullopt},
         {"rotate 45)", std::nullopt},
         {"rotate()", std::nullopt},

@@ -165,6 +165,18 @@ TEST_F(ZAMPDFWriterTest, AFailedWriteKeepsTheOldFileAndTheWriterWritesAgain)
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
 }
 
+TEST_F(ZAMPDFWriterTest, WritingThroughALinkReplacesTheFileItPointsTo)
+{
+    std::filesystem::create_directory(folder.path() / "real");
+    std::ofstream(folder.path() / "real" / "Lesson.pdf") << "earlier export";
+    std::filesystem::create_symlink("real/Lesson.pdf", target);
+    ZAMPDFWriter writer(&delegate, kResources);
+    ASSERT_TRUE(writer.writeToURLImageList(target, {solidPicture(32, 20, qRgb(9, 9, 9))}, nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
+    EXPECT_EQ(readPdfInfo(folder.path() / "real" / "Lesson.pdf").value_or(PdfInfo {}).pages, 1);
+    EXPECT_EQ(folderContents(folder.path() / "real"), std::vector<std::string> {"Lesson.pdf"});
+}
+
 TEST_F(ZAMPDFWriterTest, AWriteRefusedByABusyPluginLeavesTheRunningSessionAlone)
 {
     ZAMPDFWriter running(nullptr, kResources);
@@ -225,6 +237,57 @@ TEST_F(ZAMPDFWriterTest, WrappersAnswerMissingWithoutPluginOrRecord)
     with.disposeLibrary();
     EXPECT_FALSE(with.isLibraryLoaded());
     EXPECT_EQ(with.initialize(), ZAMPDFWriter::kMissingStatus);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the page pictures alive: each one's pixels are a buffer of the test, let go through the
+// picture's clean-up when its last copy goes.
+struct PictureCensus {
+    int alive = 0;
+    int mostAlive = 0;
+    std::vector<std::size_t> asked;
+    std::vector<std::vector<std::uint32_t>> buffers;
+};
+
+TEST_F(ZAMPDFWriterTest, PagesMadeOneAtATimeAreLetGoBeforeTheNextIsMade)
+{
+    ZAMPDFWriter writer(&delegate, kResources);
+    ASSERT_TRUE(writer.isLibraryLoaded());
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 40;
+    PictureCensus census;
+    census.buffers.assign(5, std::vector<std::uint32_t>(kWidth * kHeight, 0xff2040c8u));
+    const auto source = [&census](std::size_t index) -> std::optional<Image> {
+        census.asked.push_back(index);
+        census.mostAlive = std::max(census.mostAlive, ++census.alive);
+        QImage bitmap(
+            reinterpret_cast<uchar*>(census.buffers[index].data()), kWidth, kHeight,
+            QImage::Format_ARGB32_Premultiplied, [](void* count) { --*static_cast<int*>(count); }, &census.alive);
+        return Image(std::move(bitmap));
+    };
+    platform::Error error;
+    ASSERT_TRUE(writer.writeToURLPictureSource(target, 5, source, &error)) << error.code;
+    EXPECT_EQ(census.asked, (std::vector<std::size_t> {0, 1, 2, 3, 4}));
+    EXPECT_EQ(census.mostAlive, 1);
+    EXPECT_EQ(census.alive, 0);
+    const auto info = readPdfInfo(target);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->pages, 5);
+    EXPECT_EQ(delegate.rates.back(), 1.0);
+
+    // A source that cannot make a page fails the write at that page; no file is left.
+    census.asked.clear();
+    const auto failing = [&census, &source](std::size_t index) -> std::optional<Image> {
+        return index == 2 ? std::nullopt : source(index);
+    };
+    const std::filesystem::path other = folder.path() / "Other.pdf";
+    EXPECT_FALSE(writer.writeToURLPictureSource(other, 5, failing, &error));
+    EXPECT_EQ(error.code, ZAMPDFWriter::kNoBitmapStatus);
+    EXPECT_EQ(census.asked, (std::vector<std::size_t> {0, 1}));
+    EXPECT_FALSE(std::filesystem::exists(other));
 }
 
 } // namespace

@@ -1,26 +1,38 @@
 #pragma once
 
-// Helpers of the image, text, link and video tests: a widget application (text layout and the
-// editing view need one), pictures of a given pixel and point size, text objects and typing.
+// Helpers of the image, text, link and video tests: an application object (text layout needs one; the
+// programs of widget tests, built with QUILLAN_WIDGET_TESTS, get a widget application), pictures of a
+// given pixel and point size, text objects and typing.
 
 #include "platform/graphics/Image.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#ifdef QUILLAN_WIDGET_TESTS
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#endif
 
 #include <memory>
 
 namespace object_test {
 
+#ifdef QUILLAN_WIDGET_TESTS
+using TestApplication = QApplication;
+#else
+using TestApplication = QGuiApplication;
+#endif
+
 // Ends the application after the last test, before the program's static objects go: Qt's own
 // globals made while the tests ran must outlive it.
 class ApplicationEnvironment : public testing::Environment {
 public:
-    static std::unique_ptr<QApplication>& application()
+    static std::unique_ptr<QGuiApplication>& application()
     {
-        static std::unique_ptr<QApplication> instance;
+        static std::unique_ptr<QGuiApplication> instance;
         return instance;
     }
     void TearDown() override { application().reset(); }
@@ -34,7 +46,7 @@ inline void ensureApplication()
     static int argc = 1;
     static char name[] = "quillan_graphic_tests";
     static char* argv[] = {name, nullptr};
-    ApplicationEnvironment::application() = std::make_unique<QApplication>(argc, argv);
+    ApplicationEnvironment::application() = std::make_unique<TestApplication>(argc, argv);
     testing::AddGlobalTestEnvironment(std::make_unique<ApplicationEnvironment>().release());
 }
 
@@ -54,9 +66,6 @@ inline platform::Image picture(
 } // namespace object_test
 
 #include "04_Quillan/Graphic/ZAMText.h"
-
-#include <QKeyEvent>
-#include <QWidget>
 
 namespace object_test {
 
@@ -79,6 +88,7 @@ inline std::shared_ptr<ZAMText> textObject(const platform::Rect& bounds, const c
     return object;
 }
 
+#ifdef QUILLAN_WIDGET_TESTS
 // Types the characters into the widget as key presses ("\n" is the return key).
 inline void typeInto(QWidget& widget, const QString& characters)
 {
@@ -89,5 +99,6 @@ inline void typeInto(QWidget& widget, const QString& characters)
         QApplication::sendEvent(&widget, &press);
     }
 }
+#endif
 
 } // namespace object_test

@@ -379,7 +379,7 @@ TEST_F(ZAMBGSelectWindowControllerTest, CameraChoiceAppliesThePictureTheCameraPo
 
     // Notifications without a picture under the key are ignored.
     const platform::Notification ignored[] = {
-        {ZAMCameraBGImageDidCaptureNotification},
+        {ZAMCameraBGImageDidCaptureNotification, nullptr, {}},
         {ZAMCameraBGImageDidCaptureNotification, nullptr, {{kZAMCamera_BGImageKey, 42}}},
         {ZAMCameraBGImageDidCaptureNotification, nullptr,
             {{kZAMCamera_BGImageKey, platform::Value(platform::Bytes {'n', 'o', 't', ' ', 'P', 'N', 'G'})}}},

@@ -1,5 +1,6 @@
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "GraphicTestSupport.h"
 
 #include <cmath>
@@ -288,6 +289,31 @@ TEST(StrokeDrawing, MovedStrokeDrawsLikeOneMadeThere)
     EXPECT_LE(graphic_test::differingPixels(graphic_test::renderGraphics(400, 300, {moved}),
                   graphic_test::renderGraphics(400, 300, {madeThere}), 2),
         2);
+}
+
+TEST(StrokeDrawing, DrawingOnceKeepsNoOutlineAndDrawsTheSame)
+{
+    auto once = strokeFrom(wave(), 5);
+    auto kept = strokeFrom(wave(), 5);
+    const QImage drawnOnce = graphic_test::render(400, 300, [&](QPainter& p) { once->drawOnce(p); });
+    const QImage drawn = graphic_test::render(400, 300, [&](QPainter& p) { kept->draw(p); });
+    EXPECT_EQ(drawnOnce, drawn);
+    EXPECT_GT(graphic_test::inkedPixels(drawnOnce), 100);
+    EXPECT_FALSE(once->hasDrawingCache());
+    EXPECT_TRUE(kept->hasDrawingCache());
+    // An outline kept from the canvas stays through a picture drawn once.
+    graphic_test::render(400, 300, [&](QPainter& p) { kept->drawOnce(p); });
+    EXPECT_TRUE(kept->hasDrawingCache());
+
+    // A group's members let theirs go with it.
+    auto member = strokeFrom(wave(), 3);
+    ZAMGrouping group(ZAMGraphicList {member, strokeFrom(wave(), 2)});
+    graphic_test::render(400, 300, [&](QPainter& p) { group.drawOnce(p); });
+    EXPECT_FALSE(group.hasDrawingCache());
+    graphic_test::render(400, 300, [&](QPainter& p) { group.draw(p); });
+    EXPECT_TRUE(member->hasDrawingCache());
+    group.releaseDrawingCache();
+    EXPECT_FALSE(member->hasDrawingCache());
 }
 
 TEST(StrokeResize, FromCreationPointsWithoutDrift)

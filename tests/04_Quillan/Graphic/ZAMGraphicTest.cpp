@@ -3,6 +3,7 @@
 #include "04_Quillan/Graphic/ZAMGraphicImages.h"
 #include "GraphicTestSupport.h"
 
+#include "conversion/testkit/CaseNames.h"
 #include "platform/foundation/PropertyList.h"
 
 #include <cmath>
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotateNormalising,
         RotateCase {-720, 0, 0}, RotateCase {10.4, 10.4, 10}, RotateCase {3600000.25, 0.25, 0},
         RotateCase {-3600000.25, 359.75, 360}, RotateCase {1e300, 360, 360},
         RotateCase {std::numeric_limits<double>::infinity(), 0, 0},
-        RotateCase {std::numeric_limits<double>::quiet_NaN(), 0, 0}));
+        RotateCase {std::numeric_limits<double>::quiet_NaN(), 0, 0}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.input); });
 
 TEST(GraphicTransform, UsesWholeDegreesAboutTheCentre)
 {

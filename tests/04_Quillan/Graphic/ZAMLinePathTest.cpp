@@ -1,5 +1,6 @@
 #include "04_Quillan/Graphic/ZAMLinePath.h"
 #include "GraphicTestSupport.h"
+#include "conversion/testkit/CaseNames.h"
 
 using platform::Color;
 using platform::Point;
@@ -42,7 +43,8 @@ TEST_P(LineBand, HitsWithinTheBandCutByTheGrownBox)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineBand,
     ::testing::Values(BandCase {{50, 20}, 12}, BandCase {{50, 22}, 12}, BandCase {{50, 23}, 0}, BandCase {{-1, 10}, 12},
-        BandCase {{-1, 21.9}, 12}, BandCase {{-3, 10}, 0}, BandCase {{122, 10}, 0}, BandCase {{121.9, 10}, 12}));
+        BandCase {{-1, 21.9}, 12}, BandCase {{-3, 10}, 0}, BandCase {{122, 10}, 0}, BandCase {{121.9, 10}, 12}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.point.x, info.param.point.y); });
 
 TEST(LineHitTest, DiagonalBandAndTurnedLine)
 {

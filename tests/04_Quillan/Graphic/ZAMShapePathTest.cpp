@@ -2,6 +2,7 @@
 #include "04_Quillan/Graphic/ZAMRectanglePath.h"
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "GraphicTestSupport.h"
+#include "conversion/testkit/CaseNames.h"
 
 using platform::Color;
 using platform::Point;
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Quadrants, FixedAspect,
     ::testing::Values(AspectCase {{30, 10}, {30, 30}, {0, 0, 30, 30}},
         AspectCase {{10, -30}, {30, -30}, {0, -30, 30, 30}}, AspectCase {{0, 20}, {-20, 20}, {-20, 0, 20, 20}},
         AspectCase {{20, 0}, {20, -20}, {0, -20, 20, 20}}, AspectCase {{-30, 10}, {-30, 30}, {-30, 0, 30, 30}},
-        AspectCase {{-10, -10}, {-10, -10}, {-10, -10, 10, 10}}));
+        AspectCase {{-10, -10}, {-10, -10}, {-10, -10, 10, 10}}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.drag.x, info.param.drag.y); });
 
 TEST(ShapeCreation, SizesBelowOneAndRepeatedPoints)
 {

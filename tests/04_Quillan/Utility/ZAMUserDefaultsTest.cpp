@@ -1,6 +1,7 @@
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
 
 #include "04_Quillan/Utility/ScratchHome.h"
+#include "conversion/testkit/FileSizeLimit.h"
 
 #include "platform/foundation/FileAccess.h"
 #include "platform/foundation/ProductIdentity.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,13 +111,15 @@ TEST_F(ZAMUserDefaultsTest, DamagedFileIsKeptAsBackupBeforeItIsReplaced)
 
 TEST_F(ZAMUserDefaultsTest, UnreadableFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
     ZAMUserDefaults store;
     writePlist(store.plistPath(), Value::dictionary({{"ToolBarSize", 0}}), PropertyListFormat::XML);
     const std::string before = fileText(store.plistPath());
     ASSERT_EQ(::chmod(store.plistPath().c_str(), 0), 0);
-    EXPECT_FALSE(store.setObjectForKey(1, "ToolBarDirection"));
+    EXPECT_TRUE(runAsUnprivilegedUser(home(), [&]() -> std::string {
+        if (ZAMUserDefaults().setObjectForKey(1, "ToolBarDirection"))
+            return "an unreadable settings file was replaced";
+        return {};
+    }));
     ::chmod(store.plistPath().c_str(), 0644);
     EXPECT_EQ(fileText(store.plistPath()), before);
 }
@@ -145,6 +150,30 @@ TEST_F(ZAMUserDefaultsTest, WriteKeepsTheModeOfTheExistingFileAndLeavesNoTempora
             entry.path() == ZAMUserDefaults::lockPathFor(store.plistPath()))
             << "left behind: " << name;
     }
+}
+
+TEST_F(ZAMUserDefaultsTest, ASettingsFileOfA250ByteNameIsReplacedWholeOrNotAtAll)
+{
+    const std::filesystem::path path = home() / (std::string(250 - 6, 's') + ".plist");
+    ZAMUserDefaults store(path);
+    ASSERT_TRUE(store.setObjectForKey("first", "Name"));
+    ASSERT_TRUE(store.setObjectForKey(1, "ToolBarSize"));
+    EXPECT_EQ(store.objectForKey("ToolBarSize"), Value(1));
+    const std::string written = fileText(path);
+
+    {
+        // No file may grow that large: the new file cannot be written whole.
+        testkit::FileSizeLimit limit(written.size() + 16);
+        platform::Error error;
+        EXPECT_FALSE(store.setObjectForKey(std::string(4096, 'x'), "Name", &error));
+        EXPECT_EQ(error.code, EFBIG);
+    }
+    EXPECT_EQ(fileText(path), written);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names,
+        (std::set<std::string> {path.filename().string(), ZAMUserDefaults::lockPathFor(path).filename().string()}));
 }
 
 TEST_F(ZAMUserDefaultsTest, ConcurrentProcessesNeverLoseEachOthersKeys)

@@ -54,14 +54,6 @@ std::string strokeStyle(const std::string& colour, const std::string& width)
     return "fill:none;stroke:" + colour + ";stroke-opacity:1;stroke-width:" + width;
 }
 
-boost::property_tree::ptree parseXML(const std::string& text)
-{
-    std::istringstream stream(text);
-    boost::property_tree::ptree tree;
-    boost::property_tree::read_xml(stream, tree);
-    return tree;
-}
-
 std::string errorOf(const std::function<void()>& call)
 {
     try {
@@ -114,50 +106,6 @@ void corruptFirstEntry(const fs::path& archive)
     };
     bytes.at(30 + field(26) + field(28)) = '\xFF';
     writeFile(archive, bytes);
-}
-
-namespace {
-
-void appendBigEndian(std::string& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-void appendChunk(std::string& out, const std::string& type, const std::string& data)
-{
-    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = type + data;
-    out += body;
-    appendBigEndian(out, crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-}
-
-} // namespace
-
-std::string pngBytes(int width, int height)
-{
-    std::string header;
-    appendBigEndian(header, static_cast<std::uint32_t>(width));
-    appendBigEndian(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back('\0');
-        for (int x = 0; x < width; ++x) {
-            raw += std::string("\x20\x80\xE0", 3);
-        }
-    }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string compressed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-        static_cast<uLong>(raw.size()));
-    compressed.resize(size);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    appendChunk(png, "IHDR", header);
-    appendChunk(png, "IDAT", compressed);
-    appendChunk(png, "IEND", "");
-    return png;
 }
 
 } // namespace dzvtest

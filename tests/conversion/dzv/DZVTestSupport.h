@@ -19,6 +19,7 @@
 #include "conversion/framework/CXMLFactoryScope.h"
 #include "conversion/testkit/FactorySlotGuard.h"
 #include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
 
 namespace dzvtest {
@@ -73,7 +74,7 @@ std::string pathElement(const std::string& d, const std::string& style, const st
 std::string filledStyle(const std::string& colour);
 std::string strokeStyle(const std::string& colour, const std::string& width);
 
-boost::property_tree::ptree parseXML(const std::string& text);
+using testkit::parseXML;
 
 // The text of the standard error that the call raises; "no error" when it returns.
 std::string errorOf(const std::function<void()>& call);
@@ -114,7 +115,6 @@ void writePackage(const fs::path& archive, const std::vector<PackageEntry>& entr
 // Breaks the deflated data of the archive's first entry (a block of the reserved type).
 void corruptFirstEntry(const fs::path& archive);
 
-// A small valid PNG picture of the given size.
-std::string pngBytes(int width, int height);
+using testkit::pngBytes;
 
 } // namespace dzvtest

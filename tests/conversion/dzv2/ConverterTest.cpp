@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 #include "DZV2PackageSupport.h"
 #include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMEngine.h"
-#include "conversion/engine/ZipTestSupport.h"
+#include "conversion/testkit/ScopedLocale.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 namespace {
 
@@ -83,6 +85,16 @@ TEST_F(DZV2ConverterTest, PageFileNamesHaveAtLeastThreeDigits)
     EXPECT_EQ(CDZV2Converter::pageFileName(42), "page_042.svg");
     EXPECT_EQ(CDZV2Converter::pageFileName(999), "page_999.svg");
     EXPECT_EQ(CDZV2Converter::pageFileName(1000), "page_1000.svg");
+
+    // A global locale that groups digits changes nothing.
+    testkit::ScopedLocale locale("de_DE.UTF-8");
+    if (!locale.active())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    std::ostringstream grouped;
+    grouped << 1234;
+    ASSERT_EQ(grouped.str(), "1.234");
+    EXPECT_EQ(CDZV2Converter::pageFileName(1002), "page_1002.svg");
+    EXPECT_EQ(CDZV2Converter::pageFileName(1234), "page_1234.svg");
 }
 
 TEST_F(DZV2ConverterTest, PagesAreReadInTheOrderOfTheirNumbers)
@@ -167,7 +179,7 @@ TEST_F(DZV2ConverterTest, PackageIsFlatDeflatedAtLevelOneWithTheFixedComment)
     writeNativeDocument();
     const fs::path target = folder() / "saved.dzv2";
     ASSERT_EQ(save(target), 0);
-    const auto listing = ziptest::listArchive(target.string());
+    const auto listing = testkit::listArchive(target.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_TRUE(listing.intact);
     EXPECT_EQ(listing.comment, "version2.0_0.0");
@@ -188,7 +200,7 @@ TEST_F(DZV2ConverterTest, DocumentWithoutPagesGivesAnEmptyPackageThatDoesNotOpen
     writeNativeDocument("");
     const fs::path target = folder() / "empty.dzv2";
     ASSERT_EQ(save(target), 0);
-    const auto listing = ziptest::listArchive(target.string());
+    const auto listing = testkit::listArchive(target.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_TRUE(listing.entries.empty());
     EXPECT_EQ(listing.comment, "version2.0_0.0");

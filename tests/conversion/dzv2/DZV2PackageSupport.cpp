@@ -4,11 +4,6 @@
 #include <regex>
 #include <sstream>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
-
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/dzv/CDZVConverter.h"
@@ -25,25 +20,6 @@ std::string svgPage(const std::string& elements, const std::string& rootAttribut
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
         rootAttributes + ">" + elements + "</svg>";
-}
-
-boost::property_tree::ptree parseXML(const std::string& text)
-{
-    std::istringstream stream(text);
-    boost::property_tree::ptree tree;
-    boost::property_tree::read_xml(stream, tree);
-    return tree;
-}
-
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
 }
 
 bool RecordingTools::createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement)

@@ -17,6 +17,7 @@
 #include "conversion/framework/OXMTypes.h"
 #include "conversion/testkit/FactorySlotGuard.h"
 #include "conversion/testkit/ScopedTools.h"
+#include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
 
 namespace dzv2test {
@@ -28,9 +29,8 @@ inline const std::string kPageRoot = R"x(version="1.2" width="1280pt" height="80
 
 // A page file: the XML declaration, a line break and the root "svg" holding the elements.
 std::string svgPage(const std::string& elements, const std::string& rootAttributes = kPageRoot);
-boost::property_tree::ptree parseXML(const std::string& text);
-// The bytes of a PNG picture of the size, filled with one colour.
-std::string pngBytes(int width, int height);
+using testkit::parseXML;
+using testkit::pngBytes;
 
 // A drawing tools object that also records the background pictures it is asked to draw.
 class RecordingTools : public COXMToolsMac {

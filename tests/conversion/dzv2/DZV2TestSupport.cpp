@@ -8,6 +8,7 @@
 #include "conversion/dzv2/CDZV2WriterFactory.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
+#include "conversion/testkit/TestDocuments.h"
 
 namespace pt = boost::property_tree;
 
@@ -23,21 +24,12 @@ const bool kLoggingOff = [] {
 
 std::shared_ptr<CXMLShape> shape(const std::string& name, OXMAttrMap attributes)
 {
-    auto node = std::make_shared<CXMLShape>();
-    node->m_elementName = name;
-    node->m_attrMap = std::move(attributes);
-    return node;
+    return testkit::shapeNode(name, std::move(attributes));
 }
 
 std::shared_ptr<CXMLShape> group(OXMAttrMap attributes, std::vector<std::shared_ptr<CXMLShape>> members)
 {
-    auto node = std::make_shared<CXMLGroup>();
-    node->m_elementName = "zam:g";
-    node->m_attrMap = std::move(attributes);
-    for (auto& member : members) {
-        node->addShape(std::move(member));
-    }
-    return node;
+    return testkit::groupNode(std::move(attributes), std::move(members));
 }
 
 std::shared_ptr<CXMLPage> page(std::vector<std::shared_ptr<CXMLShape>> items)

@@ -6,12 +6,12 @@
 #include <QString>
 
 #include <boost/filesystem/operations.hpp>
-#include <boost/format.hpp>
 #include <gtest/gtest.h>
 
 #include "DZV2PackageSupport.h"
-#include "conversion/engine/ZipTestSupport.h"
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(DZV2EngineRoundTripTest, SavedDocumentOpensWithItsPagesAndElements)
 
     const fs::path package = folder() / "lesson.dzv2";
     ASSERT_EQ(save(package), 0);
-    const auto listing = ziptest::listArchive(package.string());
+    const auto listing = testkit::listArchive(package.string());
     ASSERT_TRUE(listing.readable);
     EXPECT_EQ(listing.comment, "version2.0_0.0");
     std::vector<std::string> names;
@@ -178,7 +178,7 @@ TEST_F(DZV2EngineRoundTripTest, PackageOfMoreThanAThousandPagesKeepsItsPageOrder
     testkit::ZipBuilder package;
     // Added last page first, so that neither the archive's order nor the names' byte order is the page order.
     for (int number = kPages; number >= 1; --number) {
-        const std::string name = (boost::format("page_%03d.svg") % number).str();
+        const std::string name = OXMFormat("page_%03d.svg", number);
         package.addFile(name,
             svgPage(R"x(<rect stroke="rgb(0%,0%,0%)" x=")x" + std::to_string(number) +
                 R"x(" y="0" width="1" height="1"/>)x"));

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <boost/filesystem/operations.hpp>
@@ -24,6 +27,9 @@ struct Script {
     std::string error;
     // When set, the conversion waits for it before it ends.
     std::shared_future<void> hold;
+    // Set when the first conversion has begun.
+    std::promise<void> running;
+    std::once_flag runningOnce;
     std::atomic<int> created {0};
     std::thread::id thread;
     std::string password;
@@ -62,6 +68,7 @@ private:
     bool run(const fs::path& output)
     {
         m_script->thread = std::this_thread::get_id();
+        std::call_once(m_script->runningOnce, [&] { m_script->running.set_value(); });
         if (m_script->hold.valid()) {
             m_script->hold.wait();
         }
@@ -194,7 +201,7 @@ TEST_F(EngineTest, ExtensionInAnotherLetterCaseFailsOnTheConversionThread)
     EXPECT_EQ(m_script->created.load(), 0);
 }
 
-TEST_F(EngineTest, FailedChecksReportAfterTheDelayAndLaterThanAConversionThatRan)
+TEST_F(EngineTest, FailedChecksReportAfterTheDelayAndConversionsAsSoonAsTheyEnd)
 {
     m_script->mode = Script::Mode::Raise;
     m_script->error = "Z_DATA_ERROR";
@@ -206,9 +213,11 @@ TEST_F(EngineTest, FailedChecksReportAfterTheDelayAndLaterThanAConversionThatRan
     const auto started = std::chrono::steady_clock::now();
     missing.read();
     wrongPassword.read();
-    const auto results = m_receiver.waitFor(2);
+    std::vector<ResultReceiver::Delivery> results = m_receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0].code, 4); // ran at once
+    // The conversion's result comes when it ends, which may be before or after the failed check's.
+    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    EXPECT_EQ(results[0].code, 4);
     EXPECT_EQ(results[1].code, 5); // the missing source, 100 ms after its request
     EXPECT_GE(results[1].at - started, 100ms);
     EXPECT_EQ(m_script->created.load(), 1);
@@ -277,8 +286,8 @@ TEST_F(EngineTest, WithoutAValidToolsObjectNothingStartsAndTheDataPathWaits)
     installTools(m_folder.path() / "second", &m_receiver);
     EXPECT_EQ(engine.getDataPath(), m_folder.path() / "first" / "data"); // fixed once computed
 
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(m_receiver.deliveries().empty());
+    // The failed check's result was meant for no receiver.
+    EXPECT_TRUE(m_receiver.settle(100ms).empty());
     EXPECT_EQ(m_script->created.load(), 0);
 }
 
@@ -289,9 +298,7 @@ TEST_F(EngineTest, ASecondConversionWhileOneRunsIsRefused)
     COXMEngine first;
     first.setReadSrcPath(m_source);
     first.read();
-    while (m_script->created.load() == 0) {
-        std::this_thread::sleep_for(1ms);
-    }
+    m_script->running.get_future().wait();
 
     COXMEngine second;
     second.setWriteDstPath(m_folder.path() / "out.zam");
@@ -316,35 +323,74 @@ TEST_F(EngineTest, ASecondConversionWhileOneRunsIsRefused)
     EXPECT_EQ(results[3].code, 0);
 }
 
-TEST_F(EngineTest, AConversionOutlivesItsEngine)
+// An engine that runs a step of the test when its destruction begins, before the engine's own part goes.
+class WatchedEngine : public COXMEngine {
+public:
+    explicit WatchedEngine(std::function<void()> dying) : m_dying(std::move(dying)) {}
+    ~WatchedEngine() override { m_dying(); }
+
+private:
+    std::function<void()> m_dying;
+};
+
+TEST_F(EngineTest, DestroyingAnEngineWaitsForItsConversionWhoseResultStillArrives)
 {
     std::promise<void> release;
     m_script->hold = release.get_future().share();
     fs::path data;
+    std::thread::id destroyedOn;
     {
-        auto engine = std::make_unique<COXMEngine>();
+        // The conversion is held until the engine's destruction has begun.
+        auto engine = std::make_unique<WatchedEngine>([&] {
+            destroyedOn = std::this_thread::get_id();
+            release.set_value();
+        });
         data = engine->getDataPath();
         engine->setReadSrcPath(m_source);
         engine->read();
+        m_script->running.get_future().wait();
+        engine->setReadSrcPath(m_folder.path() / "other.zam"); // the running conversion keeps its copy
     }
-    release.set_value();
+    // Joined: the conversion has ended with the engine.
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+    EXPECT_EQ(m_script->readSrc, m_source);
+    EXPECT_TRUE(fs::exists(data / "content.xml"));
     const auto results = m_receiver.waitFor(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 0);
-    EXPECT_EQ(m_script->readSrc, m_source);
-    EXPECT_TRUE(fs::exists(data / "content.xml"));
+}
+
+TEST_F(EngineTest, AReceiverGoneWhileItsConversionRunsHearsNothing)
+{
+    std::promise<void> release;
+    m_script->hold = release.get_future().share();
+    auto gone = std::make_unique<ResultReceiver>();
+    installTools(m_folder.path() / "OXMFolder", gone.get());
+    {
+        COXMEngine engine;
+        engine.setReadSrcPath(m_source);
+        engine.read();
+        m_script->running.get_future().wait();
+        // The receiver goes; a new one comes in its place, possibly at the same address.
+        gone.reset();
+        installTools(m_folder.path() / "OXMFolder", &m_receiver);
+        release.set_value();
+    }
+    EXPECT_TRUE(m_receiver.settle().empty());
 }
 
 TEST_F(EngineTest, AReceiverReplacedBeforeDeliveryHearsNothing)
 {
-    COXMEngine engine;
-    engine.setReadSrcPath(m_folder.path() / "missing.zam");
-    engine.read(); // reported after 100 ms
     ResultReceiver other;
-    installTools(m_folder.path() / "OXMFolder", &other);
-    std::this_thread::sleep_for(300ms);
+    {
+        DeliveryGate gate;
+        COXMEngine engine;
+        engine.setReadSrcPath(m_folder.path() / "missing.zam");
+        engine.read(); // reported after 100 ms
+        installTools(m_folder.path() / "OXMFolder", &other);
+    }
+    EXPECT_TRUE(other.settle(100ms).empty());
     EXPECT_TRUE(m_receiver.deliveries().empty());
-    EXPECT_TRUE(other.deliveries().empty());
 }
 
 TEST_F(EngineTest, ProcessBodiesRunOnTheCallingThreadAndStillReport)
@@ -376,8 +422,7 @@ TEST_F(EngineTest, SingleStepsRunSynchronouslyWithoutCallback)
     EXPECT_EQ(m_script->steps, (std::vector<std::string> {"unzip", "convertToZAM", "convertFromZAM", "zip"}));
     engine.setWriteDstPath(m_folder.path() / "out.iwb");
     EXPECT_FALSE(engine.zip());
-    std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(m_receiver.deliveries().empty());
+    EXPECT_TRUE(m_receiver.settle().empty());
 }
 
 TEST(EngineConverterChoice, ExtensionErrorQuotesTheExtension)

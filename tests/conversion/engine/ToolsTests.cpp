@@ -1,6 +1,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/TestFiles.h"
 
@@ -94,9 +96,10 @@ TEST_F(ToolsTest, AsyncCallbackDeliversOnAnotherThreadAfterTheDelay)
 {
     ResultReceiver receiver;
     installTools(m_folder.path(), &receiver);
+    const OXMReceiverToken token = OXMToolsGetReceiverToken();
     const auto started = std::chrono::steady_clock::now();
-    OXMAsyncCallback(100, 7, {}, &receiver);
-    OXMAsyncCallback(0, 3, {}, &receiver);
+    OXMAsyncCallback(100, 7, {}, token);
+    OXMAsyncCallback(0, 3, {}, token);
     const auto results = receiver.waitFor(2);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].code, 3);
@@ -105,20 +108,43 @@ TEST_F(ToolsTest, AsyncCallbackDeliversOnAnotherThreadAfterTheDelay)
     EXPECT_NE(results[0].thread, std::this_thread::get_id());
 }
 
+TEST_F(ToolsTest, EveryToolsObjectAndEveryNewReceiverHasATokenOfItsOwn)
+{
+    EXPECT_EQ(OXMToolsGetReceiverToken(), 0u);
+    ResultReceiver receiver;
+    std::set<OXMReceiverToken> tokens;
+    for (int i = 0; i < 3; ++i) {
+        auto tools = installTools(m_folder.path(), &receiver);
+        EXPECT_EQ(OXMToolsGetReceiverToken(), tools->receiverToken());
+        tokens.insert(tools->receiverToken());
+        tools->setUserRef(&receiver);
+        tokens.insert(tools->receiverToken());
+        tools->setCallback(&ResultReceiver::callback);
+        tokens.insert(tools->receiverToken());
+    }
+    EXPECT_EQ(tokens.size(), 9u);
+    EXPECT_EQ(tokens.count(0), 0u);
+}
+
 TEST_F(ToolsTest, AsyncCallbackDropsResultsWithoutTheirReceiver)
 {
     ResultReceiver receiver;
-    OXMAsyncCallback(0, 1, {}, &receiver); // nobody installed
-    std::this_thread::sleep_for(150ms);
-    installTools(m_folder.path(), &receiver);
-    OXMAsyncCallback(0, 2, {}, nullptr); // meant for another receiver
-    ResultReceiver gone;
-    OXMAsyncCallback(0, 3, {}, &gone);
-    OXMAsyncCallback(50, 4, {}, &receiver);
-    COXMTools::destroyTool(); // uninstalled before the delay has passed
-    std::this_thread::sleep_for(250ms);
-    EXPECT_TRUE(receiver.deliveries().empty());
-    EXPECT_TRUE(gone.deliveries().empty());
+    OXMAsyncCallback(0, 1, {}, OXMToolsGetReceiverToken()); // nobody installed
+    {
+        // Nothing is delivered before the receivers have changed.
+        DeliveryGate gate;
+        installTools(m_folder.path(), &receiver);
+        const OXMReceiverToken token = OXMToolsGetReceiverToken();
+        OXMAsyncCallback(0, 2, {}, 0); // meant for no receiver
+        OXMAsyncCallback(0, 3, {}, std::make_shared<COXMTools>()->receiverToken()); // a receiver that has gone
+        OXMAsyncCallback(50, 4, {}, token);
+        COXMTools::destroyTool(); // uninstalled before the delay has passed
+        OXMAsyncCallback(0, 5, {}, token);
+        // The same receiver installed again with a new tools object is not the one the results were for.
+        installTools(m_folder.path(), &receiver);
+        OXMAsyncCallback(0, 6, {}, token);
+    }
+    EXPECT_TRUE(receiver.settle(50ms).empty());
 }
 
 } // namespace

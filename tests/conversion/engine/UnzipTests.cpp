@@ -1,24 +1,30 @@
 // Extraction with Unzip: archives of Debian's zip tool (also password-protected ones) and hand-made
-// hostile archives that must not reach outside the destination.
+// hostile archives that must not reach outside the destination, unpack more than they hold or leave
+// anything behind when they are refused.
 
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipCrypto.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <csignal>
+#include <limits>
 #include <optional>
 #include <tuple>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 using namespace testkit;
-using namespace ziptest;
+using namespace testkit;
 
 namespace {
 
@@ -166,7 +172,7 @@ TEST_F(UnzipTest, EncryptedEntriesAreCheckedByTheirHeaderByteAndTheirCrc)
     }
 }
 
-TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
+TEST_F(UnzipTest, HostileArchivesStayInsideTheDestinationAndLeaveNothing)
 {
     const std::string okText = "first entry";
     const RawZipEntry ok = storedZipEntry("ok.txt", okText);
@@ -180,7 +186,7 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
         std::map<std::string, std::string> tree;
         UnzipLimits limits = UnzipLimits {};
     };
-    const std::map<std::string, std::string> onlyOk {{"dest", "<folder>"}, {"dest/ok.txt", okText}};
+    const std::map<std::string, std::string> nothing;
     RawZipEntry lyingBomb = deflatedZipEntry("bomb.bin", zeros);
     lyingBomb.uncompressedSize = 100;
     RawZipEntry hugeDeclared = storedZipEntry("huge.bin", "tiny");
@@ -190,28 +196,30 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
     RawZipEntry truncated = deflatedZipEntry("cut.bin", m_noise);
     truncated.payload.resize(truncated.payload.size() / 2);
 
+    // Names, counts and sizes are refused before anything is written; data found wrong while unpacking
+    // takes back what was unpacked before it.
     std::vector<Case> cases {
-        {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, kFailure, onlyOk},
-        {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, kFailure, onlyOk},
-        {"climbing folder", {ok, storedZipEntry("../evil/", "")}, kFailure, onlyOk},
-        {"name of two dots", {ok, storedZipEntry("..", "x")}, kFailure, onlyOk},
-        {"ending in two dots", {ok, storedZipEntry("sub/..", "x")}, kFailure, onlyOk},
-        {"absolute name", {ok, storedZipEntry("/evil.txt", "x")}, kFailure, onlyOk},
-        {"backslash climbing", {ok, storedZipEntry("..\\evil.txt", "x")}, kFailure, onlyOk},
-        {"backslash inside", {ok, storedZipEntry("sub\\..\\..\\evil.txt", "x")}, kFailure, onlyOk},
-        {"dot component", {ok, storedZipEntry("./evil.txt", "x")}, kFailure, onlyOk},
-        {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, kFailure, onlyOk},
-        {"empty name", {ok, storedZipEntry("", "x")}, kFailure, onlyOk},
-        {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, onlyOk},
-        {"too many entries", {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")}, kFailure, {},
+        {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, kFailure, nothing},
+        {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, kFailure, nothing},
+        {"climbing folder", {ok, storedZipEntry("../evil/", "")}, kFailure, nothing},
+        {"name of two dots", {ok, storedZipEntry("..", "x")}, kFailure, nothing},
+        {"ending in two dots", {ok, storedZipEntry("sub/..", "x")}, kFailure, nothing},
+        {"absolute name", {ok, storedZipEntry("/evil.txt", "x")}, kFailure, nothing},
+        {"backslash climbing", {ok, storedZipEntry("..\\evil.txt", "x")}, kFailure, nothing},
+        {"backslash inside", {ok, storedZipEntry("sub\\..\\..\\evil.txt", "x")}, kFailure, nothing},
+        {"dot component", {ok, storedZipEntry("./evil.txt", "x")}, kFailure, nothing},
+        {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, kFailure, nothing},
+        {"empty name", {ok, storedZipEntry("", "x")}, kFailure, nothing},
+        {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, nothing},
+        {"too many entries", {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")}, kFailure, nothing,
             UnzipLimits {2, 1 << 20}},
-        {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, kFailure, onlyOk, small},
-        {"declared size beyond the byte limit", {ok, hugeDeclared}, kFailure, onlyOk, small},
-        {"declared size beyond the data", {ok, hugeDeclared}, kCrcError, onlyOk},
-        {"bomb lying about its size", {ok, lyingBomb}, kCrcError, onlyOk},
-        {"data shorter than declared", {ok, shortData}, kCrcError, onlyOk},
-        {"truncated deflate data", {ok, truncated}, std::nullopt, onlyOk},
-        {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, kFailure, onlyOk},
+        {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, kFailure, nothing, small},
+        {"declared size beyond the byte limit", {ok, hugeDeclared}, kFailure, nothing, small},
+        {"stored size beyond the data", {ok, hugeDeclared}, kFailure, nothing},
+        {"bomb lying about its size", {ok, lyingBomb}, kCrcError, nothing},
+        {"stored data shorter than declared", {ok, shortData}, kFailure, nothing},
+        {"truncated deflate data", {ok, truncated}, std::nullopt, nothing},
+        {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, kFailure, nothing},
         {"odd but contained names",
             {ok, storedZipEntry("..a/b..txt", "y"), storedZipEntry(".hidden", "z"), storedZipEntry("x//y.txt", "w")}, 0,
             {{"dest", "<folder>"}, {"dest/ok.txt", okText}, {"dest/..a", "<folder>"}, {"dest/..a/b..txt", "y"},
@@ -233,6 +241,146 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestination)
     }
     EXPECT_FALSE(fs::exists(path("evil.txt")));
     EXPECT_FALSE(fs::exists("/evil.txt"));
+}
+
+TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
+{
+    // Each case holds honest entries that only the one check under test refuses.
+    const std::string zeros(8 << 20, '\0');
+    UnzipLimits noRatio;
+    noRatio.maxRatio = 0;
+    UnzipLimits noBounds = noRatio;
+    noBounds.maxTotalBytes = std::numeric_limits<std::uint64_t>::max();
+
+    std::vector<std::string> parts;
+    for (int i = 0; i < 100; ++i) {
+        parts.push_back("part" + std::to_string(1000 + i) + ".svg");
+    }
+    std::vector<RawZipEntry> smallBombs;
+    for (int i = 0; i < 64; ++i) {
+        smallBombs.push_back(deflatedZipEntry("z" + std::to_string(i), std::string(512 << 10, '\0')));
+    }
+    const std::vector<RawZipEntry> threeNoises {
+        storedZipEntry("a.bin", m_noise), storedZipEntry("b.bin", m_noise), storedZipEntry("c.bin", m_noise)};
+    UnzipLimits exactBound = noRatio;
+    exactBound.maxTotalBytes = 3 * m_noise.size();
+    UnzipLimits aboveBound = exactBound;
+    aboveBound.maxTotalBytes += 1;
+    // Declares half as much again as the destination's file system has free (others may free space while
+    // the test runs), in entries of at most 4 GiB with data of their own.
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(m_root.path().c_str(), &disk), 0);
+    const std::uint64_t available = static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize;
+    std::uint64_t beyond = available + available / 2;
+    std::vector<RawZipEntry> overFull;
+    for (int i = 0; beyond > 0; ++i) {
+        RawZipEntry entry = deflatedZipEntry("big" + std::to_string(i), m_text);
+        entry.uncompressedSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(beyond, 0xffffffffU));
+        beyond -= entry.uncompressedSize;
+        overFull.push_back(entry);
+    }
+
+    struct Case {
+        const char* label;
+        std::string archive;
+        UnzipLimits limits;
+        int expected;
+    };
+    const std::vector<Case> cases {
+        {"one deflated stream named by many entries",
+            rawZipArchiveSharingData(deflatedZipEntry(parts[0], m_text), parts), noBounds, kFailure},
+        {"one stored file under two names",
+            rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds, kFailure},
+        {"a single entry far more compressed than any picture", rawZipArchive({deflatedZipEntry("white.bmp", zeros)}),
+            UnzipLimits {}, kFailure},
+        {"small entries that together are a bomb", rawZipArchive(smallBombs), UnzipLimits {}, kFailure},
+        {"a total at exactly the bound", rawZipArchive(threeNoises), exactBound, kFailure},
+        {"a total one byte below the bound", rawZipArchive(threeNoises), aboveBound, 0},
+        {"more than the destination's file system has free", rawZipArchive(overFull), noBounds, kFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path archive = writeArchive("bomb.zip", c.archive);
+        const fs::path sandbox = path("sandbox");
+        fs::remove_all(sandbox);
+        fs::create_directories(sandbox);
+        int progressCalls = 0;
+        const ZipProgressCallback count = [](int, int, const char*, void* user) {
+            ++*static_cast<int*>(user);
+            return 0;
+        };
+        EXPECT_EQ(
+            Unzip(archive.c_str(), (sandbox / "dest").c_str(), count, &progressCalls, nullptr, c.limits), c.expected);
+        if (c.expected != 0) {
+            EXPECT_EQ(progressCalls, 0) << "no entry was unpacked";
+            EXPECT_TRUE(treeOf(sandbox).empty());
+        }
+    }
+}
+
+TEST_F(UnzipTest, EntriesMustHoldExactlyWhatTheyDeclare)
+{
+    const std::string zeros(1 << 20, '\0');
+    RawZipEntry longer = deflatedZipEntry("longer.bin", zeros);
+    longer.uncompressedSize = 100;
+    RawZipEntry shorter = deflatedZipEntry("shorter.bin", m_text);
+    shorter.uncompressedSize += 1;
+    RawZipEntry trailing = deflatedZipEntry("trailing.bin", m_text);
+    trailing.payload += "junk after the stream";
+    trailing.compressedSize = static_cast<std::uint32_t>(trailing.payload.size());
+    RawZipEntry wrongCrc = deflatedZipEntry("crc.bin", m_text);
+    wrongCrc.crc ^= 1;
+    RawZipEntry storedLonger = storedZipEntry("stored.bin", m_text);
+    storedLonger.compressedSize += 5;
+    storedLonger.payload += "12345";
+
+    struct Case {
+        const char* label;
+        RawZipEntry entry;
+        int expected;
+    };
+    const std::vector<Case> cases {
+        {"inflates to more than declared", longer, kCrcError},
+        {"inflates to less than declared", shorter, kCrcError},
+        {"compressed data beyond the stream's end", trailing, kCrcError},
+        {"data of another CRC", wrongCrc, kCrcError},
+        {"stored with two different sizes", storedLonger, kFailure},
+    };
+    // Every file may grow to its declared size and no further: a byte beyond would fail the write (EFBIG)
+    // and give kFailure instead of the size mismatch.
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit saved = limit;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path archive = writeArchive("lying.zip", rawZipArchive({storedZipEntry("first.txt", "x"), c.entry}));
+        const fs::path sandbox = path("sandbox");
+        fs::remove_all(sandbox);
+        fs::create_directories(sandbox);
+        limit.rlim_cur = std::max<rlim_t>(c.entry.uncompressedSize, 1);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const int result = Unzip(archive.c_str(), (sandbox / "dest").c_str(), nullptr, nullptr, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_TRUE(treeOf(sandbox).empty()) << "the first entry is taken back too";
+    }
+    std::signal(SIGXFSZ, previous);
+}
+
+TEST_F(UnzipTest, AFailedExtractionRemovesOnlyWhatItMade)
+{
+    RawZipEntry lying = deflatedZipEntry("d/e/last.bin", std::string(1 << 16, 'x'));
+    lying.uncompressedSize = 10;
+    const fs::path archive = writeArchive("a.zip",
+        rawZipArchive({storedZipEntry("d/", ""), storedZipEntry("d/a.txt", "a"), storedZipEntry("d/e/b.txt", "b"),
+            storedZipEntry("d/keep.txt", "new"), lying}));
+    const fs::path destination = path("dest");
+    writeFile(destination / "d" / "keep.txt", "old");
+    writeFile(destination / "mine.txt", "mine");
+    EXPECT_EQ(Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, nullptr), kCrcError);
+    // Folders and files that were there before stay; an overwritten file goes with the rest.
+    EXPECT_EQ(treeOf(destination), (std::map<std::string, std::string> {{"d", "<folder>"}, {"mine.txt", "mine"}}));
 }
 
 TEST_F(UnzipTest, ArchivesThatCannotBeOpenedAndEmptyArchives)

@@ -1,8 +1,8 @@
 // Packing folders with Zip, ZipForCFF and ZipForDZV, checked with readers independent of minizip.
 
 #include "conversion/engine/Zip.h"
-#include "conversion/engine/ZipTestSupport.h"
 #include "conversion/testkit/TestFiles.h"
+#include "conversion/testkit/ZipListing.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 using namespace testkit;
-using namespace ziptest;
+using namespace testkit;
 
 namespace {
 
@@ -212,3 +212,30 @@ TEST_F(ZipPackTest, ProgressCountsEveryEntryAndCanStopThePacking)
 }
 
 } // namespace
+
+TEST_F(ZipPackTest, LargeAndEmptyFilesUnpackIdenticallyWithOtherTools)
+{
+    // Many megabytes of text like a heavy whiteboard's content, an empty file and a picture.
+    std::string content;
+    for (int row = 0; content.size() < (std::size_t {6} << 20); ++row) {
+        content += "<zam:polyline points=\"" + std::to_string(row % 1280) + ".125000," + std::to_string(row % 800) +
+            ".500000\" stroke-width=\"3.000000\"/>\n";
+    }
+    const fs::path data = path("data");
+    writeFile(data / "content.xml", content);
+    writeFile(data / "empty.txt", "");
+    writeFile(data / "images" / "x.png", m_picture);
+    const fs::path archive = path("large.zam");
+    ASSERT_EQ(Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1), 0);
+
+    const ArchiveListing listing = listArchive(archive);
+    ASSERT_TRUE(listing.readable);
+    EXPECT_TRUE(listing.intact);
+    const std::map<std::string, std::string> expected {{"data", "<folder>"}, {"data/content.xml", content},
+        {"data/empty.txt", ""}, {"data/images", "<folder>"}, {"data/images/x.png", m_picture}};
+    const fs::path theirs = path("theirs");
+    ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())), 0);
+    EXPECT_EQ(treeOf(theirs), expected);
+    // Deflated: the text shrinks to a small part of its size.
+    EXPECT_LT(fs::file_size(archive), content.size() / 4);
+}

@@ -123,9 +123,8 @@ TEST_F(Pipelines, ReadReplacesTheNativeFolderWithTheBuild)
     EXPECT_TRUE(converter.m_copyFiles.empty());
     EXPECT_EQ(entries(data), (std::vector<std::string> {"content.xml", "images"}));
     EXPECT_EQ(readFile(data / "images" / "bgimage_1.png"), "png");
-    // The working files stay until the next conversion.
-    EXPECT_EQ(entries(working), (std::vector<std::string> {"data", "process1", "process2"}));
-    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string> {"page.svg"}));
+    // The unpacked package and the build go with the pipeline.
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"data"}));
 }
 
 TEST_F(Pipelines, ReadStopsAtTheFirstStepThatFails)
@@ -135,7 +134,8 @@ TEST_F(Pipelines, ReadStopsAtTheFirstStepThatFails)
     EXPECT_FALSE(converter.readProcess());
     EXPECT_EQ(converter.calls, (std::vector<std::string> {"unzip"}));
     EXPECT_FALSE(fs::exists(data));
-    EXPECT_EQ(entries(working), (std::vector<std::string> {"process1"}));
+    // What the failed step left in the working folder goes too.
+    EXPECT_TRUE(entries(working).empty());
 
     TestConverter raising;
     raising.setReadDstPath(data);
@@ -171,8 +171,7 @@ TEST_F(Pipelines, WriteReplacesTheTargetWithTheNewPackage)
     EXPECT_EQ(fs::status(folder.path() / "out" / "saved.iwb").permissions() & fs::perms::all_all,
         fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(entries(folder.path() / "out"), (std::vector<std::string> {"saved.iwb"}));
-    EXPECT_EQ(entries(working), (std::vector<std::string> {"data", "process1", "process2"}));
-    EXPECT_EQ(entries(working / "process1"), (std::vector<std::string> {"data"}));
+    EXPECT_EQ(entries(working), (std::vector<std::string> {"data"}));
 
     // A new target is created too.
     TestConverter second;

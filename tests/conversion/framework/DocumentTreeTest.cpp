@@ -11,6 +11,7 @@
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/testkit/TestDocuments.h"
 
 // A tiny format: "<doc>" with "<page>" elements holding "<dot>", "<line>" and "<group>" elements. Its reader
 // factory reads dots and lines (skipping "<skip>", failing on "<bad>"); its writer factory turns dots into
@@ -210,13 +211,7 @@ public:
     const auto& copies() const { return m_copyFiles; }
 };
 
-pt::ptree parseXML(const std::string& text)
-{
-    std::istringstream stream(text);
-    pt::ptree tree;
-    pt::read_xml(stream, tree);
-    return tree;
-}
+using testkit::parseXML;
 
 std::string writeXML(const pt::ptree& tree)
 {

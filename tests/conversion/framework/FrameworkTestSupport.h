@@ -1,10 +1,6 @@
 #pragma once
 
-#include <clocale>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <locale>
+#include <optional>
 #include <string>
 
 #include <boost/filesystem.hpp>
@@ -12,33 +8,17 @@
 
 #include "conversion/framework/COXMToolsInterface.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/testkit/ScopedLocale.h"
+#include "conversion/testkit/TestFiles.h"
 
 namespace frameworktest {
 
 namespace fs = boost::filesystem;
 
-// A private folder for one test, removed afterwards.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/convframework-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        boost::system::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+// Folders and files of the tests come from the conversion test kit.
+using TemporaryFolder = testkit::TempFolder;
+using testkit::readFile;
+using testkit::writeFile;
 
 // Tools object of the tests: hands in a working folder and installs itself for its lifetime.
 class TestTools : public COXMToolsInterface {
@@ -51,44 +31,23 @@ private:
     fs::path m_working;
 };
 
-inline void writeFile(const fs::path& file, const std::string& content)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream stream(file.string(), std::ios::binary);
-    stream << content;
-}
-
-inline std::string readFile(const fs::path& file)
-{
-    std::ifstream stream(file.string(), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
 // Runs the helper tables once in the "C" locale and once in a comma-decimal locale.
 class LocaleTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
         OXMSetLoggingEnabled(false);
-        const std::string name = GetParam();
-        if (name == "C") {
+        if (std::string(GetParam()) == "C") {
             return;
         }
-        try {
-            std::locale::global(std::locale(name));
-        } catch (const std::runtime_error&) {
-            GTEST_SKIP() << name << " is not installed";
-        }
-        if (std::setlocale(LC_ALL, name.c_str()) == nullptr) {
-            std::locale::global(std::locale::classic());
-            GTEST_SKIP() << name << " is not installed";
+        m_locale.emplace(GetParam());
+        if (!m_locale->active()) {
+            GTEST_SKIP() << GetParam() << " is not installed";
         }
     }
-    void TearDown() override
-    {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, "C");
-    }
+
+private:
+    std::optional<testkit::ScopedLocale> m_locale;
 };
 
 inline std::string localeTestName(const ::testing::TestParamInfo<const char*>& info)

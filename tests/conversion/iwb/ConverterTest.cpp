@@ -11,6 +11,7 @@
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/iwb/CCFFPictureShapeReaders.h"
+#include "conversion/testkit/ZipBuilder.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST_P(SamplePackageTest, OpensIntoTheNativeDocument)
     EXPECT_EQ(elements[11].attributes.at("link"), "images/doc.pdf");
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, SamplePackageTest, ::testing::Values(Spelling::plain, Spelling::prefixed));
+INSTANTIATE_TEST_SUITE_P(Spellings, SamplePackageTest, ::testing::Values(Spelling::plain, Spelling::prefixed),
+    [](const auto& info) { return std::string(info.param == Spelling::plain ? "Plain" : "Prefixed"); });
 
 struct HostileCase {
     const char* name;
@@ -208,6 +210,13 @@ std::string deepElements()
     return iwbDocument(iwbPage(inner));
 }
 
+// The document with a document type declaration after its XML declaration.
+std::string withDoctype(const std::string& document, const std::string& doctype)
+{
+    const auto end = document.find("?>") + 2;
+    return document.substr(0, end) + doctype + document.substr(end);
+}
+
 class HostilePackageTest : public ConverterTest, public ::testing::WithParamInterface<HostileCase> {};
 
 TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
@@ -216,6 +225,7 @@ TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
     const auto before = outsideWorkingFolder();
     const std::string error = import(package());
     EXPECT_EQ(error.rfind(GetParam().error, 0), 0u) << error;
+    EXPECT_TRUE(entriesBelow(working()).empty()) << "the working folders are removed after every import";
     if (*GetParam().error == '\0') {
         EXPECT_EQ(error, "");
         EXPECT_FALSE(fs::exists(native() / "marker"));
@@ -250,13 +260,46 @@ INSTANTIATE_TEST_SUITE_P(Packages, HostilePackageTest,
             "ClimbingEntry", {{"content.xml", iwbDocument("")}, {"../evil.txt", "x"}}, "Unzip() returns invalid -104"},
         HostileCase {"DeepSpans", {{"content.xml", deepSpans()}}, "span nesting too deep"},
         HostileCase {"DeepElements", {{"content.xml", deepElements()}}, "xml nesting too deep"},
-        HostileCase {"BrokenXML", {{"content.xml", "<?xml version=\"1.0\"?><iwb version=\"1\"><svg:svg"}}, "<"},
+        HostileCase {"BrokenXML", {{"content.xml", "<?xml version=\"1.0\"?><iwb version=\"1\"><svg:svg"}},
+            "xml not well-formed:"},
+        HostileCase {"MismatchedClosingTags", {{"content.xml", iwbDocument(iwbPage("<svg:line x1=\"1\"></svg:rect>"))}},
+            "xml not well-formed:"},
+        HostileCase {"TwoRootElements", {{"content.xml", iwbDocument("") + "<iwb/>"}}, "xml not well-formed:"},
+        HostileCase {"InvalidUTF8",
+            {{"content.xml", iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">\xC3\x28</svg:textarea>"))}},
+            "xml not well-formed:"},
+        HostileCase {"ControlCharacter",
+            {{"content.xml", iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">a\x01b</svg:textarea>"))}},
+            "xml not well-formed:"},
+        HostileCase {"ExternalEntity",
+            {{"content.xml",
+                withDoctype(iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">&secret;</svg:textarea>")),
+                    "<!DOCTYPE iwb [<!ENTITY secret SYSTEM \"../../outside/secret.png\">]>")}},
+            "xml not well-formed:entity declaration"},
+        HostileCase {"EntityExpansion",
+            {{"content.xml",
+                withDoctype(iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">&b;</svg:textarea>")),
+                    "<!DOCTYPE iwb [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>")}},
+            "xml not well-formed:entity declaration"},
+        HostileCase {"ByteOrderMark", {{"content.xml", "\xEF\xBB\xBF" + iwbDocument(iwbPage(""))}}, ""},
         HostileCase {"NoDeclaration", {{"content.xml", "<iwb/>"}}, "xml file error"},
         HostileCase {"NoRoot", {{"content.xml", "<?xml version=\"1.0\"?><other/>"}}, "No such node"},
         HostileCase {"ContentOnlyInFolder", {{"sub/content.xml", iwbDocument("")}}, "file not exists:\""},
         HostileCase {"ContentIsFolder", {{"content.xml/", ""}}, "file not exists:\""},
         HostileCase {"BrokenShape", {{"content.xml", iwbDocument(iwbPage("<svg:line/>"))}}, "shape convert error"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConverterTest, ZipBombsAreRefusedAndLeaveNothing)
+{
+    for (const auto& bomb : testkit::zipBombPackages("content.xml", iwbDocument(iwbPage("")))) {
+        SCOPED_TRACE(bomb.label);
+        writeFile(package(), bomb.bytes);
+        const std::string error = import(package());
+        EXPECT_EQ(error.rfind("Unzip() returns invalid", 0), 0u) << error;
+        EXPECT_TRUE(entriesBelow(working()).empty());
+        EXPECT_EQ(readFile(native() / "marker"), "old document");
+    }
+}
 
 TEST_F(ConverterTest, RefusesOtherExtensionsAndNonArchives)
 {

@@ -5,6 +5,7 @@
 #include "IwbTestSupport.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/testkit/CaseNames.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PageSizeRuleTest,
     ::testing::Values(SizeCase {"1280", "800", "1280.000000", "800.000000"},
         SizeCase {"100", "20", "100.000000", "28.000000"}, SizeCase {"600", "1300", "650.000000", "1300.000000"},
         SizeCase {"1000", "1000", "1000.000000", "1000.000000"}, SizeCase {"800", "3000", "1500.000000", "3000.000000"},
-        SizeCase {"0", "0", "0.000000", "0.000000"}));
+        SizeCase {"0", "0", "0.000000", "0.000000"}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.width, info.param.height); });
 
 TEST_F(DocumentReaderTest, EveryNodeOfThePageSetIsAPageButText)
 {

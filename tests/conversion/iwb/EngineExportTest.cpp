@@ -8,6 +8,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include "IwbFixtures.h"
 #include "IwbTestSupport.h"
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMEngine.h"
@@ -191,14 +192,7 @@ TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
             text.push_back(piece);
         }
     }
-    ASSERT_EQ(text.size(), 3u);
-    EXPECT_EQ(text[0].at("CDATA"), "Hello");
-    EXPECT_EQ(text[0].at("fill"), "#FF0000");
-    EXPECT_EQ(text[0].at("fontWeight"), "bold");
-    EXPECT_EQ(text[1].at("CDATA"), "\n");
-    EXPECT_EQ(text[2].at("CDATA"), "World");
-    EXPECT_EQ(text[2].at("fontStyle"), "italic");
-    EXPECT_EQ(text[2].at("fontSize"), "24.00");
+    iwbtest::expectSampleTextRuns(text);
     EXPECT_EQ(elements[8].attributes.at("link"), "files/doc.pdf");
     const OXMTextRunList linkText = OXMToolsConvertBase64TextDataToString(elements[8].attributes.at("text"));
     ASSERT_EQ(linkText.size(), 1u);

@@ -8,16 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QColor>
-#include <QImage>
-
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMFormatConverter.h"
+#include "04_Quillan/Document/ZAMNativeFormat.h"
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMImage.h"
@@ -28,9 +24,11 @@
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMStringUtility.h"
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/testkit/ConversionTest.h"
 #include "conversion/testkit/GuiEnvironment.h"
+#include "conversion/testkit/TestDocuments.h"
 #include "platform/graphics/Image.h"
 
 namespace {
@@ -39,18 +37,6 @@ using namespace iwbtest;
 namespace pt = boost::property_tree;
 
 const auto* const kGuiEnvironment = testkit::addGuiEnvironment("iwbnative");
-
-// A real PNG of the size, as the package's photo: the application only takes pictures that load.
-std::string pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(10, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
 
 // The element names of a container's children, members of groups in parentheses after the group.
 std::string outline(const pt::ptree& container)
@@ -102,11 +88,37 @@ protected:
         m_tools.tools().setDisplayResolution("1920", "1080");
     }
 
+    // Imports a package of the files; answers the native folder.
+    boost::filesystem::path importFiles(const std::map<std::string, std::string>& files)
+    {
+        const auto package = folder() / "given.iwb";
+        makePackage(package, files);
+        m_engine.setReadSrcPath(package);
+        EXPECT_TRUE(m_engine.readProcess());
+        return m_engine.getDataPath();
+    }
+
+    // Reads the native folder with the application's reader.
+    struct Opened {
+        bool result = false;
+        platform::Error error;
+        std::shared_ptr<ZAMDocument> document = std::make_shared<ZAMDocument>();
+        platform::Value::Dictionary userInfo;
+    };
+    static Opened open(const boost::filesystem::path& data)
+    {
+        Opened opened;
+        ZAMFormatConverter converter(std::nullopt, data.native(), nullptr);
+        opened.result = converter.convertFromZAMFormat(*opened.document, &opened.error);
+        opened.userInfo = converter.errorUserInfo();
+        return opened;
+    }
+
     // Imports the sample package; answers the native folder.
     boost::filesystem::path importSample()
     {
         auto files = samplePackageFiles(Spelling::prefixed);
-        files["images/photo.png"] = pngBytes(32, 24);
+        files["images/photo.png"] = testkit::pngBytes(32, 24);
         const auto package = folder() / "sample.iwb";
         makePackage(package, files);
         m_engine.setReadSrcPath(package);
@@ -192,7 +204,7 @@ TEST_F(EngineImportNativeTest, SamplePackageBecomesNativeFolder)
     EXPECT_EQ(elements[5].attributes.at("y"), "148.000000");
 
     EXPECT_EQ(elements[8].attributes.at("image"), "images/photo.png");
-    EXPECT_EQ(testkit::readFile(data / "images" / "photo.png"), pngBytes(32, 24));
+    EXPECT_EQ(testkit::readFile(data / "images" / "photo.png"), testkit::pngBytes(32, 24));
     EXPECT_EQ(elements[10].attributes.at("link"), "media/clip.mov");
     EXPECT_EQ(testkit::readFile(data / "media" / "clip.mov"), "movie bytes");
     EXPECT_EQ(elements[11].attributes.at("link"), "images/doc.pdf");
@@ -260,6 +272,111 @@ TEST_F(EngineImportNativeTest, ApplicationReadsTheImportedFolder)
         EXPECT_EQ(world.foregroundColor->greenComponent(), 0.0);
         EXPECT_EQ(world.foregroundColor->blueComponent(), 0.0);
     }
+}
+
+// Every number of the native file's elements is decimal text in the range the application reads.
+void expectNumbersInRange(const pt::ptree& container)
+{
+    for (const auto& [name, child] : container) {
+        if (name == "<xmlattr>") {
+            continue;
+        }
+        for (const auto& [attribute, value] : getAttrMap(child)) {
+            SCOPED_TRACE(name + " " + attribute + "=" + value);
+            if (attribute == "x" || attribute == "y" || attribute == "x1" || attribute == "y1" || attribute == "x2" ||
+                attribute == "y2") {
+                EXPECT_TRUE(ZAMNativeFormat::decimalValueInRange(value, -32767, 32767));
+            } else if (attribute == "width" || attribute == "height") {
+                EXPECT_TRUE(ZAMNativeFormat::decimalValueInRange(value, 0, 32767));
+            } else if (attribute == "stroke-width") {
+                EXPECT_TRUE(ZAMNativeFormat::decimalValueInRange(value, 1, 1000));
+            } else if (attribute == "transform") {
+                EXPECT_TRUE(ZAMNativeFormat::rotationValue(value));
+            } else if (attribute == "points") {
+                for (const auto& number : splitWithSeparator(value, ",")) {
+                    EXPECT_TRUE(ZAMNativeFormat::decimalValueInRange(number, -32767, 32767)) << number;
+                }
+            }
+        }
+        expectNumbersInRange(child);
+    }
+}
+
+// NaN, infinity and numbers far beyond the page: each element that carries one stays out of the native
+// file, the rest of the page opens.
+TEST_F(EngineImportNativeTest, ElementsWithNumbersOutsideTheNativeRangesAreLeftOut)
+{
+    const std::string hostile[] = {
+        R"~(<svg:rect x="nan" y="0" width="10" height="10" fill="#FF0000"/>)~",
+        R"~(<svg:rect x="0" y="0" width="inf" height="10" fill="#FF0000"/>)~",
+        R"~(<svg:rect x="0" y="0" width="1e308" height="10" fill="#FF0000"/>)~",
+        R"~(<svg:rect x="0" y="0" width="-10" height="10" fill="#FF0000"/>)~",
+        R"~(<svg:rect x="0" y="0" width="10" height="10" fill="#FF0000" transform="translate(-inf,0)"/>)~",
+        R"~(<svg:line x1="0" y1="0" x2="10" y2="10" stroke="#000000" transform="rotate(inf)"/>)~",
+        R"~(<svg:line x1="0" y1="0" x2="10" y2="10" stroke="#000000" stroke-width="-3"/>)~",
+        R"~(<svg:line x1="0" y1="0" x2="10" y2="10" stroke="#000000" stroke-width="nan"/>)~",
+        R"~(<svg:line x1="1e308" y1="0" x2="10" y2="10" stroke="#000000"/>)~",
+        R"~(<svg:polyline points="0,0 1e308,5" stroke="#000000"/>)~",
+        R"~(<svg:polyline points="0,0 nan,5" stroke="#000000"/>)~",
+        R"~(<svg:textarea x="0" y="nan" width="100" height="20">x</svg:textarea>)~",
+        R"~(<svg:image xlink:href="images/photo.png" x="0" y="0" width="-5" height="5"/>)~",
+        R"~(<svg:video xlink:href="media/clip.mov" x="inf" y="0" width="5" height="5"/>)~",
+    };
+    const std::string good = R"~(<svg:rect x="10" y="20" width="30" height="40" fill="#00FF00"/>)~";
+    for (const std::string& element : hostile) {
+        SCOPED_TRACE(element);
+        const auto data = importFiles({{"content.xml", iwbDocument(iwbPage(element + good))},
+            {"images/photo.png", testkit::pngBytes(4, 4)}, {"media/clip.mov", "movie"}});
+        pt::ptree tree;
+        readXMLFile(data / "content.xml", tree);
+        const auto pages = pagesOf(tree.get_child("zam"));
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(outline(pages[0]), "zam:rectangle");
+        expectNumbersInRange(tree.get_child("zam"));
+
+        const Opened opened = open(data);
+        EXPECT_TRUE(opened.result);
+        EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+        ASSERT_EQ(opened.document->countPages(), 1u);
+        ASSERT_EQ(opened.document->pages()[0]->graphics().size(), 1u);
+        EXPECT_EQ(opened.document->pages()[0]->graphics()[0]->bounds(), platform::Rect(10, 20, 30, 40));
+    }
+}
+
+TEST_F(EngineImportNativeTest, ATextTurnedBackwardsOpensTurnedForwards)
+{
+    const auto data = importFiles({{"content.xml",
+        iwbDocument(iwbPage(R"~(<svg:textarea x="100" y="100" width="200" height="40" transform="rotate(-15)">)~"
+                            "Turned</svg:textarea>"))}});
+    pt::ptree tree;
+    readXMLFile(data / "content.xml", tree);
+    const auto elements = nativeElements(tree);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].attributes.at("transform"), "rotate(-15.000000)");
+
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    ASSERT_EQ(opened.document->pages()[0]->graphics().size(), 1u);
+    const auto& text = *opened.document->pages()[0]->graphics()[0];
+    EXPECT_EQ(text.className(), "ZAMText");
+    EXPECT_EQ(text.rotateDoubleValue(), 345.0);
+}
+
+TEST_F(EngineImportNativeTest, PagesBeyondTheDocumentsLimitAreReportedAndTheRestStays)
+{
+    std::string pages;
+    for (int i = 0; i < 1000; ++i) {
+        pages += iwbPage(i == 998 ? R"~(<svg:rect x="1" y="2" width="3" height="4" fill="#00FF00"/>)~" : "");
+    }
+    const Opened opened = open(importFiles({{"content.xml", iwbDocument(pages)}}));
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, ZAMFormatConverter::PartlyReadError);
+    EXPECT_NE(opened.error.description.find("pages not opened beyond the 999 a document holds: 1"), std::string::npos)
+        << opened.error.description;
+    EXPECT_EQ(opened.userInfo.at(ZAMFormatConverter::kSkippedPageCountKey), platform::Value(1));
+    ASSERT_EQ(opened.document->countPages(), 999u);
+    EXPECT_EQ(opened.document->pages()[998]->graphics().size(), 1u);
 }
 
 } // namespace

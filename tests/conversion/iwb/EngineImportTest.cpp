@@ -104,14 +104,8 @@ TEST_F(EngineImportTest, SamplePackageOpensWithDrawnShapesAndRichText)
     EXPECT_EQ(readFile(m_data / "media" / "clip.mov"), "movie bytes");
 
     const OXMTextRunList runs = OXMToolsConvertBase64TextDataToString(elements[9].attributes.at("text"));
+    expectSampleTextRuns(runs);
     ASSERT_EQ(runs.size(), 3u);
-    EXPECT_EQ(runs[0].at("CDATA"), "Hello");
-    EXPECT_EQ(runs[0].at("fill"), "#FF0000");
-    EXPECT_EQ(runs[0].at("fontWeight"), "bold");
-    EXPECT_EQ(runs[1].at("CDATA"), "\n");
-    EXPECT_EQ(runs[2].at("CDATA"), "World");
-    EXPECT_EQ(runs[2].at("fontStyle"), "italic");
-    EXPECT_EQ(runs[2].at("fontSize"), "24.00");
     EXPECT_EQ(runs[2].at("textDecoration"), "underline");
     const OXMTextRunList link = OXMToolsConvertBase64TextDataToString(elements[11].attributes.at("text"));
     ASSERT_EQ(link.size(), 1u);

@@ -1,5 +1,7 @@
 #include "IwbFixtures.h"
 
+#include <gtest/gtest.h>
+
 namespace iwbtest {
 
 std::string samplePackageContent(Spelling spelling)
@@ -36,6 +38,18 @@ std::map<std::string, std::string> samplePackageFiles(Spelling spelling)
 {
     return {{"content.xml", samplePackageContent(spelling)}, {"images/photo.png", "photo bytes"},
         {"images/doc.pdf", "notes"}, {"media/clip.mov", "movie bytes"}};
+}
+
+void expectSampleTextRuns(const OXMTextRunList& runs)
+{
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].at("CDATA"), "Hello");
+    EXPECT_EQ(runs[0].at("fill"), "#FF0000");
+    EXPECT_EQ(runs[0].at("fontWeight"), "bold");
+    EXPECT_EQ(runs[1].at("CDATA"), "\n");
+    EXPECT_EQ(runs[2].at("CDATA"), "World");
+    EXPECT_EQ(runs[2].at("fontStyle"), "italic");
+    EXPECT_EQ(runs[2].at("fontSize"), "24.00");
 }
 
 } // namespace iwbtest

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "IwbTestSupport.h"
+#include "conversion/engine/COXMTools.h"
 
 namespace iwbtest {
 
@@ -12,5 +13,8 @@ namespace iwbtest {
 std::string samplePackageContent(Spelling spelling);
 // The sample's files: "content.xml" with the media it references.
 std::map<std::string, std::string> samplePackageFiles(Spelling spelling);
+// Checks the runs of the sample's styled text as the native document holds them: "Hello" red and bold, a
+// line break, "World" italic at 24 points.
+void expectSampleTextRuns(const OXMTextRunList& runs);
 
 } // namespace iwbtest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/testkit/CaseNames.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, ARGBColorTest,
         ColorCase {"#F0a", "1", "#ffFF00aa"},
         // Anything that is not a hexadecimal colour is fully transparent.
         ColorCase {"none", "1", "#00000000"}, ColorCase {"", "1", "#00000000"}, ColorCase {"red", "1", "#00000000"},
-        ColorCase {"#12345G", "1", "#00000000"}, ColorCase {"#1234567", "1", "#00000000"}));
+        ColorCase {"#12345G", "1", "#00000000"}, ColorCase {"#1234567", "1", "#00000000"}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.color, info.param.opacity); });
 
 TEST(ReaderToolsTest, ColourWithoutNumericOpacityRaises)
 {
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxTranslateTest,
         BoxCase {"rotate(90)", "0", "0", "10", "10", "-10.000000", "0.000000"},
         BoxCase {"rotate(90,5,5)", "0", "0", "10", "10", "0.000000", "0.000000"},
         BoxCase {"rotate(1e-17)", "3", "4", "10", "10", "3.000000", "4.000000"},
-        BoxCase {"", "abc", "", "", "", "0.000000", "0.000000"}));
+        BoxCase {"", "abc", "", "", "", "0.000000", "0.000000"}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.transform); });
 
 TEST(ReaderToolsTest, PointListMovesEveryPair)
 {
@@ -157,10 +160,12 @@ TEST(ReaderToolsTest, DeepNestingIsRefusedBeforeParsing)
     // Self-closing tags, comments, CDATA and quoted ">" do not count as levels.
     std::string flat = "<r>";
     for (int i = 0; i < 1000; ++i) {
-        flat += "<e a=\"<x>\"/><!-- <c> --><![CDATA[<d>]]>";
+        flat += "<e a=\"x>\"/><!-- <c> --><![CDATA[<d>]]>";
     }
     EXPECT_NO_THROW(parse(flat + "</r>"));
-    EXPECT_THROW(parse("<r><unclosed"), pt::xml_parser_error);
+    // Refused by the well-formedness check before the tree is read.
+    EXPECT_THROW(parse("<r><unclosed"), std::runtime_error);
+    EXPECT_THROW(parse("<r><e a=\"<x>\"/></r>"), std::runtime_error);
 }
 
 TEST(ReaderToolsTest, SpanNestingDepthCountsSpansOnly)

@@ -69,11 +69,14 @@ TEST_F(WriterTest, ImageAndVideoWritersCopyTheirMedia)
 
 TEST_F(WriterTest, BackgroundWritersOfATwoScreenDocument)
 {
+    testkit::writeFile(m_folder / "native/images/bgimage_1.png", "png");
+    testkit::writeFile(m_folder / "native/images/bgimage_2.png", "png");
     const auto outcome =
         exportNative(nativeDocument("<zam:page bg-color=\"#FFFFFFFF\" bg-image=\"./images/bgimage_1.png\"/>"
                                     "<zam:page bg-color=\"#FFFFFFFF\" bg-type=\"ruled\"/>"
                                     "<zam:page bg-color=\"#80FFFFFF\" bg-image2=\"./images/bgimage_2.png\"/>",
-            " screen=\"2\""));
+                         " screen=\"2\""),
+            m_folder / "native");
     EXPECT_TRUE(testkit::matchesGolden(outcome.content, "iwb/backgrounds.xml"));
 
     // Two screens: one picture lined up twice, and the pattern of two screens.
@@ -149,15 +152,49 @@ TEST_F(WriterTest, DocumentWithoutPagesOrSizes)
 
 TEST_F(WriterTest, ScreenCountOneCopiesTheBackgroundPictureUnderItsId)
 {
+    for (const char* picture : {"bg.png", "a.png", "b.png"}) {
+        testkit::writeFile(m_folder / "native/images" / picture, "png");
+    }
     const auto outcome = exportNative(
         nativeDocument("<zam:page bg-image=\".\\images\\bg.png\" bg-image2=\"\"/><zam:page bg-color=\"#FF000000\""
-                       " bg-image=\"./images/a.png\" bg-image2=\"./images/b.png\"/>"));
+                       " bg-image=\"./images/a.png\" bg-image2=\"./images/b.png\"/>"),
+        m_folder / "native");
     using Copy = std::pair<std::string, std::string>;
     EXPECT_EQ(outcome.copies, (std::vector<Copy> {{"images/bg.png", "images/page0.svg_BG_Image.png"}}));
     ASSERT_EQ(outcome.creators.size(), 1u);
     const auto* lineup = dynamic_cast<const CBGLineupImagesCreator*>(outcome.creators[0].get());
     ASSERT_NE(lineup, nullptr);
     EXPECT_EQ(lineup->m_srcImages, (std::vector<boost::filesystem::path> {"images/a.png", "images/b.png"}));
+}
+
+// A picture that was refused when the document was opened is not in the native folder: its page is
+// written without it, never with a record of a picture the package lacks.
+TEST_F(WriterTest, BackgroundPicturesTheNativeFolderLacksAreLeftOut)
+{
+    testkit::writeFile(m_folder / "native/images/there.png", "png");
+    const auto outcome = exportNative(
+        nativeDocument(
+            "<zam:page bg-color=\"#FF102030\" bg-image=\"./images/gone.png\"/>"
+            "<zam:page bg-color=\"#FF102030\" bg-image=\"./images/gone.png\" bg-type=\"ruled\"/>"
+            "<zam:page bg-color=\"#FF102030\" bg-image=\"./images/there.png\" bg-image2=\"./images/gone.png\"/>"
+            "<zam:page bg-color=\"#FF102030\" bg-image=\"../native/images/there.png\"/>",
+            " screen=\"2\""),
+        m_folder / "native");
+    // Colour only, a pattern, the one picture there lined up twice, colour only.
+    EXPECT_NE(outcome.content.find("<svg:rect id=\"page0.svg_BG_Rect\" x=\"0\" y=\"0\" width=\"1280.000000\" "
+                                   "height=\"800.000000\" fill=\"#102030\"/>"),
+        std::string::npos)
+        << outcome.content;
+    EXPECT_NE(outcome.content.find("page3.svg_BG_Rect"), std::string::npos);
+    EXPECT_EQ(outcome.content.find("page0.svg_BG_Image"), std::string::npos);
+    EXPECT_TRUE(outcome.copies.empty());
+    ASSERT_EQ(outcome.creators.size(), 2u);
+    const auto* pattern = dynamic_cast<const CBGPatternImageCreator*>(outcome.creators[0].get());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->m_fileName, "page1.svg_BG_Image.png");
+    const auto* lineup = dynamic_cast<const CBGLineupImagesCreator*>(outcome.creators[1].get());
+    ASSERT_NE(lineup, nullptr);
+    EXPECT_EQ(lineup->m_srcImages, (std::vector<boost::filesystem::path> {"images/there.png", "images/there.png"}));
 }
 
 TEST_F(WriterTest, AnnotationIdsRestartInEveryExport)

@@ -37,9 +37,10 @@ std::string nativeDocument(const std::string& pages, const std::string& rootAttr
         rootAttributes + ">" + pages + "</zam>";
 }
 
-ExportOutcome exportNative(const std::string& nativeContent)
+ExportOutcome exportNative(const std::string& nativeContent, const boost::filesystem::path& nativeFolder)
 {
     QueueConverter converter;
+    converter.setWriteSrcPath(nativeFolder);
     boost::property_tree::ptree tree;
     std::istringstream stream(nativeContent);
     boost::property_tree::read_xml(stream, tree);

@@ -38,8 +38,9 @@ struct ExportOutcome {
 std::string nativeDocument(const std::string& pages, const std::string& rootAttributes = {});
 
 // Reads the native text with the native reader factory and writes it with the IWB writer factory, as the
-// export step does (the queued copies and creators are not run).
-ExportOutcome exportNative(const std::string& nativeContent);
+// export step does (the queued copies and creators are not run). The native folder holds the pictures the
+// text refers to (none: no pictures).
+ExportOutcome exportNative(const std::string& nativeContent, const boost::filesystem::path& nativeFolder = {});
 
 // The fixture: a test folder with a working folder, the fake tools installed, the factory slots guarded.
 class WriterTest : public ::testing::Test {

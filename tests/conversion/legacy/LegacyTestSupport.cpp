@@ -23,12 +23,6 @@ public:
 };
 const auto* const kLoggingOff = ::testing::AddGlobalTestEnvironment(new LoggingOff);
 
-std::string valueOf(const OXMAttrMap& map, const std::string& key)
-{
-    const auto found = map.find(key);
-    return found == map.end() ? std::string() : found->second;
-}
-
 // Smallest and largest coordinates of "x,y x,y ..." points.
 OXMAttrMap boxOfPoints(const std::string& points)
 {
@@ -70,8 +64,8 @@ bool RecordingTools::createPolygonImage(const path& file, const OXMAttrMap& para
 {
     record("polygon", file, params);
     // The drawn box: the points' box grown by the stroke width on every side.
-    const double stroke = OXMReadNumberLenient(valueOf(params, "stroke-width"));
-    const OXMAttrMap box = boxOfPoints(valueOf(params, "points"));
+    const double stroke = OXMReadNumberLenient(OXMAttrValue(params, "stroke-width"));
+    const OXMAttrMap box = boxOfPoints(OXMAttrValue(params, "points"));
     result["x"] = OXMDecimalText(OXMReadNumberLenient(box.at("x")) - stroke);
     result["y"] = OXMDecimalText(OXMReadNumberLenient(box.at("y")) - stroke);
     result["width"] = OXMDecimalText(OXMReadNumberLenient(box.at("width")) + 2 * stroke);

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -85,6 +86,45 @@ TEST_F(ZAMEngineTest, BrokenArchivesOpenWithTheFailureCode)
     engine.setReadSrcPassword("secret");
     for (const char* archive : {"empty.zam", "locked.zam", "truncated.zam", "missing.zam"}) {
         EXPECT_EQ(read(engine, folder() / archive), kFailure) << archive;
+    }
+}
+
+// Every package a refused open leaves behind would stay in the working folder until the next conversion.
+TEST_F(ZAMEngineTest, RefusedArchivesFailAndLeaveTheWorkingFolderEmpty)
+{
+    const std::string content = testkit::readFile(testkit::fixturePath("native/document.xml"));
+    std::vector<testkit::ZipBombPackage> packages = testkit::zipBombPackages("data/content.xml", content);
+    for (const auto& [label, text] : std::vector<std::pair<std::string, std::string>> {
+             {"mismatched closing tags", "<zam version=\"1.0\"><zam:page></zam:pag></zam>"},
+             {"two root elements", "<zam version=\"1.0\"/><zam version=\"1.0\"/>"},
+             {"invalid UTF-8", "<zam version=\"1.0\" application=\"Tavorin \xC3\x28\"/>"},
+             {"a control character", "<zam version=\"1.0\" application=\"Tavorin\x01\"/>"},
+             {"an external entity",
+                 "<!DOCTYPE zam [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><zam application=\"&x;\"/>"},
+         }) {
+        packages.push_back({label, testkit::ZipBuilder().addFile("data/content.xml", text).bytes()});
+    }
+
+    COXMEngine engine;
+    for (const auto& package : packages) {
+        SCOPED_TRACE(package.label);
+        testkit::writeFile(folder() / "hostile.zam", package.bytes);
+        EXPECT_EQ(read(engine, folder() / "hostile.zam"), kFailure);
+        EXPECT_TRUE(testkit::treeOf(workingPath()).empty()) << "nothing unpacked stays";
+    }
+}
+
+TEST_F(ZAMEngineTest, WholeXMLOpensWithAByteOrderMarkOrWithoutADeclaration)
+{
+    const std::string body = "<zam version=\"1.0\"><zam:page bg-color=\"#FFFFFFFF\"/></zam>";
+    COXMEngine engine;
+    for (const std::string& text : {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body, body}) {
+        testkit::ZipBuilder().addFile("data/content.xml", text).writeTo(folder() / "whole.zam");
+        ASSERT_EQ(read(engine, folder() / "whole.zam"), kSuccess);
+        EXPECT_EQ(testkit::readFile(engine.getDataPath() / "content.xml"), text);
+        // Only the opened document stays in the working folder.
+        EXPECT_FALSE(fs::exists(workingPath() / "process1"));
+        EXPECT_FALSE(fs::exists(workingPath() / "process2"));
     }
 }
 

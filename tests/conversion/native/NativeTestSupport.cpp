@@ -12,15 +12,6 @@ namespace pt = boost::property_tree;
 
 namespace nativetest {
 
-pt::ptree parseXML(const std::string& text)
-{
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
-    pt::ptree tree;
-    pt::read_xml(stream, tree);
-    return tree;
-}
-
 std::string writeXML(const pt::ptree& tree)
 {
     std::ostringstream stream;

@@ -6,11 +6,12 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CXMLDocument.h"
+#include "conversion/testkit/TestDocuments.h"
 
 namespace nativetest {
 
 // The property tree of an XML text, read as the conversion steps read files.
-boost::property_tree::ptree parseXML(const std::string& text);
+using testkit::parseXML;
 // The text the conversion steps write for a tree (declaration line, then everything on one line).
 std::string writeXML(const boost::property_tree::ptree& tree);
 

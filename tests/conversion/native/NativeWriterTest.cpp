@@ -20,24 +20,8 @@ namespace {
 
 namespace pt = boost::property_tree;
 using nativetest::parseXML;
-
-// A reader element with the given name and attributes, as a format reader leaves it after conversion.
-std::shared_ptr<CXMLShape> readerShape(const std::string& name, OXMAttrMap attributes)
-{
-    auto shape = std::make_shared<CXMLShape>();
-    shape->m_elementName = name;
-    shape->m_attrMap = std::move(attributes);
-    return shape;
-}
-
-std::shared_ptr<CXMLGroup> readerGroup(OXMAttrMap attributes, std::vector<std::shared_ptr<CXMLShape>> members)
-{
-    auto group = std::make_shared<CXMLGroup>();
-    group->m_elementName = "zam:g";
-    group->m_attrMap = std::move(attributes);
-    group->m_shapeList = std::move(members);
-    return group;
-}
+using testkit::groupNode;
+using testkit::shapeNode;
 
 class NativeWriterTest : public testkit::ConversionTest {
 protected:
@@ -145,15 +129,14 @@ TEST_F(NativeWriterTest, PageWritesOnlyBackgroundColourAndFirstPicture)
 TEST_F(NativeWriterTest, UnknownNamesAreLeftOutAndTheirNeighboursKeepTheirOrder)
 {
     const auto content = pageWithItems({
-        readerShape("zam:line", {{"x1", "1"}}),
-        readerShape("ZAM:LINE", {{"x1", "2"}}),
-        readerShape("zam:rect", {{"x", "3"}}),
-        readerGroup({{"transform", "rotate(5)"}, {"stroke-linecap", "round"}},
-            {readerShape("zam:text", {{"text", "t"}}), readerShape("zam:Text", {}),
-                readerGroup({}, {readerShape("zam:video", {{"link", "v.mov"}})}),
-                readerGroup({}, {readerShape("", {})})}),
-        readerShape("", {}),
-        readerShape("zam:video", {{"link", "w.mov"}}),
+        shapeNode("zam:line", {{"x1", "1"}}),
+        shapeNode("ZAM:LINE", {{"x1", "2"}}),
+        shapeNode("zam:rect", {{"x", "3"}}),
+        groupNode({{"transform", "rotate(5)"}, {"stroke-linecap", "round"}},
+            {shapeNode("zam:text", {{"text", "t"}}), shapeNode("zam:Text", {}),
+                groupNode({}, {shapeNode("zam:video", {{"link", "v.mov"}})}), groupNode({}, {shapeNode("", {})})}),
+        shapeNode("", {}),
+        shapeNode("zam:video", {{"link", "w.mov"}}),
     });
     EXPECT_EQ(content,
         "<zam:page bg-color=\"#FFFFFFFF\">"
@@ -168,7 +151,7 @@ TEST_F(NativeWriterTest, GroupNameOnANodeThatIsNoGroupEndsTheConversion)
 {
     CXMLDocument reader;
     auto page = std::make_shared<CXMLPage>();
-    page->addShape(readerShape("zam:g", {}));
+    page->addShape(shapeNode("zam:g", {}));
     reader.addPage(page);
     try {
         writtenContent(reader);
@@ -235,7 +218,7 @@ TEST_F(NativeWriterTest, ShapeWritersWriteTheirAttributesInTheirOrder)
             "<zam:video height=\"4\" transform=\"r\" infinity=\"1\" link=\"a&amp;b\"/>"},
     };
     for (const auto& testCase : cases) {
-        const auto content = pageWithItems({readerShape(testCase.element, testCase.attributes)});
+        const auto content = pageWithItems({shapeNode(testCase.element, testCase.attributes)});
         EXPECT_EQ(content, std::string("<zam:page bg-color=\"#FFFFFFFF\">") + testCase.written + "</zam:page>")
             << testCase.title;
     }

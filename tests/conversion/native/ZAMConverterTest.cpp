@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
@@ -19,6 +22,65 @@
 namespace {
 
 namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
+
+// The archive's "content.xml" as the converter built it before it streamed: the whole native tree read with
+// the property-tree library, rebuilt element by element and written by the library's XML writer.
+std::string treeBuiltContent(const std::string& native)
+{
+    const auto isLineStyle = [](const std::string& name) {
+        return name == "stroke-dasharray" || name == "stroke-linecap" || name == "stroke-lineshape-start" ||
+            name == "stroke-lineshape-end" || name == "stroke-linejoin";
+    };
+    const auto attributes = [&](const pt::ptree& source, pt::ptree& target, bool lineStyles) {
+        for (const auto& [name, value] : source) {
+            if (lineStyles || !isLineStyle(name)) {
+                target.push_back({name, value});
+            }
+        }
+    };
+    std::function<void(const pt::ptree&, pt::ptree&, bool)> contents = [&](const pt::ptree& source, pt::ptree& target,
+                                                                           bool lineStyles) {
+        for (const auto& [name, child] : source) {
+            pt::ptree element;
+            if (name == "<xmlattr>") {
+                attributes(child, target.push_back({name, pt::ptree()})->second, lineStyles);
+                continue;
+            }
+            if (name == "zam:link" || name == "zam:video") {
+                continue;
+            }
+            if (name == "zam:g") {
+                contents(child, element, false);
+            } else if (name == "zam:image" || name == "zam:polyline" || name == "zam:rectangle" ||
+                name == "zam:ellipse" || name == "zam:line" || name == "zam:triangle" || name == "zam:text") {
+                for (const auto& [childName, grandChild] : child) {
+                    if (childName == "<xmlattr>") {
+                        attributes(
+                            grandChild, element.push_back({childName, pt::ptree()})->second, name == "zam:image");
+                    }
+                }
+            }
+            target.push_back({name, element});
+        }
+    };
+    pt::ptree source;
+    std::istringstream in(native);
+    pt::read_xml(in, source);
+    pt::ptree root;
+    for (const auto& [name, child] : source.get_child("zam")) {
+        if (name == "<xmlattr>") {
+            root.push_back({name, child});
+        } else if (name == "zam:page") {
+            contents(child, root.push_back({name, pt::ptree()})->second, true);
+        }
+    }
+    pt::ptree document;
+    document.push_back({"zam", root});
+    std::ostringstream out;
+    pt::write_xml(out, document, pt::xml_writer_make_settings<std::string>(' ', 0, "utf-8"));
+    return out.str();
+}
 
 const char* const kMinimalContent = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\"><zam:page "
                                     "bg-color=\"#FFFFFFFF\"/></zam>";
@@ -108,6 +170,64 @@ TEST_F(ZAMConverterTest, SavePacksTheRebuiltDocumentAndOnlyItsReferencedPictures
     for (const char* picture : {"bgimage_1.png", "bgimage_2.png", "graphicimage_1.png", "graphicimage_2.png"}) {
         EXPECT_EQ(entries.at(std::string("data/images/") + picture), kPictures.at(std::string("images/") + picture));
     }
+}
+
+TEST_F(ZAMConverterTest, StreamedContentHasTheBytesOfTheTreeBuiltOne)
+{
+    const std::string fixture = testkit::readFile(testkit::fixturePath("native/document.xml"));
+    const std::vector<std::pair<const char*, std::string>> cases {
+        {"every element kind", fixture},
+        {"tabs, line breaks and carriage returns inside and between attribute values",
+            "<zam a=\"x\ty\"\n\tb=\"line\none\" c='cr\r\nlf'><zam:page\n  bg-color=\"#FF\tFFFFFF\">"
+            "<zam:polyline points=\"1,2\n,3,4\" stroke-dasharray=\"1\t2\"/></zam:page></zam>"},
+        {"entities, character references, quotes and blanks",
+            "<zam v=\"&lt;&gt;&amp;&quot;&apos;&#10;&#x41;&#233;\" blank=\"   \" one=\" \" empty=\"\" "
+            "q='say \"hi\"' u=\"\xe6\x97\xa5\xe6\x9c\xac\"><zam:page><zam:text text=\"a&amp;b\" "
+            "bg-color=\"  \"/></zam:page></zam>"},
+        {"pages and groups whose children are all left out",
+            "<zam><zam:page bg-color=\"none\"><zam:link link=\"a\"/><zam:g><zam:video link=\"v\"/></zam:g>"
+            "<zam:g stroke-linecap=\"round\"><zam:g/></zam:g></zam:page><zam:page><zam:video/></zam:page></zam>"},
+        {"comments, text, character data and instructions anywhere",
+            "<!-- before --><?pi outside?><zam><!-- root --><zam:page>text<![CDATA[<raw>]]><?pi inside?>"
+            "<!-- page --><zam:g><!-- group --><zam:ellipse x=\"1\"><!-- in a shape --></zam:ellipse></zam:g>"
+            "<zam:unknown><zam:g><zam:line x1=\"1\"/></zam:g></zam:unknown></zam:page><zam:extra>"
+            "<zam:page/></zam:extra></zam><!-- after -->"},
+        {"a document type that gives defaults",
+            "<!DOCTYPE zam [<!ATTLIST zam:page added CDATA \"default\">]>"
+            "<zam><zam:page given=\"1\"/></zam>"},
+        {"a root without attributes or pages", "<zam/>"},
+        {"nested groups",
+            "<zam><zam:page><zam:g transform=\"rotate(1.000000)\"><zam:g><zam:g><zam:triangle "
+            "x=\"1\" stroke-dasharray=\"2\"/></zam:g></zam:g></zam:g></zam:page></zam>"},
+    };
+    for (const auto& [title, native] : cases) {
+        fs::remove_all(nativeFolder());
+        makeNativeFolder(native);
+        ASSERT_TRUE(save(nativeFolder(), target())) << title;
+        EXPECT_EQ(extracted(target()).at("data/content.xml"), treeBuiltContent(native)) << title;
+    }
+}
+
+TEST_F(ZAMConverterTest, APageThatCannotBeCarriedOverIsTakenBackWhole)
+{
+    // The second page's picture reference leaves the native folder, deep in a group after other elements.
+    makeNativeFolder("<zam w=\"1\"><zam:page n=\"1\"><zam:line x1=\"1\"/></zam:page><zam:page n=\"2\">"
+                     "<!-- c --><zam:polyline points=\"1,1\"/><zam:g><zam:link link=\"l\"/><zam:g>"
+                     "<zam:image image=\"../outside.png\"/></zam:g></zam:g><zam:line x1=\"2\"/></zam:page>"
+                     "<zam:page n=\"3\"/></zam>");
+    CZAMConverter converter;
+    converter.setWriteSrcPath(nativeFolder());
+    EXPECT_FALSE(converter.convertFromZAM());
+    EXPECT_EQ(testkit::readFile(workingPath() / "process1" / "data" / "content.xml"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam w=\"1\"><zam:page n=\"1\"><zam:line x1=\"1\"/>"
+        "</zam:page><zam:page n=\"3\"/></zam>");
+
+    // The same when the failing page is the only one: the root keeps no children.
+    fs::remove_all(nativeFolder());
+    makeNativeFolder("<zam w=\"1\"><zam:page><zam:image image=\"./../x.png\"/></zam:page></zam>");
+    EXPECT_FALSE(converter.convertFromZAM());
+    EXPECT_EQ(testkit::readFile(workingPath() / "process1" / "data" / "content.xml"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam w=\"1\"/>");
 }
 
 TEST_F(ZAMConverterTest, SavedArchiveOpensToTheSameNativeFolder)

@@ -1,5 +1,10 @@
 #include "conversion/testkit/ScopedTools.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <gtest/gtest.h>
+
 namespace testkit {
 
 void ResultReceiver::callback(std::int32_t code, OXMCallbackParams, void* userRef)
@@ -44,6 +49,56 @@ std::vector<ResultReceiver::Delivery> ResultReceiver::deliveries()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_deliveries;
+}
+
+std::vector<ResultReceiver::Delivery> ResultReceiver::settle(std::chrono::milliseconds delay)
+{
+    OXMAsyncCallback(static_cast<std::uint64_t>(delay.count()), kMarker, {}, OXMToolsGetReceiverToken());
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto marked = [&] {
+        return std::find_if(m_deliveries.begin(), m_deliveries.end(),
+            [](const Delivery& delivery) { return delivery.code == kMarker; });
+    };
+    if (!m_changed.wait_for(lock, delay + std::chrono::seconds(10), [&] { return marked() != m_deliveries.end(); })) {
+        ADD_FAILURE() << "the marker result did not arrive";
+    } else {
+        m_deliveries.erase(marked());
+    }
+    return m_deliveries;
+}
+
+DeliveryGate::DeliveryGate()
+{
+    const std::shared_ptr<COXMTools> previous = COXMTools::sharedTool();
+    auto gate = std::make_shared<COXMTools>();
+    gate->setCallback(&DeliveryGate::callback);
+    gate->setUserRef(this);
+    COXMTools::initTool(gate);
+    std::future<void> waiting = m_waiting.get_future();
+    OXMAsyncCallback(0, 0, {}, gate->receiverToken());
+    waiting.wait();
+    COXMTools::initTool(previous);
+}
+
+DeliveryGate::~DeliveryGate()
+{
+    open();
+}
+
+void DeliveryGate::open()
+{
+    if (!std::exchange(m_open, true)) {
+        m_opened.set_value();
+    }
+}
+
+void DeliveryGate::callback(std::int32_t, OXMCallbackParams, void* userRef)
+{
+    auto* gate = static_cast<DeliveryGate*>(userRef);
+    // The gate may go as soon as it is open: the thread keeps its own handle of the opening.
+    const std::shared_future<void> opened = gate->m_openedFuture;
+    gate->m_waiting.set_value();
+    opened.wait();
 }
 
 std::shared_ptr<COXMTools> installTools(

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,8 +40,14 @@ public:
     std::vector<Delivery> waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Every delivery so far, without waiting.
     std::vector<Delivery> deliveries();
+    // Every delivery once all results requested so far with at most `delay` have been dealt with, delivered
+    // or dropped: results are delivered one at a time in the order they fall due, so a marker result
+    // requested now with that delay for the installed receiver (which must be this one) arrives after
+    // them. The marker itself is not kept.
+    std::vector<Delivery> settle(std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
 private:
+    static constexpr std::int32_t kMarker = -1000;
     void add(std::int32_t code);
 
     std::mutex m_mutex;
@@ -53,6 +60,27 @@ private:
 // of its results; answers it. Nothing is undone afterwards: ScopedTools does that for a test's lifetime.
 std::shared_ptr<COXMTools> installTools(const boost::filesystem::path& workingPath, ResultReceiver* receiver,
     std::shared_ptr<COXMTools> tools = std::make_shared<COXMTools>());
+
+// Holds back the delivery of results for its lifetime (or until open()): the one result thread waits inside a
+// callback of the gate's own, so results requested meanwhile are delivered only after the gate opens, whatever
+// happens before. The tools object installed before the gate is installed again once the thread waits.
+class DeliveryGate {
+public:
+    DeliveryGate();
+    ~DeliveryGate();
+    DeliveryGate(const DeliveryGate&) = delete;
+    DeliveryGate& operator=(const DeliveryGate&) = delete;
+
+    void open();
+
+private:
+    static void callback(std::int32_t code, OXMCallbackParams params, void* userRef);
+
+    std::promise<void> m_waiting;
+    std::promise<void> m_opened;
+    std::shared_future<void> m_openedFuture = m_opened.get_future().share();
+    bool m_open = false;
+};
 
 class ScopedTools {
 public:

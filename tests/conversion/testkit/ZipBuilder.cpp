@@ -94,50 +94,113 @@ RawZipEntry encryptedZipEntry(RawZipEntry entry, std::string_view password)
     return entry;
 }
 
+namespace {
+
+// The local header (central == false) or the central directory record of the entry.
+void putHeader(std::string& out, const RawZipEntry& entry, bool central, std::uint32_t offset)
+{
+    put32(out, central ? 0x02014b50U : 0x04034b50U);
+    if (central) {
+        put16(out, 20); // version made by
+    }
+    put16(out, 20); // version needed
+    put16(out, entry.flags);
+    put16(out, entry.method);
+    put32(out, entry.dosDateTime);
+    put32(out, entry.crc);
+    put32(out, entry.compressedSize);
+    put32(out, entry.uncompressedSize);
+    put16(out, static_cast<std::uint32_t>(entry.name.size()));
+    put16(out, 0); // extra field
+    if (central) {
+        put16(out, 0); // comment
+        put16(out, 0); // disk
+        put16(out, 0); // internal attributes
+        put32(out, 0); // external attributes
+        put32(out, offset);
+    }
+    out += entry.name;
+}
+
+// Appends the central directory and the end record.
+void putDirectory(std::string& archive, const std::string& directory, std::size_t count, std::string_view comment)
+{
+    const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
+    archive += directory;
+    put32(archive, 0x06054b50U);
+    put16(archive, 0); // this disk
+    put16(archive, 0); // disk of the directory
+    put16(archive, static_cast<std::uint32_t>(count));
+    put16(archive, static_cast<std::uint32_t>(count));
+    put32(archive, static_cast<std::uint32_t>(directory.size()));
+    put32(archive, directoryOffset);
+    put16(archive, static_cast<std::uint32_t>(comment.size()));
+    archive += comment;
+}
+
+} // namespace
+
 std::string rawZipArchive(const std::vector<RawZipEntry>& entries, std::string_view comment)
 {
     std::string archive;
     std::string directory;
     for (const RawZipEntry& entry : entries) {
         const auto offset = static_cast<std::uint32_t>(archive.size());
-        for (std::string* header : {&archive, &directory}) {
-            const bool central = header == &directory;
-            put32(*header, central ? 0x02014b50U : 0x04034b50U);
-            if (central) {
-                put16(*header, 20); // version made by
-            }
-            put16(*header, 20); // version needed
-            put16(*header, entry.flags);
-            put16(*header, entry.method);
-            put32(*header, entry.dosDateTime);
-            put32(*header, entry.crc);
-            put32(*header, entry.compressedSize);
-            put32(*header, entry.uncompressedSize);
-            put16(*header, static_cast<std::uint32_t>(entry.name.size()));
-            put16(*header, 0); // extra field
-            if (central) {
-                put16(*header, 0); // comment
-                put16(*header, 0); // disk
-                put16(*header, 0); // internal attributes
-                put32(*header, 0); // external attributes
-                put32(*header, offset);
-            }
-            *header += entry.name;
-        }
+        putHeader(archive, entry, false, offset);
+        putHeader(directory, entry, true, offset);
         archive += entry.payload;
     }
-    const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
-    archive += directory;
-    put32(archive, 0x06054b50U);
-    put16(archive, 0); // this disk
-    put16(archive, 0); // disk of the directory
-    put16(archive, static_cast<std::uint32_t>(entries.size()));
-    put16(archive, static_cast<std::uint32_t>(entries.size()));
-    put32(archive, static_cast<std::uint32_t>(directory.size()));
-    put32(archive, directoryOffset);
-    put16(archive, static_cast<std::uint32_t>(comment.size()));
-    archive += comment;
+    putDirectory(archive, directory, entries.size(), comment);
     return archive;
+}
+
+std::string rawZipArchiveSharingData(const RawZipEntry& entry, const std::vector<std::string>& names)
+{
+    std::string archive;
+    putHeader(archive, entry, false, 0);
+    archive += entry.payload;
+    std::string directory;
+    for (const std::string& name : names) {
+        RawZipEntry named = entry;
+        named.name = name;
+        putHeader(directory, named, true, 0);
+    }
+    putDirectory(archive, directory, names.size(), {});
+    return archive;
+}
+
+std::vector<ZipBombPackage> zipBombPackages(const std::string& entryName, std::string_view content)
+{
+    std::vector<ZipBombPackage> packages;
+
+    // Names of the entry's length, so that the archive library takes them for the one local header.
+    std::vector<std::string> names {entryName};
+    for (int i = 0; i < 100; ++i) {
+        std::string name = entryName;
+        name.replace(name.size() - 3, 3, std::to_string(100 + i));
+        names.push_back(name);
+    }
+    packages.push_back({"one deflated stream named by many entries",
+        rawZipArchiveSharingData(deflatedZipEntry(entryName, content), names)});
+
+    packages.push_back({"one entry far more compressed than any picture",
+        rawZipArchive(
+            {deflatedZipEntry(entryName, content), deflatedZipEntry("white.bmp", std::string(8 << 20, '\0'))})});
+
+    // Eight entries of 4 GiB less one byte and one of eight bytes: 32 GiB.
+    std::vector<RawZipEntry> bound {deflatedZipEntry(entryName, content)};
+    bound.front().uncompressedSize = 8;
+    for (int i = 0; i < 8; ++i) {
+        RawZipEntry part = deflatedZipEntry("part" + std::to_string(i), content);
+        part.uncompressedSize = 0xffffffffU;
+        bound.push_back(part);
+    }
+    packages.push_back({"entries declaring exactly the total bound", rawZipArchive(bound)});
+
+    RawZipEntry lying = deflatedZipEntry(entryName, content);
+    lying.uncompressedSize /= 2;
+    packages.push_back({"an entry that inflates to more than it declares", rawZipArchive({lying})});
+    return packages;
 }
 
 ZipBuilder& ZipBuilder::addFile(std::string name, std::string_view data, const EntryOptions& options)

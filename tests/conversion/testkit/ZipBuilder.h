@@ -37,6 +37,19 @@ RawZipEntry encryptedZipEntry(RawZipEntry entry, std::string_view password);
 std::string zipEncryptionHeader(std::uint32_t crc);
 // The archive of the entries in their order, with a central directory and the comment.
 std::string rawZipArchive(const std::vector<RawZipEntry>& entries, std::string_view comment = {});
+// An archive that holds the entry's data once and names it under every name in its central directory, as
+// zip bombs of overlapping entries do. minizip takes a name of the entry's length for the entry.
+std::string rawZipArchiveSharingData(const RawZipEntry& entry, const std::vector<std::string>& names);
+
+// Packages made the way zip bombs are made around one entry name (of at least three characters), each with
+// a label: one deflated stream named by many entries, one entry of a compression ratio no picture reaches,
+// entries that declare exactly the default total bound of the extraction, and an entry holding `content`
+// that inflates to more than it declares.
+struct ZipBombPackage {
+    std::string label;
+    std::string bytes;
+};
+std::vector<ZipBombPackage> zipBombPackages(const std::string& entryName, std::string_view content);
 
 class ZipBuilder {
 public:

@@ -3,8 +3,9 @@
 // Reads PDF files back through poppler's command-line tools: page count and page sizes from
 // pdfinfo, and a page rendered into a picture by pdftoppm.
 
+#include "conversion/testkit/ZipListing.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -27,14 +28,17 @@ struct PdfInfo {
     std::string title;
 };
 
-// The tool's standard output; none when it cannot be run or fails.
+// The tool's standard output; none when it cannot be run or fails. It runs through the test kit's shell
+// command rather than QProcess, whose vfork-like start of a child ThreadSanitizer cannot follow.
 inline std::optional<std::string> runPdfTool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    std::string command = testkit::shellQuote(program.toStdString());
+    for (const QString& argument : arguments)
+        command += " " + testkit::shellQuote(argument.toStdString());
+    std::string output;
+    if (testkit::runCommand(command + " 2>/dev/null", &output) != 0)
         return std::nullopt;
-    return process.readAllStandardOutput().toStdString();
+    return output;
 }
 
 inline double parsePdfNumber(const std::string& text)

@@ -34,6 +34,16 @@ TEST_F(FileAccess, WrittenFileReadsBackAndReplacesTheOldContent)
     EXPECT_EQ(platform::readFileContents(path, nullptr), platform::Bytes());
 }
 
+TEST_F(FileAccess, ALinkHasTheFileItPointsToReplacedAndStays)
+{
+    std::filesystem::create_directory(m_folder / "real");
+    ASSERT_TRUE(platform::writeFileAtomically(m_folder / "real" / "settings.plist", bytesOf("old"), nullptr));
+    std::filesystem::create_symlink("real/settings.plist", m_folder / "settings.plist");
+    ASSERT_TRUE(platform::writeFileAtomically(m_folder / "settings.plist", bytesOf("new"), nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_folder / "settings.plist"));
+    EXPECT_EQ(platform::readFileContents(m_folder / "real" / "settings.plist", nullptr), bytesOf("new"));
+}
+
 TEST_F(FileAccess, FailuresAreReportedWithTheirErrnoAndLeaveNothingBehind)
 {
     platform::Error error;

@@ -225,14 +225,32 @@ TEST(PropertyList, MalformedInputGivesAnError)
     }
 }
 
-TEST(PropertyList, GarbageNeverCrashesTheReader)
+TEST(PropertyList, GarbageIsRefusedOrReadIntoAValueThatWritesBackTheSame)
 {
     std::mt19937 random(20240601);
-    auto expectHandled = [](const Bytes& data) {
+    int accepted = 0;
+    // A refused input gives the reader's error. An accepted one written back and read again is the same
+    // value: always in the binary form, which carries every value; in XML unless the writer refuses it
+    // with its error (a string holding NUL, a date beyond XML's range).
+    auto expectHandled = [&accepted](const Bytes& data) {
         Error error;
-        auto value = read(data, &error);
+        const std::optional<Value> value = read(data, &error);
         if (!value) {
             EXPECT_EQ(error.domain, PropertyList::kErrorDomain);
+            return;
+        }
+        ++accepted;
+        for (PropertyListFormat format : kFormats) {
+            Error writeError;
+            const auto written = PropertyList::dataFromPropertyList(*value, format, &writeError);
+            if (!written && format == PropertyListFormat::XML) {
+                EXPECT_EQ(writeError.domain, PropertyList::kErrorDomain);
+                continue;
+            }
+            ASSERT_TRUE(written) << name(format) << ": " << writeError.description;
+            const std::optional<Value> again = read(*written);
+            ASSERT_TRUE(again) << name(format);
+            EXPECT_EQ(*again, *value) << name(format);
         }
     };
     const Value records = pasteboardRecords();
@@ -256,4 +274,6 @@ TEST(PropertyList, GarbageNeverCrashesTheReader)
             std::memcpy(noise.data(), "bplist00", 8);
         expectHandled(noise);
     }
+    // Many cut and changed files still read: the comparisons above did run.
+    EXPECT_GT(accepted, 100);
 }

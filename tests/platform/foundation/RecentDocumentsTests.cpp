@@ -110,10 +110,12 @@ TEST_F(RecentDocumentsTest, UnreadableFilesReadAsEmptyAndBadEntriesAreDropped)
 TEST_F(RecentDocumentsTest, DefaultFileLiesInTheUsersDataFolder)
 {
     ScopedEnvironment home("HOME", folder.path().string());
+    const std::string name = platform::productBundleIdentifier();
+    const fs::path identifier(name);
     {
         ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
-        EXPECT_EQ(RecentDocuments::defaultFilePath(),
-            folder.path() / ".local/share" / platform::productBundleIdentifier() / "RecentDocuments.plist");
+        EXPECT_EQ(
+            RecentDocuments::defaultFilePath(), folder.path() / ".local/share" / identifier / "RecentDocuments.plist");
     }
     {
         ScopedEnvironment data("XDG_DATA_HOME", "relative/data");
@@ -123,8 +125,7 @@ TEST_F(RecentDocumentsTest, DefaultFileLiesInTheUsersDataFolder)
     ScopedEnvironment data("XDG_DATA_HOME", (folder.path() / "data").string());
     RecentDocuments store;
     store.noteDocumentPath("/a.zam");
-    EXPECT_TRUE(
-        fs::is_regular_file(folder.path() / "data" / platform::productBundleIdentifier() / "RecentDocuments.plist"));
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / "data" / identifier / "RecentDocuments.plist"));
 }
 
 TEST_F(RecentDocumentsTest, ThreadsNoteFilesAtOnce)

@@ -105,6 +105,17 @@ TEST_F(ImageFiles, WritingReplacesAnExistingFileWhole)
     EXPECT_EQ(entries(dir), std::vector<std::string> {"page.png"});
 }
 
+TEST_F(ImageFiles, WritingThroughALinkReplacesTheFileItPointsTo)
+{
+    fs::create_directory(dir / "real");
+    std::ofstream(dir / "real" / "page.png") << "old";
+    fs::create_symlink("real/page.png", dir / "page.png");
+    ASSERT_EQ(smallPicture().saveAsPNGFile(dir / "page.png"), 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "page.png"));
+    EXPECT_TRUE(Image::imageWithContentsOfFile(dir / "real" / "page.png").has_value());
+    EXPECT_EQ(entries(dir / "real"), std::vector<std::string> {"page.png"});
+}
+
 TEST_F(ImageFiles, FailuresReturnErrorCodesAndLeaveNothing)
 {
     const Image picture = smallPicture();

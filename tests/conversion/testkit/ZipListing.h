@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers of the zip tests that the conversion test kit does not offer: incompressible bytes, file times,
-// an independent archive listing through Python's zipfile, and shell commands. Folders, files and
-// hand-made archives come from the kit (TestFiles.h, ZipBuilder.h).
+// Helpers of the zip and package tests: incompressible bytes, file times, an independent archive listing
+// through Python's zipfile, and shell commands. Folders, files and hand-made archives are in TestFiles.h
+// and ZipBuilder.h.
 
 #include <cstdint>
 #include <ctime>
@@ -11,7 +11,7 @@
 
 #include <boost/filesystem/path.hpp>
 
-namespace ziptest {
+namespace testkit {
 
 // Deterministic bytes that do not compress.
 std::string noiseBytes(std::size_t size, std::uint32_t seed);
@@ -42,4 +42,4 @@ struct ArchiveListing {
 // Lists an archive with Python's zipfile, a reader independent of minizip.
 ArchiveListing listArchive(const boost::filesystem::path& archive);
 
-} // namespace ziptest
+} // namespace testkit

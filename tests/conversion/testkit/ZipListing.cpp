@@ -1,4 +1,4 @@
-#include "conversion/engine/ZipTestSupport.h"
+#include "conversion/testkit/ZipListing.h"
 
 #include <array>
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 namespace fs = boost::filesystem;
 
-namespace ziptest {
+namespace testkit {
 
 std::string noiseBytes(std::size_t size, std::uint32_t seed)
 {
@@ -130,4 +130,4 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     return listing;
 }
 
-} // namespace ziptest
+} // namespace testkit

@@ -1,0 +1,95 @@
+// The termination road: the document controller's review, the delegate's answer, a deferred end
+// with its watchdog, and the end itself.
+
+#include "04_Quillan/App/QuillanAppDelegate.h"
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+
+#include "platform/foundation/MainThread.h"
+
+void QuillanApplication::terminate(ZAMActionSender*)
+{
+    // One road at a time: a second request while one runs (or waits for its reply) is ignored.
+    if (m_terminationRunning || m_terminated)
+        return;
+    m_terminationRunning = true;
+    m_isTerminating = true;
+    closeZAMSubPanel();
+    if (m_quickToolBarManager)
+        m_quickToolBarManager->closeQuickToolBarControl(nullptr);
+    runPlatformTermination();
+}
+
+void QuillanApplication::runPlatformTermination()
+{
+    if (!m_documentController) {
+        askDelegateToTerminate();
+        return;
+    }
+    // Unsaved documents first; the close questions may answer later, and the terminating flag
+    // holds until they have.
+    m_documentController->reviewUnsavedDocuments([lifetime = std::weak_ptr(m_lifetime)](bool allClosed) {
+        auto self = lifetime.lock();
+        if (!self || !*self)
+            return;
+        QuillanApplication& application = **self;
+        if (allClosed) {
+            application.askDelegateToTerminate();
+            return;
+        }
+        qInfo("Termination cancelled while reviewing unsaved documents");
+        application.m_isTerminating = false;
+        application.m_terminationRunning = false;
+    });
+}
+
+void QuillanApplication::askDelegateToTerminate()
+{
+    const std::uint64_t reply = m_delegate ? m_delegate->applicationShouldTerminate() : 1;
+    if (reply == 2) {
+        m_isTerminating = false;
+        m_terminationDeferred = true;
+        m_terminationWatchdog = platform::TimerScheduler::main().scheduledTimer(kTerminationWatchdog, false, [this] {
+            qWarning("The deferred termination had no answer in time: terminating");
+            finishTermination();
+        });
+        return;
+    }
+    if (reply == 0) {
+        m_isTerminating = false;
+        m_terminationRunning = false;
+        return;
+    }
+    finishTermination();
+}
+
+void QuillanApplication::replyToApplicationShouldTerminate(bool shouldTerminate)
+{
+    // Always on a later turn of the main thread, so a reply given before the delegate's answer
+    // has been taken finds the termination deferred.
+    platform::postToMainThread([lifetime = std::weak_ptr(m_lifetime), shouldTerminate] {
+        auto self = lifetime.lock();
+        if (!self || !*self || !(*self)->m_terminationDeferred)
+            return;
+        QuillanApplication& application = **self;
+        application.m_terminationDeferred = false;
+        application.m_terminationWatchdog.reset();
+        if (shouldTerminate)
+            application.finishTermination();
+        else
+            application.m_terminationRunning = false;
+    });
+}
+
+void QuillanApplication::finishTermination()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    m_terminationDeferred = false;
+    m_terminationWatchdog.reset();
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+    if (m_quit)
+        m_quit();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// The tool bars, panels and presentation tools as the application shell reaches them. The tool-bar
+// and presentation subsystems implement these interfaces; the facade owns the controllers made at
+// launch and answers for a missing one as for a missing object (nothing, NO, 0 or none).
+
+#include "04_Quillan/App/QuillanPenInterfaces.h"
+#include "04_Quillan/Document/ZAMControllerServices.h"
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Window.h"
+
+#include <memory>
+
+class QWidget;
+
+// The main tool bar's window controller.
+class ZAMToolBarWindowControlling {
+public:
+    virtual ~ZAMToolBarWindowControlling() = default;
+
+    // The tool bar window; none before it is built.
+    virtual std::shared_ptr<platform::Window> window() const = 0;
+    // Orders the window out when visible, enters the operating mode in force again (capturing the
+    // desktop and entering whiteboard mode while no mode is chosen yet) and shows the window.
+    virtual void showWindow(ZAMActionSender* sender) = 0;
+    virtual void close() = 0;
+    virtual void closeSubPanel() = 0;
+    // YES: the pens act as the mouse; NO: the pen mode follows the operating mode.
+    virtual void setMouseMode(bool mouseMode) = 0;
+    // While YES, setMouseMode changes nothing.
+    virtual void dontChangePenMode(bool dontChange) = 0;
+    virtual void annotationModeButton(ZAMActionSender* sender) = 0;
+    virtual void whiteboardModeButton(ZAMActionSender* sender) = 0;
+    virtual void mouseModeButton(ZAMActionSender* sender) = 0;
+    virtual bool selectAreaCaptureProcessing() const = 0;
+    virtual void insertCameraImage(const platform::Image& image, ZAMActionSender* sender) = 0;
+    virtual void updateSubPanelSize() = 0;
+    virtual void updateUndoRedoButton() = 0;
+    // The drawing-tools and eraser buttons are on (state 1).
+    virtual bool isDrawingToolsButtonOn() const = 0;
+    virtual bool isEraserButtonOn() const = 0;
+};
+
+// The owner of the per-pen quick tool bars.
+class ZAMQuickToolBarManaging {
+public:
+    virtual ~ZAMQuickToolBarManaging() = default;
+    virtual void showQuickToolBarWindowWithLocation(platform::Point location, ZAMVirtualHIDMouseInterface* pen) = 0;
+    // The quick tool bar of the pen (or of the control's pen); with none, every quick tool bar.
+    virtual void closeQuickToolBarControl(ZAMActionSender* penOrControl) = 0;
+    virtual void updateUndoRedoButton() = 0;
+};
+
+// The on-screen keyboard's controller. Targets are the text-editing widgets it types into.
+class ZAMKeyboardWindowControlling {
+public:
+    virtual ~ZAMKeyboardWindowControlling() = default;
+    virtual void show(QWidget* target) = 0;
+    virtual void showForEditText(QWidget* target) = 0;
+    // Hides the keyboard unless its show lock is set.
+    virtual void close() = 0;
+    virtual void showLock(bool lock) = 0;
+    virtual bool isShowLock() const = 0;
+    virtual bool isVisible() const = 0;
+    virtual void orderMostFront(bool front) = 0;
+};
+
+// The settings dialog's controller.
+class ZAMSettingsWindowControlling {
+public:
+    virtual ~ZAMSettingsWindowControlling() = default;
+    virtual void showWindow(ZAMActionSender* sender) = 0;
+    virtual void selectRecordingTab() = 0;
+};
+
+// The slideshow manager, owned by the delegate.
+class ZAMSlideshowManaging {
+public:
+    virtual ~ZAMSlideshowManaging() = default;
+    // A slide show runs.
+    virtual bool isPresentation() const = 0;
+    virtual void showSlideshowToolBarWindowWithLocation(platform::Point location, platform::Point spot) = 0;
+};
+
+// The shared presentation windows: spotlight, screen shade, the graphic-object menu and the text
+// tool window.
+class ZAMPresentationToolsControlling {
+public:
+    virtual ~ZAMPresentationToolsControlling() = default;
+    virtual void closeGraphicMenu() = 0;
+    virtual bool isSpotlightVisible() const = 0;
+    virtual void closeSpotlight() = 0;
+    virtual void loadSpotlightShape() = 0;
+    virtual bool isShadeVisible() const = 0;
+    virtual void closeShade() = 0;
+    virtual void updateTextEditPanelColor() = 0;
+};
+
+// The window kit's shields: the shown counts, and the shields the documents' dialogs and panels put
+// up (none until the window kit installs its object); a shield ends when its object goes.
+class ZAMShieldCounting {
+public:
+    virtual ~ZAMShieldCounting() = default;
+    // Dimming shield windows shown now.
+    virtual int shieldWindowShownCount() const = 0;
+    // Shield pairs of dialogs and panels shown now.
+    virtual int shieldPairShownCount() const = 0;
+    // A black, half-transparent shield over the target frame at the level.
+    virtual std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int /*level*/) { return nullptr; }
+    // The clear pair behind a platform panel, pens in mouse mode until it goes.
+    virtual std::unique_ptr<ZAMShield> showShieldWindowForPanel() { return nullptr; }
+};
+
+// A control that does not activate the application when clicked (a button whose `nonactivate`
+// is YES). The facade looks for it on the view a click hits.
+class ZAMNonactivatingControl {
+public:
+    virtual ~ZAMNonactivatingControl() = default;
+    virtual bool nonactivate() const = 0;
+};

@@ -1,0 +1,41 @@
+#include "04_Quillan/App/QuillanQtHost.h"
+
+#include <QApplication>
+
+QuillanQtHost::QuillanQtHost(std::shared_ptr<QuillanControllerFactory> factory, QuillanShellServices services)
+    : m_screensInstalled(m_screens),
+      m_windows(m_screens),
+      m_windowsInstalled(m_windows),
+      m_keysInstalled(m_keys),
+      m_application(std::move(factory), std::move(services)),
+      m_delegate(m_application),
+      m_events(m_windows, [this](const platform::Event& event) { return m_application.sendEvent(event); }),
+      m_quitRequests([this] { m_application.terminate(nullptr); })
+{
+    m_application.setDelegate(&m_delegate);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_activationContext,
+        [this, active = false](Qt::ApplicationState state) mutable {
+            const bool nowActive = state == Qt::ApplicationActive;
+            if (nowActive == active)
+                return;
+            active = nowActive;
+            if (active)
+                m_delegate.applicationDidBecomeActive();
+            else
+                m_delegate.applicationDidResignActive();
+        });
+}
+
+QuillanQtHost::~QuillanQtHost()
+{
+    m_application.setDelegate(nullptr);
+}
+
+int QuillanQtHost::run()
+{
+    platform::TimerScheduler::main().performOnNextTurn([this] {
+        m_application.finishLaunching();
+        qInfo("Quillan launched");
+    });
+    return QApplication::exec();
+}

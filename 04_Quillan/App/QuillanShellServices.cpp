@@ -1,0 +1,258 @@
+#include "04_Quillan/App/QuillanShellServices.h"
+
+#include "04_Quillan/App/QuillanAppDelegate.h"
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
+
+#include "platform/foundation/Locale.h"
+#include "platform/ui/QtScreenProvider.h"
+
+namespace {
+
+void measureSingleEventActionOf(QuillanApplication& application, const std::string& action, int eventType)
+{
+    if (const auto& usage = application.services().usage)
+        usage->measureSingleEventAction(action, eventType);
+}
+
+} // namespace
+
+// --- Document controller ------------------------------------------------------------------------------
+
+std::int32_t QuillanControllerServices::currentZAMMode() const
+{
+    return m_application.currentZAMMode();
+}
+
+QScreen* QuillanControllerServices::targetScreen() const
+{
+    const std::optional<platform::ScreenInfo> screen = m_application.targetScreen();
+    return screen ? platform::QtScreenProvider::qscreenForScreen(*screen) : ZAMControllerServices::targetScreen();
+}
+
+void QuillanControllerServices::captureDesktopBG()
+{
+    m_application.captureDesktopBG();
+}
+
+void QuillanControllerServices::hideAllWindows()
+{
+    m_application.hideAllWindows();
+}
+
+void QuillanControllerServices::showAllWindows()
+{
+    m_application.showAllWindows();
+}
+
+void QuillanControllerServices::deleteAllHiddenWindows()
+{
+    m_application.deleteAllHiddenWindows();
+}
+
+void QuillanControllerServices::deleteCameraWindowsFromHiddenWindows()
+{
+    auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+    if (!camera)
+        return;
+    if (auto* annotation = dynamic_cast<ZAMEditWindowShellControlling*>(camera->annotationWindowController()))
+        m_application.deleteHiddenWindow(annotation->window().get());
+    m_application.deleteHiddenWindow(camera->window().get());
+}
+
+void QuillanControllerServices::showMenuBarAndDock(bool show)
+{
+    if (QuillanAppDelegate* delegate = m_application.zamdelegate())
+        delegate->halvernShowMenuBarAndDock(show);
+}
+
+void QuillanControllerServices::setMouseMode()
+{
+    m_application.setMouseMode();
+}
+
+void QuillanControllerServices::setMouseMode(int mode)
+{
+    m_application.setMouseMode(mode != 0);
+}
+
+void QuillanControllerServices::showMultiUserDisableAlert()
+{
+    m_application.showMultiUserDisableAlert();
+}
+
+std::string QuillanControllerServices::localizedString(const std::string& key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+void QuillanControllerServices::alertCannotOpenFile()
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertCannotOpenFile();
+}
+
+void QuillanControllerServices::showKeyboardWindowForSave(QScreen*)
+{
+    m_application.showKeyboardWindowForSave(nullptr);
+}
+
+void QuillanControllerServices::closeKeyboardWindow()
+{
+    m_application.closeKeyboardWindow(nullptr);
+}
+
+platform::Rect QuillanControllerServices::screenFrame() const
+{
+    return ZAMScreenManager::sharedManager().frame();
+}
+
+int QuillanControllerServices::displayArrangement() const
+{
+    return ZAMScreenManager::sharedManager().displayArrangement();
+}
+
+void QuillanControllerServices::mouseModeButton()
+{
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+        toolBar->mouseModeButton(&m_application);
+}
+
+std::unique_ptr<ZAMShield> QuillanControllerServices::showShieldWindowWithLevel(int level)
+{
+    const auto& shields = m_application.services().shields;
+    return shields ? shields->showShieldWindowWithLevel(level) : nullptr;
+}
+
+std::unique_ptr<ZAMShield> QuillanControllerServices::showShieldWindowForPanel()
+{
+    const auto& shields = m_application.services().shields;
+    return shields ? shields->showShieldWindowForPanel() : nullptr;
+}
+
+void QuillanControllerServices::measureAndSendUsageEvent(int eventType, const std::string& action)
+{
+    if (const auto& usage = m_application.services().usage) {
+        usage->measureSingleEventAction(action, eventType);
+        usage->requestGALogSendProcessAsync({eventType});
+    }
+}
+
+// --- Documents' open and save roads --------------------------------------------------------------------
+
+std::string QuillanDocumentRoadServices::localizedString(const std::string& key)
+{
+    return platform::LocalizedStrings::main().localizedString(key);
+}
+
+void QuillanDocumentRoadServices::alertOpenFileError(const std::string& messageID)
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertOpenFileError(messageID);
+}
+
+void QuillanDocumentRoadServices::alertConfirmSave(std::int32_t docType, std::function<void(int)> answer)
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->alertConfirmSave(docType, std::move(answer));
+    else
+        ZAMDocumentRoadServices::alertConfirmSave(docType, std::move(answer));
+}
+
+void QuillanDocumentRoadServices::makeActiveAlertIfNeed()
+{
+    if (const auto& alerts = m_application.services().alerts)
+        alerts->makeActiveAlertIfNeed();
+}
+
+bool QuillanDocumentRoadServices::isTerminating() const
+{
+    return m_application.isTerminating();
+}
+
+std::int32_t QuillanDocumentRoadServices::currentZAMMode() const
+{
+    return m_application.currentZAMMode();
+}
+
+void QuillanDocumentRoadServices::hideAllWindows()
+{
+    m_application.hideAllWindows();
+}
+
+void QuillanDocumentRoadServices::showAllWindows()
+{
+    m_application.showAllWindows();
+}
+
+void QuillanDocumentRoadServices::deleteAllHiddenWindows()
+{
+    m_application.deleteAllHiddenWindows();
+}
+
+void QuillanDocumentRoadServices::showMenuBarAndDock(bool show)
+{
+    if (QuillanAppDelegate* delegate = m_application.zamdelegate())
+        delegate->halvernShowMenuBarAndDock(show);
+}
+
+void QuillanDocumentRoadServices::showKeyboardWindowForSave()
+{
+    m_application.showKeyboardWindowForSave(nullptr);
+}
+
+void QuillanDocumentRoadServices::closeKeyboardWindow()
+{
+    m_application.closeKeyboardWindow(nullptr);
+}
+
+void QuillanDocumentRoadServices::measureSingleEventAction(const std::string& action, int eventType)
+{
+    measureSingleEventActionOf(m_application, action, eventType);
+}
+
+void QuillanDocumentRoadServices::requestGALogSendProcessAsync(const std::vector<int>& eventTypes)
+{
+    if (const auto& usage = m_application.services().usage)
+        usage->requestGALogSendProcessAsync(eventTypes);
+}
+
+void QuillanDocumentRoadServices::showShieldWindow()
+{
+    m_shieldWindow.reset();
+    if (const auto& shields = m_application.services().shields)
+        m_shieldWindow = shields->showShieldWindowForPanel();
+}
+
+void QuillanDocumentRoadServices::releaseShieldWindow()
+{
+    m_shieldWindow.reset();
+}
+
+// --- Print road ---------------------------------------------------------------------------------------
+
+platform::Rect QuillanPrintServices::targetFrame() const
+{
+    return ZAMScreenManager::sharedManager().frame();
+}
+
+int QuillanPrintServices::displayArrangement() const
+{
+    return ZAMScreenManager::sharedManager().displayArrangement();
+}
+
+int QuillanPrintServices::currentZAMMode() const
+{
+    return m_application.currentZAMMode();
+}
+
+void QuillanPenControllerServices::closeQuickToolBarControl()
+{
+    if (ZAMQuickToolBarManaging* manager = m_application.quickToolBarManager())
+        manager->closeQuickToolBarControl(nullptr);
+}
+
+void QuillanPenControllerServices::measureSingleEventAction(const std::string& action, int eventType)
+{
+    measureSingleEventActionOf(m_application, action, eventType);
+}

@@ -1,0 +1,241 @@
+#include "04_Quillan/CursorController/SystemCursorController.h"
+
+#include "04_Quillan/App/ZAMScreenHelpers.h"
+#include "04_Quillan/CursorController/HIDDisplayGeometry.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouseObserving.h"
+
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/RunLoopThread.h"
+#include "platform/foundation/TimerScheduler.h"
+
+#include <algorithm>
+
+using Observing = SystemCursorControllerObserving;
+
+SystemCursorController::SystemCursorController(platform::MouseEventTapMaker tapMaker) : m_tapMaker(std::move(tapMaker))
+{
+}
+
+SystemCursorController::~SystemCursorController()
+{
+    stopCusrorChase();
+}
+
+void SystemCursorController::addObserver(SystemCursorControllerObserving* observer)
+{
+    const bool registered = std::any_of(
+        m_observers.begin(), m_observers.end(), [observer](const auto& item) { return item.observer() == observer; });
+    if (!registered) {
+        SystemCursorControllerObserverItem item;
+        item.setObserver(observer);
+        item.setEventMask(kEventMask);
+        m_observers.push_back(item);
+    }
+    if (!m_observers.empty())
+        startCusrorChase();
+}
+
+void SystemCursorController::removeObserver(SystemCursorControllerObserving* observer)
+{
+    std::erase_if(m_observers, [observer](const auto& item) { return item.observer() == observer; });
+    if (m_observers.empty())
+        stopCusrorChase();
+}
+
+void SystemCursorController::startCusrorChase()
+{
+    if (m_mouseTapTargetRunLoop)
+        return;
+    {
+        // A new tap starts with nothing on its way.
+        std::lock_guard lock(m_lock);
+        m_handleTapEvent = false;
+        m_isRejected = false;
+    }
+    ++m_chaseGeneration;
+    m_mouseTapTargetRunLoop = std::make_unique<platform::RunLoopThread>("SystemCursorController tap");
+    m_mouseTapTargetRunLoop->start();
+    m_mouseTapTargetRunLoop->postAndWait([this] { startCusrorChaseThread(); });
+}
+
+void SystemCursorController::startCusrorChaseThread()
+{
+    attachEventTap();
+}
+
+void SystemCursorController::attachEventTap()
+{
+    if (m_tapMaker)
+        m_mouseTap = m_tapMaker([this](const platform::MouseTapEvent& event) { mouseTapProxyTypeEvent(event); });
+}
+
+void SystemCursorController::stopCusrorChase()
+{
+    if (!m_mouseTapTargetRunLoop)
+        return;
+    ++m_chaseGeneration;
+    m_mouseTapTargetRunLoop->postAndWait([this] { m_mouseTap.reset(); });
+    m_mouseTapTargetRunLoop->stop();
+    m_mouseTapTargetRunLoop.reset();
+}
+
+void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEvent& event)
+{
+    const std::uint32_t type = event.type;
+    // The tap gives the X root window's coordinates; global display coordinates start at the main display.
+    const auto geometry = currentHIDDisplayGeometry();
+    const platform::Point location(
+        event.location.x - geometry->desktopOriginX, event.location.y - geometry->desktopOriginY);
+    {
+        std::lock_guard lock(m_lock);
+        // 1. A move or drag while one of its type is on its way is held back; only the newest is kept.
+        if (m_handleTapEvent && m_handleEventType == type && type >= 5 && type <= 7) {
+            m_isRejected = true;
+            m_rejectedEventType = type;
+            m_rejectedEventLocation = location;
+            m_rejectedEventFlags = event.flags;
+            return;
+        }
+        m_handleTapEvent = true;
+        m_handleEventType = type;
+        m_isRejected = false;
+    }
+    std::uint64_t flags = event.flags;
+    const std::int32_t number = event.number;
+    // X gives no number to a button whose press the tap did not see: such a release or drag pairs with no press.
+    const auto pressed = [number](const std::atomic<std::int32_t>& press) { return number != 0 && number == press; };
+    SystemEventData::Action action = nullptr;
+    switch (type) {
+    case 2:
+        if (!pressed(m_leftMouseDownEventNumber)) {
+            m_dropLeftMouseUpEventNumber = number;
+            return;
+        }
+        action = &Observing::systemCursorLeftUp;
+        break;
+    case 4:
+        if (!pressed(m_rightMouseDownEventNumber)) {
+            m_dropRightMouseUpEventNumber = number;
+            return;
+        }
+        action = &Observing::systemCursorRightUp;
+        break;
+    case 5: action = &Observing::systemCursorMove; break;
+    case 6:
+    case 7:
+        if (pressed(m_leftMouseDownEventNumber) || pressed(m_rightMouseDownEventNumber)) {
+            action = type == 6 ? &Observing::systemCursorLeftDrag : &Observing::systemCursorRightDrag;
+        } else {
+            action = &Observing::systemCursorMove;
+            flags |= ZAMPenModifierForeignDrag;
+        }
+        break;
+    default: return;
+    }
+    performEventOnMainThreadLocationModifierAction(location, flags, action, event.time);
+}
+
+namespace {
+
+// Whether an event at the X server time came before the press of that time; X times are milliseconds that wrap,
+// and 0 means unknown.
+bool precedes(std::int32_t time, std::int32_t pressTime)
+{
+    return time != 0 && pressTime != 0 &&
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(pressTime)) < 0;
+}
+
+} // namespace
+
+void SystemCursorController::performEventOnMainThreadLocationModifierAction(
+    platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time)
+{
+    // A move reaches the main thread by another way than the application's own presses, so it can arrive after a
+    // press that followed it: a move made before the latest press (by X server time, or seen by the tap before the
+    // application handed the press in) is stale there and goes.
+    const bool move = action == &Observing::systemCursorMove;
+    platform::postToMainThread(
+        [this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
+            data = SystemEventData(location, modifier, action), move, time, left = m_leftMouseDownEventNumber.load(),
+            right = m_rightMouseDownEventNumber.load()] {
+            if (!alive.lock() || generation != m_chaseGeneration)
+                return;
+            if (move &&
+                (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber ||
+                    precedes(time, m_leftMouseDownEventNumber) || precedes(time, m_rightMouseDownEventNumber)))
+                tapEventHandled();
+            else
+                handleEvent(data);
+        });
+}
+
+void SystemCursorController::handleEvent(const SystemEventData& data)
+{
+    // Observers may go while others are told: only those still registered are called.
+    const std::vector<SystemCursorControllerObserverItem> items = m_observers;
+    for (const SystemCursorControllerObserverItem& item : items) {
+        Observing* observer = item.observer();
+        const bool registered = std::any_of(m_observers.begin(), m_observers.end(),
+            [observer](const auto& held) { return held.observer() == observer; });
+        if (registered && observer)
+            (observer->*data.action())(data.location(), data.modifierFlag());
+    }
+    tapEventHandled();
+}
+
+void SystemCursorController::tapEventHandled()
+{
+    std::lock_guard lock(m_lock);
+    m_handleTapEvent = false;
+    if (m_isRejected)
+        platform::TimerScheduler::main().performAfterDelay(kRejectedEventDelay, [this, alive = std::weak_ptr(m_alive)] {
+            if (alive.lock())
+                handleRejectEvent();
+        });
+}
+
+void SystemCursorController::handleRejectEvent()
+{
+    platform::Point location;
+    std::uint64_t flags = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_isRejected || m_rejectedEventType != 5)
+            return;
+        m_handleTapEvent = true;
+        m_handleEventType = 5;
+        m_isRejected = false;
+        location = m_rejectedEventLocation;
+        flags = m_rejectedEventFlags;
+    }
+    performEventOnMainThreadLocationModifierAction(location, flags, &Observing::systemCursorMove);
+}
+
+void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
+{
+    const platform::Point location = CGScreenPointFromNSScreenPoint(event.locationInScreen());
+    const std::uint64_t flags = event.modifierFlags;
+    if (event.type == platform::EventType::LeftMouseDown || event.type == platform::EventType::RightMouseDown) {
+        // A move held back before this press is older than it.
+        std::lock_guard lock(m_lock);
+        m_isRejected = false;
+    }
+    if (event.type == platform::EventType::LeftMouseDown) {
+        m_leftMouseDownEventNumber = event.eventNumber;
+        handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftDown));
+    } else if (event.type == platform::EventType::RightMouseDown) {
+        m_rightMouseDownEventNumber = event.eventNumber;
+        handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightDown));
+    } else {
+        return;
+    }
+    // A release that the tap saw before this press follows it at once, at the press location.
+    if (event.eventNumber == 0)
+        return;
+    std::int32_t expected = event.eventNumber;
+    if (m_dropLeftMouseUpEventNumber.compare_exchange_strong(expected, 0))
+        handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftUp));
+    expected = event.eventNumber;
+    if (m_dropRightMouseUpEventNumber.compare_exchange_strong(expected, 0))
+        handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightUp));
+}

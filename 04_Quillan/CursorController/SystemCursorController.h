@@ -1,0 +1,131 @@
+#pragma once
+
+// The system cursor's controller: watches the platform's own pointer with a listen-only event tap on a thread of
+// its own and hands its releases, drags and moves to the main thread, where its observers (the virtual-mouse
+// controller) hear them; presses come only from the application's own events (handleMouseDownEvent). Releases
+// and drags are paired with those presses by the mouse-event number (see platform::MouseTapEvent). While the main
+// thread is busy, only the newest move or drag of a kind is remembered; a remembered move is delivered 0.2 s after
+// the main thread caught up. Locations are global display coordinates (top left of the main display, y down).
+// Everything but the tap's classification runs on the main thread.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/input/MouseEventTap.h"
+#include "platform/ui/Event.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform {
+class RunLoopThread;
+}
+
+// The observers of the system cursor, called on the main thread (modifier: the event's flags).
+class SystemCursorControllerObserving {
+public:
+    virtual ~SystemCursorControllerObserving() = default;
+    virtual void systemCursorMove(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorLeftDown(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorLeftUp(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorLeftDrag(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorRightDown(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorRightUp(platform::Point location, std::uint64_t modifier) = 0;
+    virtual void systemCursorRightDrag(platform::Point location, std::uint64_t modifier) = 0;
+};
+
+// One event on its way to the main thread; immutable.
+class SystemEventData {
+public:
+    using Action = void (SystemCursorControllerObserving::*)(platform::Point, std::uint64_t);
+
+    SystemEventData(platform::Point location, std::uint64_t modifier, Action action)
+        : m_location(location), m_modifier(modifier), m_action(action)
+    {
+    }
+    platform::Point location() const { return m_location; }
+    std::uint64_t modifierFlag() const { return m_modifier; }
+    Action action() const { return m_action; }
+
+private:
+    const platform::Point m_location;
+    const std::uint64_t m_modifier;
+    const Action m_action;
+};
+
+// One registered observer (not owned); the event mask is stored and never consulted.
+class SystemCursorControllerObserverItem {
+public:
+    SystemCursorControllerObserving* observer() const { return m_obsever; }
+    void setObserver(SystemCursorControllerObserving* observer) { m_obsever = observer; }
+    std::uint64_t eventMask() const { return m_eventMask; }
+    void setEventMask(std::uint64_t mask) { m_eventMask = mask; }
+
+private:
+    SystemCursorControllerObserving* m_obsever = nullptr;
+    std::uint64_t m_eventMask = 0;
+};
+
+class SystemCursorController {
+public:
+    // The seven mouse event types.
+    static constexpr std::uint64_t kEventMask = 254;
+    static constexpr auto kRejectedEventDelay = std::chrono::milliseconds(200);
+
+    // Taps made by the maker (the XInput2 tap of the X server by default).
+    explicit SystemCursorController(platform::MouseEventTapMaker tapMaker = platform::xinputMouseEventTapMaker());
+    ~SystemCursorController();
+    SystemCursorController(const SystemCursorController&) = delete;
+    SystemCursorController& operator=(const SystemCursorController&) = delete;
+
+    // The first observer starts the tap thread, removing the last one ends it.
+    void addObserver(SystemCursorControllerObserving* observer);
+    void removeObserver(SystemCursorControllerObserving* observer);
+    void startCusrorChase();
+    // Ends the tap and joins its thread; events already on their way to the main thread are dropped there.
+    void stopCusrorChase();
+    bool isChasing() const { return m_mouseTapTargetRunLoop != nullptr; }
+
+    // A press the application received (left or right; others are ignored).
+    void handleMouseDownEvent(const platform::Event& event);
+
+    // Classification of a tap event, on the tap thread.
+    void mouseTapProxyTypeEvent(const platform::MouseTapEvent& event);
+
+private:
+    struct Alive {};
+
+    void startCusrorChaseThread();
+    void attachEventTap();
+    // The tap's event on its way is done with; a move held back meanwhile follows 0.2 s later.
+    void tapEventHandled();
+    void performEventOnMainThreadLocationModifierAction(
+        platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time = 0);
+    void handleEvent(const SystemEventData& data);
+    void handleRejectEvent();
+
+    std::vector<SystemCursorControllerObserverItem> m_observers;
+    platform::MouseEventTapMaker m_tapMaker;
+    std::unique_ptr<platform::MouseEventTap> m_mouseTap; // made, used and destroyed on the tap thread
+    std::unique_ptr<platform::RunLoopThread> m_mouseTapTargetRunLoop; // the tap thread while one runs
+
+    std::recursive_mutex m_lock; // guards the in-flight and held-back fields below
+    bool m_handleTapEvent = false;
+    std::uint32_t m_handleEventType = 0;
+    bool m_isRejected = false;
+    std::uint32_t m_rejectedEventType = 0;
+    platform::Point m_rejectedEventLocation;
+    std::uint64_t m_rejectedEventFlags = 0;
+
+    // Shared by the tap thread and the main thread.
+    std::atomic<std::int32_t> m_leftMouseDownEventNumber {0};
+    std::atomic<std::int32_t> m_rightMouseDownEventNumber {0};
+    std::atomic<std::int32_t> m_dropLeftMouseUpEventNumber {0};
+    std::atomic<std::int32_t> m_dropRightMouseUpEventNumber {0};
+
+    // Work queued for the main thread runs only while the controller lives and the tap that sent it still runs.
+    std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
+    std::atomic<std::uint64_t> m_chaseGeneration {0};
+};

@@ -1,0 +1,166 @@
+// Creating objects with a pen, merging one pen's free-hand strokes into one group, and erasing.
+
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Graphic/ZAMText.h"
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+// A right-click release drops an object smaller than this in both directions.
+constexpr double kRightClickDropSize = 3.0;
+// A text tapped smaller than this in both directions opens at the default size.
+constexpr double kTextTapSize = 20.0;
+constexpr double kTextDefaultWidth = 180.0;
+constexpr double kTextDefaultHeight = 80.0;
+} // namespace
+
+void GraphicCanvasView::beginCreateGraphic(Point point, ZAMVirtualHIDMouse& pen, const std::string& penClass)
+{
+    std::shared_ptr<ZAMGraphic> graphic = ZAMGraphicClassRegistry::makeGraphic(penClass);
+    if (!graphic)
+        return;
+    graphic->setStrokeWidth(pen.penSize());
+    graphic->setStrokeColor(pen.penColor());
+    graphic->setFillColor(pen.penFillColor());
+    graphic->setFixedAspect(pen.isPenFixedAspect());
+    graphic->beginCreating(point);
+    graphic->setDrawScale(m_mainWindowController ? m_mainWindowController->drawScale() : 1.0);
+    m_creatingGraphicAndPen[pen.identifierValue()] = graphic;
+    if (!isMeasuredWithMode(operatingMode()))
+        measureCanvasDrawingUsage();
+}
+
+void GraphicCanvasView::endCreateGraphic(
+    Point point, ZAMVirtualHIDMouse& pen, const std::string& penClass, std::uint64_t modifierFlags)
+{
+    const auto found = m_creatingGraphicAndPen.find(pen.identifierValue());
+    if (found == m_creatingGraphicAndPen.end())
+        return;
+    const std::shared_ptr<ZAMGraphic> graphic = found->second;
+    setNeedsDisplayInRect(graphic->lastDragCreatingBounds());
+    const bool isText = dynamic_cast<const ZAMText*>(graphic.get()) != nullptr;
+    if (modifierFlags & ZAMPenModifierRightClick) {
+        const Rect& bounds = graphic->bounds();
+        if (bounds.width() < kRightClickDropSize && bounds.height() < kRightClickDropSize) {
+            if (isText)
+                m_isCreatingText = false;
+            return;
+        }
+    }
+    graphic->endCreating(point);
+    Rect redraw = graphic->lastDragCreatingBounds();
+    if (penClassIsKindOf(penClass, "ZAMBezierPath")) {
+        const std::shared_ptr<ZAMGraphic> merged = mergeStroke(graphic, pen);
+        redraw = merged->operationBounds();
+    } else if (isText) {
+        const Rect bounds = graphic->bounds();
+        if (bounds.width() < kTextTapSize && bounds.height() < kTextTapSize)
+            graphic->setBounds(Rect(bounds.origin, platform::Size(kTextDefaultWidth, kTextDefaultHeight)));
+        if (startEditTextGraphic(graphic))
+            insertIntoWorkingArray(graphic);
+        else
+            m_isCreatingText = false;
+    } else {
+        insertIntoWorkingArray(graphic);
+    }
+    setNeedsDisplayInRect(redraw);
+}
+
+std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
+    const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen)
+{
+    PenKey key = pen.identifierValue();
+    const std::vector<ZAMVirtualHIDMouse*> siblings = pen.siblingMice();
+    if (siblings.size() >= 2)
+        for (ZAMVirtualHIDMouse* sibling : siblings)
+            if (m_groupingGraphicForPen.contains(sibling->identifierValue())) {
+                key = sibling->identifierValue();
+                break;
+            }
+    std::shared_ptr<ZAMGraphic> result = stroke;
+    if (const auto entry = m_groupingGraphicForPen.find(key); entry != m_groupingGraphicForPen.end()) {
+        const std::shared_ptr<ZAMGraphic> previous = entry->second;
+        ZAMGraphicList children;
+        if (previous->className() == "ZAMGrouping")
+            children = static_cast<ZAMGrouping&>(*previous).childGraphics();
+        else
+            children.push_back(previous);
+        children.push_back(stroke);
+        result = newGrouping(children);
+        ZAMGraphicList& working = workingGraphics();
+        std::erase(working, previous);
+    }
+    m_groupingGraphicForPen[key] = result;
+    insertIntoWorkingArray(result);
+    return result;
+}
+
+std::shared_ptr<ZAMGrouping> GraphicCanvasView::newGrouping(const ZAMGraphicList& graphics)
+{
+    beginOperation();
+    auto grouping = std::make_shared<ZAMGrouping>(graphics);
+    grouping->setDrawScale(m_mainWindowController ? m_mainWindowController->drawScale() : 1.0);
+    endOperation();
+    return grouping;
+}
+
+void GraphicCanvasView::resetGroupingGraphic()
+{
+    m_groupingGraphicForPen.clear();
+}
+
+void GraphicCanvasView::removeGroupingGraphicForPen(ZAMVirtualHIDMouse& pen)
+{
+    m_groupingGraphicForPen.erase(pen.identifierValue());
+    const std::vector<ZAMVirtualHIDMouse*> siblings = pen.siblingMice();
+    if (pen.deviceType() == 3 && siblings.size() >= 2)
+        for (ZAMVirtualHIDMouse* sibling : siblings)
+            m_groupingGraphicForPen.erase(sibling->identifierValue());
+}
+
+std::shared_ptr<ZAMGraphic> GraphicCanvasView::groupingGraphicForPen(std::int64_t identifierValue) const
+{
+    const auto found = m_groupingGraphicForPen.find(identifierValue);
+    return found == m_groupingGraphicForPen.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ZAMGraphic> GraphicCanvasView::creatingGraphicForPen(std::int64_t identifierValue) const
+{
+    const auto found = m_creatingGraphicAndPen.find(identifierValue);
+    return found == m_creatingGraphicAndPen.end() ? nullptr : found->second;
+}
+
+void GraphicCanvasView::removeGroupingEntriesOf(const ZAMGraphic* graphic)
+{
+    std::erase_if(m_groupingGraphicForPen, [&](const auto& entry) { return entry.second.get() == graphic; });
+}
+
+void GraphicCanvasView::insertIntoWorkingArray(const std::shared_ptr<ZAMGraphic>& graphic)
+{
+    workingGraphics().push_back(graphic);
+}
+
+void GraphicCanvasView::eraseGraphic(Point point, Point prePoint, double radius)
+{
+    ZAMGraphicList& working = workingGraphics();
+    for (std::size_t index = working.size(); index-- > 0;) {
+        const std::shared_ptr<ZAMGraphic> graphic = working[index];
+        if (graphic->isSelected() || graphic->isProtectedFromEraser())
+            continue;
+        const Rect before = graphic->operationBounds();
+        std::optional<ZAMGraphicList> pieces = graphic->erasePrePtRadius(point, prePoint, radius);
+        if (!pieces)
+            continue;
+        removeGroupingEntriesOf(graphic.get());
+        working.erase(working.begin() + static_cast<std::ptrdiff_t>(index));
+        working.insert(working.begin() + static_cast<std::ptrdiff_t>(index), pieces->begin(), pieces->end());
+        setNeedsDisplayInRect(before);
+    }
+}

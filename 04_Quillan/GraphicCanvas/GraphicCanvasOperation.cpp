@@ -1,0 +1,412 @@
+// The bracketing of canvas operations with their undo steps, the selection press, and the
+// magnifier area.
+
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GestureOperator.h"
+#include "04_Quillan/GraphicCanvas/GraphicOperator.h"
+
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+// The radius of the body test of a selection press.
+constexpr double kSelectHitRadius = 5.0;
+// The smallest magnifier area, and the share of the screen it may cover.
+constexpr double kMagnifierMinimumSide = 70.0;
+constexpr double kMagnifierScreenShare = 0.85;
+
+// Applies the record to the object and registers the opposite change on the page's undo manager.
+// The undo actions hold the page and the objects, never the canvas, which may go before the page.
+void applyProperty(
+    platform::UndoManager& undoManager, const ZAMUndoRecord& property, const std::shared_ptr<ZAMGraphic>& target)
+{
+    if (std::optional<ZAMUndoRecord> opposite = target->undoProperty())
+        undoManager.registerUndo(target.get(),
+            [&undoManager, record = std::move(*opposite), target] { applyProperty(undoManager, record, target); });
+    target->setUndoProperty(property);
+}
+
+// Replaces the page's list, deselecting the objects that leave it, and registers the way back.
+void orderPageGraphics(ZAMPage& page, const ZAMGraphicList& graphics)
+{
+    page.undoManager().registerUndo(&page, [&page, previous = page.graphics()] { orderPageGraphics(page, previous); });
+    for (const auto& graphic : page.graphics())
+        if (std::find(graphics.begin(), graphics.end(), graphic) == graphics.end())
+            graphic->setSelected(false);
+    page.graphics() = graphics;
+}
+
+} // namespace
+
+ZAMGraphicList GraphicCanvasView::currentPageGraphics() const
+{
+    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    return page ? page->graphics() : ZAMGraphicList();
+}
+
+platform::UndoManager* GraphicCanvasView::currentPageUndoManager() const
+{
+    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    return page ? &page->undoManager() : nullptr;
+}
+
+ZAMGraphicList& GraphicCanvasView::workingGraphics()
+{
+    if (m_operatingGraphics)
+        return *m_operatingGraphics;
+    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    if (page)
+        return page->graphics();
+    static thread_local ZAMGraphicList none;
+    none.clear();
+    return none;
+}
+
+const ZAMGraphicList& GraphicCanvasView::workingGraphics() const
+{
+    return const_cast<GraphicCanvasView*>(this)->workingGraphics();
+}
+
+// ==== Bracketing =====================================================================================
+
+void GraphicCanvasView::beginOperation()
+{
+    if (++m_operationCount != 1)
+        return;
+    operationWillBegin();
+    m_operatingGraphics = currentPageGraphics();
+    m_services->setHasCameraWindowFocus(isCameraAnnotation());
+    if (platform::Window* canvasWindow = window())
+        if (platform::Window* parent = canvasWindow->parentWindow())
+            parent->makeKeyAndOrderFront();
+}
+
+void GraphicCanvasView::endOperation()
+{
+    // An unpaired end would leave the depth below 0 and the page locked for good.
+    if (m_operationCount <= 0)
+        return;
+    if (--m_operationCount != 0)
+        return;
+    operationDidEnd();
+    m_operatingGraphics.reset();
+}
+
+void GraphicCanvasView::operationWillBegin()
+{
+    for (const auto& graphic : currentPageGraphics())
+        graphic->prepareOperaion();
+}
+
+void GraphicCanvasView::operationDidEnd()
+{
+    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    if (!page || !m_operatingGraphics)
+        return;
+    platform::UndoManager& undoManager = page->undoManager();
+    bool grouping = false;
+    const ZAMGraphicList before = page->graphics();
+    for (const auto& graphic : before)
+        if (std::optional<ZAMUndoRecord> record = graphic->endOperation()) {
+            if (!grouping) {
+                undoManager.beginUndoGrouping();
+                grouping = true;
+            }
+            undoManager.registerUndo(graphic.get(),
+                [&undoManager, record = std::move(*record), graphic] { applyProperty(undoManager, record, graphic); });
+        }
+    if (*m_operatingGraphics != before) {
+        if (!grouping) {
+            undoManager.setGroupsByEvent(false);
+            undoManager.beginUndoGrouping();
+            grouping = true;
+        }
+        orderGraphics(*m_operatingGraphics);
+    }
+    if (!grouping)
+        return;
+    undoManager.endUndoGrouping();
+    if (ZAMDocument* document = m_mainWindowController->document())
+        document->updateChangeCount(platform::DocumentChangeType::Done);
+    m_mainWindowController->noteDocumentDidChange();
+}
+
+void GraphicCanvasView::setProperty(const ZAMUndoRecord& property, const std::shared_ptr<ZAMGraphic>& target)
+{
+    if (platform::UndoManager* undoManager = currentPageUndoManager())
+        applyProperty(*undoManager, property, target);
+    else
+        target->setUndoProperty(property);
+}
+
+void GraphicCanvasView::orderGraphics(const ZAMGraphicList& graphics)
+{
+    if (ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr)
+        orderPageGraphics(*page, graphics);
+}
+
+// ==== Undo and redo ==================================================================================
+
+bool GraphicCanvasView::canUndo() const
+{
+    const platform::UndoManager* undoManager = currentPageUndoManager();
+    return undoManager && undoManager->canUndo();
+}
+
+bool GraphicCanvasView::canRedo() const
+{
+    const platform::UndoManager* undoManager = currentPageUndoManager();
+    return undoManager && undoManager->canRedo();
+}
+
+bool GraphicCanvasView::canUndoOperation() const
+{
+    return !m_isOperation && m_creatingGraphicAndPen.empty() && m_opeMarqueeForPen.empty();
+}
+
+bool GraphicCanvasView::canRedoOperation() const
+{
+    return canUndoOperation();
+}
+
+void GraphicCanvasView::undo()
+{
+    platform::UndoManager* undoManager = currentPageUndoManager();
+    if (!undoManager || !canUndoOperation())
+        return;
+    undoManager->undo();
+    treateUndoOperation();
+}
+
+void GraphicCanvasView::redo()
+{
+    platform::UndoManager* undoManager = currentPageUndoManager();
+    if (!undoManager || !canRedoOperation())
+        return;
+    undoManager->redo();
+    treateRedoOperation();
+}
+
+void GraphicCanvasView::treateUndoOperation()
+{
+    noteUndoOrRedo(platform::DocumentChangeType::Undone);
+}
+
+void GraphicCanvasView::treateRedoOperation()
+{
+    noteUndoOrRedo(platform::DocumentChangeType::Redone);
+}
+
+void GraphicCanvasView::noteUndoOrRedo(platform::DocumentChangeType change)
+{
+    resetGroupingGraphic();
+    setNeedsDisplay();
+    if (ZAMDocument* document = m_mainWindowController->document())
+        document->updateChangeCount(change);
+    m_mainWindowController->noteDocumentDidChange();
+}
+
+// ==== Selection ======================================================================================
+
+int GraphicCanvasView::beginSelectOrEditGraphic(
+    Point point, ZAMVirtualHIDMouse& pen, std::uint64_t modifier, std::shared_ptr<ZAMGraphic>* hitGraphic)
+{
+    ZAMGraphicList& working = workingGraphics();
+    int part = 0;
+    std::shared_ptr<ZAMGraphic> hit;
+    bool keepSelection = false;
+    if (!m_isOperation || (m_operatingVirtualMouse == pen.identifier() && pen.clickCount() >= 2)) {
+        m_services->closeGraphicMenu();
+        for (auto graphic = working.rbegin(); graphic != working.rend() && !hit; ++graphic)
+            if (const int found = (*graphic)->hitTestPart(point)) {
+                part = found;
+                hit = *graphic;
+                keepSelection = true;
+                setNeedsDisplayInRect(hit->operationBounds());
+            }
+        for (auto graphic = working.rbegin(); graphic != working.rend() && !hit; ++graphic)
+            if (const int found = (*graphic)->hitTestRadius(point, kSelectHitRadius)) {
+                part = found;
+                hit = *graphic;
+                keepSelection = hit->isSelected();
+                hit->setSelected(true);
+                setNeedsDisplayInRect(hit->operationBounds());
+            }
+    }
+    if (hitGraphic)
+        *hitGraphic = hit;
+
+    ZAMGraphicList operated;
+    if (hit) {
+        for (const auto& graphic : working) {
+            if (!graphic->isSelected())
+                continue;
+            removeGroupingEntriesOf(graphic.get());
+            if (keepSelection || graphic == hit) {
+                operated.push_back(graphic);
+            } else {
+                graphic->setSelected(false);
+                setNeedsDisplayInRect(graphic->operationBounds());
+            }
+        }
+        if (part != 10 && part != 11)
+            m_isOperation = true;
+        m_operatingVirtualMouse = pen.identifier();
+    }
+
+    const bool gesturePen = isGestureTargetPen(pen);
+    if ((operatingMode() == 2 || gesturePen) && pen.clickCount() <= 1) {
+        if (m_gestureOperator) {
+            for (const auto& graphic : m_gestureOperator->childGraphics()) {
+                if (!graphic->ptInContent(point))
+                    continue;
+                const auto& recorded = m_gestureOperator->prevPoints();
+                if (!recorded.empty()) {
+                    const auto [firstKey, firstPoint] = *recorded.begin();
+                    if (const auto found = m_operatorForPen.find(firstKey); found != m_operatorForPen.end())
+                        found->second->end(firstPoint, modifier);
+                    clearGraphicInfoForPen(firstKey);
+                }
+                m_gestureOperator->start(point, pen, modifier);
+                break;
+            }
+        } else if (hit) {
+            m_gestureOperator = std::make_unique<GestureOperator>(operated);
+            m_gestureOperator->start(point, pen, modifier);
+            if (operatingMode() == 2)
+                m_services->setSiblingPenMode(pen, true);
+        }
+    }
+    if (gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart())
+        return 7;
+
+    std::shared_ptr<GraphicOperator> graphicOperator;
+    int result = 0;
+    if (part == 12) {
+        graphicOperator = std::make_shared<MoveOperator>(operated, part);
+        result = 1;
+    } else if (part == 10) {
+        result = 3;
+    } else if (part == 11) {
+        result = 4;
+    } else if (part >= 1 && part <= 8) {
+        graphicOperator = std::make_shared<ResizeOperator>(operated, ResizeOperator::convertPart(part, hit->rotate()));
+        result = 2;
+    } else if (part == 9) {
+        graphicOperator = std::make_shared<RotateOperator>(operated, *hit, part);
+        result = 2;
+    } else if (!m_isOperation) {
+        setSelectAll(false);
+        const PenKey key = pen.identifierValue();
+        if (!m_marqueeSelectionForPen.contains(key)) {
+            auto marquee = std::make_unique<MarqueeSelector>(*this);
+            marquee->start(point, modifier);
+            m_marqueeSelectionForPen[key] = std::move(marquee);
+        }
+        clearGestureOperation(pen);
+    }
+    if (graphicOperator) {
+        graphicOperator->start(point, modifier);
+        m_operatorForPen[pen.identifierValue()] = graphicOperator;
+    }
+    return result;
+}
+
+void GraphicCanvasView::selectGraphicsInMarquees()
+{
+    ZAMGraphicList& graphics = workingGraphics();
+    for (const auto& graphic : graphics) {
+        bool inside = false;
+        for (const auto& [key, marquee] : m_marqueeSelectionForPen)
+            inside = inside ||
+                graphic->containPathPointInRectTransform(marquee->marqueeSelectionBounds(), graphic->transform());
+        if (graphic->isSelected() != inside) {
+            graphic->setSelected(inside);
+            setNeedsDisplayInRect(graphic->operationBounds());
+        }
+    }
+}
+
+void GraphicCanvasView::setSelectAll(bool select)
+{
+    for (const auto& graphic : workingGraphics()) {
+        graphic->setSelected(select);
+        setNeedsDisplayInRect(graphic->operationBounds());
+    }
+}
+
+bool GraphicCanvasView::isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const
+{
+    const ZAMGraphicList& list = graphics ? *graphics : workingGraphics();
+    bool anySelected = false;
+    for (const auto& graphic : list) {
+        if (!graphic->isSelected())
+            continue;
+        anySelected = true;
+        if (!graphic->isInfinityDuplicate())
+            return false;
+    }
+    return anySelected;
+}
+
+// ==== Text editing ===================================================================================
+
+bool GraphicCanvasView::startEditTextGraphic(const std::shared_ptr<ZAMGraphic>& text)
+{
+    if (m_editingTextGraphic || !text)
+        return false;
+    return m_services->startEditText(*this, text);
+}
+
+void GraphicCanvasView::endEditTextGraphic(bool)
+{
+    m_isCreatingText = false;
+}
+
+// ==== Magnifier area =================================================================================
+
+void GraphicCanvasView::setMagnifierBounds(Point fromPoint, Point toPoint)
+{
+    Rect rect(std::min(fromPoint.x, toPoint.x), std::min(fromPoint.y, toPoint.y), std::fabs(fromPoint.x - toPoint.x),
+        std::fabs(fromPoint.y - toPoint.y));
+    rect.size.width = std::max(rect.size.width, kMagnifierMinimumSide);
+    rect.size.height = std::max(rect.size.height, kMagnifierMinimumSide);
+    const Rect frame = this->frame();
+    if (rect.origin.x >= frame.maxX())
+        rect.origin.x -= 1.0;
+    if (rect.origin.y >= frame.maxY())
+        rect.origin.y -= 1.0;
+    rect = rect.intersectionWith(frame);
+    if (rect.size.width < kMagnifierMinimumSide) {
+        rect.size.width = kMagnifierMinimumSide;
+        if (rect.origin.x != 0.0)
+            rect.origin.x -= kMagnifierMinimumSide;
+    }
+    if (rect.size.height < kMagnifierMinimumSide) {
+        rect.size.height = kMagnifierMinimumSide;
+        if (rect.origin.y != 0.0)
+            rect.origin.y -= kMagnifierMinimumSide;
+    }
+    const platform::Size screen = m_services->screenFrame().size;
+    const double maxWidth = screen.width * kMagnifierScreenShare;
+    const double maxHeight = screen.height * kMagnifierScreenShare;
+    if (rect.size.width > maxWidth) {
+        rect.origin.x += (rect.size.width - maxWidth) / 2.0;
+        rect.size.width = maxWidth;
+    }
+    if (rect.size.height > maxHeight) {
+        rect.origin.y += (rect.size.height - maxHeight) / 2.0;
+        rect.size.height = maxHeight;
+    }
+    m_magnifierBounds = rect;
+    m_magnifierFrom = fromPoint;
+}

@@ -1,0 +1,595 @@
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+
+#include "04_Quillan/App/QuillanTuning.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMText.h"
+#include "04_Quillan/GraphicCanvas/GestureOperator.h"
+#include "04_Quillan/GraphicCanvas/GraphicOperator.h"
+#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
+
+#include "platform/ui/Window.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+constexpr int kDeviceTypeTouch = 3;
+
+bool isTextClass(const std::string& penClass)
+{
+    return penClassIsKindOf(penClass, "ZAMText");
+}
+bool isGraphicClass(const std::string& penClass)
+{
+    return penClassIsKindOf(penClass, "ZAMGraphic");
+}
+bool isEraserClass(const std::string& penClass)
+{
+    return penClassIsKindOf(penClass, ZAMEraser::className);
+}
+
+} // namespace
+
+GraphicCanvasView::GraphicCanvasView(
+    const Rect& frame, GraphicCanvasWindowControlling* windowController, GraphicCanvasServices* services)
+    : m_mainWindowController(windowController),
+      m_services(services ? services : &GraphicCanvasServices::defaultServices())
+{
+    setFrame(frame);
+    setFlipped(true);
+    m_willLeftDownObserver =
+        platform::NotificationCenter::defaultCenter().addObserver(ZAMVirtualHIDMouseWillPenLeftDownNotification,
+            [this](const platform::Notification& notification) { penWillLeftDown(notification); });
+}
+
+GraphicCanvasView::~GraphicCanvasView()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_willLeftDownObserver);
+}
+
+bool GraphicCanvasView::isCameraAnnotation() const
+{
+    return m_mainWindowController && m_mainWindowController->isCameraAnnotation();
+}
+
+Point GraphicCanvasView::canvasPoint(Point screenLocation) const
+{
+    return convertPointFromScreen(screenLocation);
+}
+Point GraphicCanvasView::screenPoint(Point canvasPoint) const
+{
+    return convertPointToScreen(canvasPoint);
+}
+
+bool GraphicCanvasView::windowIgnoresMouseEvents() const
+{
+    const platform::Window* canvasWindow = window();
+    return canvasWindow && canvasWindow->ignoresMouseEvents();
+}
+
+bool GraphicCanvasView::magnifierActive(const ZAMVirtualHIDMouse& pen) const
+{
+    return pen.execMagnifier() && m_canMagnifier;
+}
+
+std::uint32_t GraphicCanvasView::answeredOperations() const
+{
+    return PenLeftDown | PenLeftUp | PenRightDown | PenRightUp | PenMove | PenLeftDrag | PenRightDrag | CanMagnifier |
+        ChangeToDiagram;
+}
+
+bool GraphicCanvasView::hitTestLocation(ZAMVirtualHIDMouse&, Point location)
+{
+    if (m_ignoreVirtualMouseEvent)
+        return false;
+    return convertRectToScreen(bounds()).containsPoint(location);
+}
+
+bool GraphicCanvasView::changeToDiagram(ZAMVirtualHIDMouse& pen)
+{
+    return magnifierActive(pen);
+}
+
+// ==== Press ==========================================================================================
+
+void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t modifier)
+{
+    if (windowIgnoresMouseEvents() || isEditingText())
+        return;
+    if (modifier & kControlKeyMask) {
+        rightClickBehavior(pen, location);
+        return;
+    }
+    const std::string penClass = pen.penClass();
+    if (isTextClass(penClass) && m_isCreatingText)
+        return;
+    if (penClass.empty() && pen.deviceType() == kDeviceTypeTouch && m_gestureOperator &&
+        m_gestureOperator->isGestureStart())
+        return;
+    if (pen.execMagnifier() && !m_canMagnifier)
+        pen.setExecMagnifier(false);
+
+    beginOperation();
+    m_execDrawHandle = true;
+    const Point point = canvasPoint(location);
+    const PenKey key = pen.identifierValue();
+    m_firstClickPointAndPen[key] = point;
+    m_previousDragPointAndPen[key] = point;
+    const bool fromLoupe = (modifier & ZAMPenModifierFromLoupe) != 0;
+
+    std::shared_ptr<ZAMGraphic> checkBoxGraphic;
+    if (magnifierActive(pen)) {
+        m_magnifierCancel = false;
+        if (!fromLoupe) {
+            m_opeMagnifierFromPointForPen[key] = point;
+            auto marquee = std::make_unique<MarqueeSelector>(*this);
+            marquee->start(point, modifier);
+            m_opeMarqueeForPen[key] = std::move(marquee);
+        }
+        if (m_services->isAllPenMagnifier()) {
+            // The first pen that presses takes an all-pens magnifier over for itself.
+            for (ZAMVirtualHIDMouse* other : m_services->kyrnoPens())
+                if (other && other != &pen) {
+                    other->setExecMagnifier(false);
+                    other->changeToTargetCursor(this);
+                }
+            pen.setExecMagnifier(true);
+            m_services->setAllPenMagnifier(false);
+        }
+    } else if (isGraphicClass(penClass)) {
+        if (!(fromLoupe && isTextClass(penClass))) {
+            if (isTextClass(penClass))
+                m_isCreatingText = true;
+            beginCreateGraphic(point, pen, penClass);
+            postClickedNotification(kClickedCreation, location, pen);
+        }
+    } else if (isEraserClass(penClass)) {
+        eraseGraphic(point, point, pen.penSize() * 0.5);
+        postClickedNotification(kClickedErase, location, pen);
+    } else if (!fromLoupe) {
+        std::shared_ptr<ZAMGraphic> hit;
+        const int result = beginSelectOrEditGraphic(point, pen, modifier, &hit);
+        postClickedNotification(result, location, pen);
+        m_dragOperating = false;
+        m_beginOperatingLocation = location;
+        if (result == 3) {
+            // The object menu: the press ends here and the menu opens where the pen is.
+            pen.startTracking(this);
+            const Point menuPoint = screenPoint(point);
+            m_services->closeGraphicMenu();
+            penLeftUp(pen, location, modifier);
+            m_services->showGraphicMenu(menuPoint, pen, hit);
+            return;
+        }
+        if (result == 4)
+            checkBoxGraphic = hit;
+    }
+    pen.startTracking(this);
+    if (checkBoxGraphic) {
+        checkBoxGraphic->setInfinityDuplicate(!checkBoxGraphic->isInfinityDuplicate());
+        setNeedsDisplayInRect(checkBoxGraphic->operationBounds());
+    }
+}
+
+// ==== Drag ===========================================================================================
+
+void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t modifier)
+{
+    if (windowIgnoresMouseEvents() || isEditingText())
+        return;
+    const Point point = canvasPoint(location);
+    const PenKey key = pen.identifierValue();
+
+    if (const auto creating = m_creatingGraphicAndPen.find(key); creating != m_creatingGraphicAndPen.end()) {
+        ZAMGraphic& graphic = *creating->second;
+        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+        graphic.dragCreating(point);
+        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+    }
+
+    if (!(modifier & ZAMPenModifierFromLoupe)) {
+        const double threshold = GraphicCanvasThresholdDragLength.load();
+        const bool gateOpen = m_dragOperating || std::fabs(m_beginOperatingLocation.x - location.x) > threshold ||
+            std::fabs(m_beginOperatingLocation.y - location.y) > threshold;
+        if (gateOpen) {
+            const auto found = m_operatorForPen.find(key);
+            const std::shared_ptr<GraphicOperator> graphicOperator =
+                found == m_operatorForPen.end() ? nullptr : found->second;
+            if (!m_dragOperating) {
+                if (dynamic_cast<MoveOperator*>(graphicOperator.get()) && isInfinityDuplicateMode(std::nullopt)) {
+                    // The drag pulls copies away and leaves the copied objects in place.
+                    const ZAMGraphicList originals = graphicOperator->childGraphics();
+                    ZAMGraphicList copies = ZAMGraphic::graphicsFromGraphics(originals);
+                    for (const auto& original : originals) {
+                        original->setSelected(false);
+                        setNeedsDisplayInRect(original->operationBounds());
+                    }
+                    for (const auto& copy : copies) {
+                        copy->setSelected(true);
+                        setNeedsDisplayInRect(copy->operationBounds());
+                        insertIntoWorkingArray(copy);
+                    }
+                    graphicOperator->setChildGraphics(copies);
+                }
+                m_dragOperating = true;
+            }
+            if (magnifierActive(pen))
+                if (const auto marquee = m_opeMarqueeForPen.find(key); marquee != m_opeMarqueeForPen.end())
+                    marquee->second->drag(point, modifier);
+            const bool gesturePen = isGestureTargetPen(pen);
+            if ((gesturePen || operatingMode() == 2) && m_gestureOperator) {
+                const Rect before = operationBoundsOf(m_gestureOperator->childGraphics());
+                m_gestureOperator->drag(point, pen, modifier);
+                if (m_gestureOperator) {
+                    setNeedsDisplayInRect(before);
+                    setNeedsDisplayInRect(operationBoundsOf(m_gestureOperator->childGraphics()));
+                    if (m_gestureOperator->isGestureStart())
+                        m_execDrawHandle = false;
+                }
+            }
+            if (graphicOperator && !(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart())) {
+                const Rect before = operationBoundsOf(graphicOperator->childGraphics());
+                graphicOperator->drag(point, modifier);
+                setNeedsDisplayInRect(before);
+                setNeedsDisplayInRect(operationBoundsOf(graphicOperator->childGraphics()));
+                clearGestureOperation(pen);
+                m_execDrawHandle = false;
+            }
+            if (const auto marquee = m_marqueeSelectionForPen.find(key); marquee != m_marqueeSelectionForPen.end()) {
+                marquee->second->drag(point, modifier);
+                selectGraphicsInMarquees();
+            }
+        }
+    }
+
+    if (!pen.execMagnifier() && isEraserClass(pen.penClass())) {
+        const auto previous = m_previousDragPointAndPen.find(key);
+        eraseGraphic(
+            point, previous == m_previousDragPointAndPen.end() ? point : previous->second, pen.penSize() * 0.5);
+    }
+    if (m_previousDragPointAndPen.contains(key))
+        m_previousDragPointAndPen[key] = point;
+}
+
+// ==== Release ========================================================================================
+
+void GraphicCanvasView::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t modifier)
+{
+    const PenKey key = pen.identifierValue();
+    const std::string penClass = pen.penClass();
+    // A release of a pen that is not down here (its press was ignored, or a forced release
+    // already ended it) closes nothing.
+    if (!isPenDown(key)) {
+        if (pen.trackingTarget() == this)
+            pen.endTracking();
+        return;
+    }
+    if (pen.trackingTarget() == this)
+        pen.endTracking();
+    if (windowIgnoresMouseEvents() || (isEditingText() && isTextClass(penClass))) {
+        // The press is still closed, so the operation depth returns to 0; only the creation is lost.
+        if (const auto creating = m_creatingGraphicAndPen.find(key); creating != m_creatingGraphicAndPen.end()) {
+            setNeedsDisplayInRect(creating->second->lastDragCreatingBounds());
+            if (dynamic_cast<const ZAMText*>(creating->second.get()) && !isEditingText())
+                m_isCreatingText = false;
+        }
+    } else {
+        releaseActivity(pen, canvasPoint(location), modifier);
+    }
+    clearGraphicInfoForPen(key);
+    clearGestureOperation(pen);
+    endOperation();
+}
+
+void GraphicCanvasView::releaseActivity(ZAMVirtualHIDMouse& pen, Point point, std::uint64_t modifier)
+{
+    const PenKey key = pen.identifierValue();
+    const std::string penClass = pen.penClass();
+    const bool fromLoupe = (modifier & ZAMPenModifierFromLoupe) != 0;
+    if (!pen.execMagnifier())
+        m_services->cancelMagnifier();
+
+    const bool gesturePen = isGestureTargetPen(pen);
+    const bool gestureRunning = m_gestureOperator && m_gestureOperator->isGestureStart();
+    if (magnifierActive(pen)) {
+        if (!fromLoupe)
+            magnifierRelease(pen, point, modifier);
+    } else if ((gesturePen || operatingMode() == 2) && gestureRunning) {
+        m_gestureOperator->end(point, pen, modifier);
+        redrawOperationBounds(m_gestureOperator->childGraphics());
+        m_isOperation = false;
+        m_execDrawHandle = true;
+    } else if (isGraphicClass(penClass)) {
+        endCreateGraphic(point, pen, penClass, modifier);
+    } else if (isEraserClass(penClass)) {
+        const auto previous = m_previousDragPointAndPen.find(key);
+        eraseGraphic(
+            point, previous == m_previousDragPointAndPen.end() ? point : previous->second, pen.penSize() * 0.5);
+    } else if (!fromLoupe && penClass.empty() && pen.clickCount() >= 2 &&
+        beginSelectOrEditGraphic(point, pen, modifier, nullptr) == 1) {
+        for (const auto& graphic : workingGraphics())
+            if (graphic->isSelected() && graphic->className() == "ZAMText") {
+                if (startEditTextGraphic(graphic))
+                    graphic->setSelected(true);
+                setNeedsDisplay();
+                break;
+            }
+    }
+
+    if (!(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart()))
+        if (const auto found = m_operatorForPen.find(key); found != m_operatorForPen.end()) {
+            const std::shared_ptr<GraphicOperator> graphicOperator = found->second;
+            const Rect before = operationBoundsOf(graphicOperator->childGraphics());
+            graphicOperator->end(point, modifier);
+            setNeedsDisplayInRect(before);
+            setNeedsDisplayInRect(operationBoundsOf(graphicOperator->childGraphics()));
+            m_isOperation = false;
+            m_execDrawHandle = true;
+        }
+    if (const auto marquee = m_marqueeSelectionForPen.find(key); marquee != m_marqueeSelectionForPen.end()) {
+        marquee->second->end(point, modifier);
+        selectGraphicsInMarquees();
+        m_operatingVirtualMouse = pen.identifier();
+    }
+}
+
+void GraphicCanvasView::magnifierRelease(ZAMVirtualHIDMouse& pen, Point point, std::uint64_t)
+{
+    const PenKey key = pen.identifierValue();
+    if (!m_magnifierCancel) {
+        const auto from = m_opeMagnifierFromPointForPen.find(key);
+        setMagnifierBounds(from == m_opeMagnifierFromPointForPen.end() ? point : from->second, point);
+        if (m_mainWindowController)
+            m_mainWindowController->showLoupeWindow();
+    }
+    pen.setExecMagnifier(false);
+    pen.changeToTargetCursor(this);
+    if (!m_services->hasPenMagnifier())
+        m_canMagnifier = false;
+    for (ZAMVirtualHIDMouse* sibling : pen.siblingMice()) {
+        const auto marquee = m_opeMarqueeForPen.find(sibling->identifierValue());
+        if (marquee == m_opeMarqueeForPen.end())
+            continue;
+        setNeedsDisplayInRect(marquee->second->marqueeSelectionBounds());
+        m_opeMarqueeForPen.erase(marquee);
+    }
+}
+
+// ==== Right button, other pens' presses, forced releases ============================================
+
+void GraphicCanvasView::penRightDown(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t)
+{
+    if (windowIgnoresMouseEvents() || isEditingText())
+        return;
+    pen.startTracking(this);
+    rightClickBehavior(pen, location);
+}
+
+void GraphicCanvasView::penRightUp(ZAMVirtualHIDMouse& pen, Point, std::uint64_t)
+{
+    if (!isEditingText() && pen.trackingTarget() == this)
+        pen.endTracking();
+}
+
+void GraphicCanvasView::rightClickBehavior(ZAMVirtualHIDMouse& pen, Point location)
+{
+    const int behavior = m_services->rightClickBehavior();
+    if (isCameraAnnotation() && m_services->isPantiltMagifier())
+        return;
+    switch (behavior) {
+    case 0:
+        m_services->showQuickToolBarWindowWithLocation(location, pen);
+        if (!m_services->toolBarWindowShown())
+            m_services->showToolBarWindow();
+        removeGroupingGraphicForPen(pen);
+        m_services->setLastOperationUser(pen);
+        return;
+    case 1: pen.toggleEraser(); break;
+    case 2:
+        if (operatingMode() == 0)
+            m_services->mouseModeButton(pen);
+        break;
+    case 4: m_services->deleteButton(pen); break;
+    default: return;
+    }
+    removeGroupingGraphicForPen(pen);
+    unselectAllForPen(pen);
+}
+
+void GraphicCanvasView::penWillLeftDown(const platform::Notification& notification)
+{
+    auto* pen = static_cast<ZAMVirtualHIDMouse*>(const_cast<void*>(notification.object));
+    if (!pen)
+        return;
+    ZAMVirtualHIDMouseObserving* target = ZAMVirtualHIDMouse::penTargetOfNotification(notification);
+    const GraphicCanvasButtonWindow kind = m_services->buttonWindowOfTarget(target);
+    if (kind == GraphicCanvasButtonWindow::ToolBar || kind == GraphicCanvasButtonWindow::SubToolPanel)
+        removeGroupingGraphicForPen(*pen);
+    if (kind != GraphicCanvasButtonWindow::ToolBar && kind != GraphicCanvasButtonWindow::QuickToolBar)
+        return;
+    if (pen->execMagnifier()) {
+        if (operatingMode() == 3 && pen->trackingTarget())
+            pen->endTracking();
+        m_services->cancelMagnifier();
+    }
+    if (m_services->isAllPenMagnifier()) {
+        for (ZAMVirtualHIDMouse* other : m_services->kyrnoPens()) {
+            if (!other)
+                continue;
+            other->setExecMagnifier(false);
+            if (other != pen)
+                other->changeToTargetCursor(this);
+        }
+        m_services->setAllPenMagnifier(false);
+    } else {
+        pen->setExecMagnifier(false);
+    }
+    unselectAllForPen(*pen);
+}
+
+void GraphicCanvasView::finishCanvasOperating()
+{
+    if (operatingMode() == 2)
+        return;
+    m_magnifierCancel = true;
+    const auto down = m_previousDragPointAndPen;
+    for (const auto& [key, point] : down) {
+        if (!isPenDown(key))
+            continue;
+        if (ZAMVirtualHIDMouse* pen = m_services->virtualMouseFromIdentifier(key)) {
+            penLeftUp(*pen, screenPoint(point), 0);
+        } else {
+            // A pen that has gone is closed all the same, so no operation stays open.
+            clearGraphicInfoForPen(key);
+            endOperation();
+        }
+    }
+}
+
+void GraphicCanvasView::unselectAllForPen(ZAMVirtualHIDMouse& pen)
+{
+    bool owns = pen.identifier() == m_operatingVirtualMouse;
+    if (!owns && pen.deviceType() == kDeviceTypeTouch)
+        for (ZAMVirtualHIDMouse* sibling : pen.siblingMice())
+            owns = owns || sibling->identifier() == m_operatingVirtualMouse;
+    if (owns)
+        setSelectAll(false);
+}
+
+void GraphicCanvasView::clearGraphicInfoForPen(std::int64_t identifierValue)
+{
+    m_creatingGraphicAndPen.erase(identifierValue);
+    m_firstClickPointAndPen.erase(identifierValue);
+    m_previousDragPointAndPen.erase(identifierValue);
+    m_operatorForPen.erase(identifierValue);
+    m_marqueeSelectionForPen.erase(identifierValue);
+    m_opeMagnifierFromPointForPen.erase(identifierValue);
+    m_opeMarqueeForPen.erase(identifierValue);
+}
+
+void GraphicCanvasView::clearGestureOperation(ZAMVirtualHIDMouse& pen)
+{
+    const bool windowMode = operatingMode() == 2;
+    if (!windowMode && !isGestureTargetPen(pen))
+        return;
+    m_gestureOperator.reset();
+    if (windowMode)
+        m_services->setSiblingPenMode(pen, false);
+}
+
+bool GraphicCanvasView::isGestureTargetPen(const ZAMVirtualHIDMouse& pen) const
+{
+    return pen.deviceType() == kDeviceTypeTouch && pen.siblingMice().size() > 1;
+}
+
+void GraphicCanvasView::postClickedNotification(int type, Point location, ZAMVirtualHIDMouse& pen)
+{
+    platform::NotificationCenter::defaultCenter().postNotificationName(GraphicCanvasClickedNotification, this,
+        {{"Pen", platform::Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&pen)))},
+            {"Location",
+                platform::Value::Dictionary {{"x", platform::Value(location.x)}, {"y", platform::Value(location.y)}}},
+            {"Type", platform::Value(static_cast<std::int64_t>(type))}});
+}
+
+// ==== Drawing usage ==================================================================================
+
+bool GraphicCanvasView::isMeasuredWithMode(std::int32_t mode) const
+{
+    return mode == 0 ? m_isDrawAnnotationCanvas : m_isDrawWhiteBoadCanvas;
+}
+
+void GraphicCanvasView::measureCanvasDrawingUsage()
+{
+    auto& manager = ZAMGAUsageDataManager::sharedManager();
+    ZAMGAUsageRecord record = manager.referUsageData(kDrawingUsageRecord);
+    if (record["name"].empty())
+        record["name"] = "UsageStatus";
+    std::string action = record["event_action"];
+    if (action.empty())
+        action = "0/0";
+    const auto slash = action.find('/');
+    bool annotation = std::atoi(action.substr(0, slash).c_str()) != 0;
+    bool whiteboard = slash != std::string::npos && std::atoi(action.substr(slash + 1).c_str()) != 0;
+    const std::int32_t mode = operatingMode();
+    if (mode == 0 && !annotation) {
+        annotation = true;
+        m_isDrawAnnotationCanvas = true;
+    } else if ((mode == 1 || mode == 2) && !whiteboard) {
+        whiteboard = true;
+        m_isDrawWhiteBoadCanvas = true;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", annotation ? 1 : 0, whiteboard ? 1 : 0);
+    record["event_action"] = text;
+    manager.collectUsageData(record, kDrawingUsageRecord);
+}
+
+// ==== Drawing ========================================================================================
+
+void GraphicCanvasView::setNeedsDisplayInRect(const Rect& rect)
+{
+    if (!rect.isEmpty())
+        m_needsDisplayRects.push_back(rect);
+}
+
+void GraphicCanvasView::setNeedsDisplay()
+{
+    m_needsDisplayRects.push_back(bounds());
+}
+
+std::vector<Rect> GraphicCanvasView::takeNeedsDisplayRects()
+{
+    return std::exchange(m_needsDisplayRects, {});
+}
+
+void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(dirtyRect.toQRectF(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(Qt::black);
+    const ZAMGraphicList& graphics = workingGraphics();
+    for (const auto& graphic : graphics)
+        if (graphic->operationBounds().intersectsRect(dirtyRect))
+            graphic->draw(painter);
+    for (const auto& [key, graphic] : m_creatingGraphicAndPen)
+        graphic->draw(painter);
+    for (const auto& [key, marquee] : m_marqueeSelectionForPen)
+        marquee->draw(painter);
+    if (m_execDrawHandle) {
+        const double scale = m_mainWindowController ? m_mainWindowController->drawScale() : 1.0;
+        for (const auto& graphic : graphics) {
+            graphic->setDrawScale(scale);
+            graphic->drawHandles(painter);
+        }
+    }
+    for (const auto& [key, marquee] : m_opeMarqueeForPen)
+        marquee->draw(painter);
+    painter.restore();
+    if (m_mainWindowController && m_mainWindowController->existLoupeWindow() &&
+        dirtyRect.intersectsRect(m_magnifierBounds))
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            GraphicCanvasViewDidEndDrawingNotification, this);
+}
+
+void GraphicCanvasView::redrawOperationBounds(const ZAMGraphicList& graphics)
+{
+    for (const auto& graphic : graphics)
+        setNeedsDisplayInRect(graphic->operationBounds());
+}
+
+Rect GraphicCanvasView::operationBoundsOf(const ZAMGraphicList& graphics)
+{
+    Rect bounds;
+    for (const auto& graphic : graphics)
+        bounds = bounds.unionWith(graphic->operationBounds());
+    return bounds;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The window kit's shields as the application shell and the documents reach them: the shown
+// counts, a dimming shield for a dialog and the shield pair behind a platform panel, each ended
+// when the object handed out goes.
+
+#include "04_Quillan/App/QuillanPanelInterfaces.h"
+
+class ZAMShieldServices : public ZAMShieldCounting {
+public:
+    int shieldWindowShownCount() const override;
+    int shieldPairShownCount() const override;
+    std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int level) override;
+    std::unique_ptr<ZAMShield> showShieldWindowForPanel() override;
+};

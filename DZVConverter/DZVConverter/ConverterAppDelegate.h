@@ -1,0 +1,95 @@
+#pragma once
+
+// The batch converter's application delegate: the launch sequence (menu titles, one instance per
+// user, the first save folder, the two consent dialogs, the default save folder, the launch event,
+// the main window), the menu actions About, Choose File and Quit with their enabling rule, the open
+// panel for ".dzv" files, and the quit road, which the main window may hold back while a file converts.
+
+#include "DZVConverter/DZVConverter/ConverterApplication.h"
+#include "DZVConverter/DZVConverter/Models/TargetFilesModel.h"
+#include "DZVConverter/DZVConverter/TerminationObserver.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MainWindowController;
+class ConvertSession;
+
+class ConverterAppDelegate : public ConverterApplication {
+public:
+    enum class TerminateReply { TerminateNow, TerminateLater };
+    // The menu actions.
+    enum class MenuAction { None, About, ChooseFile, Quit, Other };
+
+    // `session` (none: one in the user's construction folder) is the main window's session.
+    explicit ConverterAppDelegate(std::shared_ptr<ConvertSession> session = nullptr);
+    ~ConverterAppDelegate() override;
+    ConverterAppDelegate(const ConverterAppDelegate&) = delete;
+    ConverterAppDelegate& operator=(const ConverterAppDelegate&) = delete;
+
+    // The process's launch arguments (the launch event looks for "BootFromZAMViaMenu").
+    void setLaunchArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
+    // What ends the process once termination is granted (QCoreApplication::exit(0) unless given).
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
+    // The open panel (a file dialog for ".dzv" files unless given).
+    void setFileChooser(std::function<std::vector<QUrl>()> chooser) { m_fileChooser = std::move(chooser); }
+
+    void applicationDidFinishLaunching();
+    TerminateReply applicationShouldTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
+
+    // ConverterApplication.
+    std::vector<QUrl> openPanelAndChooseFile() override;
+    void terminate() override;
+    void replyToApplicationShouldTerminate(bool shouldTerminate) override;
+
+    void onClickAbout();
+    void onClickChooseFile();
+    void onClickQuit();
+    bool validateMenuItem(MenuAction action) const;
+
+    // Whether another process of this user runs the converter: its lock file is held. The first
+    // caller takes the lock for the rest of the process.
+    bool isAlreadyLaunched();
+    // The lock file: "<bundle identifier>.lock" in the user's private temporary folder.
+    static std::filesystem::path instanceLockPath();
+    void sendLaunchSourceToGA();
+    void localize();
+    void localizeMenu(QMenu& menu);
+
+    // Whether the panel lets the user choose or open the URL: folders, and names ending in ".dzv".
+    static bool panelShouldEnableURL(const QUrl& url);
+
+    const std::shared_ptr<TargetFilesModel>& targetFilesModel() const { return m_targetFilesModel; }
+    MainWindowController& mainWindowController() { return *m_mainWindowController; }
+    QMenuBar* mainMenu() const { return m_mainMenu; }
+    bool isTerminationPending() const { return m_terminationPending; }
+
+    const int privacyStatementVersion = 1;
+    const int researchUsageSituationVersion = 1;
+
+private:
+    void buildMainMenu();
+    void quitNow();
+
+    std::shared_ptr<TargetFilesModel> m_targetFilesModel;
+    std::shared_ptr<MainWindowController> m_mainWindowController;
+    std::shared_ptr<TerminationObserver> m_terminationObserver;
+    std::vector<std::string> m_arguments;
+    std::function<void()> m_quit;
+    std::function<std::vector<QUrl>()> m_fileChooser;
+    bool m_terminationPending = false;
+    bool m_quitting = false;
+    int m_instanceLock = -1;
+    // The menu bar until the main window takes it.
+    std::unique_ptr<QMenuBar> m_menuOwner;
+    QPointer<QMenuBar> m_mainMenu;
+};

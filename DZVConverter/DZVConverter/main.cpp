@@ -1,0 +1,26 @@
+#include "DZVConverter/DZVConverter/ConverterAppDelegate.h"
+
+#include <QApplication>
+#include <QTimer>
+
+// Process entry: the application object with the converter's delegate in the application loop. The
+// loop's end is the end of the process.
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnel"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLAN_SHORT_VERSION));
+    // Closing the main window is a quit request that the delegate may hold back.
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        ConverterAppDelegate delegate;
+        std::vector<std::string> arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        delegate.setLaunchArguments(std::move(arguments));
+        QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        status = QApplication::exec();
+    }
+    return status;
+}

@@ -1,0 +1,194 @@
+// Checks of an archive's central directory, made before any entry is unpacked.
+
+#include "conversion/engine/ZipArchiveCheck.h"
+#include "conversion/engine/ZipCrypto.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace {
+
+constexpr std::uint32_t kFlagEncrypted = 0x0001;
+
+// The bytes of one entry's data in the archive file, [begin, end).
+struct DataRange {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+
+bool addWithoutOverflow(std::uint64_t& sum, std::uint64_t value)
+{
+    if (value > std::numeric_limits<std::uint64_t>::max() - sum) {
+        return false;
+    }
+    sum += value;
+    return true;
+}
+
+// Far more than `compressed` bytes can honestly become: beyond the ratio, at a size that matters.
+bool isAbsurdlyCompressed(std::uint64_t size, std::uint64_t compressed, const UnzipLimits& limits)
+{
+    return size >= limits.ratioFloorBytes && limits.maxRatio > 0 && size / limits.maxRatio > compressed;
+}
+
+// A stored entry holds its bytes as they are (after the encryption header); a deflated one needs at least
+// the two bytes of an empty deflate stream for data of its own.
+bool sizesAgree(const unz_file_info64& info)
+{
+    const bool encrypted = (info.flag & kFlagEncrypted) != 0;
+    const std::uint64_t header = encrypted ? CZipCrypto::kHeaderSize : 0;
+    if (info.compressed_size < header) {
+        return false;
+    }
+    const std::uint64_t data = info.compressed_size - header;
+    if (info.compression_method == 0) {
+        return data == info.uncompressed_size;
+    }
+    return info.uncompressed_size == 0 || data >= 2;
+}
+
+// Bytes that unprivileged writers may still use on the file system that holds the destination (its
+// nearest existing folder); none when that cannot be told.
+std::optional<std::uint64_t> availableBytes(const char* destination)
+{
+    std::string folder = destination != nullptr && *destination != '\0' ? destination : ".";
+    for (;;) {
+        struct statvfs status {};
+        if (::statvfs(folder.c_str(), &status) == 0) {
+            return static_cast<std::uint64_t>(status.f_bavail) * static_cast<std::uint64_t>(status.f_frsize);
+        }
+        const std::size_t slash = folder.find_last_of('/');
+        const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        if (parent == folder) {
+            return std::nullopt;
+        }
+        folder = parent;
+    }
+}
+
+// Where the current entry's data begins in the archive file: opened raw, nothing is inflated or decrypted.
+int currentDataStart(unzFile archive, std::uint64_t& start)
+{
+    const int opened = unzOpenCurrentFile2(archive, nullptr, nullptr, 1);
+    if (opened != UNZ_OK) {
+        return opened;
+    }
+    start = unzGetCurrentFileZStreamPos64(archive);
+    return unzCloseCurrentFile(archive);
+}
+
+} // namespace
+
+bool UnzipIsContainedEntryName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        const std::string_view component = name.substr(start, end - start);
+        if (component == "." || component == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* destination, const UnzipLimits& limits)
+{
+    unz_global_info64 global {};
+    int result = unzGetGlobalInfo64(archive, &global);
+    if (result != UNZ_OK) {
+        return result;
+    }
+    if (global.number_entry > limits.maxEntries) {
+        return UNZ_INTERNALERROR;
+    }
+    struct stat archiveStatus {};
+    if (::stat(archivePath, &archiveStatus) != 0) {
+        return UNZ_BADZIPFILE;
+    }
+    const auto archiveSize = static_cast<std::uint64_t>(archiveStatus.st_size);
+
+    std::vector<DataRange> ranges;
+    ranges.reserve(static_cast<std::size_t>(global.number_entry));
+    std::uint64_t total = 0;
+    std::string name;
+    result = unzGoToFirstFile(archive);
+    for (std::uint64_t index = 0; index < global.number_entry; ++index) {
+        if (result != UNZ_OK) {
+            return result;
+        }
+        unz_file_info64 info {};
+        result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+        if (result != UNZ_OK) {
+            return result;
+        }
+        name.assign(info.size_filename, '\0');
+        result = unzGetCurrentFileInfo64(
+            archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0);
+        if (result != UNZ_OK) {
+            return result;
+        }
+        if (!UnzipIsContainedEntryName(name)) {
+            return UNZ_INTERNALERROR;
+        }
+        if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+            return UNZ_BADZIPFILE;
+        }
+        const bool folder = name.back() == '/';
+        if (!folder) {
+            if (!sizesAgree(info) || isAbsurdlyCompressed(info.uncompressed_size, info.compressed_size, limits) ||
+                !addWithoutOverflow(total, info.uncompressed_size)) {
+                return UNZ_INTERNALERROR;
+            }
+        }
+        std::uint64_t start = 0;
+        result = currentDataStart(archive, start);
+        if (result != UNZ_OK) {
+            return result;
+        }
+        std::uint64_t end = start;
+        if (!addWithoutOverflow(end, info.compressed_size) || end > archiveSize) {
+            return UNZ_INTERNALERROR;
+        }
+        if (end > start) {
+            ranges.push_back({start, end});
+        }
+        result = unzGoToNextFile(archive);
+    }
+
+    // One stream named by many entries, or entries whose data lies inside each other's, unpack far more
+    // than the archive holds.
+    std::sort(ranges.begin(), ranges.end(), [](const DataRange& a, const DataRange& b) { return a.begin < b.begin; });
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].begin < ranges[i - 1].end) {
+            return UNZ_INTERNALERROR;
+        }
+    }
+    if (total >= limits.maxTotalBytes || isAbsurdlyCompressed(total, archiveSize, limits)) {
+        return UNZ_INTERNALERROR;
+    }
+    if (const auto available = availableBytes(destination)) {
+        std::uint64_t needed = total;
+        if (!addWithoutOverflow(needed, limits.reserveBytes) || needed > *available) {
+            return UNZ_INTERNALERROR;
+        }
+    }
+    return UNZ_OK;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The checks Unzip makes on an archive's central directory before it unpacks anything, so that a refused
+// archive leaves nothing behind: entry names that stay inside the destination, data that every entry owns
+// alone, declared sizes that fit their method, compression ratios that real documents and pictures reach,
+// a total below the bound and space enough for it on the destination's file system.
+
+#include "conversion/engine/Zip.h"
+
+#include <string_view>
+
+// Whether an entry name stays inside the destination: relative, "/" as the only separator, no "." or ".."
+// component, no NUL. An empty component is harmless except at the start (an absolute name).
+bool UnzipIsContainedEntryName(std::string_view name);
+
+// UNZ_OK when every entry of the open archive may be unpacked below the destination within the limits;
+// UNZ_INTERNALERROR for a refused archive, UNZ_BADZIPFILE for an entry of a method other than stored or
+// deflated, or minizip's code when the directory cannot be read. Moves the archive's current entry.
+int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* destination, const UnzipLimits& limits);

@@ -1,0 +1,265 @@
+#include "conversion/framework/OXMXMLCheck.h"
+
+#include "conversion/framework/OXMStringUtility.h"
+
+#include <array>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <expat.h>
+
+namespace {
+
+struct ParserFree {
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+// What the handlers see of one check.
+struct CheckState {
+    XML_Parser parser = nullptr;
+    std::size_t depth = 0;
+    std::size_t maximumDepth = 0;
+    // Set by a handler that stops the parse.
+    std::string refusal;
+    // The listener of a parse, its attributes of the element at hand and the error it raised.
+    OXMXMLListener* listener = nullptr;
+    OXMXMLListener::Attributes attributes;
+    std::vector<std::string> rawValues;
+    std::exception_ptr listenerError;
+    // A document type declaration can give attributes defaults and types that change their values.
+    bool hasDoctype = false;
+};
+
+CheckState& stateOf(void* userData)
+{
+    return *static_cast<CheckState*>(userData);
+}
+
+void refuse(CheckState& state, const char* reason)
+{
+    if (state.refusal.empty()) {
+        state.refusal = reason;
+    }
+    XML_StopParser(state.parser, XML_FALSE);
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The attributes of a start tag read from its text: the values keep their tabs and line breaks.
+void readRawAttributes(std::string_view tag, CheckState& state)
+{
+    state.attributes.clear();
+    state.rawValues.clear();
+    std::vector<std::pair<std::string_view, std::string_view>> found;
+    std::size_t at = 1;
+    while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '/' && tag[at] != '>') {
+        ++at;
+    }
+    for (;;) {
+        while (at < tag.size() && isSpace(tag[at])) {
+            ++at;
+        }
+        if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') {
+            break;
+        }
+        const std::size_t nameStart = at;
+        while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '=') {
+            ++at;
+        }
+        const std::string_view name = tag.substr(nameStart, at - nameStart);
+        while (at < tag.size() && (isSpace(tag[at]) || tag[at] == '=')) {
+            ++at;
+        }
+        const char quote = tag[at++];
+        const std::size_t close = tag.find(quote, at);
+        found.emplace_back(name, tag.substr(at, close - at));
+        at = close + 1;
+    }
+    state.rawValues.reserve(found.size());
+    for (const auto& [name, value] : found) {
+        std::string& decoded = state.rawValues.emplace_back();
+        OXMDecodeXMLText(value, decoded);
+        state.attributes.emplace_back(name, state.rawValues.back());
+    }
+}
+
+// The text of the event at hand, when the parser still holds it.
+std::string_view currentEventText(XML_Parser parser)
+{
+    int offset = 0;
+    int size = 0;
+    const char* context = XML_GetInputContext(parser, &offset, &size);
+    const int count = XML_GetCurrentByteCount(parser);
+    if (context == nullptr || count <= 0 || offset < 0 || offset + count > size) {
+        return {};
+    }
+    return std::string_view(context + offset, static_cast<std::size_t>(count));
+}
+
+// Runs a listener's handler; its error stops the parse and is kept to be raised again.
+template <typename Handler>
+void hear(CheckState& state, Handler handler)
+{
+    if (state.listener == nullptr || state.listenerError) {
+        return;
+    }
+    try {
+        handler(*state.listener);
+    } catch (...) {
+        state.listenerError = std::current_exception();
+        XML_StopParser(state.parser, XML_FALSE);
+    }
+}
+
+void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
+{
+    CheckState& state = stateOf(userData);
+    if (++state.depth > state.maximumDepth) {
+        refuse(state, "xml nesting too deep");
+        return;
+    }
+    hear(state, [&](OXMXMLListener& listener) {
+        const std::string_view tag = currentEventText(state.parser);
+        if (state.hasDoctype || tag.find_first_of("\t\n\r") != std::string_view::npos) {
+            readRawAttributes(tag, state);
+        } else {
+            state.attributes.clear();
+            const int specified = XML_GetSpecifiedAttributeCount(state.parser);
+            for (int index = 0; index + 1 < specified; index += 2) {
+                state.attributes.emplace_back(attributes[index], attributes[index + 1]);
+            }
+        }
+        listener.startElement(name, state.attributes);
+    });
+}
+
+void XMLCALL endElement(void* userData, const XML_Char* name)
+{
+    CheckState& state = stateOf(userData);
+    --state.depth;
+    hear(state, [&](OXMXMLListener& listener) { listener.endElement(name); });
+}
+
+void XMLCALL comment(void* userData, const XML_Char*)
+{
+    CheckState& state = stateOf(userData);
+    hear(state, [](OXMXMLListener& listener) { listener.comment(); });
+}
+
+void XMLCALL startDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+{
+    stateOf(userData).hasDoctype = true;
+}
+
+// Any entity declaration: internal ones could expand without end, external ones reach outside the file.
+void XMLCALL entityDeclaration(void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+    const XML_Char*, const XML_Char*, const XML_Char*)
+{
+    refuse(stateOf(userData), "xml not well-formed:entity declaration");
+}
+
+// A reference to an entity that an external subset might declare; nothing outside the file is read.
+void XMLCALL skippedEntity(void* userData, const XML_Char*, int)
+{
+    refuse(stateOf(userData), "xml not well-formed:undefined entity");
+}
+
+int XMLCALL externalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+{
+    return XML_STATUS_ERROR;
+}
+
+} // namespace
+
+namespace {
+
+void parseWellFormed(std::istream& stream, OXMXMLListener* listener, std::size_t maximumDepth)
+{
+    // The encoding is fixed: a declaration of another one does not make other bytes valid.
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser {XML_ParserCreate("UTF-8")};
+    if (!parser) {
+        throw std::runtime_error("xml check error");
+    }
+    CheckState state;
+    state.parser = parser.get();
+    state.maximumDepth = maximumDepth;
+    state.listener = listener;
+    XML_SetUserData(parser.get(), &state);
+    XML_SetElementHandler(parser.get(), startElement, endElement);
+    if (listener != nullptr) {
+        XML_SetCommentHandler(parser.get(), comment);
+        XML_SetStartDoctypeDeclHandler(parser.get(), startDoctype);
+    }
+    XML_SetEntityDeclHandler(parser.get(), entityDeclaration);
+    XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
+    XML_SetExternalEntityRefHandler(parser.get(), externalEntity);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+
+    const std::istream::pos_type start = stream.tellg();
+    std::array<char, 64 * 1024> buffer;
+    std::uintmax_t total = 0;
+    for (bool last = false; !last;) {
+        stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto count = static_cast<std::size_t>(stream.gcount());
+        if (stream.bad()) {
+            throw std::runtime_error("xml read error");
+        }
+        last = count < buffer.size();
+        total += count;
+        if (total >= kOXMMaximumXMLFileSize) {
+            throw std::runtime_error("xml file too large");
+        }
+        if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(count), last ? XML_TRUE : XML_FALSE) !=
+            XML_STATUS_OK) {
+            if (state.listenerError) {
+                std::rethrow_exception(state.listenerError);
+            }
+            if (!state.refusal.empty()) {
+                throw std::runtime_error(state.refusal);
+            }
+            throw std::runtime_error(std::string("xml not well-formed:") +
+                XML_ErrorString(XML_GetErrorCode(parser.get())) + " at line " +
+                std::to_string(XML_GetCurrentLineNumber(parser.get())));
+        }
+    }
+    stream.clear();
+    stream.seekg(start);
+}
+
+} // namespace
+
+void OXMCheckWellFormedXML(std::istream& stream, std::size_t maximumDepth)
+{
+    parseWellFormed(stream, nullptr, maximumDepth);
+}
+
+void OXMParseWellFormedXML(std::istream& stream, OXMXMLListener& listener, std::size_t maximumDepth)
+{
+    parseWellFormed(stream, &listener, maximumDepth);
+}
+
+void OXMCheckXMLFileSize(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    const std::uintmax_t size = boost::filesystem::file_size(file, error);
+    if (!error && size >= kOXMMaximumXMLFileSize) {
+        throw std::runtime_error("xml file too large:" + file.string());
+    }
+}
+
+void OXMCheckXMLFile(const boost::filesystem::path& file, std::size_t maximumDepth)
+{
+    OXMCheckXMLFileSize(file);
+    boost::filesystem::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        throw std::runtime_error("readfile not found:" + file.string());
+    }
+    OXMCheckWellFormedXML(stream, maximumDepth);
+}

@@ -1,0 +1,249 @@
+#include "platform/ui/Window.h"
+
+#include "platform/ui/PenAwareNode.h"
+#include "platform/ui/WindowSystem.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform {
+
+Window::Window(WindowSystem& system, WindowDescription description)
+    : m_system(system), m_description(std::move(description)), m_number(system.nextWindowNumber())
+{
+    if (m_description.classNames.empty() || m_description.classNames.back() != kWindowClassName)
+        m_description.classNames.push_back(kWindowClassName);
+    m_frameView = std::make_unique<PenAwareNode>();
+    m_frameView->m_window = this;
+}
+
+WindowRepresentedObject::~WindowRepresentedObject()
+{
+    if (auto window = m_representedWindow.lock(); window && window->m_representedObject == this)
+        window->m_representedObject = nullptr;
+}
+
+void WindowRepresentedObject::representWindow(const std::shared_ptr<Window>& window)
+{
+    if (auto former = m_representedWindow.lock(); former && former->m_representedObject == this)
+        former->m_representedObject = nullptr;
+    m_representedWindow = window;
+    if (window)
+        window->m_representedObject = this;
+}
+
+Window::~Window()
+{
+    if (m_parent)
+        m_parent->removeChildWindow(*this);
+    for (const auto& child : m_children)
+        if (auto window = child.lock())
+            window->m_parent = nullptr;
+    m_frameView->m_window = nullptr;
+    m_system.unregisterWindow(*this);
+}
+
+std::string Window::superclassName() const
+{
+    return m_description.classNames.size() > 1 ? m_description.classNames[1] : std::string();
+}
+
+bool Window::isKindOfClass(std::string_view name) const
+{
+    const auto& names = m_description.classNames;
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void Window::setFrame(const Rect& frame)
+{
+    const Point origin = m_description.frame.origin;
+    const double dx = frame.minX() - origin.x;
+    const double dy = frame.minY() - origin.y;
+    setFrameInternal(frame);
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    for (const auto& child : childWindows())
+        child->setFrame(child->frame().offsetBy(dx, dy));
+}
+
+void Window::setFrameInternal(const Rect& frame)
+{
+    const bool moved = !(frame.origin == m_description.frame.origin);
+    if (frame == m_description.frame)
+        return;
+    m_description.frame = frame;
+    apply(Aspect::Frame);
+    if (moved)
+        m_system.notificationCenter().postNotificationName(kWindowDidMoveNotification, this);
+}
+
+void Window::noteFrameChangedBySystem(const Rect& frame)
+{
+    setFrameInternal(frame);
+}
+
+void Window::setFrameViewWidget(QWidget* widget)
+{
+    m_frameView->m_widget = widget;
+}
+
+void Window::postWillMove(Value::Dictionary userInfo)
+{
+    m_system.notificationCenter().postNotificationName(kWindowWillMoveNotification, this, std::move(userInfo));
+}
+
+void Window::setLevel(int level)
+{
+    if (level == m_description.level)
+        return;
+    m_description.level = level;
+    apply(Aspect::Level);
+    m_system.restack();
+}
+
+void Window::setVisible(bool visible, bool front)
+{
+    const bool wasVisible = m_visible;
+    m_orderStamp = front ? m_system.nextFrontStamp() : m_system.nextBackStamp();
+    m_visible = visible;
+    if (visible && !wasVisible)
+        if (const std::optional<Point> placed = m_system.placementOnOrderFront(*this))
+            setFrameInternal(Rect(*placed, frame().size));
+    if (visible != wasVisible)
+        apply(Aspect::Visibility);
+    if (!visible && isKeyWindow())
+        m_system.setKeyWindow(nullptr);
+    m_system.restack();
+}
+
+void Window::orderFront()
+{
+    setVisible(true, true);
+}
+
+void Window::orderBack()
+{
+    setVisible(true, false);
+}
+
+void Window::orderOut()
+{
+    if (m_visible)
+        setVisible(false, true);
+}
+
+void Window::close()
+{
+    m_system.notificationCenter().postNotificationName(kWindowWillCloseNotification, this);
+    orderOut();
+}
+
+void Window::miniaturize()
+{
+    if (m_miniaturized)
+        return;
+    m_miniaturized = true;
+    apply(Aspect::Miniaturized);
+    orderOut();
+}
+
+void Window::deminiaturize()
+{
+    if (!m_miniaturized)
+        return;
+    m_miniaturized = false;
+    apply(Aspect::Miniaturized);
+    orderFront();
+}
+
+bool Window::isKeyWindow() const
+{
+    return m_system.keyWindow().get() == this;
+}
+
+void Window::makeKeyWindow()
+{
+    if (!canBecomeKeyWindow())
+        return;
+    m_system.setKeyWindow(this);
+    apply(Aspect::Key);
+}
+
+void Window::makeKeyAndOrderFront()
+{
+    orderFront();
+    makeKeyWindow();
+}
+
+void Window::setTitle(std::string title)
+{
+    if (title == m_description.title)
+        return;
+    m_description.title = std::move(title);
+    apply(Aspect::Title);
+}
+
+void Window::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores == m_description.ignoresMouseEvents)
+        return;
+    m_description.ignoresMouseEvents = ignores;
+    apply(Aspect::MouseEvents);
+}
+
+void Window::setJoinsAllSpaces(bool joins)
+{
+    if (joins == m_description.joinsAllSpaces)
+        return;
+    m_description.joinsAllSpaces = joins;
+    apply(Aspect::Spaces);
+}
+
+void Window::setAlphaValue(double alpha)
+{
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == m_description.alphaValue)
+        return;
+    m_description.alphaValue = alpha;
+    apply(Aspect::Alpha);
+}
+
+std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows)
+{
+    std::vector<std::shared_ptr<Window>> existing;
+    for (const auto& entry : windows)
+        if (auto window = entry.lock())
+            existing.push_back(std::move(window));
+    return existing;
+}
+
+std::vector<std::shared_ptr<Window>> Window::childWindows() const
+{
+    return existingWindows(m_children);
+}
+
+void Window::addChildWindow(Window& child)
+{
+    if (&child == this || child.m_parent == this)
+        return;
+    if (child.m_parent)
+        child.m_parent->removeChildWindow(child);
+    child.m_parent = this;
+    m_children.push_back(child.weak_from_this());
+    m_system.restack();
+}
+
+void Window::removeChildWindow(Window& child)
+{
+    if (child.m_parent != this)
+        return;
+    child.m_parent = nullptr;
+    std::erase_if(m_children, [&child](const std::weak_ptr<Window>& entry) {
+        auto window = entry.lock();
+        return !window || window.get() == &child;
+    });
+    m_system.restack();
+}
+
+} // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/ui/WindowSystem.h"
+
+#include <algorithm>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+WindowSystem*& installedSystem()
+{
+    static WindowSystem* system = nullptr;
+    return system;
+}
+
+} // namespace
+
+WindowSystem::WindowSystem(NotificationCenter& center) : m_center(center)
+{
+}
+
+WindowSystem::~WindowSystem() = default;
+
+WindowSystem& WindowSystem::shared()
+{
+    if (WindowSystem* installed = installedSystem())
+        return *installed;
+    static InMemoryWindowSystem inMemory;
+    return inMemory;
+}
+
+void WindowSystem::setShared(WindowSystem* system)
+{
+    installedSystem() = system;
+}
+
+void WindowSystem::registerWindow(const std::shared_ptr<Window>& window)
+{
+    m_windows.push_back(window);
+}
+
+void WindowSystem::unregisterWindow(Window& window)
+{
+    std::erase_if(m_windows, [&window](const std::weak_ptr<Window>& entry) {
+        auto known = entry.lock();
+        return !known || known.get() == &window;
+    });
+    if (window.m_visible)
+        restack();
+}
+
+std::vector<std::shared_ptr<Window>> WindowSystem::windows() const
+{
+    return existingWindows(m_windows);
+}
+
+std::vector<Window*> WindowSystem::stackingBackToFront() const
+{
+    const std::vector<std::shared_ptr<Window>> all = windows();
+    const auto byOrder = [](const Window* a, const Window* b) {
+        return std::make_pair(a->level(), a->m_orderStamp) < std::make_pair(b->level(), b->m_orderStamp);
+    };
+    std::vector<Window*> roots;
+    for (const auto& window : all)
+        if (window->isVisible() && !window->parentWindow())
+            roots.push_back(window.get());
+    std::sort(roots.begin(), roots.end(), byOrder);
+    // Each window is followed by its visible children (and theirs), so they stack right above it.
+    std::vector<Window*> stacking;
+    const auto append = [&](const auto& self, Window* window) -> void {
+        stacking.push_back(window);
+        std::vector<Window*> children;
+        for (const auto& child : window->childWindows())
+            if (child->isVisible())
+                children.push_back(child.get());
+        std::sort(children.begin(), children.end(), byOrder);
+        for (Window* child : children)
+            self(self, child);
+    };
+    for (Window* root : roots)
+        append(append, root);
+    return stacking;
+}
+
+std::vector<std::shared_ptr<Window>> WindowSystem::orderedWindows() const
+{
+    std::vector<std::shared_ptr<Window>> ordered;
+    const std::vector<Window*> stacking = stackingBackToFront();
+    for (auto it = stacking.rbegin(); it != stacking.rend(); ++it)
+        ordered.push_back((*it)->shared_from_this());
+    return ordered;
+}
+
+void WindowSystem::restack()
+{
+    const std::vector<Window*> stacking = stackingBackToFront();
+    std::vector<std::uint64_t> numbers;
+    for (const Window* window : stacking)
+        numbers.push_back(window->windowNumber());
+    if (numbers == m_lastStacking)
+        return;
+    m_lastStacking = std::move(numbers);
+    applyStacking(stacking);
+}
+
+std::shared_ptr<Window> WindowSystem::windowWithNumber(std::uint64_t number) const
+{
+    for (const auto& window : windows())
+        if (window->windowNumber() == number)
+            return window;
+    return nullptr;
+}
+
+std::shared_ptr<Window> WindowSystem::windowForIdentity(const void* object) const
+{
+    for (const auto& window : windows())
+        if (window.get() == object)
+            return window;
+    return nullptr;
+}
+
+void WindowSystem::setKeyWindow(Window* window)
+{
+    m_keyWindow = window ? window->weak_from_this() : std::weak_ptr<Window>();
+}
+
+void WindowSystem::noteKeyWindowChangedBySystem(Window* window)
+{
+    setKeyWindow(window);
+}
+
+// --- In memory -------------------------------------------------------------------------------------
+
+namespace {
+
+class InMemoryWindow : public Window {
+public:
+    InMemoryWindow(WindowSystem& system, WindowDescription description) : Window(system, std::move(description)) {}
+};
+
+} // namespace
+
+std::shared_ptr<Window> InMemoryWindowSystem::createWindow(WindowDescription description)
+{
+    auto window = std::make_shared<InMemoryWindow>(*this, std::move(description));
+    registerWindow(window);
+    return window;
+}
+
+void InMemoryWindowSystem::activateIgnoringOtherApps()
+{
+    ++m_activations;
+    m_active = true;
+}
+
+std::int64_t InMemoryWindowSystem::activeApplicationProcessIdentifier() const
+{
+    return m_active ? static_cast<std::int64_t>(::getpid()) : m_otherActivePid;
+}
+
+std::optional<Point> InMemoryWindowSystem::placementOnOrderFront(const Window& window)
+{
+    return m_placement ? m_placement(window) : std::nullopt;
+}
+
+} // namespace platform

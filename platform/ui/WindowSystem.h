@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScopedInstallation.h"
+#include "platform/ui/Window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// The application's windows and its activation. Two backends: InMemoryWindowSystem for tests
+// (frames, order, parents and activation as plain state) and QtWindowSystem (frameless top-level
+// widgets on X11). Both share the level manager here: our windows stack by level, within a level
+// by the order they were last ordered front (or back), and child windows right above their parent;
+// after every change the backend restacks its real windows to match. Main thread only.
+class WindowSystem {
+public:
+    virtual ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // A new window, ordered out.
+    [[nodiscard]] virtual std::shared_ptr<Window> createWindow(WindowDescription description) = 0;
+
+    // The visible windows front to back, as stacked.
+    std::vector<std::shared_ptr<Window>> orderedWindows() const;
+    // Every window, visible or not, in the order they were made.
+    std::vector<std::shared_ptr<Window>> windows() const;
+    std::shared_ptr<Window> windowWithNumber(std::uint64_t number) const;
+    // The window a notification's object stands for; none once it has gone.
+    std::shared_ptr<Window> windowForIdentity(const void* object) const;
+    std::shared_ptr<Window> keyWindow() const { return m_keyWindow.lock(); }
+
+    // --- The application among the desktop's programs -----------------------------------------
+    // Whether one of our windows has the desktop's focus.
+    virtual bool isActive() const = 0;
+    // Makes the application active: its key window (else its front window) takes the focus.
+    virtual void activateIgnoringOtherApps() = 0;
+    // The process identifier of the active application; 0 when unknown.
+    virtual std::int64_t activeApplicationProcessIdentifier() const = 0;
+    // Whether the application is hidden as a whole.
+    virtual bool isHidden() const { return false; }
+
+    NotificationCenter& notificationCenter() const { return m_center; }
+
+    // The window system in use: the one installed (the Qt one in the application), else an
+    // in-memory one.
+    static WindowSystem& shared();
+    static void setShared(WindowSystem* system);
+
+protected:
+    explicit WindowSystem(NotificationCenter& center);
+    // Makes the system know a new window of the backend.
+    void registerWindow(const std::shared_ptr<Window>& window);
+    // Restacks the backend's real windows, listed back to front.
+    virtual void applyStacking(const std::vector<Window*>&) {}
+    // The desktop gave the focus to one of our windows, or took it from all of them.
+    void noteKeyWindowChangedBySystem(Window* window);
+    // A window comes to the front from being ordered out: the backend may place it elsewhere, as
+    // window managers do (none: it stays where it is).
+    virtual std::optional<Point> placementOnOrderFront(const Window&) { return std::nullopt; }
+
+private:
+    friend class Window;
+    void unregisterWindow(Window& window);
+    void restack();
+    std::int64_t nextFrontStamp() { return ++m_frontStamp; }
+    std::int64_t nextBackStamp() { return --m_backStamp; }
+    void setKeyWindow(Window* window);
+    std::uint64_t nextWindowNumber() { return m_nextNumber++; }
+    std::vector<Window*> stackingBackToFront() const;
+
+    NotificationCenter& m_center;
+    std::vector<std::weak_ptr<Window>> m_windows;
+    std::vector<std::uint64_t> m_lastStacking;
+    std::weak_ptr<Window> m_keyWindow;
+    std::uint64_t m_nextNumber = 1;
+    std::int64_t m_frontStamp = 0;
+    std::int64_t m_backStamp = 0;
+};
+
+// Installs a window system as WindowSystem::shared() for the lifetime of the object.
+using ScopedWindowSystem = ScopedInstallation<WindowSystem, &WindowSystem::setShared>;
+
+// Windows as plain state, for tests. The application counts as active until told otherwise;
+// `placement` stands for a window manager that places windows when they are ordered front.
+class InMemoryWindowSystem : public WindowSystem {
+public:
+    explicit InMemoryWindowSystem(NotificationCenter& center = NotificationCenter::defaultCenter())
+        : WindowSystem(center)
+    {
+    }
+    [[nodiscard]] std::shared_ptr<Window> createWindow(WindowDescription description) override;
+
+    bool isActive() const override { return m_active; }
+    void activateIgnoringOtherApps() override;
+    std::int64_t activeApplicationProcessIdentifier() const override;
+    bool isHidden() const override { return m_hidden; }
+
+    void setActive(bool active) { m_active = active; }
+    // The process that is active while the application is not (0: unknown).
+    void setOtherActiveProcessIdentifier(std::int64_t pid) { m_otherActivePid = pid; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setPlacement(std::function<std::optional<Point>(const Window&)> placement)
+    {
+        m_placement = std::move(placement);
+    }
+    int activationCount() const { return m_activations; }
+
+protected:
+    std::optional<Point> placementOnOrderFront(const Window& window) override;
+
+private:
+    bool m_active = true;
+    bool m_hidden = false;
+    std::int64_t m_otherActivePid = 0;
+    int m_activations = 0;
+    std::function<std::optional<Point>(const Window&)> m_placement;
+};
+
+} // namespace platform

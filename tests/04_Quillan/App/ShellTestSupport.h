@@ -1,0 +1,518 @@
+#pragma once
+
+// The application shell under test: the facade and its delegate over the in-memory window
+// system, a scripted screen layout, the virtual clock, a recording key injector and a settings
+// file in a scratch home, with recording stand-ins for every controller and service. Every
+// stand-in writes what it is asked into one journal, in order.
+
+#include "04_Quillan/App/QuillanAppDelegate.h"
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/QuillanTuning.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMUserDefaults.h"
+
+#include "platform/foundation/VirtualTimerScheduler.h"
+#include "platform/input/InputInjector.h"
+#include "platform/ui/ScreenProvider.h"
+#include "platform/ui/WindowSystem.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace shell_test {
+
+using testkit::processEventsUntil;
+
+inline const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_app_tests");
+
+// What the stand-ins were asked, in order; any thread.
+class Journal {
+public:
+    void note(std::string entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> entries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+    bool contains(const std::string& entry) const
+    {
+        const auto all = entries();
+        return std::find(all.begin(), all.end(), entry) != all.end();
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+class FakePen : public ZAMVirtualHIDMouseInterface {
+public:
+    FakePen(std::int64_t identifier, int deviceType, int reportId)
+        : m_identifier(identifier), m_deviceType(deviceType), m_reportId(reportId)
+    {
+    }
+    int deviceType() const override { return m_deviceType; }
+    int reportId() const override { return m_reportId; }
+    std::int64_t identifierValue() const override { return m_identifier; }
+    bool isEqualTo(const ZAMVirtualHIDMouseInterface& other) const override
+    {
+        return other.identifierValue() == m_identifier;
+    }
+    std::vector<ZAMVirtualHIDMouseInterface*> siblingPens() const override { return siblings; }
+    void copyCurrentSettingsFromVirtualMouse(ZAMVirtualHIDMouseInterface& other) override
+    {
+        copiedFrom = other.identifierValue();
+    }
+
+    std::vector<ZAMVirtualHIDMouseInterface*> siblings;
+    std::int64_t copiedFrom = -1;
+
+private:
+    std::int64_t m_identifier;
+    int m_deviceType;
+    int m_reportId;
+};
+
+// A control that knows its pen.
+class FakeControl : public ZAMPenActionSender {
+public:
+    explicit FakeControl(ZAMVirtualHIDMouseInterface* pen) : m_pen(pen) {}
+    ZAMVirtualHIDMouseInterface* actionVM() const override { return m_pen; }
+
+private:
+    ZAMVirtualHIDMouseInterface* m_pen;
+};
+
+class FakeMouseController : public ZAMVirtualHIDMouseControlling {
+public:
+    explicit FakeMouseController(Journal& journal) : m_journal(journal) {}
+    void start() override { m_journal.note("vc.start"); }
+    void setMouseMode() override { mode = 0; }
+    void setSinglePenMode() override { mode = 1; }
+    void setMultiPenMode(bool) override { mode = 2; }
+    int penMode() const override { return mode; }
+    bool systemCursorHasPenCursor() const override { return false; }
+    int numCursorInRect(const platform::Rect&) const override { return 0; }
+    ZAMVirtualHIDMouseInterface* virtualMouseFromNSEvent(const platform::Event&) override { return &systemCursor; }
+    ZAMVirtualHIDMouseInterface* virtualMouseOfSystemCursor() override { return &systemCursor; }
+    ZAMVirtualHIDMouseInterface* virtualMouseFromIdentifier(std::int64_t identifier) override
+    {
+        for (ZAMVirtualHIDMouseInterface* pen : kyrnoPens())
+            if (pen->identifierValue() == identifier)
+                return pen;
+        return nullptr;
+    }
+    std::vector<ZAMVirtualHIDMouseInterface*> kyrnoPens() override
+    {
+        std::vector<ZAMVirtualHIDMouseInterface*> all {&systemCursor};
+        for (auto& pen : pens)
+            all.push_back(pen.get());
+        return all;
+    }
+    std::vector<ZAMPenDeviceInterface*> kyrnoPenDevices() override { return {}; }
+    void setAllPenMagnifier(bool) override {}
+    void allButtonsUp() override { m_journal.note("vc.allButtonsUp"); }
+    void hideToolTips() override {}
+    void setDefaultPenColorForAllPen() override { m_journal.note("vc.setDefaultPenColorForAllPen"); }
+    void sendMouseDownEventToSystemCursorController(const platform::Event&) override
+    {
+        m_journal.note("vc.sendMouseDown");
+    }
+
+    int mode = 2;
+    FakePen systemCursor {0, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse, 0};
+    std::vector<std::unique_ptr<FakePen>> pens;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeProjector : public ZAMProjectorControlling {
+public:
+    explicit FakeProjector(Journal& journal) : m_journal(journal) {}
+    void start() override { m_journal.note("pjc.start"); }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeToolBar : public ZAMToolBarWindowControlling {
+public:
+    explicit FakeToolBar(Journal& journal) : m_journal(journal)
+    {
+        m_window = platform::WindowSystem::shared().createWindow(
+            platform::WindowDescription::make({"ZAMToolBarWindow", "ZAMWindow"}, platform::Rect(100, 100, 400, 80)));
+    }
+    std::shared_ptr<platform::Window> window() const override { return m_window; }
+    void showWindow(ZAMActionSender*) override
+    {
+        m_journal.note("toolbar.showWindow");
+        m_window->orderFront();
+    }
+    void close() override { m_window->orderOut(); }
+    void closeSubPanel() override { m_journal.note("toolbar.closeSubPanel"); }
+    void setMouseMode(bool mouseMode) override
+    {
+        m_journal.note(mouseMode ? "toolbar.setMouseMode:YES" : "toolbar.setMouseMode:NO");
+    }
+    void dontChangePenMode(bool dontChange) override
+    {
+        m_journal.note(dontChange ? "toolbar.dontChangePenMode:YES" : "toolbar.dontChangePenMode:NO");
+    }
+    void annotationModeButton(ZAMActionSender*) override { m_journal.note("toolbar.annotationModeButton"); }
+    void whiteboardModeButton(ZAMActionSender*) override { m_journal.note("toolbar.whiteboardModeButton"); }
+    void mouseModeButton(ZAMActionSender*) override { m_journal.note("toolbar.mouseModeButton"); }
+    bool selectAreaCaptureProcessing() const override { return false; }
+    void insertCameraImage(const platform::Image&, ZAMActionSender*) override
+    {
+        m_journal.note("toolbar.insertCameraImage");
+    }
+    void updateSubPanelSize() override { m_journal.note("toolbar.updateSubPanelSize"); }
+    void updateUndoRedoButton() override { m_journal.note("toolbar.updateUndoRedoButton"); }
+    bool isDrawingToolsButtonOn() const override { return drawingTools; }
+    bool isEraserButtonOn() const override { return eraser; }
+
+    bool drawingTools = false;
+    bool eraser = false;
+
+private:
+    Journal& m_journal;
+    std::shared_ptr<platform::Window> m_window;
+};
+
+class FakeQuickToolBars : public ZAMQuickToolBarManaging {
+public:
+    explicit FakeQuickToolBars(Journal& journal) : m_journal(journal) {}
+    void showQuickToolBarWindowWithLocation(platform::Point, ZAMVirtualHIDMouseInterface*) override {}
+    void closeQuickToolBarControl(ZAMActionSender* sender) override
+    {
+        const auto* pen = dynamic_cast<const ZAMVirtualHIDMouseInterface*>(sender);
+        m_journal.note(pen ? "quick.close:" + std::to_string(pen->identifierValue()) : "quick.close:all");
+    }
+    void updateUndoRedoButton() override { m_journal.note("quick.updateUndoRedoButton"); }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeKeyboard : public ZAMKeyboardWindowControlling {
+public:
+    explicit FakeKeyboard(Journal& journal) : m_journal(journal) {}
+    void show(QWidget*) override { visible = true; }
+    void showForEditText(QWidget*) override { visible = true; }
+    void close() override
+    {
+        m_journal.note("keyboard.close");
+        if (!locked)
+            visible = false;
+    }
+    void showLock(bool lock) override { locked = lock; }
+    bool isShowLock() const override { return locked; }
+    bool isVisible() const override { return visible; }
+    void orderMostFront(bool) override {}
+
+    bool visible = false;
+    bool locked = false;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeSettingsWindow : public ZAMSettingsWindowControlling {
+public:
+    void showWindow(ZAMActionSender*) override {}
+    void selectRecordingTab() override {}
+};
+
+class FakeSlideshow : public ZAMSlideshowManaging {
+public:
+    bool isPresentation() const override { return presenting; }
+    void showSlideshowToolBarWindowWithLocation(platform::Point, platform::Point) override {}
+    bool presenting = false;
+};
+
+// Makes the recording controllers and keeps a way to them.
+class RecordingFactory : public QuillanControllerFactory {
+public:
+    explicit RecordingFactory(Journal& journal) : m_journal(journal) {}
+
+    std::unique_ptr<ZAMDocumentController> makeDocumentController(
+        std::shared_ptr<ZAMControllerServices> services) override
+    {
+        m_journal.note("make.documentController");
+        if (documentControllerMaker)
+            return documentControllerMaker(std::move(services));
+        return QuillanControllerFactory::makeDocumentController(std::move(services));
+    }
+    std::unique_ptr<ZAMVirtualHIDMouseControlling> makeVirtualHIDMouseController() override
+    {
+        m_journal.note("make.vc");
+        if (mouseControllerMaker)
+            return mouseControllerMaker();
+        auto made = std::make_unique<FakeMouseController>(m_journal);
+        mice = made.get();
+        return made;
+    }
+    std::unique_ptr<ZAMProjectorControlling> makeProjectorController() override
+    {
+        m_journal.note("make.pjc");
+        return std::make_unique<FakeProjector>(m_journal);
+    }
+    std::unique_ptr<ZAMToolBarWindowControlling> makeToolBarWindowController() override
+    {
+        m_journal.note("make.toolbar");
+        auto made = std::make_unique<FakeToolBar>(m_journal);
+        toolBar = made.get();
+        return made;
+    }
+    std::unique_ptr<ZAMSettingsWindowControlling> makeSettingsWindowController() override
+    {
+        m_journal.note("make.settings");
+        return std::make_unique<FakeSettingsWindow>();
+    }
+    std::unique_ptr<ZAMKeyboardWindowControlling> makeKeyboardWindowController() override
+    {
+        m_journal.note("make.keyboard");
+        auto made = std::make_unique<FakeKeyboard>(m_journal);
+        keyboard = made.get();
+        return made;
+    }
+    std::unique_ptr<ZAMQuickToolBarManaging> makeQuickToolBarManager() override
+    {
+        m_journal.note("make.quickToolBars");
+        return std::make_unique<FakeQuickToolBars>(m_journal);
+    }
+    std::unique_ptr<ZAMSlideshowManaging> makeSlideshowManager() override
+    {
+        m_journal.note("make.slideshow");
+        auto made = std::make_unique<FakeSlideshow>();
+        slideshow = made.get();
+        return made;
+    }
+
+    std::function<std::unique_ptr<ZAMDocumentController>(std::shared_ptr<ZAMControllerServices>)>
+        documentControllerMaker;
+    // Makes the virtual-mouse controller in place of the recording one.
+    std::function<std::unique_ptr<ZAMVirtualHIDMouseControlling>()> mouseControllerMaker;
+    FakeMouseController* mice = nullptr;
+    FakeToolBar* toolBar = nullptr;
+    FakeKeyboard* keyboard = nullptr;
+    FakeSlideshow* slideshow = nullptr;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeCompanions : public ZAMCompanionLinking {
+public:
+    explicit FakeCompanions(Journal& journal) : m_journal(journal) {}
+    void receiveAndConnectOfHalvern(QuillanAppDelegate& delegate) override
+    {
+        m_journal.note("halvern.connect");
+        if (privacyCheck)
+            privacyCheck(delegate);
+    }
+    void halvernActivate() override { m_journal.note("halvern.activate"); }
+    void halvernSafeCancelMenuTracking() override {}
+    void halvernHide(std::uint16_t) override {}
+    bool isHiddenHalvern() const override { return false; }
+    void halvernShowMenuBarAndDock(bool) override {}
+    std::int32_t halvernProcessIdentifier() const override { return menuProcess; }
+    void setModal(bool modal) override { m_journal.note(modal ? "setModal:YES" : "setModal:NO"); }
+    bool handleKeyEquivalent(const platform::Event&) override
+    {
+        m_journal.note("halvern.handleKeyEquivalent");
+        return takesKeyEquivalents;
+    }
+    void offerSlideshowListener() override { m_journal.note("dorvik.listen"); }
+    void launchSlideshowCompanion() override { m_journal.note("dorvik.launch"); }
+
+    std::function<void(QuillanAppDelegate&)> privacyCheck;
+    std::int32_t menuProcess = 0;
+    bool takesKeyEquivalents = false;
+
+private:
+    Journal& m_journal;
+};
+
+// The usage records; a quit-time send keeps its completion for the test to call.
+class FakeUsage : public ZAMUsageReporting {
+public:
+    explicit FakeUsage(Journal& journal) : m_journal(journal) {}
+    void measureOperateTime(int mode) override { m_journal.note("usage.measureOperateTime:" + std::to_string(mode)); }
+    void measureSettingsInfo() override { m_journal.note("usage.measureSettingsInfo"); }
+    void deleteOperateTimeWithMode() override { m_journal.note("usage.deleteOperateTime"); }
+    void requestGALogSendingAtAppLaunch() override { m_journal.note("usage.launchRecords"); }
+    void requestGALogSendProcess(const std::vector<int>& eventTypes, std::function<void()> completion) override
+    {
+        m_journal.note("usage.send:" + std::to_string(eventTypes.size()));
+        sentTypes = eventTypes;
+        pendingCompletion = std::move(completion);
+    }
+    void measureSingleEventAction(const std::string& action, int type) override
+    {
+        m_journal.note("usage.single:" + std::to_string(type) + ":" + action);
+    }
+    void requestGALogSendProcessAsync(const std::vector<int>&) override {}
+
+    std::vector<int> sentTypes;
+    std::function<void()> pendingCompletion;
+
+private:
+    Journal& m_journal;
+};
+
+// Alerts that stay open until the test ends them.
+class FakeAlerts : public ZAMAlertPresenting {
+public:
+    explicit FakeAlerts(Journal& journal) : m_journal(journal) {}
+    void alertScreenResolutionDidChange(std::function<void()> didEnd) override
+    {
+        m_journal.note("alert.screenResolution");
+        endScreenResolution = std::move(didEnd);
+    }
+    void alertInvalidDisplayArrangement(std::function<void(int)> didEnd) override
+    {
+        m_journal.note("alert.invalidArrangement");
+        endInvalidArrangement = std::move(didEnd);
+    }
+    void alertMultiUserDisable(std::function<void(int)>) override { m_journal.note("alert.multiUser"); }
+    void alertDebugMessage(int number) override { m_journal.note("alert.debug:" + std::to_string(number)); }
+
+    std::function<void()> endScreenResolution;
+    std::function<void(int)> endInvalidArrangement;
+
+private:
+    Journal& m_journal;
+};
+
+class FakeCameraDevices : public ZAMCameraDeviceManaging {
+public:
+    explicit FakeCameraDevices(Journal& journal) : m_journal(journal) {}
+    void startManager() override { m_journal.note("camera.startManager"); }
+    void terminateManager() override { m_journal.note("camera.terminateManager"); }
+
+private:
+    Journal& m_journal;
+};
+
+class FakeShields : public ZAMShieldCounting {
+public:
+    int shieldWindowShownCount() const override { return dimming; }
+    int shieldPairShownCount() const override { return pairs; }
+    int dimming = 0;
+    int pairs = 0;
+};
+
+// The shell over the test platform, with the recording stand-ins; launched on demand.
+class ShellTest : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        ScratchHome::SetUp();
+        m_dataVariable.emplace("XDG_DATA_HOME", (home() / "data").string());
+        store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
+        preferences = std::make_unique<ZAMPreferenceManager>(*store);
+        factory = std::make_shared<RecordingFactory>(journal);
+        companions = std::make_shared<FakeCompanions>(journal);
+        usage = std::make_shared<FakeUsage>(journal);
+        alerts = std::make_shared<FakeAlerts>(journal);
+        cameraDevices = std::make_shared<FakeCameraDevices>(journal);
+        shields = std::make_shared<FakeShields>();
+        makeApplication(usage);
+        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*preferences));
+    }
+
+    // The application object and its delegate with the stand-ins and the given usage service.
+    void makeApplication(std::shared_ptr<ZAMUsageReporting> usageService)
+    {
+        application.reset();
+        delegate.reset();
+        QuillanShellServices services;
+        services.companions = companions;
+        services.usage = std::move(usageService);
+        services.alerts = alerts;
+        services.cameraDevices = cameraDevices;
+        services.shields = shields;
+        application = std::make_unique<QuillanApplication>(factory, services, preferences.get());
+        delegate = std::make_unique<QuillanAppDelegate>(*application);
+        application->setDelegate(delegate.get());
+        application->setQuitHandler([this] { journal.note("quit"); });
+        delegate->setResourcesFolder(home() / "resources");
+    }
+
+    void TearDown() override
+    {
+        ZAMScreenManager::setSharedManager(nullptr);
+        application.reset();
+        delegate.reset();
+        restoreTuningDefaults();
+        m_dataVariable.reset();
+        ScratchHome::TearDown();
+    }
+
+    // Launches and forgets what the launch wrote into the journal.
+    void launch()
+    {
+        application->finishLaunching();
+        journal.clear();
+    }
+
+    std::shared_ptr<platform::Window> makeWindow(
+        std::vector<std::string> classNames, platform::Rect frame = platform::Rect(0, 0, 100, 100))
+    {
+        auto window = windowSystem.createWindow(platform::WindowDescription::make(std::move(classNames), frame));
+        window->orderFront();
+        return window;
+    }
+
+    Journal journal;
+    platform::VirtualTimerScheduler scheduler;
+    platform::ScopedMainTimerScheduler schedulerInstalled {scheduler};
+    platform::ScriptedScreenProvider screens {
+        {platform::ScriptedScreenProvider::screen(platform::Rect(0, 0, 1920, 1080), 1)}};
+    platform::ScopedScreenProvider screensInstalled {screens};
+    platform::InMemoryWindowSystem windowSystem;
+    platform::ScopedWindowSystem windowSystemInstalled {windowSystem};
+    platform::RecordingInputInjector keys;
+    platform::ScopedInputInjector keysInstalled {keys};
+
+    std::unique_ptr<ZAMUserDefaults> store;
+    std::unique_ptr<ZAMPreferenceManager> preferences;
+    std::shared_ptr<RecordingFactory> factory;
+    std::shared_ptr<FakeCompanions> companions;
+    std::shared_ptr<FakeUsage> usage;
+    std::shared_ptr<FakeAlerts> alerts;
+    std::shared_ptr<FakeCameraDevices> cameraDevices;
+    std::shared_ptr<FakeShields> shields;
+    std::unique_ptr<QuillanApplication> application;
+    std::unique_ptr<QuillanAppDelegate> delegate;
+
+private:
+    std::optional<ScopedEnvironment> m_dataVariable;
+};
+
+} // namespace shell_test

@@ -1,0 +1,229 @@
+// The system cursor's controller over a fake event tap: pairing of releases and drags with the application's own
+// presses, foreign drags, coalescing while the main thread is busy, the tap thread's life, and events that arrive
+// after the tap stopped.
+
+#include "04_Quillan/CursorController/SystemCursorController.h"
+#include "04_Quillan/App/ShellTestSupport.h"
+#include "04_Quillan/CursorController/HIDDisplayGeometry.h"
+
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/VirtualTimerScheduler.h"
+#include "platform/ui/ScreenProvider.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <sstream>
+
+using platform::Point;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class JournalObserver final : public SystemCursorControllerObserving {
+public:
+    void systemCursorMove(Point p, std::uint64_t m) override { note("move", p, m); }
+    void systemCursorLeftDown(Point p, std::uint64_t m) override { note("leftDown", p, m); }
+    void systemCursorLeftUp(Point p, std::uint64_t m) override { note("leftUp", p, m); }
+    void systemCursorLeftDrag(Point p, std::uint64_t m) override { note("leftDrag", p, m); }
+    void systemCursorRightDown(Point p, std::uint64_t m) override { note("rightDown", p, m); }
+    void systemCursorRightUp(Point p, std::uint64_t m) override { note("rightUp", p, m); }
+    void systemCursorRightDrag(Point p, std::uint64_t m) override { note("rightDrag", p, m); }
+
+    std::vector<std::string> taken() { return std::exchange(lines, {}); }
+    std::vector<std::string> lines;
+
+private:
+    void note(const char* what, Point p, std::uint64_t modifier)
+    {
+        std::ostringstream line;
+        line << what << " " << p.x << "," << p.y;
+        if (modifier)
+            line << " m" << std::hex << modifier;
+        lines.push_back(line.str());
+    }
+};
+
+class SystemCursorControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        publishHIDDisplayGeometry(makeHIDDisplayGeometry(std::vector<HIDDisplayInfo> {{{0, 0, 1920, 1080}, 0}}));
+        controller.addObserver(&observer);
+    }
+
+    // Runs what the tap handed to the main thread.
+    void settle()
+    {
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // A press of the application's own at the point (global display coordinates) with the event number.
+    void press(platform::EventType type, Point display, std::int32_t number, std::uint64_t flags = 0)
+    {
+        platform::Event event;
+        event.type = type;
+        event.locationInWindow = Point(display.x, 1080 - display.y);
+        event.eventNumber = number;
+        event.modifierFlags = flags;
+        controller.handleMouseDownEvent(event);
+    }
+
+    platform::VirtualTimerScheduler scheduler;
+    platform::ScopedMainTimerScheduler schedulerInstalled {scheduler};
+    platform::ScriptedScreenProvider screens {
+        {platform::ScriptedScreenProvider::screen(platform::Rect(0, 0, 1920, 1080), 1)}};
+    platform::ScopedScreenProvider screensInstalled {screens};
+    platform::FakeMouseEventTaps taps;
+    JournalObserver observer;
+    SystemCursorController controller {taps.maker()};
+};
+
+} // namespace
+
+TEST_F(SystemCursorControllerTest, APressedDragAndReleaseReachTheObserversAtTheirPoints)
+{
+    press(platform::EventType::LeftMouseDown, Point(10, 20), 900, 0x40000);
+    ASSERT_TRUE(taps.feed(6, Point(15, 25), 0x40000, 900));
+    settle();
+    ASSERT_TRUE(taps.feed(2, Point(30, 40), 0, 900));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 10,20 m40000", "leftDrag 15,25 m40000", "leftUp 30,40"));
+
+    // The right button likewise; a drag with either button pressed in our window is a drag.
+    press(platform::EventType::RightMouseDown, Point(50, 50), 901);
+    ASSERT_TRUE(taps.feed(7, Point(55, 50), 0, 901));
+    settle();
+    ASSERT_TRUE(taps.feed(4, Point(60, 50), 0, 901));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("rightDown 50,50", "rightDrag 55,50", "rightUp 60,50"));
+}
+
+TEST_F(SystemCursorControllerTest, AReleaseBeforeItsPressFollowsThePressAtThePressLocation)
+{
+    ASSERT_TRUE(taps.feed(2, Point(300, 300), 0, 77));
+    settle();
+    EXPECT_THAT(observer.taken(), IsEmpty());
+    press(platform::EventType::LeftMouseDown, Point(100, 200), 77);
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 100,200", "leftUp 100,200"));
+    // The parked number is used up: the same press again brings no second release.
+    press(platform::EventType::LeftMouseDown, Point(100, 200), 77);
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 100,200"));
+}
+
+TEST_F(SystemCursorControllerTest, AForeignDragComesAsMarkedMovesAndItsReleaseStaysParked)
+{
+    ASSERT_TRUE(taps.feed(6, Point(5, 6), 0x20000, 41));
+    settle();
+    ASSERT_TRUE(taps.feed(2, Point(7, 8), 0, 41));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 5,6 m40020000"));
+    // A later press of another number does not bring the parked release.
+    press(platform::EventType::LeftMouseDown, Point(1, 1), 42);
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 1,1"));
+    // Nor does a release whose press the tap never saw (number 0) pair with an unnumbered press.
+    press(platform::EventType::RightMouseDown, Point(2, 2), 0);
+    ASSERT_TRUE(taps.feed(4, Point(3, 3), 0, 0));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("rightDown 2,2"));
+}
+
+TEST_F(SystemCursorControllerTest, ABurstWhileTheMainThreadIsBusyEndsInOneMoveToTheLastPosition)
+{
+    for (int x = 1; x <= 5; ++x)
+        ASSERT_TRUE(taps.feed(5, Point(x * 10, 0)));
+    // The first passes; the others wait behind it and only the newest is kept.
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 10,0"));
+    scheduler.advanceBy(SystemCursorController::kRejectedEventDelay - std::chrono::milliseconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), IsEmpty());
+    scheduler.advanceBy(std::chrono::milliseconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 50,0"));
+    scheduler.advanceBy(std::chrono::seconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), IsEmpty());
+
+    // A held-back drag is never replayed.
+    press(platform::EventType::LeftMouseDown, Point(0, 0), 5);
+    ASSERT_TRUE(taps.feed(6, Point(1, 1), 0, 5));
+    ASSERT_TRUE(taps.feed(6, Point(2, 2), 0, 5));
+    settle();
+    scheduler.advanceBy(std::chrono::seconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 0,0", "leftDrag 1,1"));
+}
+
+TEST_F(SystemCursorControllerTest, MovesTheTapSawBeforeAPressAreDroppedWhenTheyArriveAfterIt)
+{
+    // The application's press is handled before the main thread runs the move the tap saw first.
+    ASSERT_TRUE(taps.feed(5, Point(10, 10)));
+    ASSERT_TRUE(taps.feed(5, Point(20, 20)));
+    press(platform::EventType::LeftMouseDown, Point(20, 20), 300);
+    settle();
+    scheduler.advanceBy(std::chrono::seconds(1));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 20,20"));
+
+    // The press's drag and release still come, and moves after the release reach the observers again.
+    ASSERT_TRUE(taps.feed(6, Point(25, 25), 0, 300));
+    settle();
+    ASSERT_TRUE(taps.feed(2, Point(30, 30), 0, 300));
+    settle();
+    ASSERT_TRUE(taps.feed(5, Point(40, 40)));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDrag 25,25", "leftUp 30,30", "move 40,40"));
+}
+
+TEST_F(SystemCursorControllerTest, TheTapThreadLivesWhileObserversAreRegistered)
+{
+    ASSERT_TRUE(taps.isLive());
+    EXPECT_NE(taps.liveThread(), std::this_thread::get_id());
+    JournalObserver second;
+    controller.addObserver(&second);
+    controller.addObserver(&second);
+    EXPECT_EQ(taps.madeCount(), 1);
+    controller.removeObserver(&observer);
+    EXPECT_TRUE(taps.isLive());
+    controller.removeObserver(&second);
+    EXPECT_FALSE(taps.isLive());
+    EXPECT_FALSE(controller.isChasing());
+    EXPECT_FALSE(taps.feed(5, Point(1, 1)));
+
+    controller.addObserver(&observer);
+    EXPECT_TRUE(taps.isLive());
+    EXPECT_EQ(taps.madeCount(), 2);
+    EXPECT_NE(taps.liveThread(), std::this_thread::get_id());
+    ASSERT_TRUE(taps.feed(5, Point(4, 4)));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 4,4"));
+    EXPECT_THAT(second.taken(), IsEmpty());
+}
+
+TEST_F(SystemCursorControllerTest, EventsOnTheirWayWhenTheTapStopsAreDropped)
+{
+    ASSERT_TRUE(taps.feed(5, Point(9, 9)));
+    controller.removeObserver(&observer);
+    controller.addObserver(&observer);
+    settle();
+    EXPECT_THAT(observer.taken(), IsEmpty());
+    // The new tap starts with nothing in flight: its first move passes at once.
+    ASSERT_TRUE(taps.feed(5, Point(8, 8)));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 8,8"));
+}
+
+TEST_F(SystemCursorControllerTest, TapLocationsAreTakenFromTheDesktopToTheMainDisplay)
+{
+    // The main display stands right of another one on the desktop.
+    publishHIDDisplayGeometry(
+        makeHIDDisplayGeometry(std::vector<HIDDisplayInfo> {{{1280, 0, 1920, 1080}, 0}, {{0, 0, 1280, 1024}, 0}}));
+    ASSERT_TRUE(taps.feed(5, Point(1300, 10)));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("move 20,10"));
+}

@@ -1,0 +1,174 @@
+// Creating objects, merging one pen's strokes into one group, erasing, and their undo steps.
+
+#include "CanvasTestSupport.h"
+
+#include "04_Quillan/Graphic/ZAMGrouping.h"
+#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
+
+namespace canvas_test {
+namespace {
+
+// An object whose eraser answer is set by the test; it records the radius it was asked with.
+class ErasableGraphic : public ZAMGraphic {
+public:
+    explicit ErasableGraphic(std::optional<ZAMGraphicList> answer) : m_answer(std::move(answer))
+    {
+        setBounds(Rect(10, 10, 20, 20));
+    }
+    std::optional<ZAMGraphicList> erasePrePtRadius(Point, Point, double radius) override
+    {
+        radii.push_back(radius);
+        return std::exchange(m_answer, std::nullopt);
+    }
+    std::vector<double> radii;
+
+private:
+    std::optional<ZAMGraphicList> m_answer;
+};
+
+class CreationTest : public CanvasTest {
+protected:
+    void SetUp() override
+    {
+        CanvasTest::SetUp();
+        registerBuiltInGraphicClasses();
+    }
+    // A scribble of the pen from the point, about 40 x 30.
+    void scribble(ZAMVirtualHIDMouse& pen, Point from)
+    {
+        stroke(pen, {from, Point(from.x + 20, from.y + 10), Point(from.x + 40, from.y + 30)});
+    }
+};
+
+TEST_F(CreationTest, StrokesOfOnePenFormOneGroupOnTopUntilAToolBarButtonIsPressed)
+{
+    auto other = std::make_shared<ErasableGraphic>(std::nullopt);
+    pageGraphics().push_back(other);
+    ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
+    for (const double y : {50.0, 150.0, 250.0})
+        scribble(pen, Point(50, y));
+
+    ASSERT_EQ(pageGraphics().size(), 2u);
+    EXPECT_EQ(pageGraphics().front(), other);
+    ASSERT_EQ(pageGraphics().back()->className(), "ZAMGrouping");
+    EXPECT_EQ(static_cast<ZAMGrouping&>(*pageGraphics().back()).childGraphics().size(), 3u);
+
+    // A press on a main-tool-bar button: the next stroke starts a new object.
+    mouse_test::FakeView button("button", journal, Rect(0, 0, 10, 10));
+    services->buttonTarget = &button;
+    services->buttonKind = GraphicCanvasButtonWindow::ToolBar;
+    const auto buttonAddress =
+        static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(static_cast<ZAMVirtualHIDMouseObserving*>(&button)));
+    platform::Value::Dictionary userInfo;
+    userInfo.emplace(PenTarget, platform::Value(buttonAddress));
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZAMVirtualHIDMouseWillPenLeftDownNotification, &pen, userInfo);
+    scribble(pen, Point(300, 50));
+    ASSERT_EQ(pageGraphics().size(), 3u);
+    EXPECT_EQ(pageGraphics().back()->className(), "ZAMBezierPath");
+    EXPECT_TRUE(canvas->canChangePage());
+}
+
+TEST_F(CreationTest, EveryStrokeIsOneUndoStepAndUndoForgetsTheMerge)
+{
+    ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
+    scribble(pen, Point(50, 50));
+    const auto first = pageGraphics().back();
+    scribble(pen, Point(50, 150));
+    ASSERT_EQ(pageGraphics().size(), 1u);
+    EXPECT_EQ(pageGraphics().back()->className(), "ZAMGrouping");
+    EXPECT_EQ(controller.changes, 2);
+
+    canvas->undo();
+    ASSERT_EQ(pageGraphics().size(), 1u);
+    EXPECT_EQ(pageGraphics().back(), first);
+    EXPECT_EQ(canvas->groupingGraphicForPen(pen.identifierValue()), nullptr);
+
+    scribble(pen, Point(50, 250));
+    EXPECT_EQ(pageGraphics().size(), 2u);
+}
+
+TEST_F(CreationTest, TwoFingersOfOneTouchUnitDrawOneGroup)
+{
+    ZAMVirtualHIDMouse& first =
+        penWithTool(0x3001, "ZAMBezierPath", 2.0, ZAMVirtualHIDMouseInterface::kDeviceTypeTouch);
+    ZAMVirtualHIDMouse& second =
+        penWithTool(0x3002, "ZAMBezierPath", 2.0, ZAMVirtualHIDMouseInterface::kDeviceTypeTouch);
+    scribble(first, Point(50, 50));
+    scribble(second, Point(250, 50));
+    scribble(first, Point(50, 250));
+    ASSERT_EQ(pageGraphics().size(), 1u);
+    ASSERT_EQ(pageGraphics().back()->className(), "ZAMGrouping");
+    EXPECT_EQ(static_cast<ZAMGrouping&>(*pageGraphics().back()).childGraphics().size(), 3u);
+}
+
+TEST_F(CreationTest, ARightClickFlushedReleaseDropsOnlyObjectsUnderThreeByThree)
+{
+    struct Case {
+        Point to;
+        std::size_t kept;
+    };
+    for (const Case& test : {Case {Point(52, 52), 0u}, Case {Point(52, 54), 1u}}) {
+        pageGraphics().clear();
+        ZAMVirtualHIDMouse& pen = penWithTool(0x1000 + static_cast<std::uint64_t>(test.kept), "ZAMRectanglePath");
+        down(pen, Point(50, 50));
+        dragTo(pen, test.to);
+        up(pen, test.to, ZAMPenModifierRightClick);
+        EXPECT_EQ(pageGraphics().size(), test.kept) << mouse_test::describe(test.to);
+        EXPECT_TRUE(canvas->canChangePage());
+    }
+}
+
+TEST_F(CreationTest, APressThatChangesNothingAddsNoUndoStep)
+{
+    ZAMVirtualHIDMouse& selector = penWithTool(0x1000, "");
+    stroke(selector, {Point(400, 400), Point(405, 405)});
+    EXPECT_FALSE(canvas->canUndo());
+    EXPECT_EQ(controller.changes, 0);
+}
+
+TEST_F(CreationTest, TheEraserReplacesAnObjectByItsPiecesAtItsPlaceAndSparesSelectedObjects)
+{
+    auto below = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto pieceA = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto pieceB = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto cut = std::make_shared<ErasableGraphic>(ZAMGraphicList {pieceA, pieceB});
+    auto vanishing = std::make_shared<ErasableGraphic>(ZAMGraphicList {});
+    auto selected = std::make_shared<ErasableGraphic>(ZAMGraphicList {});
+    selected->setSelected(true);
+    auto above = std::make_shared<ErasableGraphic>(std::nullopt);
+    pageGraphics() = {below, cut, vanishing, selected, above};
+
+    ZAMVirtualHIDMouse& eraser = penWithTool(0x1000, ZAMEraser::className, kZAMEraserWidthTable[0]);
+    down(eraser, Point(20, 20));
+    up(eraser, Point(20, 20));
+
+    EXPECT_EQ(pageGraphics(), (ZAMGraphicList {below, pieceA, pieceB, selected, above}));
+    EXPECT_TRUE(selected->radii.empty());
+    ASSERT_FALSE(above->radii.empty());
+    EXPECT_DOUBLE_EQ(above->radii.front(), 17.5);
+    EXPECT_EQ(controller.changes, 1);
+}
+
+TEST_F(CreationTest, TheFirstAnnotationCreationMarksUsageRecordFourOnce)
+{
+    auto& manager = ZAMGAUsageDataManager::sharedManager();
+    ZAMGAUsageRecord record = manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord);
+    record["event_action"] = "0/0";
+    manager.collectUsageData(record, GraphicCanvasView::kDrawingUsageRecord);
+    services->mode = 0;
+
+    ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
+    scribble(pen, Point(50, 50));
+    EXPECT_EQ(manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord)["event_action"], "1/0");
+    EXPECT_TRUE(canvas->isMeasuredWithMode(0));
+
+    record = manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord);
+    record["event_action"] = "0/0";
+    manager.collectUsageData(record, GraphicCanvasView::kDrawingUsageRecord);
+    scribble(pen, Point(50, 150));
+    EXPECT_EQ(manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord)["event_action"], "0/0");
+}
+
+} // namespace
+} // namespace canvas_test

@@ -1,0 +1,192 @@
+// The alert catalogue on the shell under test: results of the buttons and of a system close, the
+// shared shield, placement by a centre point, path shortening, the special layouts, the debug
+// display, and callbacks that run once, after the close, only while their sender lives.
+
+#include "WindowKitTestSupport.h"
+
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMAlertPresenter.h"
+#include "04_Quillan/Window/ZAMShieldWindow.h"
+
+using namespace windowkit_test;
+using ::testing::ElementsAre;
+
+namespace {
+
+class ZAMAlertTest : public WindowKitTest {
+protected:
+    // A callback that notes the alert's result and check box.
+    ZAMAlert::Callback noting(const std::string& name)
+    {
+        return ZAMAlert::callback(sender, std::function<void(ZAMAlert&)>([this, name](ZAMAlert& alert) {
+            journal.note("alert " + name + " " + std::to_string(alert.result()) + " box " +
+                std::to_string(alert.checkBoxState()));
+        }));
+    }
+    std::vector<std::string> answers() const { return entriesStartingWith("alert "); }
+
+    std::shared_ptr<int> sender = std::make_shared<int>(0);
+};
+
+TEST_F(ZAMAlertTest, SystemCloseAnswersFirstWithoutSecondButtonElseSecondAndButtonsAnswerTheirOwn)
+{
+    const auto single = ZAMAlert::alert();
+    single->showKind(31, noting("single"));
+    EXPECT_TRUE(single->button(1).isHidden());
+    EXPECT_EQ(single->message(), "The file could not be opened.");
+    single->windowWillClose();
+    const auto pair = ZAMAlert::alert();
+    pair->showKind(1, noting("pair"));
+    pair->windowWillClose();
+    const auto three = ZAMAlert::alert();
+    three->showKind(3, noting("three"));
+    EXPECT_EQ(three->button(2).cell().title, "No");
+    three->thirdButtonAction();
+    three->firstButtonAction();
+    EXPECT_TRUE(answers().empty()) << "the callbacks run after the screen settles";
+    advance(100ms);
+    EXPECT_THAT(answers(), ElementsAre("alert single 1000 box 0", "alert pair 1001 box 0", "alert three 1002 box 0"));
+    advance(1s);
+    EXPECT_EQ(answers().size(), 3u) << "a second close does nothing";
+}
+
+TEST_F(ZAMAlertTest, TwoAlertsShareOneShieldGoneWithTheLast)
+{
+    const int before = ZAMShieldWindow::windowShowCount();
+    const auto first = ZAMAlert::alert();
+    const auto second = ZAMAlert::alert();
+    first->showKind(36, noting("first"));
+    second->showKind(41, noting("second"));
+    EXPECT_EQ(ZAMShieldWindow::windowShowCount(), before + 1);
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 2);
+    EXPECT_FALSE(second->checkBox().isHidden());
+    first->firstButtonAction();
+    advance(100ms);
+    EXPECT_EQ(ZAMShieldWindow::windowShowCount(), before + 1);
+    EXPECT_EQ(ZAMAlert::existAlertWindow(), second.get());
+    second->checkBox().setState(1);
+    second->firstButtonAction();
+    EXPECT_EQ(ZAMShieldWindow::windowShowCount(), before);
+    advance(100ms);
+    EXPECT_THAT(answers(), ElementsAre("alert first 1000 box 0", "alert second 1000 box 1"));
+    EXPECT_EQ(ZAMAlert::existAlertWindow(), nullptr);
+    EXPECT_TRUE(second->checkBox().isHidden()) << "hidden again after the close";
+}
+
+TEST_F(ZAMAlertTest, CentrePointKeepsTheAlertInsideTheFrameAndNeverBelowZero)
+{
+    const Rect frame = ZAMScreenManager::sharedManager().frame();
+    struct Case {
+        const char* name;
+        Point center;
+    };
+    for (const Case& c :
+        {Case {"near the right edge", Point(frame.maxX() - 10, 500)}, Case {"near the left edge", Point(10, 500)},
+            Case {"near the bottom", Point(500, 10)}, Case {"past the top", Point(500, frame.maxY() + 50)}}) {
+        const auto alert = ZAMAlert::alert();
+        alert->showKind(2, noting(c.name), c.center);
+        const Rect placed = alert->window().frame();
+        EXPECT_GE(placed.minX(), 0) << c.name;
+        EXPECT_GE(placed.minY(), 0) << c.name;
+        EXPECT_LE(placed.maxX(), frame.maxX()) << c.name;
+        EXPECT_LE(placed.maxY(), frame.maxY()) << c.name;
+        alert->secondButtonAction();
+        advance(100ms);
+    }
+    const auto right = ZAMAlert::alert();
+    right->showKind(2, noting("right"), Point(frame.maxX() - 10, 500));
+    EXPECT_EQ(right->window().frame().maxX(), frame.maxX());
+    right->firstButtonAction();
+    advance(100ms);
+
+    platform::ScreenInfo screen;
+    screen.frame = Rect(0, 0, 1920, 1080);
+    EXPECT_EQ(ZAMAlert::centerPointWithTargetScreen(screen), Point(960, 864 - 85));
+    EXPECT_EQ(ZAMAlert::centerPointWithTargetScreen(std::nullopt), Point());
+}
+
+TEST_F(ZAMAlertTest, PathsOverAHundredCharactersKeepTheirLastHundredAndSpecialLayouts)
+{
+    const std::string hundred(100, 'a');
+    EXPECT_EQ(ZAMAlert::shortenedPath(hundred), hundred);
+    EXPECT_EQ(ZAMAlert::shortenedPath("b" + hundred), "..." + hundred);
+
+    const auto recorded = ZAMAlert::alert();
+    recorded->showKind(35, noting("recorded"), Point(100, 100), "/x" + hundred);
+    EXPECT_EQ(recorded->message(), "The recording was saved to ..." + hundred + ".");
+    EXPECT_FALSE(recorded->checkBox().isHidden());
+    recorded->firstButtonAction();
+
+    const auto arrangement = ZAMAlert::alert();
+    arrangement->showKind(43, noting("arrangement"));
+    EXPECT_EQ(arrangement->window().frame().size, platform::Size(480, 191));
+    EXPECT_EQ(arrangement->messageFrame(), Rect(109, 60, 354, 91));
+    EXPECT_EQ(arrangement->checkBox().frame(), Rect(108, 46, 354, 17));
+    arrangement->firstButtonAction();
+
+    const auto missing = ZAMAlert::alert();
+    missing->showKind(33, noting("missing"), Point(), "STR_NO_SUCH_KEY");
+    EXPECT_EQ(missing->message(), "STR_NO_SUCH_KEY") << "a missing key shows itself";
+    missing->firstButtonAction();
+    advance(100ms);
+    EXPECT_EQ(answers().size(), 3u);
+}
+
+TEST_F(ZAMAlertTest, SenderGoneIsNotCalledAndDebugCodesShowTheirKindOrTerminate)
+{
+    const auto alert = ZAMAlert::alert();
+    alert->showKind(8, noting("gone"));
+    sender.reset();
+    alert->firstButtonAction();
+    advance(100ms);
+    EXPECT_TRUE(answers().empty());
+
+    int terminations = 0;
+    ZAMAlert::alertDebugMessage(999, [&] { ++terminations; });
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(ZAMAlert::existAlertWindow(), nullptr) << "no alert for an unknown code";
+
+    ZAMAlert::alertDebugMessage(466, [&] { ++terminations; });
+    ZAMAlert* shown = ZAMAlert::existAlertWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->window().frame().size, platform::Size(480, 191));
+    shown->firstButtonAction();
+    advance(100ms);
+    EXPECT_EQ(terminations, 2);
+}
+
+TEST_F(ZAMAlertTest, DocumentRoadsShowTheKeyOverTheShieldAndTheCloseQuestionAnswersByItsButtons)
+{
+    ZAMAlertPresenter presenter([this] { journal.note("alert terminate"); });
+    presenter.alertOpenFileError("STR_ALERT_CANNOT_OPEN_IMAGE");
+    ZAMAlert* error = ZAMAlert::existAlertWindow();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), "The image could not be opened.");
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 1);
+    EXPECT_EQ(error->window().window().level(), ZAMAlert::kWindowLevel);
+    error->firstButtonAction();
+    advance(100ms);
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 0);
+
+    struct Case {
+        std::int32_t docType;
+        int button;
+        const char* message;
+        int answer;
+    };
+    for (const Case& c : {Case {1, 0, "Do you want to save the annotation before closing?", 1000},
+             Case {2, 1, "Do you want to save the whiteboard before closing?", 1001},
+             Case {2, 2, "Do you want to save the whiteboard before closing?", 1002}}) {
+        int answered = 0;
+        presenter.alertConfirmSave(c.docType, [&](int answer) { answered = answer; });
+        ZAMAlert* question = ZAMAlert::existAlertWindow();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->message(), c.message);
+        question->button(c.button).click();
+        advance(100ms);
+        EXPECT_EQ(answered, c.answer) << c.message;
+    }
+}
+
+} // namespace

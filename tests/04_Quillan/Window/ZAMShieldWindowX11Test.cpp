@@ -1,0 +1,157 @@
+// Shields on a real X server (the private Xvfb of the test fixture): a dialog's shield stacks over
+// a normal window and takes the click meant for it; a panel's shield lets the click through; an
+// alert stands above its shield and a click on its OK button closes it once.
+
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMShieldWindow.h"
+
+#include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/QtWindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/PressCounter.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+using testkit::PressCounter;
+using testkit::processEventsUntil;
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_windowkit_x11_tests");
+
+class ZAMShieldWindowX11Test : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        ScratchHome::SetUp();
+        ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11";
+        m_store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
+        m_preferences = std::make_unique<ZAMPreferenceManager>(*m_store);
+        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*m_preferences));
+        ZAMScreenManager::sharedManager().setFrame(Rect(0, 0, 600, 600));
+        below =
+            system.createWindowWithWidget(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 300)),
+                std::make_unique<PressCounter>());
+        below->orderFront();
+    }
+    void TearDown() override
+    {
+        below.reset();
+        ZAMScreenManager::setSharedManager(nullptr);
+        ScratchHome::TearDown();
+    }
+
+    static bool exposed(const platform::Window& window)
+    {
+        return window.widget() && window.widget()->windowHandle() && window.widget()->windowHandle()->isExposed();
+    }
+    // Clicks at a screen point through XTest; answers whether the window below counted the press.
+    bool clickReachesBelow(Point at)
+    {
+        auto* counter = static_cast<PressCounter*>(below->widget());
+        const int before = counter->presses;
+        if (!click(at))
+            return false;
+        return processEventsUntil([&] { return counter->presses > before; });
+    }
+    // A left click at a screen point through XTest; NO without a display.
+    bool click(Point at)
+    {
+        const QPoint root = screens.displaySpace().globalPointFromScreen(at).toQPointF().toPoint();
+        Display* display = XOpenDisplay(nullptr);
+        EXPECT_NE(display, nullptr);
+        if (!display)
+            return false;
+        XTestFakeMotionEvent(display, -1, root.x(), root.y(), CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XCloseDisplay(display);
+        return true;
+    }
+    long stackPosition(const platform::Window& window) const
+    {
+        const auto stack = platform::x11::rootStackingOrder();
+        return std::find(stack.begin(), stack.end(), platform::QtWindowSystem::nativeWindowId(window)) - stack.begin();
+    }
+
+    platform::QtScreenProvider screens;
+    platform::ScopedScreenProvider screensInstalled {screens};
+    platform::NotificationCenter center;
+    platform::QtWindowSystem system {screens, center};
+    platform::ScopedWindowSystem installed {system};
+    std::shared_ptr<platform::Window> below;
+
+private:
+    std::unique_ptr<ZAMUserDefaults> m_store;
+    std::unique_ptr<ZAMPreferenceManager> m_preferences;
+};
+
+} // namespace
+
+TEST_F(ZAMShieldWindowX11Test, DialogShieldStacksOverAWindowAndTakesItsClick)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(*below); }));
+    ASSERT_TRUE(clickReachesBelow(Point(250, 250))) << "the window takes clicks before the shield";
+
+    auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998);
+    ASSERT_TRUE(shield);
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(shield->window()); }));
+    EXPECT_LT(stackPosition(*below), stackPosition(shield->window()));
+    EXPECT_FALSE(clickReachesBelow(Point(250, 250)));
+    ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+}
+
+TEST_F(ZAMShieldWindowX11Test, PanelShieldLetsTheClickThrough)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(*below); }));
+    auto pair = ShieldWindow::initAndShowShieldWindowLevelForPrint(998, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(pair->shieldWindow()->window()); }));
+    EXPECT_LT(stackPosition(*below), stackPosition(pair->shieldWindow()->window()));
+    EXPECT_TRUE(clickReachesBelow(Point(250, 250)));
+    pair.reset();
+}
+
+TEST_F(ZAMShieldWindowX11Test, AlertStandsAboveItsShieldAndItsOKButtonClosesItOnce)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(*below); }));
+    auto sender = std::make_shared<int>(0);
+    int calls = 0;
+    std::int32_t result = 0;
+    const auto alert = ZAMAlert::alert();
+    alert->showKind(36, ZAMAlert::callback(sender, std::function<void(ZAMAlert&)>([&](ZAMAlert& closed) {
+        ++calls;
+        result = closed.result();
+    })));
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(alert->window().window()); }));
+    EXPECT_EQ(alert->window().window().level(), ZAMAlert::kWindowLevel);
+    const platform::Window* shield = nullptr;
+    for (const auto& window : system.windows())
+        if (window->level() == ZAMAlert::kShieldLevel)
+            shield = window.get();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_LT(stackPosition(*below), stackPosition(*shield));
+    EXPECT_LT(stackPosition(*shield), stackPosition(alert->window().window()));
+
+    const ZAMButton& ok = alert->button(0);
+    const Rect okFrame = ok.convertRectToScreen(ok.bounds());
+    ASSERT_TRUE(click(Point(okFrame.midX(), okFrame.midY())));
+    ASSERT_TRUE(processEventsUntil([&] { return calls > 0; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, ZAMAlert::kFirstButtonResult);
+    EXPECT_FALSE(alert->window().window().isVisible());
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 0);
+}

@@ -1,0 +1,238 @@
+#include "base/FileReplacement.h"
+
+#include "conversion/testkit/FileSizeLimit.h"
+#include "platform/foundation/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string contentOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class FileReplacementTest : public ::testing::Test {
+protected:
+    // The names in the folder, sorted.
+    std::set<std::string> names(const fs::path& folder) const
+    {
+        std::set<std::string> result;
+        for (const auto& entry : fs::directory_iterator(folder))
+            result.insert(entry.path().filename().string());
+        return result;
+    }
+
+    ScratchFolder m_scratch {"quillan-replace"};
+    const fs::path& m_folder = m_scratch.path();
+};
+
+TEST_F(FileReplacementTest, ReplacesTheContentAndLeavesNothingElse)
+{
+    const fs::path target = m_folder / "notes.txt";
+    ASSERT_FALSE(base::replaceFile(target, bytesOf("first, the longer content")));
+    ASSERT_FALSE(base::replaceFile(target, bytesOf("second")));
+    EXPECT_EQ(contentOf(target), "second");
+    ASSERT_FALSE(base::replaceFile(target, {}));
+    EXPECT_EQ(contentOf(target), "");
+
+    writeText(m_folder / "source", std::string(200000, 'x') + "end");
+    ASSERT_FALSE(base::replaceFileWithCopyOf(target, m_folder / "source"));
+    EXPECT_EQ(contentOf(target), contentOf(m_folder / "source"));
+    EXPECT_EQ(names(m_folder), (std::set<std::string> {"notes.txt", "source"}));
+}
+
+TEST_F(FileReplacementTest, KeepsThePermissionsOfTheReplacedFile)
+{
+    const mode_t mask = ::umask(022);
+    const fs::path fresh = m_folder / "fresh";
+    ASSERT_FALSE(base::replaceFile(fresh, bytesOf("new")));
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0644));
+
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0444)}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const fs::path target = m_folder / "kept";
+        fs::remove(target);
+        writeText(target, "old");
+        fs::permissions(target, mode);
+        ASSERT_FALSE(base::replaceFile(target, bytesOf("new")));
+        EXPECT_EQ(fs::status(target).permissions(), mode);
+        EXPECT_EQ(contentOf(target), "new");
+    }
+    ::umask(mask);
+}
+
+TEST_F(FileReplacementTest, TheNewFileHasAShortNameOfItsOwnBesideTheTarget)
+{
+    const fs::path target = m_folder / "picture.png";
+    writeText(target, "old");
+    std::error_code error;
+    {
+        std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+        ASSERT_TRUE(replacement) << error.message();
+        EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
+        EXPECT_TRUE(
+            std::regex_match(replacement->temporaryPath().filename().string(), std::regex("\\.[A-Za-z0-9]{8}\\.tmp")));
+        // A writer that opens the new file by its name.
+        std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
+        EXPECT_EQ(replacement->size(), 7u);
+        EXPECT_EQ(contentOf(target), "old");
+        // Given up without commit: the target stays and the new file goes.
+    }
+    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+
+    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+    ASSERT_TRUE(replacement);
+    std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
+    ASSERT_FALSE(replacement->commit());
+    EXPECT_EQ(contentOf(target), "by name");
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+}
+
+TEST_F(FileReplacementTest, NamesOfTheLongestLengthAreReplaced)
+{
+    for (const std::size_t length : {250u, 255u}) {
+        SCOPED_TRACE(length);
+        const fs::path target = m_folder / (std::string(length - 4, 'n') + ".png");
+        ASSERT_FALSE(base::replaceFile(target, bytesOf("first")));
+        ASSERT_FALSE(base::replaceFile(target, bytesOf("second")));
+        EXPECT_EQ(contentOf(target), "second");
+        EXPECT_EQ(names(m_folder), std::set<std::string> {target.filename().string()});
+        fs::remove(target);
+    }
+}
+
+TEST_F(FileReplacementTest, ALinkHasTheFileItPointsToReplaced)
+{
+    fs::create_directories(m_folder / "real");
+    fs::create_directories(m_folder / "links");
+    writeText(m_folder / "real" / "file", "old");
+    fs::permissions(m_folder / "real" / "file", fs::perms(0600));
+    struct LinkCase {
+        const char* name;
+        fs::path link;
+        fs::path pointsTo;
+    };
+    const std::vector<LinkCase> cases = {
+        {"absolute", m_folder / "links" / "absolute", m_folder / "real" / "file"},
+        {"relative", m_folder / "links" / "relative", "../real/file"},
+        {"chain", m_folder / "links" / "chain", "relative"},
+    };
+    for (const LinkCase& link : cases) {
+        SCOPED_TRACE(link.name);
+        fs::create_symlink(link.pointsTo, link.link);
+        ASSERT_FALSE(base::replaceFile(link.link, bytesOf(link.name)));
+        EXPECT_TRUE(fs::is_symlink(link.link));
+        EXPECT_EQ(fs::read_symlink(link.link), link.pointsTo);
+        EXPECT_EQ(contentOf(m_folder / "real" / "file"), link.name);
+        EXPECT_EQ(fs::status(m_folder / "real" / "file").permissions(), fs::perms(0600));
+    }
+    // The new file was made beside the real file, not beside the links.
+    EXPECT_EQ(names(m_folder / "real"), std::set<std::string> {"file"});
+
+    // A dangling link gets its file; a loop of links is refused.
+    fs::create_symlink("../real/later", m_folder / "links" / "dangling");
+    ASSERT_FALSE(base::replaceFile(m_folder / "links" / "dangling", bytesOf("later")));
+    EXPECT_EQ(contentOf(m_folder / "real" / "later"), "later");
+    fs::create_symlink("loop-b", m_folder / "links" / "loop-a");
+    fs::create_symlink("loop-a", m_folder / "links" / "loop-b");
+    EXPECT_EQ(base::replaceFile(m_folder / "links" / "loop-a", bytesOf("x")), std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(fs::is_symlink(m_folder / "links" / "loop-a"));
+}
+
+TEST_F(FileReplacementTest, AFailedWriteLeavesThePreviousFileByteForByte)
+{
+    const fs::path target = m_folder / "document.zam";
+    std::string previous;
+    for (int i = 0; i < 256; ++i)
+        previous += static_cast<char>(i);
+    writeText(target, previous);
+    writeText(m_folder / "large", std::string(4096, 'L'));
+    {
+        testkit::FileSizeLimit limit(1024);
+        EXPECT_EQ(base::replaceFile(target, bytesOf(std::string(4096, 'n'))), std::errc::file_too_large);
+        EXPECT_EQ(base::replaceFileWithCopyOf(target, m_folder / "large"), std::errc::file_too_large);
+    }
+    EXPECT_EQ(contentOf(target), previous);
+    EXPECT_EQ(names(m_folder), (std::set<std::string> {"document.zam", "large"}));
+
+    struct FailureCase {
+        const char* name;
+        fs::path target;
+        std::errc error;
+    };
+    fs::create_directories(m_folder / "occupied");
+    const std::vector<FailureCase> cases = {
+        {"missing folder", m_folder / "missing" / "file", std::errc::no_such_file_or_directory},
+        {"a folder in the way", m_folder / "occupied", std::errc::is_a_directory},
+        {"a folder name", m_folder / "occupied" / "", std::errc::is_a_directory},
+    };
+    for (const FailureCase& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        EXPECT_EQ(base::replaceFile(failure.target, bytesOf("x")), failure.error);
+    }
+    EXPECT_EQ(base::replaceFileWithCopyOf(target, m_folder / "no-source"), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(contentOf(target), previous);
+    EXPECT_EQ(names(m_folder), (std::set<std::string> {"document.zam", "large", "occupied"}));
+    EXPECT_TRUE(fs::is_empty(m_folder / "occupied"));
+}
+
+TEST_F(FileReplacementTest, ReadersSeeOnlyWholeVersionsWhileWritersReplace)
+{
+    const fs::path target = m_folder / "shared";
+    std::vector<std::string> versions;
+    for (int i = 0; i < 8; ++i)
+        versions.push_back(std::string(1000 + 3000 * i, static_cast<char>('a' + i)));
+    ASSERT_FALSE(base::replaceFile(target, bytesOf(versions[0])));
+    const std::set<std::string> whole(versions.begin(), versions.end());
+
+    std::atomic<bool> writing {true};
+    std::atomic<int> torn {0};
+    std::thread reader([&] {
+        while (writing)
+            if (!whole.count(contentOf(target)))
+                ++torn;
+    });
+    std::vector<std::thread> writers;
+    std::atomic<int> failures {0};
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([&, w] {
+            for (int round = 0; round < 25; ++round)
+                if (base::replaceFile(target, bytesOf(versions[(w + round) % versions.size()])))
+                    ++failures;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"shared"});
+}
+
+} // namespace

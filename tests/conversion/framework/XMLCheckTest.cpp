@@ -1,0 +1,153 @@
+// The well-formedness check that every package XML file passes before the property-tree reader, which on
+// its own accepts mismatched tags, a second root, broken UTF-8 and control characters.
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
+#include <gtest/gtest.h>
+
+#include "FrameworkTestSupport.h"
+#include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/framework/OXMXMLCheck.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+namespace pt = boost::property_tree;
+using frameworktest::TemporaryFolder;
+using frameworktest::writeFile;
+
+// The message of the check's error; empty when the text passes.
+std::string refusal(const std::string& text, std::size_t depth = kOXMUnlimitedXMLDepth)
+{
+    std::istringstream stream(text);
+    try {
+        OXMCheckWellFormedXML(stream, depth);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(XMLCheck, TextsThePropertyTreeReaderWouldTakeAreRefused)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* error; // the start of the message
+    };
+    const Case cases[] = {
+        {"mismatched closing tag", "<a><b></a></b>", "xml not well-formed:mismatched tag at line 1"},
+        {"two root elements", "<a/><b/>", "xml not well-formed:junk after document element"},
+        {"invalid UTF-8", "<a>\xC3\x28</a>", "xml not well-formed:not well-formed"},
+        {"a lone continuation byte", "<a t=\"\x80\"/>", "xml not well-formed:"},
+        {"encoded surrogate", "<a>\xED\xA0\x80</a>", "xml not well-formed:"},
+        {"a control character", "<a>x\x01y</a>", "xml not well-formed:"},
+        {"a control character as reference", "<a>&#1;</a>", "xml not well-formed:reference to invalid character"},
+        {"an external entity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>",
+            "xml not well-formed:entity declaration"},
+        {"an internal entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "xml not well-formed:entity declaration"},
+        {"a parameter entity", "<!DOCTYPE a [<!ENTITY % p \"x\">]><a/>", "xml not well-formed:entity declaration"},
+        {"an entity from an external subset", "<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a>&e;</a>",
+            "xml not well-formed:undefined entity"},
+        {"an undeclared entity", "<a>&e;</a>", "xml not well-formed:undefined entity"},
+        {"a declared other encoding does not make other bytes valid",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "xml not well-formed:"},
+        {"no element", "<?xml version=\"1.0\"?>", "xml not well-formed:no element found"},
+        {"empty text", "", "xml not well-formed:no element found"},
+        {"duplicate attribute", "<a x=\"1\" x=\"2\"/>", "xml not well-formed:duplicate attribute"},
+        {"cut off", "<a><b>", "xml not well-formed:no element found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string error = refusal(c.text);
+        EXPECT_EQ(error.rfind(c.error, 0), 0U) << error;
+    }
+    // The property-tree reader alone takes the first of them.
+    pt::ptree tree;
+    std::istringstream mismatched("<a><b></a></b>");
+    EXPECT_NO_THROW(pt::read_xml(mismatched, tree));
+}
+
+TEST(XMLCheck, WholeTextsPass)
+{
+    const std::string texts[] = {
+        "<a/>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>",
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<zam:page bg-color=\"#FFFFFFFF\"/>\n",
+        "<a t=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x1F600;\">\xC3\xA9\xF0\x9F\x98\x80\t\r\n<![CDATA[<b>&]]><!--c--></a>",
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>",
+        "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"><undeclared:prefix/></svg:svg>",
+    };
+    for (const auto& text : texts) {
+        EXPECT_EQ(refusal(text), "") << text;
+    }
+}
+
+TEST(XMLCheck, NestingBeyondTheDepthIsRefused)
+{
+    std::string nested;
+    for (int i = 0; i < 5; ++i) {
+        nested = "<g>" + nested + "</g>";
+    }
+    EXPECT_EQ(refusal(nested, 5), "");
+    EXPECT_EQ(refusal(nested, 4), "xml nesting too deep");
+    // Closed elements do not count: siblings stay at their depth.
+    EXPECT_EQ(refusal("<a><b/><b/><b/></a>", 2), "");
+}
+
+TEST(XMLCheck, TheStreamIsReadFromItsPositionAndPutBack)
+{
+    // Longer than one block of the check, so the text is streamed in pieces.
+    std::string body(200000, ' ');
+    std::istringstream stream("junk<a>" + body + "</a>");
+    stream.seekg(4);
+    OXMCheckWellFormedXML(stream);
+    EXPECT_EQ(stream.tellg(), std::streampos(4));
+    pt::ptree tree;
+    pt::read_xml(stream, tree);
+    EXPECT_EQ(tree.count("a"), 1U);
+}
+
+TEST(XMLCheck, FilesAreCheckedBeforeTheyAreRead)
+{
+    TemporaryFolder folder;
+    const fs::path good = folder.path() / "good.xml";
+    const fs::path broken = folder.path() / "broken.xml";
+    const fs::path huge = folder.path() / "huge.xml";
+    writeFile(good, "<a><b x=\"1\"/></a>");
+    writeFile(broken, "<a><b></a>");
+    // A sparse file of the cap's size: refused by its size before a byte of it is read.
+    writeFile(huge, "<a/>");
+    fs::resize_file(huge, kOXMMaximumXMLFileSize);
+
+    EXPECT_NO_THROW(OXMCheckXMLFile(good));
+    pt::ptree tree;
+    readXMLFile(good, tree);
+    EXPECT_EQ(tree.get<std::string>("a.b.<xmlattr>.x"), "1");
+
+    EXPECT_THROW(OXMCheckXMLFile(broken), std::runtime_error);
+    try {
+        readXMLFile(broken, tree);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("xml not well-formed:mismatched tag", 0), 0U) << error.what();
+    }
+
+    try {
+        readXMLFile(huge, tree);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "xml file too large:" + huge.string());
+    }
+    fs::resize_file(huge, kOXMMaximumXMLFileSize - 1);
+    EXPECT_NO_THROW(OXMCheckXMLFileSize(huge));
+
+    EXPECT_THROW(OXMCheckXMLFile(folder.path() / "missing.xml"), std::runtime_error);
+}
+
+} // namespace

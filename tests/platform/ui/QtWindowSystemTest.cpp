@@ -1,0 +1,97 @@
+#include "platform/ui/QtWindowSystem.h"
+#include "platform/ui/ApplicationEventFilter.h"
+#include "platform/ui/QtScreenProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <X11/keysym.h>
+
+using platform::Rect;
+
+namespace {
+
+// Qt's offscreen desktop: one screen at the root's origin.
+class QtWindowSystemTest : public ::testing::Test {
+protected:
+    double screenHeight() const { return QGuiApplication::primaryScreen()->geometry().height(); }
+
+    platform::NotificationCenter center;
+    platform::QtScreenProvider screens;
+    platform::QtWindowSystem system {screens, center};
+};
+
+} // namespace
+
+TEST_F(QtWindowSystemTest, ProviderGivesQtsScreenInScreenCoordinates)
+{
+    const QRect geometry = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screens.screens().size(), 1u);
+    EXPECT_EQ(screens.screens().front().frame, Rect(0, 0, geometry.width(), geometry.height()));
+    EXPECT_EQ(
+        platform::QtScreenProvider::qscreenForScreen(screens.screens().front()), QGuiApplication::primaryScreen());
+}
+
+TEST_F(QtWindowSystemTest, FramesAndBehaviourReachTheWidget)
+{
+    auto description = platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 50, 200, 100), 26);
+    description.title = "NoCap:";
+    description.clear = true;
+    description.ignoresMouseEvents = true;
+    auto window = system.createWindow(description);
+    QWidget* widget = window->widget();
+    ASSERT_NE(widget, nullptr);
+    // Screen y 50 is 50 points above the bottom: the top edge lies 150 points above it.
+    EXPECT_EQ(widget->geometry(), QRect(100, static_cast<int>(screenHeight()) - 150, 200, 100));
+    EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(widget->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(widget->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(widget->windowTitle(), QStringLiteral("NoCap:"));
+
+    window->setIgnoresMouseEvents(false);
+    window->setLevel(0);
+    window->setFrameOrigin(platform::Point(0, 0));
+    EXPECT_FALSE(widget->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_FALSE(widget->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(widget->geometry().bottomLeft().y() + 1, static_cast<int>(screenHeight()));
+
+    window->orderFront();
+    EXPECT_TRUE(widget->isVisible());
+    window->orderOut();
+    EXPECT_FALSE(widget->isVisible());
+    EXPECT_EQ(system.windowForWidget(widget), window);
+    EXPECT_EQ(system.windowForQWindow(widget->windowHandle()), window);
+}
+
+TEST_F(QtWindowSystemTest, EventsOfOurWindowsTranslateIntoWindowCoordinates)
+{
+    auto window = system.createWindow(platform::WindowDescription::make({}, Rect(100, 50, 200, 100)));
+    QWindow* native = window->widget()->windowHandle();
+    const QPointF global(120, screenHeight() - 130);
+    const QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(20, 20), global, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    const auto mouse = platform::ApplicationEventFilter::translate(system, *native, press);
+    ASSERT_TRUE(mouse);
+    EXPECT_EQ(mouse->type, platform::EventType::LeftMouseDown);
+    EXPECT_EQ(mouse->window, window);
+    EXPECT_EQ(mouse->locationInWindow, platform::Point(20, 80));
+    EXPECT_EQ(mouse->locationInScreen(), platform::Point(120, 130));
+    EXPECT_EQ(mouse->modifierFlags, platform::EventModifierFlag::Control);
+
+    const QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::AltModifier | Qt::MetaModifier, 0, XK_Prior, 0);
+    const auto translated = platform::ApplicationEventFilter::translate(system, *native, key);
+    ASSERT_TRUE(translated);
+    EXPECT_EQ(translated->type, platform::EventType::KeyDown);
+    EXPECT_EQ(translated->keyCode, 116);
+    EXPECT_EQ(translated->modifierFlags, platform::EventModifierFlag::Alternate | platform::EventModifierFlag::Command);
+
+    // Events of widgets (not native windows) are left alone: each event is seen once.
+    EXPECT_FALSE(platform::ApplicationEventFilter::translate(system, *window->widget(), press));
+}

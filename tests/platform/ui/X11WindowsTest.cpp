@@ -1,0 +1,156 @@
+// Windows, screens and synthesized keys on a real X server: the private Xvfb of the test fixture.
+
+#include "platform/input/XTestInputInjector.h"
+#include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/QtWindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/PressCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <functional>
+
+using platform::Rect;
+using platform::WindowDescription;
+
+using testkit::PressCounter;
+using testkit::processEventsUntil;
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("platform_ui_x11_tests");
+
+// Clicks with the left button at a point of the root window, through XTest.
+void clickAt(QPoint root)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, root.x(), root.y(), CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XCloseDisplay(display);
+}
+
+class X11WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(platform::x11::isAvailable()) << "the tests need Qt on X11"; }
+
+    std::shared_ptr<platform::Window> shownWindow(platform::WindowDescription description)
+    {
+        auto window = system.createWindow(std::move(description));
+        window->orderFront();
+        EXPECT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+        return window;
+    }
+
+    platform::NotificationCenter center;
+    platform::QtScreenProvider screens;
+    platform::QtWindowSystem system {screens, center};
+};
+
+} // namespace
+
+TEST_F(X11WindowsTest, ProviderGivesXvfbsScreenInScreenCoordinates)
+{
+    const auto all = screens.screens();
+    ASSERT_EQ(all.size(), 1u);
+    // The fixture's server has one 1280 x 1024 screen.
+    EXPECT_EQ(all.front().frame, Rect(0, 0, 1280, 1024));
+    EXPECT_NE(all.front().displayID, 0u);
+    EXPECT_EQ(screens.displaySpace().screenPointFromGlobal(platform::Point(0, 0)), platform::Point(0, 1024));
+}
+
+TEST_F(X11WindowsTest, WindowsMadeInAnyOrderStackByLevel)
+{
+    auto cursor = shownWindow(WindowDescription::make({}, Rect(0, 0, 50, 50), 1999));
+    auto panel = shownWindow(WindowDescription::make({}, Rect(0, 0, 50, 50), 26));
+    auto normal = shownWindow(WindowDescription::make({}, Rect(0, 0, 50, 50), 0));
+    normal->orderFront();
+    std::vector<std::uint32_t> stack = platform::x11::rootStackingOrder();
+    const auto position = [&](const std::shared_ptr<platform::Window>& window) {
+        const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+        return std::find(stack.begin(), stack.end(), id) - stack.begin();
+    };
+    ASSERT_LT(position(cursor), static_cast<long>(stack.size()));
+    EXPECT_LT(position(normal), position(panel));
+    EXPECT_LT(position(panel), position(cursor));
+
+    // A level raised later stacks by its new level.
+    normal->setLevel(2000);
+    ASSERT_TRUE(processEventsUntil([&] { return normal->widget()->windowHandle()->isExposed(); }));
+    stack = platform::x11::rootStackingOrder();
+    ASSERT_LT(position(normal), static_cast<long>(stack.size()));
+    EXPECT_LT(position(cursor), position(normal));
+}
+
+TEST_F(X11WindowsTest, ClickReachesTheWindowBelowAClickThroughOne)
+{
+    auto below = system.createWindowWithWidget(
+        WindowDescription::make({}, Rect(100, 100, 300, 300)), std::make_unique<PressCounter>());
+    below->orderFront();
+    auto* counter = static_cast<PressCounter*>(below->widget());
+    auto above = system.createWindowWithWidget(
+        WindowDescription::make({}, Rect(100, 100, 300, 300), 26), std::make_unique<PressCounter>());
+    above->orderFront();
+    auto* cover = static_cast<PressCounter*>(above->widget());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return below->widget()->windowHandle()->isExposed() && above->widget()->windowHandle()->isExposed(); }));
+    const QPoint centre = below->widget()->geometry().center();
+
+    // Without click-through the upper window takes the click: the test can tell them apart.
+    clickAt(centre);
+    ASSERT_TRUE(processEventsUntil([&] { return cover->presses == 1; }));
+    EXPECT_EQ(counter->presses, 0);
+
+    above->setIgnoresMouseEvents(true);
+    QApplication::processEvents();
+    clickAt(centre);
+    EXPECT_TRUE(processEventsUntil([&] { return counter->presses == 1; }));
+    EXPECT_EQ(cover->presses, 1);
+}
+
+TEST_F(X11WindowsTest, WindowsOnAllDesktopsCarryTheDesktopProperty)
+{
+    auto description = WindowDescription::make({}, Rect(0, 0, 50, 50));
+    description.joinsAllSpaces = true;
+    auto window = shownWindow(description);
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    EXPECT_EQ(platform::x11::desktopOfWindow(id), 0xFFFFFFFFu);
+    window->setJoinsAllSpaces(false);
+    EXPECT_FALSE(platform::x11::desktopOfWindow(id));
+}
+
+TEST_F(X11WindowsTest, InjectedKeysReachTheFocusedWindow)
+{
+    auto content = std::make_unique<QWidget>();
+    auto* field = new QLineEdit(content.get());
+    (new QVBoxLayout(content.get()))->addWidget(field);
+    auto window =
+        system.createWindowWithWidget(WindowDescription::make({}, Rect(200, 200, 300, 60)), std::move(content));
+    window->makeKeyAndOrderFront();
+    field->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == window->widget()->windowHandle(); }));
+
+    platform::XTestInputInjector keys;
+    // "a" with Shift held, then "b" alone.
+    EXPECT_TRUE(keys.postKeyEvent(0, true, platform::EventModifierFlag::Shift));
+    EXPECT_TRUE(keys.postKeyEvent(0, false, platform::EventModifierFlag::Shift));
+    EXPECT_TRUE(keys.postKeyEvent(11, true, 0));
+    EXPECT_TRUE(keys.postKeyEvent(11, false, 0));
+    EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("Ab"); }))
+        << field->text().toStdString();
+    // The Fn key has no counterpart.
+    EXPECT_FALSE(keys.postKeyEvent(63, true, 0));
+}
