@@ -54,7 +54,8 @@ std::vector<UsbDeviceInfo> LibusbTransport::devices()
         UsbDeviceInfo info;
         info.vendorID = descriptor.idVendor;
         info.productID = descriptor.idProduct;
-        info.locationID = depth > 0 ? usbLocationID(bus, std::span<const std::uint8_t>(ports, std::size_t(depth))) : 0;
+        info.locationID =
+            depth > 0 ? usbDeviceLocationID(bus, std::span<const std::uint8_t>(ports, std::size_t(depth))) : 0;
         info.key = keyOf(bus, ports, depth > 0 ? depth : 0);
         result.push_back(std::move(info));
     }

@@ -107,7 +107,7 @@ std::optional<UsbParent> usbIdentity(udev_device* usbDevice)
     auto bus = sysattr(usbDevice, "busnum");
     auto ports = sysattr(usbDevice, "devpath");
     if (bus && ports)
-        parent.locationID = usbLocationID(static_cast<unsigned>(std::strtoul(bus->c_str(), nullptr, 10)), *ports);
+        parent.locationID = usbDeviceLocationID(static_cast<unsigned>(std::strtoul(bus->c_str(), nullptr, 10)), *ports);
     parent.productName = sysattr(usbDevice, "product");
     parent.serialNumber = sysattr(usbDevice, "serial");
     return parent;

@@ -15,7 +15,7 @@ std::string fourCharCodeString(std::uint32_t code)
     return text;
 }
 
-std::uint32_t usbLocationID(unsigned bus, std::span<const std::uint8_t> ports)
+std::uint32_t usbDeviceLocationID(unsigned bus, std::span<const std::uint8_t> ports)
 {
     if (bus > 0xFF || ports.size() > 6)
         return 0;
@@ -30,7 +30,7 @@ std::uint32_t usbLocationID(unsigned bus, std::span<const std::uint8_t> ports)
     return location;
 }
 
-std::uint32_t usbLocationID(unsigned bus, std::string_view portChain)
+std::uint32_t usbDeviceLocationID(unsigned bus, std::string_view portChain)
 {
     std::vector<std::uint8_t> ports;
     while (!portChain.empty()) {
@@ -49,7 +49,7 @@ std::uint32_t usbLocationID(unsigned bus, std::string_view portChain)
     }
     if (ports.empty())
         return 0;
-    return usbLocationID(bus, ports);
+    return usbDeviceLocationID(bus, ports);
 }
 
 std::string usbVideoUniqueID(std::uint32_t locationID, std::uint16_t vendorID, std::uint16_t productID)

@@ -22,9 +22,9 @@ inline constexpr std::uint16_t ProductIDQRT4 = 0x0104;
 // The USB location id of a device: its bus number in the high byte, then one nibble per port of the
 // chain from the root (bus 3, ports 1.4.2 give 0x03142000). Chains deeper than six ports, ports above
 // 15, port 0 and buses above 255 give 0 (no location).
-std::uint32_t usbLocationID(unsigned bus, std::span<const std::uint8_t> ports);
+std::uint32_t usbDeviceLocationID(unsigned bus, std::span<const std::uint8_t> ports);
 // The same from the port chain as sysfs writes it ("1.4.2"); 0 when the text is not such a chain.
-std::uint32_t usbLocationID(unsigned bus, std::string_view portChain);
+std::uint32_t usbDeviceLocationID(unsigned bus, std::string_view portChain);
 
 // The unique id of a USB video device: "0x", the location id in eight hexadecimal digits, then the
 // vendor and product ids in four each (18 characters).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
 #include "04_Quillan/Camera/ZAMMovieFileWriterStandIn.h"
@@ -261,10 +263,12 @@ inline platform::SyntheticMediaDeviceProvider::DeviceSpec microphoneSpec(const s
 }
 
 // A camera window controller over a synthetic provider, a recording USB transport, a queued main
-// thread, a private notification centre, settings in a scratch folder and the recorder.
-class CameraWindowFixture : public ::testing::Test {
+// thread, a private notification centre, settings in a scratch folder and the recorder, on top of the
+// fixture `Base` (a plain test by default).
+template <class Base = ::testing::Test>
+class CameraWindowFixtureOn : public Base {
 protected:
-    CameraWindowFixture()
+    CameraWindowFixtureOn()
         : m_store(m_settingsFolder.path() / "settings.plist"),
           preferences(m_store),
           manager(provider, mainThread, center)
@@ -281,8 +285,8 @@ protected:
         e.notificationCenter = &center;
         e.preferences = &preferences;
         e.shell = &recorder;
-        e.alerts = &recorder;
-        e.shields = &recorder;
+        e.alerts = cameraAlerts;
+        e.shields = cameraShields;
         e.usage = &recorder;
         e.host = &recorder;
         e.cameraView = &recorder;
@@ -327,6 +331,7 @@ protected:
 
     void SetUp() override
     {
+        Base::SetUp();
         for (const char* name : {ZAMCameraViewDeviceDidChangeNotification, ZAMCameraWasConnectedNotification,
                  ZAMCameraWasDisconnectedNotification, ZAMCameraInUseByAnotherApplicationNotification}) {
             m_tokens.push_back(center.addObserver(name, [this](const platform::Notification& n) {
@@ -340,6 +345,7 @@ protected:
         m_controller.reset();
         for (auto token : m_tokens)
             center.removeObserver(token);
+        Base::TearDown();
     }
 
     ScratchFolder m_settingsFolder;
@@ -355,6 +361,9 @@ public:
     ZAMCameraDevicePopUpModel popUp;
     ZAMCameraDeviceManager manager;
     ZAMMovieFileWriterStandIn* lastWriter = nullptr;
+    // The alerts and shields the controller is made with; the recorder's unless a test puts others.
+    ZAMCameraAlerts* cameraAlerts = &recorder;
+    ZAMCameraShields* cameraShields = &recorder;
 
 private:
     std::unique_ptr<ZAMCameraWindowController> m_controller;
@@ -362,3 +371,5 @@ private:
     mutable std::mutex m_noteMutex;
     std::vector<std::string> m_notes;
 };
+
+using CameraWindowFixture = CameraWindowFixtureOn<>;

@@ -32,9 +32,9 @@ TEST(UsbIdentityTest, LocationIdsPutTheBusInTheHighByteAndOneNibblePerPort)
         {2, "1.x", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(usbLocationID(c.bus, c.chain), c.location) << c.bus << " " << c.chain;
+        EXPECT_EQ(usbDeviceLocationID(c.bus, c.chain), c.location) << c.bus << " " << c.chain;
     const std::uint8_t ports[] = {1, 4, 2};
-    EXPECT_EQ(usbLocationID(3, ports), 0x03142000u);
+    EXPECT_EQ(usbDeviceLocationID(3, ports), 0x03142000u);
 }
 
 TEST(UsbIdentityTest, TheVideoUniqueIdHasLocationVendorAndProductInEighteenCharacters)
