@@ -5,8 +5,9 @@
 # hostile archives, bombs among them), the IWB import's reading of "content.xml" (build-fuzz/iwb/: documents
 # of the IWB element vocabulary, malformed ones among them), the ".dzv" import (build-fuzz/dzv/: page texts
 # with every recognised shape, groups, references and pictures, and whole packages, plain and
-# password-protected) and the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
-# mouse and keep-alive descriptors with reports for them).
+# password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
+# mouse and keep-alive descriptors with reports for them) and the scan of a camera's USB configuration
+# descriptor (build-fuzz/uvc/).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +16,7 @@ seconds=${QUILLAN_FUZZ_SECONDS:-30}
 iwb_seconds=${QUILLAN_IWB_FUZZ_SECONDS:-25}
 dzv_seconds=${QUILLAN_DZV_FUZZ_SECONDS:-25}
 hid_seconds=${QUILLAN_HID_FUZZ_SECONDS:-15}
+uvc_seconds=${QUILLAN_UVC_FUZZ_SECONDS:-15}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Lets ccache cache the objects compiled with a precompiled header.
@@ -234,3 +236,37 @@ for name, (descriptor, reports) in samples.items():
 PYTHON
 "$build/hid_report_fuzzer" -max_total_time="$hid_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
   -artifact_prefix="$hid_run/artifacts/" -print_final_stats=1 "$hid_run/corpus" "$hid_seeds"
+
+# The scan of a camera's USB configuration descriptor: seeds of a document camera, an audio function after
+# the VideoControl interface, and broken lengths.
+uvc_run="$build/uvc"
+uvc_seeds="$uvc_run/seeds"
+rm -rf "$uvc_seeds"
+mkdir -p "$uvc_seeds" "$uvc_run/corpus" "$uvc_run/artifacts"
+python3 - "$uvc_seeds" <<'PYTHON'
+import sys
+seeds = sys.argv[1]
+def config(body, extra_total=0):
+    total = 9 + len(body) + extra_total
+    return bytes([9, 2, total & 0xFF, total >> 8, 2, 1, 0, 0x80, 0xFA]) + bytes(body)
+vc = [9, 4, 0, 0, 1, 0x0E, 1, 0, 0]
+header = [13, 0x24, 1, 0, 1, 0x33, 0, 0x80, 0x8D, 0x5B, 0, 1, 1]
+terminal = [18, 0x24, 2, 3, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0x0A, 0x2A, 0x06]
+unit = [11, 0x24, 5, 5, 1, 0, 0, 2, 0x43, 0x10, 0]
+endpoint = [7, 5, 0x81, 3, 0x10, 0, 6, 5, 0x25, 3, 0x10, 0]
+vs = [9, 4, 1, 0, 0, 0x0E, 2, 0, 0]
+audio = [9, 4, 2, 0, 0, 1, 1, 0, 0]
+samples = {
+    "camera": config([8, 0x0B, 0, 2, 0x0E, 3, 0, 0] + vc + header + terminal + unit + endpoint + vs),
+    "audio-after": config(vc + header + endpoint + audio + terminal + unit),
+    "zero-length": config(vc + [0, 0x24, 2, 3]),
+    "overlong": config(vc + terminal[:15] + [40, 0x24, 5]),
+    "short-total": config(vc + terminal, 300),
+    "size-five": config(vc + [20, 0x24, 2, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5]),
+}
+for name, content in samples.items():
+    with open(seeds + "/" + name, "wb") as f:
+        f.write(content)
+PYTHON
+"$build/uvc_descriptor_fuzzer" -max_total_time="$uvc_seconds" -timeout=10 -rss_limit_mb=1024 \
+  -max_len=4096 -artifact_prefix="$uvc_run/artifacts/" -print_final_stats=1 "$uvc_run/corpus" "$uvc_seeds"

@@ -1,6 +1,7 @@
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
+#include "04_Quillan/Camera/ZAMCameraKitServices.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     services.usage = usage;
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
+    services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
     QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
     usage->attach(&host.application());
     return host.run();

@@ -6,9 +6,12 @@
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include "platform/foundation/Locale.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +66,23 @@ const Rect kIconFrame(24, 86, 64, 64);
 const Rect kMessageFrame(109, 70, 354, 80);
 const Rect kCheckBoxFrame(108, 46, 354, 17);
 const std::array<Rect, 3> kButtonFrames {Rect(367, 12, 96, 28), Rect(263, 12, 96, 28), Rect(109, 12, 96, 28)};
+
+// Escape at the alert's window closes it, as a panel that takes keys does; other keys go on.
+class EscapeWatcher : public QObject {
+public:
+    explicit EscapeWatcher(ZAMWindow& window) : m_window(window) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+            !m_window.isAcceptKeyDown() || !m_window.window().isVisible())
+            return false;
+        m_window.window().close();
+        return true;
+    }
+
+private:
+    ZAMWindow& m_window;
+};
 
 } // namespace
 
@@ -152,11 +172,25 @@ ZAMAlert::ZAMAlert()
     m_window->contentView().addSubview(*m_checkBox);
     m_observation = platform::NotificationCenter::defaultCenter().addObserver(
         ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); });
+    platform::Window& window = m_window->window();
+    m_willCloseObservation = window.windowSystem().notificationCenter().addObserver(
+        platform::kWindowWillCloseNotification, [this, &window](const platform::Notification& notification) {
+            if (notification.object == &window)
+                windowWillClose();
+        });
+    if (QWidget* widget = window.widget(); widget && widget->windowHandle()) {
+        m_escapeWatcher = std::make_unique<EscapeWatcher>(*m_window);
+        widget->windowHandle()->installEventFilter(m_escapeWatcher.get());
+    }
 }
 
 ZAMAlert::~ZAMAlert()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(m_observation);
+    m_window->window().windowSystem().notificationCenter().removeObserver(m_willCloseObservation);
+    if (m_escapeWatcher)
+        if (QWidget* widget = m_window->window().widget(); widget && widget->windowHandle())
+            widget->windowHandle()->removeEventFilter(m_escapeWatcher.get());
     if (m_holdsShield)
         releaseShieldWindow();
     // The controls go before the window that holds them.

@@ -105,7 +105,7 @@ public:
     void firstButtonAction() { closeWithResult(kFirstButtonResult); }
     void secondButtonAction() { closeWithResult(kSecondButtonResult); }
     void thirdButtonAction() { closeWithResult(kThirdButtonResult); }
-    // The window closed by the system while shown.
+    // The window closed other than by its buttons while shown (the window manager's close, Escape).
     void windowWillClose();
     void closeAlert();
     void screenDidChange();
@@ -146,4 +146,7 @@ private:
     std::shared_ptr<ZAMAlert> m_self;
     std::unique_ptr<platform::Timer> m_closeTimer;
     platform::NotificationCenter::Token m_observation = 0;
+    platform::NotificationCenter::Token m_willCloseObservation = 0;
+    // Escape closes the window while its key-down gate is open (Qt windows only).
+    std::unique_ptr<QObject> m_escapeWatcher;
 };

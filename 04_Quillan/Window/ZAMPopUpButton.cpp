@@ -217,7 +217,9 @@ void ZAMPopUpButton::drawRect(QPainter& painter, const Rect& rect) const
         const QRectF titleRect = toQRectF(Rect(x + 5, y, w - (10 + a), h));
         const QString title = QString::fromStdString(selected->title());
         const QString elided = QFontMetricsF(font).elidedText(title, Qt::ElideRight, titleRect.width());
-        painter.drawText(titleRect, (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, elided);
+        // Absolute: a widget's painter would mirror the side once more in right-to-left layout.
+        painter.drawText(titleRect,
+            (isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter, elided);
     }
     // The pull-down arrow: a triangle pointing down, centred in its column.
     const double arrowX = isRightToLeft() ? x + 5 : x + w - a - 5;

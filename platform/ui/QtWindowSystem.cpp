@@ -76,7 +76,9 @@ protected:
     }
 
 private:
-    // Moves made by the system (a window manager placing the window) are taken over.
+    // Moves made by the system (a window manager placing the window) are taken over. A close asked
+    // for by the system (the window manager's close) becomes the window's own close, so its owner
+    // hears will-close and the window is ordered out, never hidden behind the window's back.
     class MoveWatcher : public QObject {
     public:
         explicit MoveWatcher(QtWindow& window) : m_window(window) {}
@@ -84,6 +86,12 @@ private:
         {
             if (event->type() == QEvent::Move && event->spontaneous())
                 m_window.takeSystemGeometry();
+            if (event->type() == QEvent::Close) {
+                event->ignore();
+                if (m_window.isVisible())
+                    m_window.close();
+                return true;
+            }
             return false;
         }
 

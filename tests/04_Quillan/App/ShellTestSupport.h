@@ -454,7 +454,7 @@ protected:
         QuillanShellServices services;
         services.companions = companions;
         services.usage = std::move(usageService);
-        services.alerts = alerts;
+        services.alerts = alertPresenter ? alertPresenter : std::shared_ptr<ZAMAlertPresenting>(alerts);
         services.cameraDevices = cameraDevices;
         services.shields = shields;
         application = std::make_unique<QuillanApplication>(factory, services, preferences.get());
@@ -506,6 +506,8 @@ protected:
     std::shared_ptr<FakeCompanions> companions;
     std::shared_ptr<FakeUsage> usage;
     std::shared_ptr<FakeAlerts> alerts;
+    // The alerts the next makeApplication installs in place of the fake.
+    std::shared_ptr<ZAMAlertPresenting> alertPresenter;
     std::shared_ptr<FakeCameraDevices> cameraDevices;
     std::shared_ptr<FakeShields> shields;
     std::unique_ptr<QuillanApplication> application;

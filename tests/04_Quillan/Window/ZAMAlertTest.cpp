@@ -4,10 +4,14 @@
 
 #include "WindowKitTestSupport.h"
 
+#include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
+
+#include <algorithm>
 
 using namespace windowkit_test;
 using ::testing::ElementsAre;
@@ -187,6 +191,117 @@ TEST_F(ZAMAlertTest, DocumentRoadsShowTheKeyOverTheShieldAndTheCloseQuestionAnsw
         advance(100ms);
         EXPECT_EQ(answered, c.answer) << c.message;
     }
+}
+
+TEST_F(ZAMAlertTest, ClosingItsWindowAnswersLikeTheSystemCloseOnceAndOnlyWhileShown)
+{
+    struct Case {
+        int kind;
+        const char* name;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case {31, "ok-only", 1000}, Case {1, "ok-cancel", 1001}, Case {3, "yes-cancel-no", 1001}}) {
+        const auto alert = ZAMAlert::alert();
+        alert->showKind(c.kind, noting(c.name));
+        alert->window().window().close();
+        EXPECT_FALSE(alert->window().window().isVisible()) << c.name;
+        EXPECT_EQ(ZAMAlert::shieldHolders(), 0) << c.name;
+        advance(100ms);
+    }
+    EXPECT_THAT(answers(),
+        ElementsAre("alert ok-only 1000 box 0", "alert ok-cancel 1001 box 0", "alert yes-cancel-no 1001 box 0"));
+
+    // Closed by a button first: the window's close that follows changes nothing.
+    const auto answered = ZAMAlert::alert();
+    answered->showKind(2, noting("answered"));
+    answered->thirdButtonAction();
+    answered->window().window().close();
+    advance(100ms);
+    answered->window().window().close();
+    advance(1s);
+    EXPECT_EQ(answers().back(), "alert answered 1002 box 0");
+    EXPECT_EQ(answers().size(), 4u);
+
+    // Another window's close is not the alert's.
+    const auto open = ZAMAlert::alert();
+    open->showKind(36, noting("open"));
+    auto other = shown(Rect(10, 10, 50, 50));
+    other->window().close();
+    advance(1s);
+    EXPECT_EQ(answers().size(), 4u);
+    EXPECT_TRUE(open->window().window().isVisible());
+    open->firstButtonAction();
+    advance(100ms);
+}
+
+TEST_F(ZAMAlertTest, ADisplayChangeResizesTheShieldAndBringsBackOnlyAnAlertLeftOutside)
+{
+    const auto inside = ZAMAlert::alert();
+    inside->showKind(36, noting("inside"), Point(300, 200));
+    const auto outside = ZAMAlert::alert();
+    outside->showKind(41, noting("outside"), Point(1700, 900));
+    const Rect insideFrame = inside->window().frame();
+    ASSERT_GT(outside->window().frame().maxX(), 1280.0);
+
+    screens.setScreens({platform::ScriptedScreenProvider::screen(Rect(0, 0, 1280, 720), 2)});
+    ZAMScreenManager::sharedManager().setFrame(Rect(0, 0, 1280, 720));
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMDidChangeScreenParametersNotification);
+
+    const Rect frame(0, 0, 1280, 720);
+    const auto windows = windowSystem.windows();
+    const auto shield = std::find_if(windows.begin(), windows.end(),
+        [](const auto& window) { return window->isVisible() && window->level() == ZAMAlert::kShieldLevel; });
+    ASSERT_NE(shield, windows.end());
+    EXPECT_EQ((*shield)->frame(), frame) << "the shield covers the new frame";
+    EXPECT_EQ(inside->window().frame(), insideFrame) << "an alert inside the frame stays";
+    EXPECT_TRUE(frame.containsRect(outside->window().frame())) << "an alert outside is centred again";
+    EXPECT_EQ(outside->window().frame().midX(), 640.0);
+
+    inside->firstButtonAction();
+    outside->firstButtonAction();
+    advance(100ms);
+    screens.setScreens({platform::ScriptedScreenProvider::screen(Rect(0, 0, 1920, 1080), 1)});
+    ZAMScreenManager::sharedManager().setFrame(Rect(0, 0, 1920, 1080));
+}
+
+TEST_F(ZAMAlertTest, TheShellsDocumentRoadAndControllerAlertsReachTheAlertWindow)
+{
+    alertPresenter = std::make_shared<ZAMAlertPresenter>([this] { journal.note("alert terminate"); });
+    makeApplication(usage);
+    launch();
+    ZAMDocumentRoadServices& road = ZAMDocumentRoadServices::shared();
+
+    road.alertOpenFileError("STR_ALERT_CANNOT_OPEN_IMAGE");
+    ZAMAlert* error = ZAMAlert::existAlertWindow();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message(), "The image could not be opened.");
+    EXPECT_EQ(ZAMAlert::shieldHolders(), 1);
+    auto other = shown(Rect(10, 10, 50, 50));
+    other->window().makeKeyWindow();
+    road.makeActiveAlertIfNeed();
+    EXPECT_EQ(windowSystem.keyWindow().get(), &error->window().window()) << "the alert is made key again";
+    error->firstButtonAction();
+    advance(100ms);
+
+    for (const int button : {0, 1, 2}) {
+        int answered = 0;
+        road.alertConfirmSave(2, [&](int answer) { answered = answer; });
+        ZAMAlert* question = ZAMAlert::existAlertWindow();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->message(), "Do you want to save the whiteboard before closing?");
+        question->button(button).click();
+        advance(100ms);
+        EXPECT_EQ(answered, 1000 + button);
+    }
+
+    QuillanControllerServices controllerServices(*application);
+    controllerServices.alertCannotOpenFile();
+    ZAMAlert* cannotOpen = ZAMAlert::existAlertWindow();
+    ASSERT_NE(cannotOpen, nullptr);
+    EXPECT_EQ(cannotOpen->message(), "The file could not be opened.");
+    cannotOpen->firstButtonAction();
+    advance(100ms);
+    EXPECT_EQ(ZAMAlert::existAlertWindow(), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Shields on a real X server (the private Xvfb of the test fixture): a dialog's shield stacks over
 // a normal window and takes the click meant for it; a panel's shield lets the click through; an
-// alert stands above its shield and a click on its OK button closes it once.
+// alert stands above its shield and a click on its OK button closes it once; the window manager's
+// close and the Escape key answer an alert as its system close does.
 
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Utility/ScratchHome.h"
@@ -19,8 +20,10 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 
@@ -154,4 +157,52 @@ TEST_F(ZAMShieldWindowX11Test, AlertStandsAboveItsShieldAndItsOKButtonClosesItOn
     EXPECT_EQ(result, ZAMAlert::kFirstButtonResult);
     EXPECT_FALSE(alert->window().window().isVisible());
     EXPECT_EQ(ZAMAlert::shieldHolders(), 0);
+}
+
+TEST_F(ZAMShieldWindowX11Test, TheWindowManagersCloseAndEscapeAnswerTheAlertAsItsSystemClose)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool escape;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case {"close of an OK-Cancel alert", 1, false, ZAMAlert::kSecondButtonResult},
+             Case {"Escape at an OK alert", 31, true, ZAMAlert::kFirstButtonResult}}) {
+        auto sender = std::make_shared<int>(0);
+        std::vector<std::int32_t> results;
+        const auto alert = ZAMAlert::alert();
+        alert->showKind(c.kind, ZAMAlert::callback(sender, std::function<void(ZAMAlert&)>([&](ZAMAlert& closed) {
+            results.push_back(closed.result());
+        })));
+        platform::Window& window = alert->window().window();
+        ASSERT_TRUE(processEventsUntil([&] { return exposed(window); })) << c.name;
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        const auto id = static_cast<::Window>(platform::QtWindowSystem::nativeWindowId(window));
+        if (c.escape) {
+            ASSERT_TRUE(processEventsUntil([&] {
+                return QGuiApplication::focusWindow() == window.widget()->windowHandle();
+            })) << c.name
+                << ": the alert takes the keys";
+            const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+            XTestFakeKeyEvent(display, escape, True, CurrentTime);
+            XTestFakeKeyEvent(display, escape, False, CurrentTime);
+        } else {
+            // What a window manager sends for its close button.
+            XEvent event {};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = id;
+            event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, id, False, NoEventMask, &event);
+        }
+        XCloseDisplay(display);
+        ASSERT_TRUE(processEventsUntil([&] { return !results.empty(); })) << c.name;
+        EXPECT_EQ(results, std::vector<std::int32_t> {c.result}) << c.name;
+        EXPECT_FALSE(window.isVisible()) << c.name;
+        EXPECT_EQ(ZAMAlert::shieldHolders(), 0) << c.name;
+    }
 }

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
+#include "04_Quillan/Camera/ZAMCameraServices.h"
+#include "04_Quillan/Camera/ZAMSessionManager.h"
+#include "04_Quillan/Camera/ZAMUVCController.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/media/MediaDeviceProvider.h"
+#include "platform/media/UsbTransport.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZAMPreferenceManager;
+
+extern const char* const ZAMCameraViewDeviceDidChangeNotification;
+
+// One row of the format choice: the format found for an aspect ratio and its area.
+struct ZAMResolutionConfiguration {
+    const platform::CaptureDeviceFormat* format = nullptr;
+    double aspectWidth = 0.0;
+    double aspectHeight = 0.0;
+    std::int32_t maxArea = 0;
+};
+
+struct ZAMAspectRatio {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// Everything the camera window controller works with; all must outlive it.
+struct ZAMCameraWindowEnvironment {
+    platform::MediaDeviceProvider* provider = nullptr;
+    ZAMCameraDeviceManager* deviceManager = nullptr;
+    platform::UsbTransport* usbTransport = nullptr;
+    ZAMCameraMainThread* mainThread = nullptr;
+    platform::NotificationCenter* notificationCenter = nullptr;
+    ZAMPreferenceManager* preferences = nullptr;
+    ZAMCameraShell* shell = nullptr;
+    ZAMCameraAlerts* alerts = nullptr;
+    ZAMCameraShields* shields = nullptr;
+    ZAMCameraUsage* usage = nullptr;
+    ZAMCameraWindowHost* host = nullptr;
+    ZAMCameraViewing* cameraView = nullptr;
+    ZAMCameraDevicePopUp* devicesPop = nullptr;
+    std::function<std::unique_ptr<ZAMMovieFileWriting>()> makeMovieFileWriter;
+};
+
+// The controller of the document-camera window: the capture session, the choice of camera, format
+// and frame rate, the capability questions, camera and microphone permission and the recording
+// microphone. Main thread; device notifications that come from other threads hop to it.
+class ZAMCameraWindowController {
+public:
+    explicit ZAMCameraWindowController(ZAMCameraWindowEnvironment environment);
+    ~ZAMCameraWindowController();
+    ZAMCameraWindowController(const ZAMCameraWindowController&) = delete;
+    ZAMCameraWindowController& operator=(const ZAMCameraWindowController&) = delete;
+
+    // ---- Session and device choice ----
+    void createSession();
+    void disposeSession(const platform::CaptureDevice* device);
+    std::shared_ptr<platform::CaptureDevice> selectedVideoDevice() const;
+    void refreshDevices();
+    void selectPopUpItemWithUniqueID(const std::optional<std::string>& uniqueID);
+    void deviceChange();
+    void deviceChangeProcess();
+    void changeCameraDocumentForDeviceChangeShouldClose(bool shouldClose);
+    void setVideoDevice(const std::shared_ptr<platform::CaptureDevice>& device);
+    void showCameraDevice(const void* sender);
+
+    // ---- Device events ----
+    void devicesDidChange(const platform::Notification& notification);
+    void devicesInUseByAnotherApplication(const platform::Notification& notification);
+    void deviceWasDisconnected(const platform::Notification& notification);
+    void didConfirmSwitchCamera(int result);
+
+    // ---- Format ----
+    void updateDeviceFormat();
+    void updateDeviceFormatForNoKYRNO();
+    static const platform::CaptureDeviceFormat* getBestDeviceFormat(
+        const std::vector<platform::CaptureDeviceFormat>& formats, ZAMResolutionConfiguration* configurations,
+        int count, std::optional<std::uint32_t> pixelFormat, const ZAMAspectRatio* preferredAspect);
+    static bool getApplicatableResolutionConfigurations(const std::vector<platform::CaptureDeviceFormat>& formats,
+        ZAMResolutionConfiguration* configurations, int count, std::optional<std::uint32_t> pixelFormat);
+    static const platform::CaptureDeviceFormat* getMinimumResolutionFormat(
+        const std::vector<platform::CaptureDeviceFormat>& formats, std::optional<std::uint32_t> pixelFormat);
+    static const platform::FrameRateRange* getBestFrameRate(const platform::CaptureDeviceFormat& format);
+
+    // ---- Capabilities ----
+    bool canRecording() const;
+    bool isRecording() const;
+    bool canCapture() const;
+    bool canUVC() const;
+    bool canRoll() const;
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    bool canAutoFocus() const;
+    bool canFreeze() const;
+    bool useUVCCommand() const;
+    bool useUVCCommandRoll() const;
+    bool hasUVCBitsDebug() const;
+    std::int32_t useUVCBitsDebug() const;
+    bool useUVCZoom() const;
+    void updateUVCControlButton();
+
+    // ---- Permission ----
+    void requestMediaAuthorizationStatusWithHandler(std::function<void(bool allowed)> handler);
+    std::int64_t requestMediaAuthorizationStatusWithMediaTypeCompletionHandler(
+        platform::MediaType type, std::function<void(bool granted)> completion);
+    void didMediaPermissionErrorForVideo(int result);
+    void didMediaPermissionErrorForMicrophone(int result);
+    void launchPrivacyAndSecurityPreferencesCameraPane();
+    void launchPrivacyAndSecurityPreferencesMicrophonePane();
+    void showShieldWindowForUserConsent();
+    void releaseShieldWindowForUserConsent();
+
+    // ---- Recording microphone ----
+    void updateAudioDeviceFromPreferences();
+    std::shared_ptr<ZAMCameraDevice> getAudioDeviceFromPreference();
+    void setAudioDeviceWithZAMCameraDevice(const std::shared_ptr<ZAMCameraDevice>& device);
+    void setAudioDevice(const std::shared_ptr<platform::CaptureDeviceInput>& input);
+    static bool isSameAudioDeviceOld(const std::shared_ptr<platform::CaptureDeviceInput>& input,
+        const std::shared_ptr<platform::CaptureDeviceInput>& old);
+    void updateAudioDevice();
+    void validateAudio(const std::shared_ptr<platform::CaptureDevice>& camera);
+    void didNotSupportAudio(int checkBoxState);
+
+    // ---- State ----
+    // The recorder reports frames from the current camera.
+    void fileWriterCanRecording() { m_canRecording = true; }
+    std::int32_t cameraMode() const { return m_cameraMode; }
+    void setCameraMode(std::int32_t mode) { m_cameraMode = mode; }
+    void setCameraWindowAspectRatio(std::int32_t ratio) { m_cameraWindowAspectRatio = ratio; }
+    const std::optional<std::string>& selectedVideoDeviceUniqueID() const { return m_selectedVideoDeviceUniqueID; }
+    const std::optional<std::string>& lastSelectedVideoDeviceUniqueID() const
+    {
+        return m_lastSelectedVideoDeviceUniqueID;
+    }
+    void setLastSelectedVideoDeviceUniqueID(std::optional<std::string> id)
+    {
+        m_lastSelectedVideoDeviceUniqueID = std::move(id);
+    }
+    const std::shared_ptr<platform::CaptureDeviceInput>& videoDeviceInput() const { return m_videoDeviceInput; }
+    const std::shared_ptr<platform::CaptureDeviceInput>& audioDeviceInput() const { return m_audioDeviceInput; }
+    ZAMSessionManager* sessionManager() const { return m_sessionManager.get(); }
+    ZAMMovieFileWriting* movieFileWriter() const { return m_movieFileWriter.get(); }
+    ZAMUVCController* UVCController() const { return m_UVCController.get(); }
+    std::int64_t cameraConsentStatus() const { return m_cameraConsentStatus; }
+    std::int64_t microphoneConsentStatus() const { return m_microphoneConsentStatus; }
+    void setRecording(bool recording) { m_isRecording = recording; }
+
+private:
+    void observeDeviceNotifications();
+    void stopObservingDeviceNotifications();
+    // The handler runs on the main thread, and only while this controller lives.
+    void onMainThread(std::function<void()> task);
+    void onMainThreadAfter(double seconds, std::function<void()> task);
+    void closeTransientWindows();
+    bool isShownInSomeForm() const;
+    bool maskAllowsCurrentKind(std::int32_t defaultMask) const;
+
+    ZAMCameraWindowEnvironment m_environment;
+    ZAMCameraWindowHost& m_host;
+    ZAMCameraViewing& m_cameraView;
+    ZAMCameraDevicePopUp& m_devicesPop;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<platform::NotificationCenter::Token> m_deviceObservers;
+
+    // Fields of the camera window controller, in declaration order. The window's outlets, the
+    // full-screen window, the recording-time display, the button monitor, the annotation layer and
+    // the adjustment panel come with the window; the camera view and the device pop-up are the
+    // environment's.
+    std::shared_ptr<platform::CaptureDeviceInput> m_videoDeviceInput;
+    std::shared_ptr<platform::CaptureDeviceInput> m_audioDeviceInput;
+    std::unique_ptr<ZAMSessionManager> m_sessionManager;
+    std::unique_ptr<ZAMMovieFileWriting> m_movieFileWriter;
+    platform::Rect m_prevWindowFrame;
+    platform::Rect m_prevScrollViewFrame;
+    platform::Rect m_prevScrollViewBackgroundFrame;
+    platform::Rect m_preCameraViewRect;
+    platform::Rect m_preCameraViewSuperViewBounds;
+    std::int32_t m_cameraMode = 0;
+    std::int32_t m_cameraWindowAspectRatio = 0;
+    std::optional<std::string> m_selectedVideoDeviceUniqueID;
+    std::optional<std::string> m_lastSelectedVideoDeviceUniqueID;
+    std::vector<std::string> m_KilledVykProcessBundlePaths;
+    std::unique_ptr<ZAMUVCController> m_UVCController;
+    bool m_isRecording = false;
+    bool m_canRecording = false;
+    double m_recordingStartTime = 0.0;
+    platform::Rect m_savedWindowFrame;
+    std::optional<std::string> m_defaultSaveName;
+    std::optional<std::string> m_saveFileName;
+    bool m_isTimeLapse = false;
+    bool m_isAnnotation = false;
+    bool m_isAnnotation_prev = false;
+    std::int32_t m_setupAnnotationRetryCount = 0;
+    bool m_isWindowTitleMirrored = false;
+    double m_closeButtonMargin = 0.0;
+    double m_zoomButtonMargin = 0.0;
+    double m_miniaturizeButtonMargin = 0.0;
+    std::int64_t m_cameraConsentStatus = 0;
+    std::int64_t m_microphoneConsentStatus = 0;
+    ZAMCameraShields::Shield m_shieldWindowForUserConsent = 0;
+    std::int32_t m_savePenMode = 0;
+    bool m_isWindowDidChangeScereen = false;
+};
