@@ -91,7 +91,7 @@ TEST_F(ZAMPopUpButtonTest, SelectedRowOpensOverTheButtonInAChildWindowOneLevelUp
     for (const char* title : {"One", "Two", "Three"})
         button->addItemWithTitle(title);
     // The window's left edge: 11 points left of the button's, or right to left 11 points right of it.
-    for (const auto [layout, left] : {std::pair {Qt::LeftToRight, 139.0}, std::pair {Qt::RightToLeft, 161.0}}) {
+    for (const auto& [layout, left] : {std::pair {Qt::LeftToRight, 139.0}, std::pair {Qt::RightToLeft, 161.0}}) {
         const LayoutDirection direction(layout);
         for (int selected = 0; selected < 3; ++selected) {
             button->selectItemAtIndex(selected);
@@ -164,8 +164,9 @@ TEST_F(ZAMPopUpButtonTest, TheButtonShowsItsSelectedTitleTheArrowOnItsSideAndThe
         const QImage picture = painted();
         ASSERT_EQ(picture.size(), QSize(120, 30)) << c.name;
         EXPECT_GT(darkPixels(picture, c.arrow), 10) << c.name << ": the arrow";
-        if (!c.title.isNull())
+        if (!c.title.isNull()) {
             EXPECT_GT(darkPixels(picture, c.title), 10) << c.name << ": the selected title";
+        }
         for (const QRect& area : c.empty)
             EXPECT_EQ(darkPixels(picture, area), 0) << c.name << ": " << area.x() << "," << area.y();
         EXPECT_EQ(QColor(picture.pixel(60, 0)).name(), QColor(Qt::white).name())
