@@ -132,6 +132,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     const PenKey key = pen.identifierValue();
     m_firstClickPointAndPen[key] = point;
     m_previousDragPointAndPen[key] = point;
+    m_acceptedPressForPen[key] = point;
     const bool fromLoupe = (modifier & ZAMPenModifierFromLoupe) != 0;
 
     std::shared_ptr<ZAMGraphic> checkBoxGraphic;
@@ -266,6 +267,8 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
     }
     if (m_previousDragPointAndPen.contains(key))
         m_previousDragPointAndPen[key] = point;
+    if (m_acceptedPressForPen.contains(key))
+        m_acceptedPressForPen[key] = point;
 }
 
 // ==== Release ========================================================================================
@@ -274,9 +277,10 @@ void GraphicCanvasView::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::
 {
     const PenKey key = pen.identifierValue();
     const std::string penClass = pen.penClass();
-    // A release of a pen that is not down here (its press was ignored, or a forced release
-    // already ended it) closes nothing.
-    if (!isPenDown(key)) {
+    // A release of a pen whose press the canvas did not take (it was ignored, or a forced release
+    // already ended it) closes nothing. A contact whose entries a joining gesture cleared still
+    // closes its press.
+    if (!m_acceptedPressForPen.contains(key)) {
         if (pen.trackingTarget() == this)
             pen.endTracking();
         return;
@@ -294,6 +298,7 @@ void GraphicCanvasView::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::
         releaseActivity(pen, canvasPoint(location), modifier);
     }
     clearGraphicInfoForPen(key);
+    m_acceptedPressForPen.erase(key);
     clearGestureOperation(pen);
     endOperation();
 }
@@ -449,15 +454,16 @@ void GraphicCanvasView::finishCanvasOperating()
     if (operatingMode() == 2)
         return;
     m_magnifierCancel = true;
-    const auto down = m_previousDragPointAndPen;
+    const auto down = m_acceptedPressForPen;
     for (const auto& [key, point] : down) {
-        if (!isPenDown(key))
+        if (!m_acceptedPressForPen.contains(key))
             continue;
         if (ZAMVirtualHIDMouse* pen = m_services->virtualMouseFromIdentifier(key)) {
             penLeftUp(*pen, screenPoint(point), 0);
         } else {
             // A pen that has gone is closed all the same, so no operation stays open.
             clearGraphicInfoForPen(key);
+            m_acceptedPressForPen.erase(key);
             endOperation();
         }
     }

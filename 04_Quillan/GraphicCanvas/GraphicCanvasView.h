@@ -313,6 +313,9 @@ private:
     std::map<PenKey, std::shared_ptr<GraphicOperator>> m_operatorForPen;
     std::map<PenKey, platform::Point> m_firstClickPointAndPen;
     std::map<PenKey, platform::Point> m_previousDragPointAndPen;
+    // The pens whose press the canvas took and whose release has not come yet, with their last
+    // canvas point: every one of them closes its operation at its release.
+    std::map<PenKey, platform::Point> m_acceptedPressForPen;
     std::map<PenKey, std::unique_ptr<MarqueeSelector>> m_marqueeSelectionForPen;
     std::unique_ptr<GestureOperator> m_gestureOperator;
     std::int64_t m_operationCount = 0;

@@ -76,7 +76,11 @@ ZAMTextEditWindow::~ZAMTextEditWindow()
         m_view->removeEventFilter(m_frameWatcher.get());
     if (platform::Window* parent = m_window->parentWindow())
         parent->removeChildWindow(*m_window);
-    m_contentView.reset();
+    // The editing may end inside an event handler of the content view (a release passed on to the
+    // canvas): the view leaves the window now and is deleted once that event is done.
+    m_contentView->removeFromSuperview();
+    m_contentView->hide();
+    m_contentView.release()->deleteLater();
     m_window->close();
 }
 

@@ -16,8 +16,10 @@
 #include "platform/ui/Pasteboard.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace canvas_test {
 namespace {
@@ -337,6 +339,23 @@ TEST_F(TextEditingTest, ATextPenThatPressedBeforeTheEditorOpenedStillClosesItsOp
     canvas->endEditTextGraphic(false);
     EXPECT_TRUE(canvas->canChangePage());
     EXPECT_EQ(canvas->operationCount(), 0);
+}
+
+TEST_F(TextEditingTest, TheTextWindowPassesTheSystemMouseReleaseToItsCanvas)
+{
+    const auto text = shape("ZAMText", Rect(100, 100, 180, 80), true);
+    static_cast<ZAMText&>(*text).setContents(platform::AttributedString("kept"));
+    canvas->edit();
+    ASSERT_NE(canvas->textEditWindow(), nullptr);
+    ASSERT_EQ(services->penModeValue, 0);
+    journal.clear();
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&canvas->textEditWindow()->contentView(), &release);
+    EXPECT_FALSE(canvas->isEditingText()) << "the release ended the editing on the host canvas";
+    EXPECT_EQ(entriesStartingWith("around.breakEditWindows").size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(pageGraphics(), ZAMGraphicList {text});
 }
 
 } // namespace

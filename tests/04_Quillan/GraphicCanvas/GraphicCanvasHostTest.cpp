@@ -139,7 +139,10 @@ TEST_F(HostTest, TheSpatialIndexFindsEveryObjectTheFullWalkHits)
 
 TEST_F(HostTest, AnEraserPassLeavesPicturesLinksAndVideosWhereTheyAre)
 {
-    const auto stroke = freeStroke({Point(50, 300), Point(400, 300), Point(750, 300)}, 4.0);
+    std::vector<Point> line;
+    for (double x = 50; x <= 750; x += 5)
+        line.push_back(Point(x, 300));
+    const auto stroke = freeStroke(line, 4.0);
     auto picture =
         std::make_shared<ZAMImage>(platform::Image(QImage(40, 40, QImage::Format_ARGB32)), platform::Size(800, 600));
     picture->setBounds(Rect(100, 280, 40, 40));
@@ -150,8 +153,12 @@ TEST_F(HostTest, AnEraserPassLeavesPicturesLinksAndVideosWhereTheyAre)
     pageGraphics() = {picture, link, stroke, video};
 
     ZAMVirtualHIDMouse& eraser = penWithTool(0x1000, ZAMEraser::className, kZAMEraserWidthTable[0]);
-    this->stroke(
-        eraser, {Point(120, 250), Point(120, 350), Point(330, 350), Point(330, 250), Point(530, 250), Point(530, 350)});
+    // Down through each object in steps of 5, as a pen reports them.
+    std::vector<Point> pass;
+    for (const double x : {120.0, 330.0, 530.0})
+        for (double y = 250; y <= 350; y += 5)
+            pass.push_back(Point(x, y));
+    this->stroke(eraser, pass);
 
     const ZAMGraphicList& after = pageGraphics();
     for (const auto& media : ZAMGraphicList {picture, link, video})
@@ -226,11 +233,13 @@ TEST_F(HostTest, ResizingATurnedObjectKeepsTheOppositeCornerOnTheScreen)
     const auto box = shape("ZAMRectanglePath", Rect(300, 200, 200, 100), true);
     box->setRotate(90);
     const Rect before = box->rotateBounds(std::nullopt);
-    // The handle at the screen's top left of the turned object.
+    // The handle nearest to the screen's top left of the turned object.
     std::optional<Point> handle;
-    for (int part = 1; part <= 8 && !handle; ++part)
-        if (const auto point = pointOfPart(*box, part);
-            point && std::abs(point->x - before.minX()) < 12 && std::abs(point->y - before.minY()) < 12)
+    for (int part = 1; part <= 8; ++part)
+        if (const auto point = pointOfPart(*box, part); point &&
+            (!handle ||
+                std::hypot(point->x - before.minX(), point->y - before.minY()) <
+                    std::hypot(handle->x - before.minX(), handle->y - before.minY())))
             handle = point;
     ASSERT_TRUE(handle.has_value());
     ZAMVirtualHIDMouse& selector = penWithTool(0x1000, "");
@@ -250,6 +259,7 @@ TEST_F(HostTest, ADoubleClickOnASelectedTextOpensItsEditorButNotOnARectangle)
     static_cast<ZAMText&>(*text).setContents(platform::AttributedString("words"));
     const auto box = shape("ZAMRectanglePath", Rect(400, 100, 180, 80));
     ZAMVirtualHIDMouse& selector = pen(0x1000);
+    selector.setPenClass("", false);
     const auto doubleClick = [&](Point at) {
         for (int click = 0; click < 2; ++click) {
             selector.leftDown(display(screen(at)), 0);
@@ -259,12 +269,12 @@ TEST_F(HostTest, ADoubleClickOnASelectedTextOpensItsEditorButNotOnARectangle)
     };
     box->setSelected(true);
     text->setSelected(false);
-    doubleClick(Point(400, 140));
+    doubleClick(Point(400, 110));
     EXPECT_FALSE(canvas->isEditingText());
 
     box->setSelected(false);
     text->setSelected(true);
-    doubleClick(Point(100, 140));
+    doubleClick(Point(104, 110));
     ASSERT_TRUE(canvas->isEditingText());
     EXPECT_EQ(canvas->editingTextGraphic(), text);
     EXPECT_FALSE(canvas->canChangePage());
@@ -276,6 +286,7 @@ TEST_F(HostTest, ADoubleClickOnASelectedTextOpensItsEditorButNotOnARectangle)
 TEST_F(HostTest, TwoFingersOnASelectionResizeItAsOneUndoStep)
 {
     const auto box = shape("ZAMRectanglePath", Rect(100, 100, 300, 200), true);
+    box->setFillColor(platform::Color::blackColor());
     ZAMVirtualHIDMouse& first = penWithTool(0x3001, "", 2.0, ZAMVirtualHIDMouseInterface::kDeviceTypeTouch);
     ZAMVirtualHIDMouse& second = penWithTool(0x3002, "", 2.0, ZAMVirtualHIDMouseInterface::kDeviceTypeTouch);
     down(first, Point(200, 200));
