@@ -352,10 +352,13 @@ void GraphicCanvasView::selectGraphicsInMarquees()
 
 void GraphicCanvasView::setSelectAll(bool select)
 {
-    for (const auto& graphic : workingGraphics()) {
-        graphic->setSelected(select);
-        setNeedsDisplayInRect(graphic->operationBounds());
-    }
+    // Only the objects whose mark changes are redrawn: a press on empty canvas of a page of
+    // thousands of objects must not redraw them all.
+    for (const auto& graphic : workingGraphics())
+        if (graphic->isSelected() != select) {
+            graphic->setSelected(select);
+            setNeedsDisplayInRect(graphic->operationBounds());
+        }
 }
 
 bool GraphicCanvasView::isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const
