@@ -44,6 +44,9 @@ public:
     virtual void setNeedsDisplay() = 0;
     // Cleans up; afterwards there is no shared camera window controller.
     virtual void terminate() = 0;
+    // The camera window stops offering the magnifier; its pan-tilt magnifier is in use.
+    virtual void cancelMagnifier() {}
+    virtual bool isPantiltMagifier() const { return false; }
 };
 
 // The camera device manager (class operations of the camera subsystem).

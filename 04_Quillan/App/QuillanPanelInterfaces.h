@@ -41,6 +41,10 @@ public:
     // The drawing-tools and eraser buttons are on (state 1).
     virtual bool isDrawingToolsButtonOn() const = 0;
     virtual bool isEraserButtonOn() const = 0;
+    // The clear controls, pressed by the pen.
+    virtual void deleteButton(ZAMActionSender* /*sender*/) {}
+    // The tool box panel stops offering the magnifier.
+    virtual void cancelToolBoxMagnifier() {}
 };
 
 // The owner of the per-pen quick tool bars.

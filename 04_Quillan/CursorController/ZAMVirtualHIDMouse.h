@@ -62,6 +62,11 @@ public:
     virtual std::vector<ZAMVirtualHIDMouse*> siblingPens(const ZAMVirtualHIDMouse& mouse) = 0;
     // 0 mouse, 1 single pen, 2 multi pen.
     virtual int penMode() const = 0;
+    // The magnifier armed for all pens, any pen magnifying, and the touch unit acting as one pen.
+    virtual bool isAllPenMagnifier() const { return false; }
+    virtual void setAllPenMagnifier(bool /*magnify*/) {}
+    virtual bool hasPenMagnifier() const { return false; }
+    virtual void setSiblingPenMode(bool /*sibling*/) {}
 };
 
 // The tool of a virtual mouse: the name of the drawing-object class its strokes create, the eraser

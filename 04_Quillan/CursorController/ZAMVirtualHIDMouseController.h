@@ -88,8 +88,8 @@ public:
     std::vector<ZAMPenDeviceInterface*> kyrnoPenDevices() override;
     int numCursorInRect(const platform::Rect& rect) const override;
     bool systemCursorHasPenCursor() const override;
-    bool hasPenMagnifier() const;
-    bool isAllPenMagnifier() const { return m_allPenMagnifier; }
+    bool hasPenMagnifier() const override;
+    bool isAllPenMagnifier() const override { return m_allPenMagnifier; }
     void setAllPenMagnifier(bool magnify) override { m_allPenMagnifier = magnify; }
     KyrnoPenController& penController() const { return *m_kyrnoPenController; }
     SystemCursorController& systemCursorController() const { return *m_systemCursorController; }
@@ -98,7 +98,7 @@ public:
     void allButtonsUp() override;
     void hideToolTips() override;
     void setDefaultPenColorForAllPen() override;
-    void setSiblingPenMode(bool sibling);
+    void setSiblingPenMode(bool sibling) override;
     void sendMouseDownEventToSystemCursorController(const platform::Event& event) override;
 
     // ==== Pen controller events ==================================================================

@@ -28,6 +28,7 @@
 
 class QPainter;
 class ZAMGraphic;
+class ZAMVirtualHIDMouse;
 
 // Screen points between an object and its handle rectangle.
 inline constexpr double ZAMGraphicHandleMargin = 12.0;
@@ -78,11 +79,33 @@ struct ZAMUndoRecord {
 // What drawing objects need of the canvas's shared graphic-menu window controller: the object
 // the menu is shown for, and closing it. The canvas layer's controller implements it and
 // installs itself with setSharedController.
+// A target of menu actions named by their selectors ("copy:", "changeDiagramStrokeWidth:"); the
+// tag is the sending control's (a thickness button's index).
+class ZAMActionTarget {
+public:
+    virtual ~ZAMActionTarget() = default;
+    // NO for an action the target does not answer.
+    virtual bool performAction(std::string_view action, int tag) = 0;
+};
+
+// A target that tells which of its actions are enabled now.
+class ZAMUserInterfaceValidating {
+public:
+    virtual ~ZAMUserInterfaceValidating() = default;
+    virtual bool validateUserInterfaceItem(std::string_view action, int tag) const = 0;
+};
+
 class ZAMGraphicMenuControlling {
 public:
     virtual ~ZAMGraphicMenuControlling() = default;
     virtual const ZAMGraphic* ownerGraphic() const = 0;
     virtual void close() = 0;
+    // Opens the menu beside the screen point for the pen, its items acting on the target, for the
+    // object.
+    virtual void showWindowWithPoint(platform::Point /*point*/, ZAMVirtualHIDMouse& /*pen*/,
+        ZAMActionTarget& /*target*/, const std::shared_ptr<ZAMGraphic>& /*owner*/)
+    {
+    }
 
     // The installed controller, or none before the canvas layer installs one.
     static ZAMGraphicMenuControlling* sharedController();

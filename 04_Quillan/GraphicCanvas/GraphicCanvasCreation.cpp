@@ -8,6 +8,7 @@
 #include "04_Quillan/Graphic/ZAMText.h"
 
 #include <algorithm>
+#include <cmath>
 
 using platform::Point;
 using platform::Rect;
@@ -57,8 +58,10 @@ void GraphicCanvasView::endCreateGraphic(
     graphic->endCreating(point);
     Rect redraw = graphic->lastDragCreatingBounds();
     if (penClassIsKindOf(penClass, "ZAMBezierPath")) {
-        const std::shared_ptr<ZAMGraphic> merged = mergeStroke(graphic, pen);
-        redraw = merged->operationBounds();
+        bool joinedTopGroup = false;
+        const std::shared_ptr<ZAMGraphic> merged = mergeStroke(graphic, pen, &joinedTopGroup);
+        // A group that already lay on top looks the same apart from the new stroke.
+        redraw = joinedTopGroup ? graphic->operationBounds() : merged->operationBounds();
     } else if (isText) {
         const Rect bounds = graphic->bounds();
         if (bounds.width() < kTextTapSize && bounds.height() < kTextTapSize)
@@ -74,7 +77,7 @@ void GraphicCanvasView::endCreateGraphic(
 }
 
 std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
-    const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen)
+    const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen, bool* joinedTopGroup)
 {
     PenKey key = pen.identifierValue();
     const std::vector<ZAMVirtualHIDMouse*> siblings = pen.siblingMice();
@@ -95,6 +98,8 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
         children.push_back(stroke);
         result = newGrouping(children);
         ZAMGraphicList& working = workingGraphics();
+        if (joinedTopGroup)
+            *joinedTopGroup = !working.empty() && working.back() == previous;
         std::erase(working, previous);
     }
     m_groupingGraphicForPen[key] = result;
@@ -150,7 +155,12 @@ void GraphicCanvasView::insertIntoWorkingArray(const std::shared_ptr<ZAMGraphic>
 void GraphicCanvasView::eraseGraphic(Point point, Point prePoint, double radius)
 {
     ZAMGraphicList& working = workingGraphics();
-    for (std::size_t index = working.size(); index-- > 0;) {
+    const Rect reach(std::min(point.x, prePoint.x) - radius, std::min(point.y, prePoint.y) - radius,
+        std::fabs(point.x - prePoint.x) + 2 * radius, std::fabs(point.y - prePoint.y) + 2 * radius);
+    // From the top down: pieces replacing an object shift only the positions above it.
+    const std::vector<std::size_t> candidates = candidatesInRect(reach);
+    for (auto position = candidates.rbegin(); position != candidates.rend(); ++position) {
+        const std::size_t index = *position;
         const std::shared_ptr<ZAMGraphic> graphic = working[index];
         if (graphic->isSelected() || graphic->isProtectedFromEraser())
             continue;

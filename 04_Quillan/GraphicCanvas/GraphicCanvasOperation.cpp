@@ -6,8 +6,11 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMText.h"
+#include "04_Quillan/Graphic/ZAMTextView.h"
 #include "04_Quillan/GraphicCanvas/GestureOperator.h"
 #include "04_Quillan/GraphicCanvas/GraphicOperator.h"
+#include "04_Quillan/GraphicCanvas/ZAMTextEditWindow.h"
 
 #include "platform/ui/Window.h"
 
@@ -82,6 +85,7 @@ void GraphicCanvasView::beginOperation()
 {
     if (++m_operationCount != 1)
         return;
+    invalidateSpatialIndex();
     operationWillBegin();
     m_operatingGraphics = currentPageGraphics();
     m_services->setHasCameraWindowFocus(isCameraAnnotation());
@@ -99,6 +103,7 @@ void GraphicCanvasView::endOperation()
         return;
     operationDidEnd();
     m_operatingGraphics.reset();
+    invalidateSpatialIndex();
 }
 
 void GraphicCanvasView::operationWillBegin()
@@ -142,6 +147,7 @@ void GraphicCanvasView::operationDidEnd()
 
 void GraphicCanvasView::setProperty(const ZAMUndoRecord& property, const std::shared_ptr<ZAMGraphic>& target)
 {
+    invalidateSpatialIndex();
     if (platform::UndoManager* undoManager = currentPageUndoManager())
         applyProperty(*undoManager, property, target);
     else
@@ -150,6 +156,7 @@ void GraphicCanvasView::setProperty(const ZAMUndoRecord& property, const std::sh
 
 void GraphicCanvasView::orderGraphics(const ZAMGraphicList& graphics)
 {
+    invalidateSpatialIndex();
     if (ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr)
         orderPageGraphics(*page, graphics);
 }
@@ -170,7 +177,9 @@ bool GraphicCanvasView::canRedo() const
 
 bool GraphicCanvasView::canUndoOperation() const
 {
-    return !m_isOperation && m_creatingGraphicAndPen.empty() && m_opeMarqueeForPen.empty();
+    // Any open operation, text editing included, would write its stale working array back over
+    // the undone change.
+    return m_operationCount == 0 && !m_isOperation && m_creatingGraphicAndPen.empty() && m_opeMarqueeForPen.empty();
 }
 
 bool GraphicCanvasView::canRedoOperation() const
@@ -226,17 +235,22 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
     bool keepSelection = false;
     if (!m_isOperation || (m_operatingVirtualMouse == pen.identifier() && pen.clickCount() >= 2)) {
         m_services->closeGraphicMenu();
+        // Only selected objects have handles and marks.
         for (auto graphic = working.rbegin(); graphic != working.rend() && !hit; ++graphic)
-            if (const int found = (*graphic)->hitTestPart(point)) {
+            if (!(*graphic)->isSelected())
+                continue;
+            else if (const int found = (*graphic)->hitTestPart(point)) {
                 part = found;
                 hit = *graphic;
                 keepSelection = true;
                 setNeedsDisplayInRect(hit->operationBounds());
             }
-        for (auto graphic = working.rbegin(); graphic != working.rend() && !hit; ++graphic)
-            if (const int found = (*graphic)->hitTestRadius(point, kSelectHitRadius)) {
+        const std::vector<std::size_t> candidates = candidatesInRect(
+            Rect(point.x - kSelectHitRadius, point.y - kSelectHitRadius, 2 * kSelectHitRadius, 2 * kSelectHitRadius));
+        for (auto position = candidates.rbegin(); position != candidates.rend() && !hit; ++position)
+            if (const int found = working[*position]->hitTestRadius(point, kSelectHitRadius)) {
                 part = found;
-                hit = *graphic;
+                hit = working[*position];
                 keepSelection = hit->isSelected();
                 hit->setSelected(true);
                 setNeedsDisplayInRect(hit->operationBounds());
@@ -338,10 +352,13 @@ void GraphicCanvasView::selectGraphicsInMarquees()
 
 void GraphicCanvasView::setSelectAll(bool select)
 {
-    for (const auto& graphic : workingGraphics()) {
-        graphic->setSelected(select);
-        setNeedsDisplayInRect(graphic->operationBounds());
-    }
+    // Only the objects whose mark changes are redrawn: a press on empty canvas of a page of
+    // thousands of objects must not redraw them all.
+    for (const auto& graphic : workingGraphics())
+        if (graphic->isSelected() != select) {
+            graphic->setSelected(select);
+            setNeedsDisplayInRect(graphic->operationBounds());
+        }
 }
 
 bool GraphicCanvasView::isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const
@@ -362,14 +379,63 @@ bool GraphicCanvasView::isInfinityDuplicateMode(const std::optional<ZAMGraphicLi
 
 bool GraphicCanvasView::startEditTextGraphic(const std::shared_ptr<ZAMGraphic>& text)
 {
-    if (m_editingTextGraphic || !text)
+    const auto editedText = std::dynamic_pointer_cast<ZAMText>(text);
+    if (m_editingTextGraphic || !editedText)
         return false;
-    return m_services->startEditText(*this, text);
+    beginOperation();
+    std::unique_ptr<ZAMTextView> view = editedText->newEditingViewWithSuperviewBounds(bounds());
+    if (!view) {
+        endOperation();
+        return false;
+    }
+    m_editingTextGraphic = text;
+    m_textEditView = view.get();
+    m_textEditWindow = std::make_unique<ZAMTextEditWindow>(
+        *this, std::move(view), [this] { setNeedsDisplayForEditingViewFrameChange(); });
+    if (m_mainWindowController)
+        m_mainWindowController->resetWindowLayer();
+    m_savePenMode = m_services->penMode();
+    m_services->setMouseMode(true);
+    m_services->showTextToolWindow(*this);
+    m_services->showKeyboardWindowForEditText(*m_textEditView);
+    // The text window takes the keyboard from the canvas window's parent.
+    m_textEditWindow->makeKeyWithEditingView();
+    setNeedsDisplayInRect(text->operationBounds());
+    return true;
 }
 
-void GraphicCanvasView::endEditTextGraphic(bool)
+void GraphicCanvasView::setNeedsDisplayForEditingViewFrameChange()
+{
+    if (!m_textEditView || !m_editingTextGraphic)
+        return;
+    const QRect geometry = m_textEditView->geometry();
+    setNeedsDisplayInRect(Rect(geometry.x(), geometry.y(), geometry.width(), geometry.height())
+                              .unionWith(m_editingTextGraphic->bounds()));
+}
+
+void GraphicCanvasView::endEditTextGraphic(bool hideSystemCursor)
 {
     m_isCreatingText = false;
+    if (!m_textEditView || !m_editingTextGraphic)
+        return;
+    const bool viewHadFocus = m_textEditView->hasFocus();
+    auto* view = static_cast<ZAMTextView*>(m_textEditView.data());
+    const auto text = std::static_pointer_cast<ZAMText>(m_editingTextGraphic);
+    text->finalizeEditingView(*view);
+    // A text of spaces, tabs and line breaks only is removed.
+    const std::string characters = text->contents().string();
+    if (characters.find_first_not_of(" \t\n\r") == std::string::npos)
+        std::erase(workingGraphics(), m_editingTextGraphic);
+    m_editingTextGraphic.reset();
+    m_textEditView = nullptr;
+    endOperation();
+    setNeedsDisplay();
+    m_textEditWindow.reset();
+    if (viewHadFocus)
+        setFocus(Qt::OtherFocusReason);
+    m_services->closeTextToolWindow();
+    m_services->closeKeyboardWindow();
+    m_services->setPenMode(m_savePenMode, hideSystemCursor);
 }
 
 // ==== Magnifier area =================================================================================
@@ -409,4 +475,41 @@ void GraphicCanvasView::setMagnifierBounds(Point fromPoint, Point toPoint)
     }
     m_magnifierBounds = rect;
     m_magnifierFrom = fromPoint;
+}
+
+Rect GraphicCanvasView::rectOriginLowerleftToUpperleft(const Rect& rect) const
+{
+    const double height = m_services->screenFrame().height();
+    return Rect(rect.minX(), height - rect.minY() - rect.height(), rect.width(), rect.height());
+}
+
+Rect GraphicCanvasView::getCaptureArea() const
+{
+    return rectOriginLowerleftToUpperleft(convertRectToScreen(m_magnifierBounds));
+}
+
+Rect GraphicCanvasView::getCaptureAreaScreen() const
+{
+    const platform::Window* canvasWindow = window();
+    if (isCameraAnnotation() && canvasWindow)
+        return m_services->screenFrameHoldingWindow(canvasWindow->frame());
+    return m_services->screenFrame();
+}
+
+// ==== Spatial index ==================================================================================
+
+std::vector<std::size_t> GraphicCanvasView::candidatesInRect(const Rect& rect) const
+{
+    const ZAMGraphicList& list = workingGraphics();
+    const ZAMGraphic* front = list.empty() ? nullptr : list.front().get();
+    const ZAMGraphic* back = list.empty() ? nullptr : list.back().get();
+    if (m_spatialIndexList != &list || m_spatialIndexSize != list.size() || m_spatialIndexFront != front ||
+        m_spatialIndexBack != back) {
+        m_spatialIndex.build(list);
+        m_spatialIndexList = &list;
+        m_spatialIndexSize = list.size();
+        m_spatialIndexFront = front;
+        m_spatialIndexBack = back;
+    }
+    return m_spatialIndex.candidates(rect);
 }

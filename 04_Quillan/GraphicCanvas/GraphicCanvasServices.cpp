@@ -1,8 +1,19 @@
 #include "04_Quillan/GraphicCanvas/GraphicCanvasServices.h"
 
 #include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
+#include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Graphic/ZAMGraphic.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+
+#include "platform/ui/PenAwareNode.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
 
 std::int32_t GraphicCanvasServices::currentZAMMode() const
 {
@@ -75,8 +86,183 @@ void GraphicCanvasServices::closeGraphicMenu()
     QuillanApplicationClass::closeGraphicMenu();
 }
 
+// ==== Mouse mode and the camera window ===============================================================
+
+bool GraphicCanvasServices::isCameraAnnotationMode() const
+{
+    return QuillanApplicationClass::isCameraAnnotationMode();
+}
+
+void GraphicCanvasServices::breakUserOperationOfCurrentDocumentWindow(bool breakOperation)
+{
+    if (const auto controller = ZAMDocument::currentDocumentWindowController())
+        controller->breakUserOperation(breakOperation);
+}
+
+void GraphicCanvasServices::breakUserOperationToCurrentEditWindows()
+{
+    ZAMDocument::breakUserOperationToCurrentEditWindows();
+}
+
+ZAMVirtualHIDMouse* GraphicCanvasServices::virtualMouseOfSystemCursor() const
+{
+    return dynamic_cast<ZAMVirtualHIDMouse*>(QuillanApplicationClass::virtualMouseOfSystemCursor());
+}
+
+namespace {
+ZAMCameraShellControlling* cameraWindowController()
+{
+    return dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+}
+} // namespace
+
+bool GraphicCanvasServices::isAnnotatingCameraWindow(const platform::Window* window) const
+{
+    ZAMCameraShellControlling* camera = cameraWindowController();
+    if (!window || !camera || !camera->isAnnotation())
+        return false;
+    return camera->window().get() == window || camera->fullScreenWindow().get() == window;
+}
+
+platform::Rect GraphicCanvasServices::screenFrameHoldingWindow(const platform::Rect& windowFrame) const
+{
+    if (const auto screen = screenAtPoint(platform::Point(windowFrame.midX(), windowFrame.midY())))
+        return screen->frame;
+    return screenFrame();
+}
+
+// ==== Tool bar, tool box and camera window ===========================================================
+
+void GraphicCanvasServices::deleteButton(ZAMVirtualHIDMouse& pen)
+{
+    if (ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController())
+        toolBar->deleteButton(&pen);
+}
+
+void GraphicCanvasServices::cancelMagnifier()
+{
+    if (ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController())
+        toolBar->cancelToolBoxMagnifier();
+    if (ZAMCameraShellControlling* camera = cameraWindowController())
+        camera->cancelMagnifier();
+}
+
+bool GraphicCanvasServices::isPantiltMagifier() const
+{
+    ZAMCameraShellControlling* camera = cameraWindowController();
+    return camera && camera->isPantiltMagifier();
+}
+
+GraphicCanvasButtonWindow GraphicCanvasServices::buttonWindowOfTarget(ZAMVirtualHIDMouseObserving* target) const
+{
+    // Buttons and matrices are the controls that send a pen's actions.
+    const auto* node = dynamic_cast<const platform::PenAwareNode*>(target);
+    if (!node || !dynamic_cast<const ZAMPenActionSender*>(target))
+        return GraphicCanvasButtonWindow::Other;
+    const platform::Window* window = node->window();
+    if (!window)
+        return GraphicCanvasButtonWindow::Other;
+    const auto& classes = window->classNames();
+    const auto names = [&](const char* name) {
+        return std::find(classes.begin(), classes.end(), name) != classes.end();
+    };
+    if (names(kZAMToolBarWindowClass))
+        return GraphicCanvasButtonWindow::ToolBar;
+    if (names(kZAMSubToolPanelClass))
+        return GraphicCanvasButtonWindow::SubToolPanel;
+    if (names(kZAMQuickToolBarWindowClass))
+        return GraphicCanvasButtonWindow::QuickToolBar;
+    return GraphicCanvasButtonWindow::Other;
+}
+
+// ==== The pens' owner controller =====================================================================
+
+bool GraphicCanvasServices::isAllPenMagnifier(const ZAMVirtualHIDMouse& pen) const
+{
+    return pen.ownerController() && pen.ownerController()->isAllPenMagnifier();
+}
+
+void GraphicCanvasServices::setAllPenMagnifier(ZAMVirtualHIDMouse& pen, bool magnify)
+{
+    if (pen.ownerController())
+        pen.ownerController()->setAllPenMagnifier(magnify);
+}
+
+bool GraphicCanvasServices::hasPenMagnifier(const ZAMVirtualHIDMouse& pen) const
+{
+    return pen.ownerController() && pen.ownerController()->hasPenMagnifier();
+}
+
+void GraphicCanvasServices::setSiblingPenMode(ZAMVirtualHIDMouse& pen, bool siblingMode)
+{
+    if (pen.ownerController())
+        pen.ownerController()->setSiblingPenMode(siblingMode);
+}
+
+// ==== Object menu ====================================================================================
+
+void GraphicCanvasServices::showGraphicMenu(platform::Point screenPoint, ZAMVirtualHIDMouse& pen,
+    GraphicCanvasView& canvas, const std::shared_ptr<ZAMGraphic>& owner)
+{
+    if (ZAMGraphicMenuControlling* menu = ZAMGraphicMenuControlling::sharedController())
+        menu->showWindowWithPoint(screenPoint, pen, canvas, owner);
+}
+
+const ZAMGraphic* GraphicCanvasServices::graphicMenuOwner() const
+{
+    const ZAMGraphicMenuControlling* menu = ZAMGraphicMenuControlling::sharedController();
+    return menu ? menu->ownerGraphic() : nullptr;
+}
+
 GraphicCanvasServices& GraphicCanvasServices::defaultServices()
 {
     static GraphicCanvasServices services;
     return services;
+}
+
+std::string GraphicCanvasServices::localizedString(const std::string& key) const
+{
+    return ZAMDocumentRoadServices::shared().localizedString(key);
+}
+
+// ==== Actions passed on ==============================================================================
+
+void GraphicCanvasServices::toolBarAction(std::string_view selector)
+{
+    ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController();
+    if (toolBar && selector == "whiteboardModeButton:")
+        toolBar->whiteboardModeButton(nullptr);
+}
+
+void GraphicCanvasServices::newWhiteboardDocument()
+{
+    if (ZAMDocumentController* controller = ZAMDocumentController::sharedDocumentController()) {
+        controller->setNeedsShowMultiUserDisableAlert(currentZAMMode() == 3);
+        controller->openNewWhiteboardDocument();
+    }
+    QuillanApplicationClass::setMouseMode(false);
+    toolBarAction("whiteboardModeButton:");
+}
+
+// ==== Text editing ===================================================================================
+
+void GraphicCanvasServices::setMouseMode(bool mouseMode)
+{
+    QuillanApplicationClass::setMouseMode(mouseMode);
+}
+
+void GraphicCanvasServices::setPenMode(int penMode, bool hideSystemCursor)
+{
+    QuillanApplicationClass::setPenModeHideSystemCursor(penMode, hideSystemCursor);
+}
+
+void GraphicCanvasServices::showKeyboardWindowForEditText(QWidget& view)
+{
+    if (QuillanApplication* application = QuillanApplication::sharedApplication())
+        application->showKeyboardWindowForEditText(&view);
+}
+
+void GraphicCanvasServices::closeKeyboardWindow()
+{
+    QuillanApplicationClass::closeKeyboardWindow(nullptr);
 }

@@ -10,7 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+class QWidget;
 
 class GraphicCanvasView;
 class ZAMDocument;
@@ -19,6 +24,10 @@ class ZAMPage;
 class ZAMText;
 class ZAMVirtualHIDMouse;
 class ZAMVirtualHIDMouseObserving;
+
+namespace platform {
+class Window;
+}
 
 // The edit-window controller as its canvas uses it.
 class GraphicCanvasWindowControlling {
@@ -36,9 +45,18 @@ public:
     virtual void showLoupeWindow() {}
     // After any change of the page: thumbnail, page list, page label, undo buttons.
     virtual void noteDocumentDidChange() {}
+    // A menu action the controller answers, by its selector ("pageListOpenButton:",
+    // "saveDocument:", "performMiniaturize:", "performWindowZoom:").
+    virtual void editWindowAction(std::string_view /*selector*/) {}
+    // Puts the edit window's tool windows back into their layers.
+    virtual void resetWindowLayer() {}
 };
 
 // The kind of window controller that holds a control a pen is about to press.
+// The class names that tell them apart in a window's class chain.
+inline constexpr const char* kZAMToolBarWindowClass = "ZAMToolBarWindow";
+inline constexpr const char* kZAMSubToolPanelClass = "ZAMSubToolPanel";
+inline constexpr const char* kZAMQuickToolBarWindowClass = "ZAMQuickToolBarWindow";
 enum class GraphicCanvasButtonWindow {
     Other,
     // The main tool bar.
@@ -71,37 +89,71 @@ public:
     // The "RightClickBehavior" setting.
     virtual int rightClickBehavior() const;
 
+    // The camera annotation runs; the current document window breaks off its user's operation;
+    // every current edit window does.
+    virtual bool isCameraAnnotationMode() const;
+    virtual void breakUserOperationOfCurrentDocumentWindow(bool breakOperation);
+    virtual void breakUserOperationToCurrentEditWindows();
+    virtual ZAMVirtualHIDMouse* virtualMouseOfSystemCursor() const;
+    // The window is the camera window (or its full-screen window) and the camera annotates.
+    virtual bool isAnnotatingCameraWindow(const platform::Window* window) const;
+    // The frame of the screen that holds most of the window frame's centre; the target screen
+    // frame when no screen does.
+    virtual platform::Rect screenFrameHoldingWindow(const platform::Rect& windowFrame) const;
+
     // --- Tool bar, tool box and camera window -------------------------------------------------
     virtual void mouseModeButton(ZAMVirtualHIDMouse& pen);
-    virtual void deleteButton(ZAMVirtualHIDMouse& /*pen*/) {}
+    // The main tool bar's clear controls.
+    virtual void deleteButton(ZAMVirtualHIDMouse& pen);
     // The tool box panel and the camera window stop offering the magnifier.
-    virtual void cancelMagnifier() {}
+    virtual void cancelMagnifier();
     // The camera window's pan-tilt magnifier is in use.
-    virtual bool isPantiltMagifier() const { return false; }
-    // Where the control that a pen is about to press lives.
-    virtual GraphicCanvasButtonWindow buttonWindowOfTarget(ZAMVirtualHIDMouseObserving* /*target*/) const
-    {
-        return GraphicCanvasButtonWindow::Other;
-    }
+    virtual bool isPantiltMagifier() const;
+    // Where the control that a pen is about to press lives: a button or matrix whose window's
+    // class chain names the main tool bar, one of its sub-panels or a quick tool bar.
+    virtual GraphicCanvasButtonWindow buttonWindowOfTarget(ZAMVirtualHIDMouseObserving* target) const;
+
+    // Actions of the main tool bar and of its tool box panel, by selector.
+    virtual void toolBarAction(std::string_view selector);
+    virtual void toolBoxAction(std::string_view /*selector*/) {}
+    // A new whiteboard document, leaving mouse mode and entering whiteboard mode.
+    virtual void newWhiteboardDocument();
+    // An action of the current document window's controller, and of the camera window.
+    virtual void currentDocumentWindowAction(std::string_view /*selector*/) {}
+    virtual void cameraWindowAction(std::string_view /*selector*/) {}
 
     // --- The pens' owner controller -----------------------------------------------------------
-    virtual bool isAllPenMagnifier() const { return false; }
-    virtual void setAllPenMagnifier(bool /*magnify*/) {}
-    virtual bool hasPenMagnifier() const { return false; }
-    virtual void setSiblingPenMode(ZAMVirtualHIDMouse& /*pen*/, bool /*siblingMode*/) {}
+    virtual bool isAllPenMagnifier(const ZAMVirtualHIDMouse& pen) const;
+    virtual void setAllPenMagnifier(ZAMVirtualHIDMouse& pen, bool magnify);
+    virtual bool hasPenMagnifier(const ZAMVirtualHIDMouse& pen) const;
+    virtual void setSiblingPenMode(ZAMVirtualHIDMouse& pen, bool siblingMode);
 
     // --- Object menu and text editing ---------------------------------------------------------
     virtual void closeGraphicMenu();
-    virtual void showGraphicMenu(
-        platform::Point /*screenPoint*/, ZAMVirtualHIDMouse& /*pen*/, const std::shared_ptr<ZAMGraphic>& /*owner*/)
+    // Opens the shared object menu at the screen point for the pen, acting on the canvas, for the
+    // object; the object the open menu belongs to (none while closed).
+    virtual void showGraphicMenu(platform::Point screenPoint, ZAMVirtualHIDMouse& pen, GraphicCanvasView& canvas,
+        const std::shared_ptr<ZAMGraphic>& owner);
+    virtual const ZAMGraphic* graphicMenuOwner() const;
+
+    // The localized text of a key; the key itself without a catalogue.
+    virtual std::string localizedString(const std::string& key) const;
+    // Passes a pasteboard action ("copy:", "paste:") to the editing view; NO when it takes none.
+    virtual bool textEditViewAction(QWidget& /*view*/, std::string_view /*action*/) { return false; }
+    // The editing view's answer to the validation of an action; none when it does not validate.
+    virtual std::optional<bool> textEditViewValidates(QWidget& /*view*/, std::string_view /*action*/) const
     {
+        return std::nullopt;
     }
 
-    // Opens the in-place editor of a text object on the canvas; NO when editing cannot start.
-    virtual bool startEditText(GraphicCanvasView& /*canvas*/, const std::shared_ptr<ZAMGraphic>& /*text*/)
-    {
-        return false;
-    }
+    // Text editing: the pen mode switches to the mouse and back, the text tool window and the
+    // on-screen keyboard accompany the editing view.
+    virtual void setMouseMode(bool mouseMode);
+    virtual void setPenMode(int penMode, bool hideSystemCursor);
+    virtual void showTextToolWindow(GraphicCanvasView& /*canvas*/) {}
+    virtual void closeTextToolWindow() {}
+    virtual void showKeyboardWindowForEditText(QWidget& view);
+    virtual void closeKeyboardWindow();
 
     // The services the canvas uses when none were installed: the application facade's answers and
     // quiet defaults for the rest.

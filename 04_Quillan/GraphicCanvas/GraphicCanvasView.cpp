@@ -5,10 +5,13 @@
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/GraphicCanvas/GestureOperator.h"
 #include "04_Quillan/GraphicCanvas/GraphicOperator.h"
+#include "04_Quillan/GraphicCanvas/ZAMTextEditWindow.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 
 #include "platform/ui/Window.h"
 
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -39,11 +42,18 @@ bool isEraserClass(const std::string& penClass)
 
 GraphicCanvasView::GraphicCanvasView(
     const Rect& frame, GraphicCanvasWindowControlling* windowController, GraphicCanvasServices* services)
-    : m_mainWindowController(windowController),
+    : QWidget(nullptr),
+      platform::PenAwareNode(this),
+      m_mainWindowController(windowController),
       m_services(services ? services : &GraphicCanvasServices::defaultServices())
 {
+    // Transparent over the desktop, the camera picture or the page background.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
     setFrame(frame);
     setFlipped(true);
+    updateTrackingAreas();
     m_willLeftDownObserver =
         platform::NotificationCenter::defaultCenter().addObserver(ZAMVirtualHIDMouseWillPenLeftDownNotification,
             [this](const platform::Notification& notification) { penWillLeftDown(notification); });
@@ -122,6 +132,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     const PenKey key = pen.identifierValue();
     m_firstClickPointAndPen[key] = point;
     m_previousDragPointAndPen[key] = point;
+    m_acceptedPressForPen[key] = point;
     const bool fromLoupe = (modifier & ZAMPenModifierFromLoupe) != 0;
 
     std::shared_ptr<ZAMGraphic> checkBoxGraphic;
@@ -133,7 +144,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
             marquee->start(point, modifier);
             m_opeMarqueeForPen[key] = std::move(marquee);
         }
-        if (m_services->isAllPenMagnifier()) {
+        if (m_services->isAllPenMagnifier(pen)) {
             // The first pen that presses takes an all-pens magnifier over for itself.
             for (ZAMVirtualHIDMouse* other : m_services->kyrnoPens())
                 if (other && other != &pen) {
@@ -141,7 +152,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
                     other->changeToTargetCursor(this);
                 }
             pen.setExecMagnifier(true);
-            m_services->setAllPenMagnifier(false);
+            m_services->setAllPenMagnifier(pen, false);
         }
     } else if (isGraphicClass(penClass)) {
         if (!(fromLoupe && isTextClass(penClass))) {
@@ -165,7 +176,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
             const Point menuPoint = screenPoint(point);
             m_services->closeGraphicMenu();
             penLeftUp(pen, location, modifier);
-            m_services->showGraphicMenu(menuPoint, pen, hit);
+            m_services->showGraphicMenu(menuPoint, pen, *this, hit);
             return;
         }
         if (result == 4)
@@ -256,6 +267,8 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
     }
     if (m_previousDragPointAndPen.contains(key))
         m_previousDragPointAndPen[key] = point;
+    if (m_acceptedPressForPen.contains(key))
+        m_acceptedPressForPen[key] = point;
 }
 
 // ==== Release ========================================================================================
@@ -264,9 +277,10 @@ void GraphicCanvasView::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::
 {
     const PenKey key = pen.identifierValue();
     const std::string penClass = pen.penClass();
-    // A release of a pen that is not down here (its press was ignored, or a forced release
-    // already ended it) closes nothing.
-    if (!isPenDown(key)) {
+    // A release of a pen whose press the canvas did not take (it was ignored, or a forced release
+    // already ended it) closes nothing. A contact whose entries a joining gesture cleared still
+    // closes its press.
+    if (!m_acceptedPressForPen.contains(key)) {
         if (pen.trackingTarget() == this)
             pen.endTracking();
         return;
@@ -284,6 +298,7 @@ void GraphicCanvasView::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::
         releaseActivity(pen, canvasPoint(location), modifier);
     }
     clearGraphicInfoForPen(key);
+    m_acceptedPressForPen.erase(key);
     clearGestureOperation(pen);
     endOperation();
 }
@@ -351,7 +366,7 @@ void GraphicCanvasView::magnifierRelease(ZAMVirtualHIDMouse& pen, Point point, s
     }
     pen.setExecMagnifier(false);
     pen.changeToTargetCursor(this);
-    if (!m_services->hasPenMagnifier())
+    if (!m_services->hasPenMagnifier(pen))
         m_canMagnifier = false;
     for (ZAMVirtualHIDMouse* sibling : pen.siblingMice()) {
         const auto marquee = m_opeMarqueeForPen.find(sibling->identifierValue());
@@ -419,7 +434,7 @@ void GraphicCanvasView::penWillLeftDown(const platform::Notification& notificati
             pen->endTracking();
         m_services->cancelMagnifier();
     }
-    if (m_services->isAllPenMagnifier()) {
+    if (m_services->isAllPenMagnifier(*pen)) {
         for (ZAMVirtualHIDMouse* other : m_services->kyrnoPens()) {
             if (!other)
                 continue;
@@ -427,7 +442,7 @@ void GraphicCanvasView::penWillLeftDown(const platform::Notification& notificati
             if (other != pen)
                 other->changeToTargetCursor(this);
         }
-        m_services->setAllPenMagnifier(false);
+        m_services->setAllPenMagnifier(*pen, false);
     } else {
         pen->setExecMagnifier(false);
     }
@@ -439,15 +454,16 @@ void GraphicCanvasView::finishCanvasOperating()
     if (operatingMode() == 2)
         return;
     m_magnifierCancel = true;
-    const auto down = m_previousDragPointAndPen;
+    const auto down = m_acceptedPressForPen;
     for (const auto& [key, point] : down) {
-        if (!isPenDown(key))
+        if (!m_acceptedPressForPen.contains(key))
             continue;
         if (ZAMVirtualHIDMouse* pen = m_services->virtualMouseFromIdentifier(key)) {
             penLeftUp(*pen, screenPoint(point), 0);
         } else {
             // A pen that has gone is closed all the same, so no operation stays open.
             clearGraphicInfoForPen(key);
+            m_acceptedPressForPen.erase(key);
             endOperation();
         }
     }
@@ -487,6 +503,103 @@ void GraphicCanvasView::clearGestureOperation(ZAMVirtualHIDMouse& pen)
 bool GraphicCanvasView::isGestureTargetPen(const ZAMVirtualHIDMouse& pen) const
 {
     return pen.deviceType() == kDeviceTypeTouch && pen.siblingMice().size() > 1;
+}
+
+void GraphicCanvasView::breakUserOperation(bool hideSystemCursor)
+{
+    if (isEditingText())
+        endEditTextGraphic(hideSystemCursor);
+    m_services->closeGraphicMenu();
+}
+
+bool GraphicCanvasView::hasTextEditView()
+{
+    if (!isEditingText() || !m_textEditView)
+        return false;
+    m_textEditView->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// ==== System mouse ===================================================================================
+
+bool GraphicCanvasView::mouseDown()
+{
+    if (m_services->penMode() != 0)
+        return false;
+    return !(m_services->isCameraAnnotationMode() && isCameraAnnotation());
+}
+
+void GraphicCanvasView::mouseUp()
+{
+    if (m_services->penMode() != 0)
+        return;
+    if (m_services->isCameraAnnotationMode() && isCameraAnnotation()) {
+        m_services->breakUserOperationOfCurrentDocumentWindow(true);
+        return;
+    }
+    if (isEditingText())
+        endEditTextGraphic(true);
+    m_services->breakUserOperationToCurrentEditWindows();
+}
+
+namespace {
+// The system cursor's pen while the canvas lies in an annotating camera window in mouse mode.
+ZAMVirtualHIDMouse* systemCursorOverCameraCanvas(const GraphicCanvasView& canvas, GraphicCanvasServices& services)
+{
+    ZAMVirtualHIDMouse* systemCursor = services.virtualMouseOfSystemCursor();
+    const platform::Window* canvasWindow = canvas.window();
+    if (!systemCursor || !canvasWindow || services.penMode() != 0)
+        return nullptr;
+    return services.isAnnotatingCameraWindow(canvasWindow->parentWindow()) ? systemCursor : nullptr;
+}
+} // namespace
+
+void GraphicCanvasView::mouseEntered()
+{
+    if (ZAMVirtualHIDMouse* systemCursor = systemCursorOverCameraCanvas(*this, *m_services))
+        systemCursor->cursorUnhide();
+}
+
+void GraphicCanvasView::mouseExited()
+{
+    if (ZAMVirtualHIDMouse* systemCursor = systemCursorOverCameraCanvas(*this, *m_services))
+        systemCursor->cursorHide();
+}
+
+void GraphicCanvasView::updateTrackingAreas()
+{
+    // Entered and exited (0x01), always active (0x80): Qt reports both over the whole widget.
+    m_trackingAreas.clear();
+    m_trackingAreas.push_back({bounds(), 0x81});
+}
+
+void GraphicCanvasView::mousePressEvent(QMouseEvent* event)
+{
+    if (mouseDown())
+        event->ignore();
+    else
+        event->accept();
+}
+
+void GraphicCanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    mouseUp();
+    event->accept();
+}
+
+void GraphicCanvasView::enterEvent(QEnterEvent*)
+{
+    mouseEntered();
+}
+
+void GraphicCanvasView::leaveEvent(QEvent*)
+{
+    mouseExited();
+}
+
+void GraphicCanvasView::resizeEvent(QResizeEvent*)
+{
+    updateTrackingAreas();
 }
 
 void GraphicCanvasView::postClickedNotification(int type, Point location, ZAMVirtualHIDMouse& pen)
@@ -535,13 +648,26 @@ void GraphicCanvasView::measureCanvasDrawingUsage()
 
 void GraphicCanvasView::setNeedsDisplayInRect(const Rect& rect)
 {
-    if (!rect.isEmpty())
-        m_needsDisplayRects.push_back(rect);
+    // Whatever is redrawn has changed, so the objects may lie elsewhere now.
+    invalidateSpatialIndex();
+    if (rect.isEmpty())
+        return;
+    m_needsDisplayRects.push_back(rect);
+    update(rect.toQRectF().toAlignedRect());
 }
 
 void GraphicCanvasView::setNeedsDisplay()
 {
+    invalidateSpatialIndex();
     m_needsDisplayRects.push_back(bounds());
+    update();
+}
+
+void GraphicCanvasView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    for (const QRect& dirty : event->region())
+        drawRect(painter, Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
 }
 
 std::vector<Rect> GraphicCanvasView::takeNeedsDisplayRects()

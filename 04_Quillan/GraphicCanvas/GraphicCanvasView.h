@@ -10,20 +10,29 @@
 // The canvas is flipped (origin top left, y down) and works in page units; pen locations arrive in
 // screen coordinates and are converted through its window. Changes are redrawn by rectangles: the
 // canvas collects the rectangles that need display, and drawRect paints the objects that meet one.
+// The canvas is a widget: a window hosts it by adding it to its view tree (or by taking
+// canvasWidget() as a child widget); its paint events run drawRect for every dirty rectangle, and
+// the system mouse reaches it through its mouse, enter and leave events. A widget parent that
+// owns the canvas destroys it with itself, so an owner holding the canvas must drop it first.
 // Main thread only.
 
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseObserving.h"
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasServices.h"
+#include "04_Quillan/GraphicCanvas/GraphicSpatialIndex.h"
 #include "04_Quillan/GraphicCanvas/MarqueeSelector.h"
 
 #include "platform/foundation/Document.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PenAwareNode.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,19 +42,33 @@ class GestureOperator;
 class GraphicOperator;
 class QPainter;
 class ZAMGrouping;
+class ZAMTextEditWindow;
 class ZAMVirtualHIDMouse;
 
 namespace platform {
+class Pasteboard;
 class UndoManager;
-}
+struct Error;
+} // namespace platform
 
 inline constexpr const char* GraphicCanvasViewDidEndDrawingNotification = "GraphicCanvasViewDidEndDrawingNotification";
+// The domain of the error of a picture file that cannot be read.
+inline constexpr const char* kGraphicCanvasImageErrorDomain = "NSImage initialize error.";
 
 // Eraser widths by level, in points; the canvas erases with half of the pen size as radius.
 inline constexpr std::array<double, 3> kZAMEraserWidthTable {35.0, 60.0, 106.0};
 
-class GraphicCanvasView : public platform::PenAwareNode, public ZAMVirtualHIDMouseObserving {
+class GraphicCanvasView : public QWidget,
+                          public platform::PenAwareNode,
+                          public ZAMVirtualHIDMouseObserving,
+                          public ZAMActionTarget,
+                          public ZAMUserInterfaceValidating {
 public:
+    // The view's own answers, not the widget's.
+    using platform::PenAwareNode::isHidden;
+    using platform::PenAwareNode::setHidden;
+    using platform::PenAwareNode::window;
+
     // The types of the clicked notification besides the selection results.
     static constexpr int kClickedCreation = 5;
     static constexpr int kClickedErase = 6;
@@ -59,6 +82,9 @@ public:
     GraphicCanvasView(
         const platform::Rect& frame, GraphicCanvasWindowControlling* windowController, GraphicCanvasServices* services);
     ~GraphicCanvasView() override;
+
+    // The widget a window embeds; it paints the canvas (the canvas itself).
+    QWidget* canvasWidget() { return this; }
 
     // ==== State ===================================================================================
     GraphicCanvasWindowControlling* mainWindowController() const { return m_mainWindowController; }
@@ -79,6 +105,11 @@ public:
     bool isOperation() const { return m_isOperation; }
     bool isCreatingText() const { return m_isCreatingText; }
     bool isEditingText() const { return m_editingTextGraphic != nullptr; }
+    const std::shared_ptr<ZAMGraphic>& editingTextGraphic() const { return m_editingTextGraphic; }
+    // The editing view while a text is edited; none otherwise.
+    QWidget* textEditView() const { return m_textEditView; }
+    // While a text is edited: gives its editing view the keyboard and answers YES.
+    bool hasTextEditView();
     bool execDrawHandle() const { return m_execDrawHandle; }
     std::uint64_t operatingVirtualMouse() const { return m_operatingVirtualMouse; }
     bool isFlipped() const override { return true; }
@@ -109,6 +140,23 @@ public:
     bool isMeasuredWithMode(std::int32_t mode) const;
     void penWillLeftDown(const platform::Notification& notification);
     void postClickedNotification(int type, platform::Point location, ZAMVirtualHIDMouse& pen);
+    // Ends text editing (hiding the system cursor when asked) and closes the object menu.
+    void breakUserOperation(bool hideSystemCursor);
+
+    // ==== System mouse ============================================================================
+    // The real cursor in mouse mode (pen mode 0). mouseDown answers YES when the press goes on to
+    // the views behind the canvas.
+    bool mouseDown();
+    void mouseUp();
+    void mouseEntered();
+    void mouseExited();
+    // One area over the bounds, entered and exited, always active (options 0x81).
+    void updateTrackingAreas();
+    struct TrackingArea {
+        platform::Rect rect;
+        unsigned options = 0;
+    };
+    const std::vector<TrackingArea>& trackingAreas() const { return m_trackingAreas; }
 
     // ==== Drawing =================================================================================
     // Paints the dirty rectangle (canvas coordinates) into the painter, which maps the canvas.
@@ -157,17 +205,87 @@ public:
     void setSelectAll(bool select);
     bool isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const;
 
+    // ==== Edit commands ===========================================================================
+    // The objects of addGraphicsFromPasteboardData: copies 20 right and below, or pasted ones
+    // centred on the page.
+    static constexpr int kPasteTypeDuplicate = 0;
+    static constexpr int kPasteTypePaste = 1;
+    ZAMGraphicList selectedGraphics() const;
+    void copy();
+    void paste();
+    void duplicate();
+    bool canPaste() const;
+    std::optional<platform::Bytes> pasteboardDataFromSelectedGraphics() const;
+    std::optional<platform::Image> pasteboardImageFromSelectedGraphics() const;
+    void addGraphicsFromPasteboardData(const platform::Bytes& data, int type);
+    platform::Point pasteDataOffsetFromScreenCenter(const ZAMGraphicList& graphics) const;
+    void addTextGraphicFromPasteboard(const platform::Pasteboard& pasteboard);
+    void addImageWithImage(const platform::Image& image);
+    // NO, with the error, for a file that is not a readable picture; nothing is added then.
+    bool addImageWithURL(const std::filesystem::path& url, platform::Error* error);
+    void grouping();
+    void ungrouping();
+    void front() { restackSelection(StackingCommand::Front); }
+    void back() { restackSelection(StackingCommand::Back); }
+    void forward() { restackSelection(StackingCommand::Forward); }
+    void backward() { restackSelection(StackingCommand::Backward); }
+    // The `delete:` command.
+    void deleteSelection();
+    void infinityDuplicate();
+    void infinityDuplicateExit();
+    // Lines, ellipses, triangles and rectangles other than pictures and texts.
+    static bool hasDiagramStrokeWidth(const ZAMGraphic& graphic);
+    // The tag is the index in the pen width table; others change nothing.
+    void changeDiagramStrokeWidth(int tag);
+    void edit();
+    void selectAll() { setSelectAll(true); }
+    void unselectAll() { setSelectAll(false); }
+
+    // ==== Menu actions and validation =============================================================
+    bool performAction(std::string_view action, int tag) override;
+    bool validateUserInterfaceItem(std::string_view action, int tag) const override;
+
     // ==== Text editing ============================================================================
     // NO when a text is already being edited or editing cannot start here.
     bool startEditTextGraphic(const std::shared_ptr<ZAMGraphic>& text);
     void endEditTextGraphic(bool hideSystemCursor);
+    // Redraws the union of the editing view's frame and the text's bounds.
+    void setNeedsDisplayForEditingViewFrameChange();
+    ZAMTextEditWindow* textEditWindow() const { return m_textEditWindow.get(); }
 
     // ==== Magnifier area ==========================================================================
     void setMagnifierBounds(platform::Point fromPoint, platform::Point toPoint);
     const platform::Rect& magnifierBounds() const { return m_magnifierBounds; }
+    // The magnifier area on the screen, with its origin at the top left of the target screen.
+    platform::Rect getCaptureArea() const;
+    platform::Point getCaptureFrom() const { return m_magnifierFrom; }
+    // The target screen frame; on the camera-annotation canvas, the screen holding its window.
+    platform::Rect getCaptureAreaScreen() const;
+    // A rectangle with a bottom-left origin measured from the top of the target screen.
+    platform::Rect rectOriginLowerleftToUpperleft(const platform::Rect& rect) const;
+
+    // ==== Spatial index ===========================================================================
+    // The positions, from the top down, of the working objects the eraser or the body test may
+    // touch inside the rectangle.
+    std::vector<std::size_t> candidatesInRect(const platform::Rect& rect) const;
+    // Forgets the index; the next query rebuilds it from the working objects.
+    void invalidateSpatialIndex() { m_spatialIndexList = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using PenKey = std::int64_t;
+    enum class StackingCommand { Front, Back, Forward, Backward };
+    void restackSelection(StackingCommand command);
+    void setInfinityDuplicateOfSelection(bool mark);
+    // The document's page size; the canvas's size without a document.
+    platform::Size documentPageSize() const;
 
     // From screen to canvas coordinates and back.
     platform::Point canvasPoint(platform::Point screenLocation) const;
@@ -182,7 +300,9 @@ private:
     static platform::Rect operationBoundsOf(const ZAMGraphicList& graphics);
     void insertIntoWorkingArray(const std::shared_ptr<ZAMGraphic>& graphic);
     void removeGroupingEntriesOf(const ZAMGraphic* graphic);
-    std::shared_ptr<ZAMGraphic> mergeStroke(const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen);
+    // Sets *joinedTopGroup when the stroke joined a group that lay on top of the working objects.
+    std::shared_ptr<ZAMGraphic> mergeStroke(
+        const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen, bool* joinedTopGroup);
     // After an undo or redo: merges forgotten, everything redrawn, the document told.
     void noteUndoOrRedo(platform::DocumentChangeType change);
     void magnifierRelease(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
@@ -193,6 +313,9 @@ private:
     std::map<PenKey, std::shared_ptr<GraphicOperator>> m_operatorForPen;
     std::map<PenKey, platform::Point> m_firstClickPointAndPen;
     std::map<PenKey, platform::Point> m_previousDragPointAndPen;
+    // The pens whose press the canvas took and whose release has not come yet, with their last
+    // canvas point: every one of them closes its operation at its release.
+    std::map<PenKey, platform::Point> m_acceptedPressForPen;
     std::map<PenKey, std::unique_ptr<MarqueeSelector>> m_marqueeSelectionForPen;
     std::unique_ptr<GestureOperator> m_gestureOperator;
     std::int64_t m_operationCount = 0;
@@ -203,6 +326,9 @@ private:
     std::map<PenKey, platform::Point> m_opeMagnifierFromPointForPen;
     std::map<PenKey, std::unique_ptr<MarqueeSelector>> m_opeMarqueeForPen;
     std::shared_ptr<ZAMGraphic> m_editingTextGraphic;
+    QPointer<QWidget> m_textEditView;
+    std::unique_ptr<ZAMTextEditWindow> m_textEditWindow;
+    int m_savePenMode = 0;
     bool m_isCreatingText = false;
     bool m_execDrawHandle = false;
     bool m_isOperation = false;
@@ -217,5 +343,12 @@ private:
 
     GraphicCanvasServices* m_services = nullptr;
     std::vector<platform::Rect> m_needsDisplayRects;
+    std::vector<TrackingArea> m_trackingAreas;
+    mutable GraphicSpatialIndex m_spatialIndex;
+    // The list the index was built from, its size and its ends; any difference rebuilds it.
+    mutable const ZAMGraphicList* m_spatialIndexList = nullptr;
+    mutable std::size_t m_spatialIndexSize = 0;
+    mutable const ZAMGraphic* m_spatialIndexFront = nullptr;
+    mutable const ZAMGraphic* m_spatialIndexBack = nullptr;
     platform::NotificationCenter::Token m_willLeftDownObserver {};
 };

@@ -75,17 +75,44 @@ public:
     {
         return target == buttonTarget ? buttonKind : GraphicCanvasButtonWindow::Other;
     }
-    void closeGraphicMenu() override {}
+    void closeGraphicMenu() override { tell("closeGraphicMenu"); }
+    void showGraphicMenu(Point screenPoint, ZAMVirtualHIDMouse& pen, GraphicCanvasView&,
+        const std::shared_ptr<ZAMGraphic>& owner) override
+    {
+        menuOwner = owner;
+        tell("showGraphicMenu " + mouse_test::hex(pen.identifier()) + " " + mouse_test::describe(screenPoint));
+    }
+    const ZAMGraphic* graphicMenuOwner() const override { return menuOwner.get(); }
+    int penMode() const override { return penModeValue; }
+    bool isCameraAnnotationMode() const override { return cameraAnnotationMode; }
+    void breakUserOperationOfCurrentDocumentWindow(bool) override { tell("breakDocumentWindow"); }
+    void breakUserOperationToCurrentEditWindows() override { tell("breakEditWindows"); }
+    bool isAllPenMagnifier(const ZAMVirtualHIDMouse&) const override { return allPenMagnifier; }
+    void setAllPenMagnifier(ZAMVirtualHIDMouse&, bool magnify) override { allPenMagnifier = magnify; }
+    void setMouseMode(bool mouseMode) override
+    {
+        if (mouseMode)
+            penModeValue = 0;
+    }
+    void setPenMode(int penMode, bool) override { penModeValue = penMode; }
+    void showKeyboardWindowForEditText(QWidget&) override { tell("showKeyboard"); }
+    void closeKeyboardWindow() override { tell("closeKeyboard"); }
 
     std::int32_t mode = 1;
     int rightClick = 3;
     bool toolBarShown = true;
     int magnifierCancels = 0;
+    int penModeValue = 2;
+    bool cameraAnnotationMode = false;
+    bool allPenMagnifier = false;
+    std::shared_ptr<ZAMGraphic> menuOwner;
     ZAMVirtualHIDMouseObserving* buttonTarget = nullptr;
     GraphicCanvasButtonWindow buttonKind = GraphicCanvasButtonWindow::Other;
 
 private:
     void note(const std::string& entry) const { m_journal.note("canvas." + entry); }
+    // What the canvas asks of the windows around it.
+    void tell(const std::string& entry) const { m_journal.note("around." + entry); }
     shell_test::Journal& m_journal;
     mouse_test::TestMice*& m_mice;
 };

@@ -1,0 +1,94 @@
+#include "04_Quillan/GraphicCanvas/GraphicSpatialIndex.h"
+
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Rect;
+
+namespace {
+// An object covering more cells than this is checked by every query instead.
+constexpr std::int64_t kMaxCellsPerObject = 64;
+// Half the widest pen, so a group's reach covers the strokes of its children.
+constexpr double kWidestHalfStroke = ZAMVirtualHIDMouse::kZAMPenWidthTable.back() / 2.0;
+constexpr double kReachSlack = 2.0;
+
+// Whether the rectangles overlap or touch; empty rectangles count by their edges.
+bool meets(const Rect& a, const Rect& b)
+{
+    return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+} // namespace
+
+Rect GraphicSpatialIndex::reachOf(const ZAMGraphic& graphic)
+{
+    const double grow = std::max(graphic.strokeWidth() / 2.0, kWidestHalfStroke) + kReachSlack;
+    return graphic.rotateBounds(std::nullopt).insetBy(-grow, -grow);
+}
+
+GraphicSpatialIndex::CellRange GraphicSpatialIndex::cellsOf(const Rect& rect)
+{
+    return {static_cast<std::int64_t>(std::floor(rect.minX() / kCellSize)),
+        static_cast<std::int64_t>(std::floor(rect.minY() / kCellSize)),
+        static_cast<std::int64_t>(std::floor(rect.maxX() / kCellSize)),
+        static_cast<std::int64_t>(std::floor(rect.maxY() / kCellSize))};
+}
+
+void GraphicSpatialIndex::clear()
+{
+    m_reach.clear();
+    m_cells.clear();
+    m_large.clear();
+}
+
+void GraphicSpatialIndex::build(const ZAMGraphicList& graphics)
+{
+    clear();
+    m_reach.reserve(graphics.size());
+    for (std::size_t index = 0; index < graphics.size(); ++index) {
+        const Rect reach = reachOf(*graphics[index]);
+        m_reach.push_back(reach);
+        const auto position = static_cast<std::uint32_t>(index);
+        if (!std::isfinite(reach.minX()) || !std::isfinite(reach.minY()) || !std::isfinite(reach.maxX()) ||
+            !std::isfinite(reach.maxY())) {
+            m_large.push_back(position);
+            continue;
+        }
+        const CellRange cells = cellsOf(reach);
+        if ((cells.maxX - cells.minX + 1) * (cells.maxY - cells.minY + 1) > kMaxCellsPerObject) {
+            m_large.push_back(position);
+            continue;
+        }
+        for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
+            for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
+                m_cells[cellKey(x, y)].push_back(position);
+    }
+}
+
+std::vector<std::size_t> GraphicSpatialIndex::candidates(const Rect& rect) const
+{
+    std::vector<std::size_t> found;
+    const auto take = [&](std::uint32_t position) {
+        if (meets(m_reach[position], rect))
+            found.push_back(position);
+    };
+    for (const std::uint32_t position : m_large)
+        take(position);
+    const CellRange cells = cellsOf(rect);
+    if ((cells.maxX - cells.minX + 1) * (cells.maxY - cells.minY + 1) > static_cast<std::int64_t>(m_reach.size())) {
+        // A query larger than the list: checking every object is cheaper than every cell.
+        found.clear();
+        for (std::size_t position = 0; position < m_reach.size(); ++position)
+            take(static_cast<std::uint32_t>(position));
+        return found;
+    }
+    for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
+        for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
+            if (const auto cell = m_cells.find(cellKey(x, y)); cell != m_cells.end())
+                for (const std::uint32_t position : cell->second)
+                    take(position);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}

@@ -1,0 +1,151 @@
+// The canvas on pages of many strokes: one stroke of a pen (press, drags, release with its undo
+// step, repaints into an offscreen picture) on 10,000 strokes against an empty page; and an eraser
+// step and a selection press away from the strokes, on 10,000 against 100 strokes. Run with
+// QT_QPA_PLATFORM=offscreen.
+
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+
+#include "platform/ui/WindowSystem.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+class BenchController : public GraphicCanvasWindowControlling {
+public:
+    ZAMPage* currentPage() const override { return page.get(); }
+    ZAMDocument* document() const override { return nullptr; }
+    double drawScale() const override { return 1.0; }
+    std::unique_ptr<ZAMPage> page = std::make_unique<ZAMPage>(nullptr);
+};
+
+class BenchServices : public GraphicCanvasServices {
+public:
+    std::int32_t currentZAMMode() const override { return 1; }
+    void closeGraphicMenu() override {}
+};
+
+std::shared_ptr<ZAMGraphic> freeStroke(std::mt19937& random, Rect area)
+{
+    std::uniform_real_distribution<double> x(area.minX(), area.maxX()), y(area.minY(), area.maxY()), step(-15, 15);
+    auto stroke = ZAMGraphicClassRegistry::makeGraphic("ZAMBezierPath");
+    stroke->setStrokeWidth(2.0);
+    Point at(x(random), y(random));
+    stroke->beginCreating(at);
+    for (int index = 0; index < 8; ++index) {
+        at = Point(at.x + step(random), at.y + step(random));
+        stroke->dragCreating(at);
+    }
+    stroke->endCreating(at);
+    return stroke;
+}
+
+// A canvas of 1920 x 1080 whose page holds `count` strokes in its right part.
+struct Bench {
+    explicit Bench(std::size_t count)
+    {
+        registerBuiltInGraphicClasses();
+        std::mt19937 random(7);
+        ZAMGraphicList strokes;
+        for (std::size_t index = 0; index < count; ++index)
+            strokes.push_back(freeStroke(random, Rect(600, 0, 1300, 1060)));
+        canvas = std::make_unique<GraphicCanvasView>(Rect(0, 0, 1920, 1080), &controller, &services);
+        pen.setPenClass("ZAMBezierPath", false);
+        pen.setPenSize(2.0, false);
+        controller.page->graphics() = strokes;
+        canvas->takeNeedsDisplayRects();
+    }
+    // One stroke of the pen with its repaints.
+    void stroke(Point from)
+    {
+        const Point screen = canvas->convertPointToScreen(from);
+        canvas->penLeftDown(pen, screen, 0);
+        repaint();
+        for (int index = 1; index <= 20; ++index) {
+            canvas->penLeftDrag(pen, Point(screen.x + index * 3, screen.y - index), 0);
+            repaint();
+        }
+        canvas->penLeftUp(pen, Point(screen.x + 60, screen.y - 20), 0);
+        repaint();
+    }
+    void repaint()
+    {
+        QPainter painter(&picture);
+        for (const Rect& rect : canvas->takeNeedsDisplayRects())
+            canvas->drawRect(painter, rect);
+    }
+
+    platform::InMemoryWindowSystem windowSystem;
+    platform::ScopedWindowSystem installed {windowSystem};
+    BenchController controller;
+    BenchServices services;
+    std::unique_ptr<GraphicCanvasView> canvas;
+    ZAMVirtualHIDMouse pen {0x1000};
+    QImage picture {1920, 1080, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_OneStroke(benchmark::State& state)
+{
+    Bench bench(static_cast<std::size_t>(state.range(0)));
+    int row = 0;
+    for (auto _ : state) {
+        bench.stroke(Point(20, 20 + (row++ % 40) * 12));
+        // Keep the page as it was: the stroke's undo step is undone outside the timing.
+        state.PauseTiming();
+        bench.canvas->undo();
+        bench.canvas->takeNeedsDisplayRects();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OneStroke)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_EraserStep(benchmark::State& state)
+{
+    Bench bench(static_cast<std::size_t>(state.range(0)));
+    bench.canvas->beginOperation();
+    double x = 50;
+    for (auto _ : state) {
+        bench.canvas->eraseGraphic(Point(x + 1, 300), Point(x, 300), 17.5);
+        x = x > 400 ? 50 : x + 1;
+    }
+    bench.canvas->endOperation();
+}
+BENCHMARK(BM_EraserStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_SelectionPress(benchmark::State& state)
+{
+    Bench bench(static_cast<std::size_t>(state.range(0)));
+    ZAMVirtualHIDMouse selector(0x2000);
+    bench.canvas->beginOperation();
+    for (auto _ : state) {
+        std::shared_ptr<ZAMGraphic> hit;
+        benchmark::DoNotOptimize(bench.canvas->beginSelectOrEditGraphic(Point(100, 300), selector, 0, &hit));
+        bench.canvas->clearGraphicInfoForPen(selector.identifierValue());
+    }
+    bench.canvas->endOperation();
+}
+BENCHMARK(BM_SelectionPress)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
