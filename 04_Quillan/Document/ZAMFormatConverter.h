@@ -175,6 +175,7 @@ public:
 
 private:
     class ContentReading;
+    class BesideCount;
 
     // What an element that was started in a page stands for, until its end tag.
     enum class OpenElement { Group, Graphic, Ignored };
@@ -192,6 +193,9 @@ private:
 
     // The two passes over "content.xml".
     bool parse(const std::filesystem::path& file);
+    // The counting pass on a helper thread beside the reading pass, the share reported once the count is
+    // known; the same outcome as the passes in turn. None when the passes are to run in turn.
+    std::optional<bool> readWithCountBeside(const std::filesystem::path& file);
     bool hasError() const { return m_error.has_value(); }
     // An error of the domain "ConvertFromZAMFormat" with the code's own description unless one is given.
     void putError(long code, std::string description = {});
@@ -214,6 +218,8 @@ private:
     // infinite duplicate.
     void parseLineStyle(
         const Attributes& attributes, std::string_view elementName, platform::Value::Dictionary& property);
+    // The same settings given straight to a stroke, with the same invalid settings noted.
+    void applyLineStyle(const Attributes& attributes, std::string_view elementName, ZAMGraphic& graphic);
     // The properties shared by rectangles, ellipses and triangles: bounds (none, and the element
     // dropped, without them), stroke width, stroke and fill colours, rotation, infinite duplicate.
     std::optional<platform::Value::Dictionary> parseBoxedShape(
@@ -267,4 +273,9 @@ private:
     std::vector<std::size_t> m_opeGroupingIndex;
     // The elements started in the page being read and not yet ended, innermost last.
     std::vector<OpenElement> m_openElements;
+    // The pages read, handed to the document when the reading ends.
+    std::vector<std::shared_ptr<ZAMPage>> m_readPages;
+    // The count running beside the reading pass, and whether a share was held back waiting for it.
+    BesideCount* m_besideCount = nullptr;
+    bool m_progressHeldBack = false;
 };

@@ -25,9 +25,13 @@
 #include "conversion/framework/OXMXMLCheck.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace ZAMNativeFormat;
@@ -70,26 +74,57 @@ Value namesValue(const std::vector<std::string>& names)
 
 // --- Validators ------------------------------------------------------------------------------------
 
+namespace {
+
+// Each setting read from its attribute text: the value (or its default) and whether the text was valid.
+std::pair<double, bool> strokeWidthSetting(const std::string* text)
+{
+    if (text) {
+        if (auto value = decimalValue(*text))
+            return {std::clamp(*value, kMinStrokeWidth, kMaxStrokeWidth),
+                *value >= kMinStrokeWidth && *value <= kMaxStrokeWidth};
+    }
+    return {kMinStrokeWidth, false};
+}
+
+std::pair<platform::Color, bool> strokeColorSetting(const std::string* text)
+{
+    const auto color = text ? colorValue(*text) : std::nullopt;
+    return {color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)), color.has_value()};
+}
+
+std::pair<double, bool> rotationSetting(const std::string* text)
+{
+    const auto rotation = text ? rotationValue(*text) : std::nullopt;
+    return {rotation.value_or(0.0), rotation.has_value()};
+}
+
+std::pair<bool, bool> infinitySetting(const std::string* text)
+{
+    const auto flag = text ? leadingInteger(*text) : std::nullopt;
+    const bool valid = flag && (*flag == 0 || *flag == 1);
+    return {valid && *flag == 1, valid};
+}
+
+std::optional<std::string> optionalText(const std::string* text)
+{
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+} // namespace
+
 bool ZAMFormatConverter::validateAndSetPropertyStrokeWidth(Text text, Value::Dictionary& property)
 {
-    double width = kMinStrokeWidth;
-    bool valid = false;
-    if (text) {
-        if (auto value = decimalValue(*text)) {
-            width = std::clamp(*value, kMinStrokeWidth, kMaxStrokeWidth);
-            valid = *value >= kMinStrokeWidth && *value <= kMaxStrokeWidth;
-        }
-    }
+    const auto [width, valid] = strokeWidthSetting(text);
     property[ZAMGraphicProperty::strokeWidth] = Value(width);
     return valid;
 }
 
 bool ZAMFormatConverter::validateAndSetPropertyStrokeColor(Text text, Value::Dictionary& property)
 {
-    const auto color = text ? colorValue(*text) : std::nullopt;
-    property[ZAMGraphicProperty::strokeColor] =
-        ZAMGraphicArchiving::archivedColor(color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)));
-    return color.has_value();
+    const auto [color, valid] = strokeColorSetting(text);
+    property[ZAMGraphicProperty::strokeColor] = ZAMGraphicArchiving::archivedColor(color);
+    return valid;
 }
 
 bool ZAMFormatConverter::validateAndSetPropertyFillColor(Text text, Value::Dictionary& property)
@@ -110,16 +145,15 @@ bool ZAMFormatConverter::validateAndSetPropertyFillColor(Text text, Value::Dicti
 
 bool ZAMFormatConverter::validateAndSetPropertyRotate(Text text, Value::Dictionary& property)
 {
-    const auto rotation = text ? rotationValue(*text) : std::nullopt;
-    property[ZAMGraphicProperty::rotate] = Value(rotation.value_or(0.0));
-    return rotation.has_value();
+    const auto [rotation, valid] = rotationSetting(text);
+    property[ZAMGraphicProperty::rotate] = Value(rotation);
+    return valid;
 }
 
 bool ZAMFormatConverter::validateAndSetPropertyInfinity(Text text, Value::Dictionary& property)
 {
-    const auto flag = text ? leadingInteger(*text) : std::nullopt;
-    const bool valid = flag && (*flag == 0 || *flag == 1);
-    property[ZAMGraphicProperty::infinity] = Value(valid && *flag == 1);
+    const auto [flag, valid] = infinitySetting(text);
+    property[ZAMGraphicProperty::infinity] = Value(flag);
     return valid;
 }
 
@@ -218,6 +252,23 @@ void ZAMFormatConverter::parseLineStyle(
         addInvalidSetting(elementName);
 }
 
+void ZAMFormatConverter::applyLineStyle(const Attributes& attributes, std::string_view elementName, ZAMGraphic& graphic)
+{
+    const auto [width, widthValid] = strokeWidthSetting(find(attributes, "stroke-width"));
+    const auto [color, colorValid] = strokeColorSetting(find(attributes, "stroke"));
+    const auto [rotation, rotationValid] = rotationSetting(find(attributes, "transform"));
+    graphic.setRotate(rotation);
+    graphic.setStrokeColor(color);
+    graphic.setStrokeWidth(width);
+    graphic.setStrokeDasharray(optionalText(find(attributes, "stroke-dasharray")));
+    graphic.setStrokeLinecap(optionalText(find(attributes, "stroke-linecap")));
+    graphic.setStrokeLineshapeStart(optionalText(find(attributes, "stroke-lineshape-start")));
+    graphic.setStrokeLineshapeEnd(optionalText(find(attributes, "stroke-lineshape-end")));
+    graphic.setInfinityDuplicate(infinitySetting(find(attributes, "infinity")).first);
+    if (!widthValid || !colorValid || !rotationValid)
+        addInvalidSetting(elementName);
+}
+
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
     const Attributes& attributes, std::string_view elementName)
 {
@@ -252,18 +303,14 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
         addIllegalItem(elementName);
         return nullptr;
     }
-    Value::Dictionary property;
-    parseLineStyle(attributes, elementName, property);
-
-    auto style = std::make_shared<ZAMBezierPath>();
-    style->setProperty(property);
+    // The style goes straight into the stroke: the same values its property map would give.
+    auto stroke = std::make_shared<ZAMBezierPath>();
+    applyLineStyle(attributes, elementName, *stroke);
     const bool repeatsAPoint = std::adjacent_find(points.begin(), points.end()) != points.end();
     if (points.size() >= 2 && !repeatsAPoint) {
-        // Replaying the points as a creation without curve points gives the stroke these points,
-        // their bounds and the same points and bounds as its creation points: what the archived
-        // point lists would give, without archiving every point twice.
-        auto stroke = style->cloneWithNewPoint(points);
-        stroke->setRotate(style->rotateDoubleValue());
+        // The points as a finished creation without curve points: what the archived point lists would
+        // give, without archiving every point twice.
+        stroke->setCreatedPoints(std::move(points));
         return stroke;
     }
     Value::Dictionary pointProperty;
@@ -273,8 +320,8 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
     const std::string bounds = platform::stringFromRect(ZAMBezierPath::calcBounds(points));
     pointProperty[ZAMBezierPathProperty::originalBounds] = ZAMGraphicArchiving::archivedText(bounds);
     pointProperty[ZAMGraphicProperty::bounds] = Value(bounds);
-    style->setProperty(pointProperty);
-    return style;
+    stroke->setProperty(pointProperty);
+    return stroke;
 }
 
 std::optional<Value::Dictionary> ZAMFormatConverter::parseBoxedShape(
@@ -538,6 +585,8 @@ bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::E
     std::error_code existsError;
     if (!fs::exists(file, existsError)) {
         putError(NoContentFileError);
+    } else if (auto read = readWithCountBeside(file)) {
+        result = *read;
     } else {
         m_isPretreatment = true;
         parse(file);
@@ -545,9 +594,98 @@ bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::E
         m_pageCount = 0;
         result = parse(file);
     }
+    // The pages read go to the document, also those read before an error stopped the reading.
+    for (auto& page : m_readPages)
+        m_document->addPage(std::move(page));
+    m_readPages.clear();
     if (m_errorSlot && m_error)
         *m_errorSlot = *m_error;
     return result;
+}
+
+// The counting pass over a text: only element ends, no attributes.
+class ZAMFormatConverter::BesideCount : public OXMXMLListener {
+public:
+    bool hearsAttributes() const override { return false; }
+    void startElement(std::string_view, const Attributes&) override {}
+    void endElement(std::string_view) override { ++m_count; }
+    void comment() override {}
+
+    // Counts the ends of the file's elements; a syntax error marks the count failed, anything else raised is
+    // kept to be raised again.
+    void countFile(const fs::path& file)
+    {
+        try {
+            std::ifstream content(file, std::ios::binary);
+            OXMParseWellFormedXML(content, *this);
+            total.store(m_count, std::memory_order_release);
+        } catch (const std::runtime_error&) {
+            failed = true;
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+
+    // The element ends of the whole text once it was counted without an error, else -1.
+    std::atomic<std::int32_t> total {-1};
+    bool failed = false;
+    std::exception_ptr error;
+
+private:
+    std::int32_t m_count = 0;
+};
+
+std::optional<bool> ZAMFormatConverter::readWithCountBeside(const fs::path& file)
+{
+    // An error given at the call, a file beyond the cap and one that cannot be opened take the two passes in
+    // turn, which stop on them at once.
+    std::error_code sizeError;
+    const auto size = fs::file_size(file, sizeError);
+    if (hasError() || sizeError || size >= kOXMMaximumXMLFileSize || !std::ifstream(file, std::ios::binary))
+        return std::nullopt;
+    BesideCount count;
+    {
+        std::jthread counting;
+        try {
+            counting = std::jthread([&count, &file] { count.countFile(file); });
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+        const std::size_t illegalItems = m_illegalGraphicItem.size();
+        const std::size_t invalidSettings = m_invalidSettingValue.size();
+        m_progressHeldBack = false;
+        m_totalRow = 0;
+        m_pageCount = 0;
+        bool result = false;
+        {
+            // The reading pass looks at the count only while it runs.
+            m_besideCount = &count;
+            struct Release {
+                BesideCount*& slot;
+                ~Release() { slot = nullptr; }
+            } release {m_besideCount};
+            result = parse(file);
+        }
+        counting.join();
+        if (count.error)
+            std::rethrow_exception(count.error);
+        if (!count.failed) {
+            m_totalRow = count.total.load(std::memory_order_acquire);
+            // The share that was held back while the count was not yet known.
+            if (m_progressHeldBack && m_delegate && m_totalRow > 0)
+                m_delegate->updateZAMFormatProgressRate(
+                    static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
+            return result;
+        }
+        // A syntax error stops the counting pass before any reading: what was read is dropped and the reading
+        // starts again with the error, stopping at the root.
+        m_readPages.clear();
+        m_illegalGraphicItem.resize(illegalItems);
+        m_invalidSettingValue.resize(invalidSettings);
+        putError(SyntaxError);
+        m_pageCount = 0;
+    }
+    return parse(file);
 }
 
 // Hands the parser's events to the reader: element ends only while counting, everything in the second
@@ -558,6 +696,8 @@ public:
 
     explicit ContentReading(ZAMFormatConverter& converter) : m_converter(converter) {}
 
+    // The counting pass needs no attributes.
+    bool hearsAttributes() const override { return !m_converter.m_isPretreatment; }
     void startElement(std::string_view name, const OXMXMLListener::Attributes& attributes) override
     {
         if (m_converter.m_isPretreatment)
@@ -687,7 +827,14 @@ void ZAMFormatConverter::didEndElement(std::string_view name)
     default: break;
     }
     ++m_processedRow;
-    if (m_delegate && m_totalRow > 0)
+    if (!m_delegate)
+        return;
+    if (m_besideCount && m_totalRow == 0) {
+        // The count beside this pass is not yet known: the share waits for it.
+        m_totalRow = std::max(m_besideCount->total.load(std::memory_order_acquire), 0);
+        m_progressHeldBack = m_progressHeldBack || m_totalRow == 0;
+    }
+    if (m_totalRow > 0)
         m_delegate->updateZAMFormatProgressRate(static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
 }
 
@@ -734,7 +881,7 @@ void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Att
 
 void ZAMFormatConverter::didEndForElementLevel1(std::string_view)
 {
-    if (m_document->countPages() == 0)
+    if (m_document->countPages() == 0 && m_readPages.empty())
         putError(InvalidFileError);
 }
 
@@ -785,7 +932,7 @@ void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Att
         }
     }
     page->setBackgroundImages(type, images);
-    m_document->addPage(page);
+    m_readPages.push_back(page);
     ++m_pageCount;
     m_status = 2;
     m_pageGraphics = &page->graphics();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -88,10 +89,44 @@ std::string colorTextOrNone(const platform::Color& color)
 
 std::optional<double> decimalValue(std::string_view text)
 {
-    if (!platform::isDecimal(text))
+    // Decimal text: "-" or a digit first, a digit last, digits and points between; like from_chars, the number
+    // ends at a second point. The text is checked and its digits gathered in one pass. With at most 19 digits,
+    // a mantissa up to 2^53 and at most 22 digits after the point, mantissa and power of ten are both exact
+    // doubles, so one division rounds the value exactly as from_chars does.
+    static constexpr std::array<double, 23> kPowersOfTen = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !(isDigit(text.front()) || text.front() == '-') || !isDigit(text.back()))
         return std::nullopt;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    const char* const integerStart = at;
+    for (; at != end && isDigit(*at); ++at)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+    std::size_t digits = static_cast<std::size_t>(at - integerStart);
+    std::size_t decimals = 0;
+    if (at != end) {
+        if (*at != '.')
+            return std::nullopt;
+        const char* const fractionStart = ++at;
+        for (; at != end && isDigit(*at); ++at)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+        decimals = static_cast<std::size_t>(at - fractionStart);
+        digits += decimals;
+        // After a second point: digits and points only, not part of the number.
+        for (; at != end; ++at)
+            if (!isDigit(*at) && *at != '.')
+                return std::nullopt;
+    }
+    if (digits <= 19 && mantissa <= (std::uint64_t {1} << 53) && decimals < kPowersOfTen.size()) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+        return negative ? -value : value;
+    }
     double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (result.ec != std::errc())
         return std::nullopt;
     return value;

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <dlfcn.h>
+#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -65,6 +68,29 @@ int16_t resolutionOf(const platform::Image& picture, int pixelWidth)
         return 72;
     const double dotsPerInch = std::trunc(72.0 * pixelWidth / points);
     return static_cast<int16_t>(std::clamp(dotsPerInch, 1.0, 32767.0));
+}
+
+// A page made ready for the plug-in: its bitmap and resolution; no bitmap when the page gave no picture, or
+// the error that making it raised.
+struct ReadyPage {
+    std::optional<QImage> bitmap;
+    int16_t resolution = 72;
+    std::exception_ptr error;
+};
+
+ReadyPage readyPage(const ZAMPDFWriter::PictureSource& source, std::size_t index)
+{
+    ReadyPage ready;
+    try {
+        if (const std::optional<platform::Image> picture = source(index)) {
+            ready.bitmap = pageBitmap(*picture);
+            if (ready.bitmap)
+                ready.resolution = resolutionOf(*picture, ready.bitmap->width());
+        }
+    } catch (...) {
+        ready.error = std::current_exception();
+    }
+    return ready;
 }
 
 // Red, green and blue of each pixel, rows from the top. Premultiplied pixels give their colour
@@ -212,16 +238,16 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
 {
     // One pixel buffer serves every page: pages of one size reuse its memory.
     std::vector<std::uint8_t> pixels;
+    ReadyPage next = count > 0 ? readyPage(source, 0) : ReadyPage {};
     for (std::size_t k = 1; k <= count; ++k) {
-        const std::optional<platform::Image> page = source(k - 1);
-        if (!page)
+        ReadyPage page = std::move(next);
+        if (page.error)
+            std::rethrow_exception(page.error);
+        if (!page.bitmap)
             return kNoBitmapStatus;
-        const platform::Image& picture = *page;
-        const std::optional<QImage> bitmap = pageBitmap(picture);
-        if (!bitmap)
-            return kNoBitmapStatus;
-        const int width = bitmap->width();
-        const int height = bitmap->height();
+        const QImage& bitmap = *page.bitmap;
+        const int width = bitmap.width();
+        const int height = bitmap.height();
         const std::uint64_t byteCount = std::uint64_t(width) * std::uint64_t(height) * 3u;
         if (byteCount > std::numeric_limits<std::uint32_t>::max())
             return kNoMemoryStatus;
@@ -232,7 +258,7 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         data.lHeight = height;
         data.fWidth = static_cast<float>(width);
         data.fHeight = static_cast<float>(height);
-        data.sResolution = resolutionOf(picture, width);
+        data.sResolution = page.resolution;
         data.ulDataSize = static_cast<std::uint32_t>(byteCount);
 
         try {
@@ -242,8 +268,21 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         } catch (const std::bad_alloc&) {
             return kNoMemoryStatus;
         }
-        copyRGB(*bitmap, pixels.data());
+        copyRGB(bitmap, pixels.data());
         data.pData = pixels.data();
+        page.bitmap.reset();
+
+        // The next page is drawn on a helper thread while the plug-in writes this one: the source is called
+        // for one page at a time, in order, once this page's picture is let go. The helper is joined before
+        // the next page or any return.
+        std::jthread ahead;
+        if (k < count) {
+            try {
+                ahead = std::jthread([&next, &source, k] { next = readyPage(source, k); });
+            } catch (const std::system_error&) {
+                next = readyPage(source, k);
+            }
+        }
 
         _t_PDFCreateDataComponent component {};
         component.ulCount = 1;

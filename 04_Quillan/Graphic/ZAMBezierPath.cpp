@@ -48,6 +48,19 @@ std::shared_ptr<ZAMBezierPath> ZAMBezierPath::cloneWithNewPoint(const PointList&
     return clone;
 }
 
+void ZAMBezierPath::setCreatedPoints(PointList points)
+{
+    m_bounds = calcBounds(points);
+    // The creation ends by adding its last point again.
+    setLastDragCreatingBoundsAfterPoint(points.back(), points.back());
+    m_originalBounds = m_bounds;
+    m_originalPoints = points;
+    m_tmpContolPt = points.front();
+    m_points = std::move(points);
+    m_creating = false;
+    removeCachePath();
+}
+
 Rect ZAMBezierPath::calcNewBoundsBounds(Point point, const Rect& bounds)
 {
     Rect grown = bounds;

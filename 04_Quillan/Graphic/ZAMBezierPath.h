@@ -30,6 +30,9 @@ public:
     // given points, replayed as a creation without curve points; with at most one point the
     // copy keeps all of this stroke's points.
     std::shared_ptr<ZAMBezierPath> cloneWithNewPoint(const PointList& points) const;
+    // Takes the points (at least two, none equal to the one before it) as a finished creation replayed
+    // without curve points: the same points, bounds, original points and bounds and last drag bounds.
+    void setCreatedPoints(PointList points);
     void updateBounds(platform::Point point);
     // The point lies in the box of a and b grown by radius, edges included.
     static bool pointOnLinePt1Pt2Radius(platform::Point point, platform::Point a, platform::Point b, double radius);

@@ -90,6 +90,17 @@ void readRawAttributes(std::string_view tag, CheckState& state)
     }
 }
 
+// Whether a start tag holds a tab or line break, which the parser would turn into a blank in a value.
+bool holdsTabOrLineBreak(std::string_view tag)
+{
+    for (const char c : {'\t', '\n', '\r'}) {
+        if (tag.find(c) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The text of the event at hand, when the parser still holds it.
 std::string_view currentEventText(XML_Parser parser)
 {
@@ -126,8 +137,13 @@ void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char**
         return;
     }
     hear(state, [&](OXMXMLListener& listener) {
+        if (!listener.hearsAttributes()) {
+            state.attributes.clear();
+            listener.startElement(name, state.attributes);
+            return;
+        }
         const std::string_view tag = currentEventText(state.parser);
-        if (state.hasDoctype || tag.find_first_of("\t\n\r") != std::string_view::npos) {
+        if (state.hasDoctype || holdsTabOrLineBreak(tag)) {
             readRawAttributes(tag, state);
         } else {
             state.attributes.clear();

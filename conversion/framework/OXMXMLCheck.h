@@ -41,6 +41,8 @@ public:
     virtual void startElement(std::string_view name, const Attributes& attributes) = 0;
     virtual void endElement(std::string_view name) = 0;
     virtual void comment() = 0;
+    // False when the listener has no use for attributes at the time: its element starts then come with none.
+    virtual bool hearsAttributes() const { return true; }
 };
 
 // OXMCheckWellFormedXML that hands the text's elements and comments to the listener as it goes: one pass

@@ -54,16 +54,23 @@ void appendEncoded(std::string& out, std::string_view value)
         out.append(value.size() - 1, ' ');
         return;
     }
-    for (const char c : value) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c; break;
+    // The runs between markup characters go over whole.
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        const char* entity = nullptr;
+        switch (value[index]) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&apos;"; break;
+        default: continue;
         }
+        out.append(value.substr(runStart, index - runStart));
+        out += entity;
+        runStart = index + 1;
     }
+    out.append(value.substr(runStart));
 }
 
 void appendAttribute(std::string& out, std::string_view name, std::string_view value)

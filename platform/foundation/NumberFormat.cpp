@@ -72,12 +72,13 @@ bool checkWithFormat(std::string_view text, std::string_view characters)
 
 bool isDecimal(std::string_view text)
 {
-    if (text.empty() || std::string_view("0123456789-").find(text.front()) == std::string_view::npos ||
-        kDigits.find(text.back()) == std::string_view::npos)
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !(isDigit(text.front()) || text.front() == '-') || !isDigit(text.back()))
         return false;
-    if (text.size() < 3)
-        return true;
-    return text.substr(1, text.size() - 2).find_first_not_of("0123456789.") == std::string_view::npos;
+    for (std::size_t index = 1; index + 1 < text.size(); ++index)
+        if (!isDigit(text[index]) && text[index] != '.')
+            return false;
+    return true;
 }
 
 bool isInteger(std::string_view text)

@@ -1,7 +1,9 @@
 #include "platform/foundation/Numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace platform {
@@ -28,6 +30,41 @@ std::string toChars(double value, std::chars_format format, std::optional<int> p
     if (result.ec != std::errc())
         return std::string();
     return std::string(buffer, result.ptr);
+}
+
+// Fixed notation without the general conversion, for values whose scaled value (value * 10^precision, below
+// 2^43) lies clearly apart from a rounding tie: the product is then off the exact one by at most 2^-11, so
+// rounding it to the nearest integer gives the digits that to_chars gives. None for the other values.
+std::optional<std::string> scaledFixed(double value, int precision)
+{
+    static constexpr std::array<std::uint64_t, 10> kScales = {
+        1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    if (precision < 0 || precision >= static_cast<int>(kScales.size()) || !std::isfinite(value))
+        return std::nullopt;
+    const std::uint64_t scale = kScales[static_cast<std::size_t>(precision)];
+    const double scaled = std::abs(value) * static_cast<double>(scale);
+    if (!(scaled < 0x1p43))
+        return std::nullopt;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::abs(fraction - 0.5) < 0x1p-8)
+        return std::nullopt;
+    const std::uint64_t digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[40];
+    char* at = buffer;
+    if (std::signbit(value))
+        *at++ = '-';
+    at = std::to_chars(at, buffer + sizeof buffer, digits / scale).ptr;
+    if (precision > 0) {
+        *at++ = '.';
+        std::uint64_t decimals = digits % scale;
+        for (int index = precision; index > 0; --index) {
+            at[index - 1] = static_cast<char>('0' + decimals % 10);
+            decimals /= 10;
+        }
+        at += precision;
+    }
+    return std::string(buffer, at);
 }
 
 // Parses the number starting at `at` (after white space and an optional "+"); `end` receives the
@@ -70,6 +107,8 @@ std::string formatFixed(double value, int precision)
         precision = 100;
     if (std::isnan(value))
         return std::signbit(value) ? "-nan" : "nan";
+    if (auto text = scaledFixed(value, precision))
+        return std::move(*text);
     return toChars(value, std::chars_format::fixed, precision);
 }
 

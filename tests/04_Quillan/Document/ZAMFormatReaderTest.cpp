@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace document_test;
@@ -235,6 +236,43 @@ TEST_F(ZAMFormatReaderTest, ASyntaxErrorAfterTheRootKeepsTheRootChecks)
     const Outcome outcome = read("<zam version=\"3\" width=\"10\" height=\"10\"><zam:page></zam>");
     EXPECT_EQ(outcome.error.code, 3003);
     EXPECT_EQ(outcome.document->countPages(), 0u);
+}
+
+// The count of element ends runs beside the reading: a syntax error it meets after many pages were read still
+// leaves no page, no list and the root's own checks; a whole file reports a rising share that ends at 1.
+TEST_F(ZAMFormatReaderTest, TheCountOfElementEndsDecidesBeforeAnythingReadStays)
+{
+    std::string pages;
+    for (int i = 0; i < 300; ++i)
+        pages += page(kStroke + kStroke + R"~(<zam:line x1="1"/>)~");
+    const std::string whole = content(pages);
+
+    const Outcome broken = read(whole.substr(0, whole.size() - 4));
+    EXPECT_FALSE(broken.result);
+    EXPECT_EQ(broken.error.code, 3007);
+    EXPECT_EQ(broken.document->countPages(), 0u);
+    EXPECT_TRUE(broken.illegal.empty());
+    EXPECT_TRUE(broken.invalid.empty());
+    EXPECT_EQ(read(content(pages, "version=\"2.0\" " + kRootAttributes).substr(0, whole.size() - 4)).error.code, 3003);
+
+    struct Shares : ZAMFormatConverterDelegate {
+        void updateZAMFormatProgressRate(double rate) override { rates.push_back(rate); }
+        std::vector<double> rates;
+    } shares;
+    auto document = std::make_shared<ZAMDocument>();
+    ZAMFormatConverter converter(std::nullopt, folder(), &shares);
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    writeText(folder() / "content.xml", whole);
+    platform::Error error;
+    EXPECT_TRUE(converter.convertFromZAMFormat(*document, &error));
+    EXPECT_EQ(error.code, 3010);
+    EXPECT_EQ(document->countPages(), 300u);
+    EXPECT_EQ(converter.illegalGraphicItems().size(), 300u);
+    ASSERT_FALSE(shares.rates.empty());
+    EXPECT_TRUE(std::is_sorted(shares.rates.begin(), shares.rates.end()));
+    EXPECT_GT(shares.rates.front(), 0.0);
+    EXPECT_EQ(shares.rates.back(), 1.0);
 }
 
 TEST_F(ZAMFormatReaderTest, AnErrorAlreadyInTheSlotStopsTheReading)

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace ZAMNativeFormat;
 
@@ -39,6 +44,38 @@ TEST(ZAMNativeFormatValues, DecimalTextIsReadByItsLeadingNumber)
         EXPECT_EQ(decimalValue(text), value) << '"' << text << '"';
     EXPECT_EQ(decimalValueInRange("-32767", -32767, 32767), -32767.0);
     EXPECT_EQ(decimalValueInRange("-32768", -32767, 32767), std::nullopt);
+}
+
+// Decimal text reads as the correctly rounded value of its digits: long mantissas, many decimals, leading
+// zeros and numbers at the edge of exact doubles read as the general conversion reads them.
+TEST(ZAMNativeFormatValues, DecimalTextReadsAsTheExactConversion)
+{
+    const auto exact = [](const std::string& text) {
+        double value = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        return value;
+    };
+    std::vector<std::string> texts = {"9007199254740992", "9007199254740993", "-9007199254740993.5",
+        "0.1234567890123456789", "0.00000000000000000000001", "0.0000000000000000000001", "1234567890123456789012",
+        "000000000000000000001.5", "-0", "0.30000000000000004", "2.2250738585072014", "1.7976931348623157"};
+    std::mt19937_64 random(20);
+    for (int index = 0; index < 20000; ++index) {
+        std::string text = index % 3 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 24);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int at = 0; at < digits; ++at) {
+            if (at == point && at > 0)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+        const auto value = decimalValue(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        ASSERT_EQ(*value, exact(text)) << text;
+        ASSERT_EQ(std::signbit(*value), std::signbit(exact(text))) << text;
+    }
 }
 
 TEST(ZAMNativeFormatValues, RotationIsAnyDecimalBetweenTheBrackets)

@@ -225,6 +225,9 @@ TEST_F(ZipPackTest, LargeAndEmptyFilesUnpackIdenticallyWithOtherTools)
     writeFile(data / "content.xml", content);
     writeFile(data / "empty.txt", "");
     writeFile(data / "images" / "x.png", m_picture);
+    // Megabytes that do not shrink, deflated in several pieces like the text.
+    const std::string noise = noiseBytes(std::size_t {3} << 20, 9);
+    writeFile(data / "images" / "noise.png", noise);
     const fs::path archive = path("large.zam");
     ASSERT_EQ(Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1), 0);
 
@@ -232,10 +235,11 @@ TEST_F(ZipPackTest, LargeAndEmptyFilesUnpackIdenticallyWithOtherTools)
     ASSERT_TRUE(listing.readable);
     EXPECT_TRUE(listing.intact);
     const std::map<std::string, std::string> expected {{"data", "<folder>"}, {"data/content.xml", content},
-        {"data/empty.txt", ""}, {"data/images", "<folder>"}, {"data/images/x.png", m_picture}};
+        {"data/empty.txt", ""}, {"data/images", "<folder>"}, {"data/images/x.png", m_picture},
+        {"data/images/noise.png", noise}};
     const fs::path theirs = path("theirs");
     ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())), 0);
     EXPECT_EQ(treeOf(theirs), expected);
     // Deflated: the text shrinks to a small part of its size.
-    EXPECT_LT(fs::file_size(archive), content.size() / 4);
+    EXPECT_LT(fs::file_size(archive), content.size() / 4 + noise.size() + 4096);
 }

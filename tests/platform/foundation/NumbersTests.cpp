@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -91,4 +94,32 @@ TEST(Numbers, CommaDecimalLocaleChangesNothing)
 
     std::locale::global(previousGlobal);
     std::setlocale(LC_ALL, previous.c_str());
+}
+
+// Fixed notation rounds the exact binary value, ties to even, as to_chars does: near-ties (k / 128 at six
+// decimals), ties of every precision, values just around them, negative zero and rounding to zero, and
+// random values of every magnitude the native format writes and beyond.
+TEST(Numbers, FixedNotationMatchesTheExactConversion)
+{
+    const auto exact = [](double value, int precision) {
+        char buffer[512];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+        return std::string(buffer, result.ptr);
+    };
+    std::vector<double> values = {0.0, -0.0, 1e-7, -1e-7, 0.4999999, 0.5, 1.5, 2.5, -2.5, 0.0078125, -0.0078125,
+        32767.0000005, 8796093022.2080002, 1e13, 123456789.123456789, std::nextafter(0.5, 1.0),
+        std::nextafter(0.5, 0.0)};
+    for (int k = -300; k <= 300; ++k) {
+        values.push_back(k / 128.0);
+        values.push_back(k / 1024.0 + 1000.0);
+        values.push_back(std::nextafter(k / 128.0, 1e9));
+        values.push_back(std::nextafter(k / 128.0, -1e9));
+    }
+    std::mt19937_64 random(20);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int index = 0; index < 20000; ++index)
+        values.push_back(unit(random) * std::pow(10.0, index % 16 - 6));
+    for (const double value : values)
+        for (int precision = 0; precision <= 10; ++precision)
+            ASSERT_EQ(formatFixed(value, precision), exact(value, precision)) << value << " at " << precision;
 }
