@@ -31,11 +31,13 @@ QuillanQtHost::~QuillanQtHost()
     m_application.setDelegate(nullptr);
 }
 
-int QuillanQtHost::run()
+int QuillanQtHost::run(std::function<void()> didLaunch)
 {
-    platform::TimerScheduler::main().performOnNextTurn([this] {
+    platform::TimerScheduler::main().performOnNextTurn([this, didLaunch = std::move(didLaunch)] {
         m_application.finishLaunching();
         qInfo("Quillan launched");
+        if (didLaunch)
+            didLaunch();
     });
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QuillanQtHost {
@@ -30,8 +31,9 @@ public:
     QuillanApplication& application() { return m_application; }
     QuillanAppDelegate& delegate() { return m_delegate; }
 
-    // Launches on the first turn and runs the event loop until the termination road ends it.
-    int run();
+    // Launches on the first turn, then runs `didLaunch` (when given), and runs the event loop until
+    // the termination road ends it.
+    int run(std::function<void()> didLaunch = {});
 
 private:
     platform::QtScreenProvider m_screens;

@@ -3,10 +3,15 @@
 #include "04_Quillan/App/QuillanUsageReports.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
@@ -29,6 +34,39 @@ public:
     }
 };
 
+// Until the main tool bar exists, the program starts as the tool bar's first showing will: the
+// whiteboard document in full-screen whiteboard mode with multi-pen input (the mouse draws).
+void showWhiteboard(QuillanApplication& application)
+{
+    ZAMDocumentController* documents = application.documentController();
+    if (!documents || application.toolbarWindowController() || !application.virtualHIDMouseController())
+        return;
+    application.setCurrentZAMMode(1);
+    application.setMultiPenMode(false);
+    const std::shared_ptr<ZAMDocument> whiteboard = documents->openWhiteboardDocument();
+    documents->changeCurrentDocument(whiteboard.get());
+    if (auto* controller =
+            dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get())) {
+        controller->setTitleString(whiteboard->displayName());
+        controller->switchWhiteboardMode(nullptr);
+    }
+}
+
+// The edit windows go before the window system that holds them: the shared controller leaves its
+// documents, then the shared windows it used.
+void releaseEditWindows(QuillanApplication& application)
+{
+    ZAMDocument::setSharedDocumentWindowControllerMaker(nullptr);
+    if (const auto controller = ZAMDocument::sharedDocumentWindowController()) {
+        if (ZAMDocumentController* documents = application.documentController())
+            for (const auto& document : documents->documents())
+                document->removeWindowController(controller);
+        ZAMDocument::setSharedDocumentWindowController(nullptr);
+    }
+    ZAMWBOperationAreaWindowController::releaseSharedWindowController();
+    ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+}
+
 } // namespace
 
 // Process entry: registers the start-up defaults, then runs the application object with its
@@ -48,7 +86,13 @@ int main(int argc, char* argv[])
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
-    QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
-    usage->attach(&host.application());
-    return host.run();
+    ZAMEditWindowController::installSharedControllerMaker();
+    int result = 0;
+    {
+        QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
+        usage->attach(&host.application());
+        result = host.run([&host] { showWhiteboard(host.application()); });
+        releaseEditWindows(host.application());
+    }
+    return result;
 }

@@ -44,6 +44,12 @@ std::shared_ptr<ZAMEditWindowControlling>& sharedController()
     return controller;
 }
 
+ZAMDocument::WindowControllerMaker& sharedControllerMaker()
+{
+    static ZAMDocument::WindowControllerMaker maker;
+    return maker;
+}
+
 ZAMCameraWindowControlling*& sharedCameraWindow()
 {
     static ZAMCameraWindowControlling* controller = nullptr;
@@ -121,7 +127,15 @@ std::optional<std::string> ZAMDocument::saveFileTypeFromExtension(std::string_vi
 
 std::shared_ptr<ZAMEditWindowControlling> ZAMDocument::sharedDocumentWindowController()
 {
-    return sharedController();
+    auto& controller = sharedController();
+    if (!controller && sharedControllerMaker())
+        controller = sharedControllerMaker()();
+    return controller;
+}
+
+void ZAMDocument::setSharedDocumentWindowControllerMaker(WindowControllerMaker maker)
+{
+    sharedControllerMaker() = std::move(maker);
 }
 
 void ZAMDocument::setSharedDocumentWindowController(std::shared_ptr<ZAMEditWindowControlling> controller)

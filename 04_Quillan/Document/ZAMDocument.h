@@ -102,6 +102,10 @@ public:
         return sharedDocumentWindowController();
     }
     static void setSharedDocumentWindowController(std::shared_ptr<ZAMEditWindowControlling> controller);
+    // What makes the shared controller on first use (the window subsystem installs it); none:
+    // no controller is made.
+    using WindowControllerMaker = std::function<std::shared_ptr<ZAMEditWindowControlling>()>;
+    static void setSharedDocumentWindowControllerMaker(WindowControllerMaker maker);
     // Makes the shared controller, and the camera window's annotation controller while the
     // camera window is shown, break off the running user operation.
     static void breakUserOperationToCurrentEditWindows();

@@ -301,8 +301,8 @@ void ZAMWindow::penLeftUp(ZAMVirtualHIDMouse& pen, Point, std::uint64_t)
 
 // --- Subclasses --------------------------------------------------------------------------------------
 
-ZAMEditWindow::ZAMEditWindow(const Rect& contentRect, std::uint64_t styleMask, int level)
-    : ZAMWindow(contentRect, styleMask, level, {kClassName}, true)
+ZAMEditWindow::ZAMEditWindow(const Rect& contentRect, std::uint64_t styleMask, int level, bool clear)
+    : ZAMWindow(contentRect, styleMask, level, {kClassName}, true, clear)
 {
 }
 
@@ -333,7 +333,7 @@ ZAMBorderlessWindow::ZAMBorderlessWindow(
 {
 }
 
-ZAMCanvasWindow::ZAMCanvasWindow(const Rect& contentRect, std::uint64_t styleMask, int level)
-    : ZAMBorderlessWindow(contentRect, styleMask, level, {kClassName}, false)
+ZAMCanvasWindow::ZAMCanvasWindow(const Rect& contentRect, std::uint64_t styleMask, int level, bool clear)
+    : ZAMBorderlessWindow(contentRect, styleMask, level, {kClassName}, clear)
 {
 }

@@ -197,7 +197,8 @@ private:
 class ZAMEditWindow : public ZAMWindow {
 public:
     static constexpr const char* kClassName = "ZAMEditWindow";
-    ZAMEditWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0);
+    // A clear edit window shows what lies below wherever its views draw nothing (annotation).
+    ZAMEditWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0, bool clear = false);
     bool isKeyWindow() const override;
 };
 
@@ -218,5 +219,6 @@ protected:
 class ZAMCanvasWindow : public ZAMBorderlessWindow {
 public:
     static constexpr const char* kClassName = "ZAMCanvasWindow";
-    ZAMCanvasWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0);
+    // A clear canvas window shows what lies below wherever nothing is drawn (annotation).
+    ZAMCanvasWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0, bool clear = false);
 };

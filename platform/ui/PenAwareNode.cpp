@@ -33,7 +33,7 @@ Rect PenAwareNode::frame() const
     const Rect topDown(geometry.x(), geometry.y(), geometry.width(), geometry.height());
     if (!m_superview || m_superview->isFlipped())
         return topDown;
-    return flipRectInHeight(topDown, m_superview->bounds().height());
+    return flipRectInHeight(topDown, m_superview->frame().height());
 }
 
 void PenAwareNode::setFrame(const Rect& frame)
@@ -46,7 +46,7 @@ void PenAwareNode::setFrame(const Rect& frame)
     if (!m_backedByWidget || !m_widget)
         return;
     const Rect topDown =
-        !m_superview || m_superview->isFlipped() ? frame : flipRectInHeight(frame, m_superview->bounds().height());
+        !m_superview || m_superview->isFlipped() ? frame : flipRectInHeight(frame, m_superview->frame().height());
     m_widget->setGeometry(static_cast<int>(std::lround(topDown.minX())), static_cast<int>(std::lround(topDown.minY())),
         static_cast<int>(std::lround(topDown.width())), static_cast<int>(std::lround(topDown.height())));
 }
@@ -121,21 +121,46 @@ Window* PenAwareNode::window() const
     return root->m_window;
 }
 
+Size PenAwareNode::boundsSize() const
+{
+    if (m_boundsSize.width > 0 && m_boundsSize.height > 0)
+        return m_boundsSize;
+    return frame().size;
+}
+
+namespace {
+
+// Frame points per bounds unit along one axis; 1 for an empty side.
+double scaleOf(double frameLength, double boundsLength)
+{
+    return frameLength > 0 && boundsLength > 0 ? frameLength / boundsLength : 1.0;
+}
+
+} // namespace
+
 Point PenAwareNode::pointToSuperview(Point point) const
 {
     const Rect rect = frame();
-    const double localY = isFlipped() ? rect.height() - point.y : point.y;
-    // localY is measured upwards from the node's bottom edge.
+    const Size own = boundsSize();
+    const double sx = scaleOf(rect.width(), own.width);
+    const double sy = scaleOf(rect.height(), own.height);
+    // localY is measured upwards from the node's bottom edge, in the superview's units.
+    const double localY = (isFlipped() ? own.height - point.y : point.y) * sy;
+    const double localX = point.x * sx;
     if (m_superview && m_superview->isFlipped())
-        return Point(rect.minX() + point.x, rect.maxY() - localY);
-    return Point(rect.minX() + point.x, rect.minY() + localY);
+        return Point(rect.minX() + localX, rect.maxY() - localY);
+    return Point(rect.minX() + localX, rect.minY() + localY);
 }
 
 Point PenAwareNode::pointFromSuperview(Point point) const
 {
     const Rect rect = frame();
-    const double localY = m_superview && m_superview->isFlipped() ? rect.maxY() - point.y : point.y - rect.minY();
-    return Point(point.x - rect.minX(), isFlipped() ? rect.height() - localY : localY);
+    const Size own = boundsSize();
+    const double sx = scaleOf(rect.width(), own.width);
+    const double sy = scaleOf(rect.height(), own.height);
+    const double localY =
+        (m_superview && m_superview->isFlipped() ? rect.maxY() - point.y : point.y - rect.minY()) / sy;
+    return Point((point.x - rect.minX()) / sx, isFlipped() ? own.height - localY : localY);
 }
 
 Point PenAwareNode::convertPointToBase(Point point) const

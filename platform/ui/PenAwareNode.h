@@ -39,8 +39,13 @@ public:
     // In the superview's coordinates; a frame view's frame is the window's size at (0, 0).
     Rect frame() const;
     void setFrame(const Rect& frame);
-    // The node's own rectangle: its size at (0, 0).
-    Rect bounds() const { return Rect(Point(), frame().size); }
+    // The node's own rectangle: its bounds size at (0, 0).
+    Rect bounds() const { return Rect(Point(), boundsSize()); }
+    // The size of the node's own coordinates: its frame size unless set. Another size scales what
+    // the node holds to its frame (a canvas that works in page units inside a smaller window).
+    Size boundsSize() const;
+    // An empty size makes the bounds follow the frame again.
+    void setBoundsSize(Size size) { m_boundsSize = size; }
     virtual bool isFlipped() const { return m_flipped; }
     void setFlipped(bool flipped) { m_flipped = flipped; }
 
@@ -90,6 +95,7 @@ private:
     QPointer<QWidget> m_widget;
     bool m_backedByWidget = false;
     Rect m_frame;
+    Size m_boundsSize;
     bool m_flipped = false;
     bool m_hidden = false;
     PenAwareNode* m_superview = nullptr;

@@ -73,6 +73,24 @@ TEST_F(NodeTreeTest, HitTestFindsTheFrontMostVisibleNode)
     EXPECT_EQ(window->frameView().hitTest(Point(60, 140)), &window->frameView());
 }
 
+TEST_F(NodeTreeTest, ABoundsSizeScalesWhatTheNodeHolds)
+{
+    // The panel (200 x 100 in the window) works in units of a 400 x 400 area: its flipped list
+    // of 100 x 80 of those units shows as 50 x 20 points.
+    panel.setBoundsSize(platform::Size(400, 400));
+    EXPECT_EQ(panel.bounds(), Rect(0, 0, 400, 400));
+    EXPECT_EQ(panel.frame(), Rect(50, 40, 200, 100));
+    // The list's top-left corner (its (0, 0)) lies at panel (10, 90) units: window (55, 62.5).
+    EXPECT_EQ(list.convertPointToBase(Point(0, 0)), Point(55, 62.5));
+    EXPECT_EQ(list.convertPointFromBase(Point(55, 62.5)), Point(0, 0));
+    EXPECT_EQ(row.convertRectToScreen(row.bounds()), Rect(1055, 557.5, 50, 5));
+    EXPECT_EQ(window->frameView().hitTest(Point(60, 61)), &row);
+    EXPECT_EQ(window->frameView().hitTest(Point(60, 70)), &panel);
+    // An empty size makes the bounds follow the frame again.
+    panel.setBoundsSize(platform::Size());
+    EXPECT_EQ(list.convertPointToBase(Point(0, 20)), Point(60, 110));
+}
+
 TEST_F(NodeTreeTest, NodesLeaveTheTreeWhenDestroyed)
 {
     {

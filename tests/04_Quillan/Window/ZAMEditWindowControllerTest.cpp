@@ -1,0 +1,204 @@
+// The edit window controller: page fitting, the window layout of each mode, stacking, the first
+// whiteboard window and display changes, page changes during an operation, and the canvas seen
+// through its window.
+
+#include "EditWindowTestSupport.h"
+
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/Window/ZAMCanvasHostWidget.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace editwindow_test {
+namespace {
+
+TEST_F(EditWindowTest, APageIsFittedInProportionAndCentredAlongTheFreeAxis)
+{
+    ZAMEditWindowController& edit = open();
+    struct Case {
+        Size page;
+        Rect expected;
+        double scale;
+    };
+    const Case cases[] = {
+        {Size(1920, 1080), Rect(0, 34.75, 1000, 562.5), 1000.0 / 1920.0},
+        {Size(600, 1200), Rect(350, 16, 300, 600), 0.5},
+        {Size(1000, 600), Rect(0, 16, 1000, 600), 1.0},
+    };
+    for (const Case& c : cases) {
+        whiteboard->setPageSizePageType(0, c.page);
+        const Rect fitted = edit.calcFrameByScreenScale(Rect(0, 16, 1000, 600));
+        EXPECT_EQ(fitted, c.expected) << c.page.width << "x" << c.page.height;
+        EXPECT_DOUBLE_EQ(edit.drawScale(), c.scale) << c.page.width << "x" << c.page.height;
+    }
+}
+
+TEST_F(EditWindowTest, EachModeHasItsLevelsStripBackgroundAndTitleBarWindow)
+{
+    ZAMEditWindowController& edit = open();
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        void (ZAMEditWindowController::*switchMode)(ZAMActionSender*);
+        int level;
+        bool resizable;
+        bool statusShown;
+        bool transparent;
+        bool titlebarShown;
+        bool areaShown;
+    };
+    const Case cases[] = {
+        {"whiteboard window", 2, &ZAMEditWindowController::switchWhiteboardWindowMode, 0, true, true, false, false,
+            true},
+        {"annotation", 0, &ZAMEditWindowController::switchAnnotationMode, 26, false, false, true, false, false},
+        {"full-screen whiteboard", 1, &ZAMEditWindowController::switchWhiteboardMode, 26, false, false, false, true,
+            true},
+    };
+    for (const Case& c : cases) {
+        services->mode = c.mode;
+        (edit.*c.switchMode)(nullptr);
+        EXPECT_EQ(edit.editWindow().window().level(), c.level) << c.name;
+        EXPECT_EQ(edit.isResizable(), c.resizable) << c.name;
+        EXPECT_EQ(!edit.statusView().isHidden(), c.statusShown) << c.name;
+        EXPECT_EQ(edit.isBackgroundTransparent(), c.transparent) << c.name;
+        EXPECT_EQ(edit.backgroundView().isTransparent(), c.transparent) << c.name;
+        EXPECT_EQ(strip().window().isVisible(), c.titlebarShown) << c.name;
+        EXPECT_EQ(area().window().isVisible(), c.areaShown) << c.name;
+        EXPECT_EQ(edit.isFullscreen(), c.mode != 2) << c.name;
+    }
+    // Full screen: the page area is the target frame.
+    EXPECT_EQ(edit.contentsView().frame().size, Size(1920, 1080));
+    EXPECT_EQ(edit.canvasWindow().frame(), Rect(0, 0, 1920, 1080));
+}
+
+TEST_F(EditWindowTest, ReStackingPutsTheWindowsAboveTheEditWindowInTheirOrder)
+{
+    ZAMEditWindowController& edit = open();
+    services->toolbar = makeWindow({"ZAMToolBarWindow"}, Rect(0, 0, 300, 60));
+    edit.showPageList(nullptr);
+    services->mode = 2;
+    edit.switchWhiteboardWindowMode(nullptr);
+    edit.resetWindowLayer();
+
+    platform::Window& editWindow = edit.editWindow().window();
+    const auto name = [&editWindow](const platform::Window& window) {
+        return &window == &editWindow ? std::string("EditWindow")
+            : window.title().empty()  ? window.className()
+                                      : window.title();
+    };
+    std::vector<std::string> above;
+    for (const auto& child : editWindow.childWindows())
+        above.push_back(name(*child));
+    const std::vector<std::string> expected {
+        "CanvasWindow", "WBOperationAreaWindow", "ZAMPageListWindow", "ZAMToolBarWindow"};
+    EXPECT_EQ(above, expected);
+    EXPECT_EQ(editWindow.level(), 0);
+    EXPECT_TRUE(editWindow.isKeyWindow());
+
+    // Front to back on the screen: the edit window below its children, which stack in the order
+    // they were added within their levels (the operation area's 26 above the others' 0).
+    std::vector<std::string> stack;
+    for (const auto& window : windowSystem.orderedWindows())
+        if (window->parentWindow() == &editWindow || window.get() == &editWindow)
+            stack.push_back(name(*window));
+    const std::vector<std::string> frontToBack {
+        "WBOperationAreaWindow", "ZAMToolBarWindow", "ZAMPageListWindow", "CanvasWindow", "EditWindow"};
+    EXPECT_EQ(stack, frontToBack);
+}
+
+TEST_F(EditWindowTest, ThePageStaysWhileADrawingOperationRunsAndTheRefusalIsLogged)
+{
+    ZAMEditWindowController& edit = open();
+    pages(2, 0);
+    ZAMPage* first = edit.currentPage();
+
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            warnings.push_back(message.toStdString());
+        });
+    edit.graphicCanvasView()->beginOperation();
+    whiteboard->setPageAtIndex(1);
+    edit.setZAMPage(whiteboard->pageAtIndex(1));
+    edit.graphicCanvasView()->endOperation();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(edit.currentPage(), first);
+    EXPECT_EQ(whiteboard->currentPageIndex(), 0u);
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), "can't change page error."), warnings.end());
+    whiteboard->setPageAtIndex(1);
+    EXPECT_EQ(edit.currentPage(), whiteboard->pageAtIndex(1).get());
+}
+
+TEST_F(EditWindowTest, TheFirstWhiteboardWindowIsCentredOnTheFirstScreenWithTheToolBarInItsCorner)
+{
+    ZAMEditWindowController& edit = open();
+    services->toolbar = makeWindow({"ZAMToolBarWindow"}, Rect(10, 10, 300, 60));
+    services->mode = 2;
+    edit.switchWhiteboardWindowMode(nullptr);
+
+    const Rect frame = edit.editWindow().frame();
+    EXPECT_EQ(frame.size, Size(800, 500));
+    EXPECT_EQ(frame.minX(), std::floor((1920 - 800) / 2.0));
+    EXPECT_EQ(frame.minY(), std::floor(290 * 5 / 4.0));
+    EXPECT_EQ(services->toolbar->frame().origin, Point(frame.maxX() - 300, frame.minY() + 16));
+    EXPECT_EQ(edit.minSize(), Size(800, ZAMWindow::kTitleStripHeight + 516));
+    // The strip along the bottom, the page above it.
+    EXPECT_FALSE(edit.statusView().isHidden());
+    EXPECT_EQ(edit.contentsView().frame().minY(), 16);
+
+    // Back and forth: the window returns to the frame it had.
+    edit.editWindow().setFrame(Rect(100, 200, 900, 600));
+    services->mode = 1;
+    edit.switchWhiteboardMode(nullptr);
+    services->mode = 2;
+    edit.switchWhiteboardWindowMode(nullptr);
+    EXPECT_EQ(edit.editWindow().frame(), Rect(100, 200, 900, 600));
+
+    // A display change in annotation mode places the window afresh, from the stored rectangle.
+    services->mode = 0;
+    edit.switchAnnotationMode(nullptr);
+    edit.screenDidChange();
+    services->storedRect = Rect(300, 150, 1000, 700);
+    services->mode = 2;
+    edit.switchWhiteboardWindowMode(nullptr);
+    EXPECT_EQ(edit.editWindow().frame(), Rect(300, 150, 1000, 700));
+}
+
+TEST_F(EditWindowTest, AStrokeOfAPenAppearsOnThePageThroughTheScaledCanvas)
+{
+    ZAMEditWindowController& edit = open();
+    // A page twice the screen: the canvas works in page units, the window shows half of them.
+    whiteboard->setPageSizePageType(0, Size(3840, 2160));
+    edit.noteDocumentDidChange();
+    ASSERT_DOUBLE_EQ(edit.drawScale(), 0.5);
+    ZAMVirtualHIDMouse& drawing = pen(0x1000);
+    drawing.setPenClass("ZAMBezierPath", false);
+    drawing.setPenSize(10.0, false);
+    for (const auto& window : windowSystem.windows())
+        if (window->className() == "ZAMToolBarWindow")
+            window->orderOut();
+
+    press(drawing, Point(400, 800));
+    drag(drawing, Point(500, 800));
+    drag(drawing, Point(600, 800));
+    release(drawing, Point(600, 800));
+
+    ASSERT_EQ(edit.currentPage()->graphics().size(), 1u);
+    const Rect bounds = edit.currentPage()->graphics().front()->bounds();
+    // Screen (400, 800) is page (800, 560) at scale 0.5 with y down.
+    EXPECT_NEAR(bounds.minX(), 800, 4);
+    EXPECT_NEAR(bounds.maxX(), 1200, 4);
+    EXPECT_NEAR(bounds.midY(), 560, 4);
+
+    const QImage picture = edit.canvasHost().picture();
+    EXPECT_EQ(picture.pixelColor(100, 100), QColor(Qt::white));
+    EXPECT_LT(picture.pixelColor(500, 1080 - 800).lightness(), 100);
+}
+
+} // namespace
+} // namespace editwindow_test

@@ -1,0 +1,191 @@
+// The whiteboard on a real X server (the private Xvfb of the test fixture): the full-screen
+// whiteboard as the screen shows it, the stacking of its windows, and the whiteboard window.
+
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
+
+#include "platform/graphics/Color.h"
+#include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/QtWindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/PressCounter.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+using testkit::processEventsUntil;
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_editwindow_x11_tests");
+
+// Services without a shell: mode as set, no tool bar, page list, loupe or chooser.
+class QuietServices : public ZAMEditWindowServices {
+public:
+    std::int32_t currentZAMMode() const override { return mode; }
+    bool isPresentation() const override { return false; }
+    std::unique_ptr<ZAMBackgroundChoosing> makeBackgroundChooser(ZAMEditWindowController&) override { return nullptr; }
+    platform::Rect whiteboardWindowRect() const override { return {}; }
+    void saveWhiteboardWindowRect(const platform::Rect&) override {}
+    std::int32_t mode = 1;
+};
+
+class ZAMEditWindowX11Test : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        ScratchHome::SetUp();
+        ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11";
+        m_store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
+        m_preferences = std::make_unique<ZAMPreferenceManager>(*m_store);
+        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*m_preferences));
+        target = screens.screens().front().frame;
+        ZAMScreenManager::sharedManager().setFrame(target);
+        services = std::make_shared<QuietServices>();
+        controller = std::make_shared<ZAMEditWindowController>(false, services);
+        document = std::make_shared<ZAMDocument>();
+        document->setDocType(ZAMDocumentTypeWhiteboard);
+        document->addWindowController(controller);
+        document->insertPageAtIndex(0);
+        document->setPageAtIndex(0);
+    }
+    void TearDown() override
+    {
+        if (document && controller)
+            document->removeWindowController(controller);
+        controller.reset();
+        document.reset();
+        ZAMWBOperationAreaWindowController::releaseSharedWindowController();
+        ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+        ZAMScreenManager::setSharedManager(nullptr);
+        ScratchHome::TearDown();
+    }
+
+    static bool exposed(const platform::Window& window)
+    {
+        return window.widget() && window.widget()->windowHandle() && window.widget()->windowHandle()->isExposed();
+    }
+    long stackPosition(const platform::Window& window) const
+    {
+        const auto stack = platform::x11::rootStackingOrder();
+        return std::find(stack.begin(), stack.end(), platform::QtWindowSystem::nativeWindowId(window)) - stack.begin();
+    }
+    // The screen as X shows it, once the picture shows what `drawn` looks for (the last picture
+    // after 5 s).
+    QImage screenshotWhen(const std::function<bool(const QImage&)>& drawn)
+    {
+        QImage shot;
+        processEventsUntil([&] {
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            return !shot.isNull() && drawn(shot);
+        });
+        return shot;
+    }
+    // A point of screen coordinates in the picture (top-left, y down).
+    QColor at(const QImage& shot, Point screenPoint) const
+    {
+        return shot.pixelColor(static_cast<int>(screenPoint.x), static_cast<int>(target.maxY() - screenPoint.y - 1));
+    }
+
+    platform::QtScreenProvider screens;
+    platform::ScopedScreenProvider screensInstalled {screens};
+    platform::NotificationCenter center;
+    platform::QtWindowSystem system {screens, center};
+    platform::ScopedWindowSystem installed {system};
+    Rect target;
+    std::shared_ptr<QuietServices> services;
+    std::shared_ptr<ZAMEditWindowController> controller;
+    std::shared_ptr<ZAMDocument> document;
+
+private:
+    std::unique_ptr<ZAMUserDefaults> m_store;
+    std::unique_ptr<ZAMPreferenceManager> m_preferences;
+};
+
+} // namespace
+
+TEST_F(ZAMEditWindowX11Test, TheFullScreenWhiteboardShowsAWhitePageTheTitleStripAndThePageControls)
+{
+    auto& strip = ZAMDocumentTitleBarWindowController::sharedWindowController();
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return exposed(controller->editWindow().window()) && exposed(controller->canvasWindow().window()) &&
+            exposed(strip.window()) && exposed(area.window());
+    }));
+    EXPECT_EQ(controller->canvasWindow().frame(), target);
+    const QColor stripColour = platform::Color::toolBarBackgroundColor().toQColor();
+    const auto nearly = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
+            std::abs(a.blue() - b.blue()) < 8;
+    };
+    const QImage shot = screenshotWhen([&](const QImage& picture) {
+        return at(picture, Point(target.midX(), target.midY())) == QColor(Qt::white) &&
+            nearly(at(picture, Point(200, target.maxY() - 13)), stripColour);
+    });
+    ASSERT_FALSE(shot.isNull());
+    // The white page in the middle and along the bottom corners.
+    EXPECT_EQ(at(shot, Point(target.midX(), target.midY())), QColor(Qt::white));
+    EXPECT_EQ(at(shot, Point(5, 5)), QColor(Qt::white));
+    // The title strip over the top 26 points, not at the bottom.
+    EXPECT_TRUE(nearly(at(shot, Point(200, target.maxY() - 13)), stripColour));
+    EXPECT_FALSE(nearly(at(shot, Point(200, 13)), stripColour));
+    EXPECT_EQ(at(shot, Point(200, target.maxY() - 30)), QColor(Qt::white));
+    // The page label "1 / 1" and the page controls, dark on the page above its bottom edge.
+    const Rect label = area.pageNumberView().convertRectToScreen(area.pageNumberView().bounds());
+    int dark = 0;
+    for (double x = label.minX(); x < label.maxX(); x += 1)
+        for (double y = label.minY(); y < label.maxY(); y += 1)
+            dark += at(shot, Point(x, y)).lightness() < 80 ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the label's glyphs";
+    const Rect next = area.pageNextButton().convertRectToScreen(area.pageNextButton().bounds());
+    EXPECT_NE(at(shot, Point(next.midX() + 6, next.midY())), QColor(Qt::white));
+
+    // X stacks the set as the controller does: the edit window, the canvas above it, the title
+    // strip and the operation area above the canvas.
+    EXPECT_LT(stackPosition(controller->editWindow().window()), stackPosition(controller->canvasWindow().window()));
+    EXPECT_LT(stackPosition(controller->canvasWindow().window()), stackPosition(strip.window()));
+    EXPECT_LT(stackPosition(controller->canvasWindow().window()), stackPosition(area.window()));
+    std::vector<std::uint32_t> expected;
+    for (const auto& window : system.orderedWindows())
+        expected.insert(expected.begin(), platform::QtWindowSystem::nativeWindowId(*window));
+    std::vector<std::uint32_t> onX;
+    for (const std::uint32_t id : platform::x11::rootStackingOrder())
+        if (std::find(expected.begin(), expected.end(), id) != expected.end())
+            onX.push_back(id);
+    EXPECT_EQ(onX, expected);
+}
+
+TEST_F(ZAMEditWindowX11Test, TheWhiteboardWindowShowsItsPageAboveItsStatusStrip)
+{
+    services->mode = 2;
+    controller->switchWhiteboardWindowMode(nullptr);
+    const Rect frame = controller->editWindow().frame();
+    ASSERT_EQ(frame.size, platform::Size(800, 500));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return exposed(controller->editWindow().window()) && exposed(controller->canvasWindow().window()); }));
+    EXPECT_FALSE(ZAMDocumentTitleBarWindowController::sharedWindowController().window().isVisible());
+    const QColor stripColour = platform::Color::toolBarBackgroundColor().toQColor();
+    const Rect canvas = controller->canvasWindow().frame();
+    const QImage shot = screenshotWhen(
+        [&](const QImage& picture) { return at(picture, Point(canvas.midX(), canvas.midY())) == QColor(Qt::white); });
+    // The status strip along the bottom 16 points, the page above it, grey beside the page.
+    const QColor status = at(shot, Point(frame.minX() + 5, frame.minY() + 6));
+    EXPECT_LT(std::abs(status.red() - stripColour.red()), 8);
+    EXPECT_GE(canvas.minY(), frame.minY() + 16);
+    EXPECT_EQ(at(shot, Point(canvas.midX(), canvas.midY())), QColor(Qt::white));
+    EXPECT_LT(stackPosition(controller->editWindow().window()), stackPosition(controller->canvasWindow().window()));
+}
