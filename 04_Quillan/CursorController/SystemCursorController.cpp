@@ -137,12 +137,13 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
 
 namespace {
 
-// Whether an event at the X server time came before the press of that time; X times are milliseconds that wrap,
-// and 0 means unknown.
+// Whether a button-less move at the X server time was made before the press of that time. X times are milliseconds
+// that wrap, and 0 means unknown. A move in the press's own millisecond came before it: after a press the pointer
+// drags until the release.
 bool precedes(std::int32_t time, std::int32_t pressTime)
 {
     return time != 0 && pressTime != 0 &&
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(pressTime)) < 0;
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(pressTime)) <= 0;
 }
 
 } // namespace

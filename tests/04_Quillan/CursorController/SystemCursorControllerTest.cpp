@@ -180,6 +180,27 @@ TEST_F(SystemCursorControllerTest, MovesTheTapSawBeforeAPressAreDroppedWhenTheyA
     EXPECT_THAT(observer.taken(), ElementsAre("leftDrag 25,25", "leftUp 30,30", "move 40,40"));
 }
 
+TEST_F(SystemCursorControllerTest, AMoveArrivingAfterThePressGoesWhenItsServerTimeIsNotLaterThanThePress)
+{
+    // The press is handled first; the move's X server time alone tells whether it was made before the press. One in
+    // the press's own millisecond was: after a press the pointer drags.
+    const struct {
+        std::int32_t time;
+        bool kept;
+    } cases[] = {{299, false}, {300, false}, {301, true}, {0, true}};
+    for (const auto& c : cases) {
+        press(platform::EventType::LeftMouseDown, Point(20, 20), 300);
+        ASSERT_TRUE(taps.feed(platform::MouseTapEvent {5, Point(30, 30), 0, 0, c.time}));
+        settle();
+        scheduler.advanceBy(std::chrono::seconds(1));
+        settle();
+        std::vector<std::string> expected {"leftDown 20,20"};
+        if (c.kept)
+            expected.push_back("move 30,30");
+        EXPECT_EQ(observer.taken(), expected) << "move at " << c.time;
+    }
+}
+
 TEST_F(SystemCursorControllerTest, TheTapThreadLivesWhileObserversAreRegistered)
 {
     ASSERT_TRUE(taps.isLive());
