@@ -3,6 +3,7 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -65,8 +66,13 @@ ZAMGraphicMenuWindowController::commandItems()
 
 ZAMGraphicMenuWindowController& ZAMGraphicMenuWindowController::sharedController()
 {
-    static ZAMGraphicMenuWindowController controller;
-    return controller;
+    static std::unique_ptr<ZAMGraphicMenuWindowController> controller;
+    if (!controller) {
+        controller = std::make_unique<ZAMGraphicMenuWindowController>();
+        // Its widgets go with the application object, not after it.
+        qAddPostRoutine([] { controller.reset(); });
+    }
+    return *controller;
 }
 
 ZAMGraphicMenuWindowController::ZAMGraphicMenuWindowController()
