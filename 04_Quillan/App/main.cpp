@@ -2,7 +2,6 @@
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
-#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
@@ -92,12 +91,7 @@ int main(int argc, char* argv[])
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
         usage->attach(&host.application());
-        result = host.run([&host] {
-            // The object menu installs itself as the drawing objects' menu on being made, so it
-            // exists before any object can be selected.
-            ZAMGraphicMenuWindowController::sharedController();
-            showWhiteboard(host.application());
-        });
+        result = host.run([&host] { showWhiteboard(host.application()); });
         releaseEditWindows(host.application());
     }
     return result;

@@ -3,7 +3,6 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -66,13 +65,8 @@ ZAMGraphicMenuWindowController::commandItems()
 
 ZAMGraphicMenuWindowController& ZAMGraphicMenuWindowController::sharedController()
 {
-    static std::unique_ptr<ZAMGraphicMenuWindowController> controller;
-    if (!controller) {
-        controller = std::make_unique<ZAMGraphicMenuWindowController>();
-        // Its widgets go with the application object, not after it.
-        qAddPostRoutine([] { controller.reset(); });
-    }
-    return *controller;
+    static ZAMGraphicMenuWindowController controller;
+    return controller;
 }
 
 ZAMGraphicMenuWindowController::ZAMGraphicMenuWindowController()
