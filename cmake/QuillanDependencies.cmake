@@ -1,5 +1,5 @@
 # Outside libraries, all from Debian's packages.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Svg WebEngineWidgets)
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread chrono log log_setup date_time atomic regex)
 find_package(ZLIB REQUIRED)
 find_package(EXPAT REQUIRED)
