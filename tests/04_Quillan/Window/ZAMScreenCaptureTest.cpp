@@ -155,6 +155,9 @@ TEST_F(ScreenCaptureTest, PageDrawingsFillTheCanvasSizeWithThePage)
     ZAMPage& page = *edit.currentPage();
     page.setBackgroundColor(platform::Color::fromQColor(QColor(255, 0, 0)));
     whiteboard->updateBackground();
+    QImage blue(400, 400, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    page.insertImage(platform::Image(blue));
     const Size canvas = edit.canvasViewSize();
 
     // White, background: the page stretched over the whole picture.
@@ -164,12 +167,16 @@ TEST_F(ScreenCaptureTest, PageDrawingsFillTheCanvasSizeWithThePage)
     const QImage& pixels = board->bitmap();
     EXPECT_EQ(QColor(pixels.pixel(1, 1)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(pixels.pixel(pixels.width() - 2, pixels.height() - 2)), QColor(255, 0, 0));
+    // The objects over the background: the picture placed in the page's middle.
+    EXPECT_EQ(QColor(pixels.pixel(pixels.width() / 2, pixels.height() / 2)), QColor(0, 0, 255));
     ASSERT_TRUE(ScreenCapture(&edit, ZAMCaptureWhiteBoardForPrint));
 
     // The camera annotation: objects only, on clear.
     const std::optional<platform::Image> annotation = ScreenCapture(&edit, ZAMCaptureCameraAnnotation);
     ASSERT_TRUE(annotation);
     EXPECT_EQ(qAlpha(annotation->bitmap().pixel(1, 1)), 0);
+    const QImage& objects = annotation->bitmap();
+    EXPECT_EQ(QColor(objects.pixel(objects.width() / 2, objects.height() / 2)), QColor(0, 0, 255));
     // Page drawings never read the screen.
     EXPECT_TRUE(backend.grabs.empty());
     EXPECT_FALSE(ScreenCapture(nullptr, ZAMCaptureWhiteBoard));
