@@ -130,8 +130,6 @@ macro(_quillan_test_pch target)
     # Every program on Qt Widgets shares one set: the heavy headers of Qt and Boost any of them precompiles.
     # One large header loaded per source costs far less than a header of a few hundred megabytes per program.
     set(_headers ${QUILLAN_PCH_Qt6Gui} ${QUILLAN_PCH_Qt6Widgets} ${QUILLAN_PCH_Boost})
-    # The shared header needs Qt Gui and Widgets also in programs that use only Qt Core.
-    target_link_libraries(${target} PRIVATE Qt6::Gui Qt6::Widgets)
   else()
     list(SORT _headers)
   endif()
