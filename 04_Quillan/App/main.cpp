@@ -9,6 +9,7 @@
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
+#include "04_Quillan/Window/ZAMCaptureServices.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMNotificationWindowController.h"
@@ -79,14 +80,20 @@ int main(int argc, char* argv[])
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
+    services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();
     ZAMEditWindowController::installSharedControllerMaker();
     ZAMWebWindow::setWebViewMaker(makeWebEngineView);
     int result = 0;
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
         usage->attach(&host.application());
+        // The captures fill in the shell's print services.
+        ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
+        ZAMCapturePrintServices printServices(shellPrintServices);
+        ZAMPrintServices::setShared(&printServices);
         result = host.run();
         releaseEditWindows(host.application());
+        ZAMPrintServices::setShared(shellPrintServices);
     }
     return result;
 }
