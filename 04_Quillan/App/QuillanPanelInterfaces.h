@@ -45,6 +45,17 @@ public:
     virtual void deleteButton(ZAMActionSender* /*sender*/) {}
     // The tool box panel stops offering the magnifier.
     virtual void cancelToolBoxMagnifier() {}
+    // The mode switches themselves: annotation; the whiteboard of the whiteboard-mode setting (0 full
+    // screen, 1 window); the full-screen whiteboard from the whiteboard window's zoom.
+    virtual void switchAnnotationMode(ZAMActionSender* /*sender*/) {}
+    virtual void switchWhiteboardMode(ZAMActionSender* /*sender*/) {}
+    virtual void whiteboardFullscreen(ZAMActionSender* /*sender*/) {}
+    // The whiteboard window was resized: the bar takes the width class of its new size.
+    virtual void whiteboardWindowDidResize() {}
+    // A changed document is asking whether to save before it closes.
+    virtual void setExit(bool /*exiting*/) {}
+    // The multi-user notice waits until the camera window closes.
+    virtual bool suppressMultiUserDisableAlert() const { return false; }
 };
 
 // The owner of the per-pen quick tool bars.

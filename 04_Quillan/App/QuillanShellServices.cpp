@@ -118,6 +118,12 @@ void QuillanControllerServices::mouseModeButton()
         toolBar->mouseModeButton(&m_application);
 }
 
+void QuillanControllerServices::switchWhiteboardMode()
+{
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+        toolBar->switchWhiteboardMode(nullptr);
+}
+
 std::unique_ptr<ZAMShield> QuillanControllerServices::showShieldWindowWithLevel(int level)
 {
     const auto& shields = m_application.services().shields;
@@ -215,6 +221,24 @@ void QuillanDocumentRoadServices::requestGALogSendProcessAsync(const std::vector
 {
     if (const auto& usage = m_application.services().usage)
         usage->requestGALogSendProcessAsync(eventTypes);
+}
+
+void QuillanDocumentRoadServices::setExit(bool exiting)
+{
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+        toolBar->setExit(exiting);
+}
+
+void QuillanDocumentRoadServices::switchWhiteboardMode()
+{
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+        toolBar->switchWhiteboardMode(nullptr);
+}
+
+void QuillanDocumentRoadServices::switchAnnotationMode()
+{
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+        toolBar->switchAnnotationMode(nullptr);
 }
 
 void QuillanDocumentRoadServices::showShieldWindow()

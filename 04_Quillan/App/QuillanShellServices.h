@@ -37,6 +37,8 @@ public:
     platform::Rect screenFrame() const override;
     int displayArrangement() const override;
     void mouseModeButton() override;
+    // The tool bar switches to the whiteboard of the whiteboard-mode setting.
+    void switchWhiteboardMode() override;
     void measureAndSendUsageEvent(int eventType, const std::string& action) override;
     std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int level) override;
     std::unique_ptr<ZAMShield> showShieldWindowForPanel() override;
@@ -77,6 +79,10 @@ public:
     void closeKeyboardWindow() override;
     void measureSingleEventAction(const std::string& action, int eventType) override;
     void requestGALogSendProcessAsync(const std::vector<int>& eventTypes) override;
+    // The tool bar's exit flag and its mode switches.
+    void setExit(bool exiting) override;
+    void switchWhiteboardMode() override;
+    void switchAnnotationMode() override;
     // The shield pair behind the save panel.
     void showShieldWindow() override;
     void releaseShieldWindow() override;

@@ -5,12 +5,14 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMCaptureServices.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMNotificationWindowController.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebEngineView.h"
@@ -34,25 +36,12 @@ public:
         environment.penController = std::make_unique<KyrnoPenController>(std::move(pens));
         return std::make_unique<ZAMVirtualHIDMouseController>(std::move(environment));
     }
-};
-
-// Until the main tool bar exists, the program starts as the tool bar's first showing will: the
-// whiteboard document in full-screen whiteboard mode with multi-pen input (the mouse draws).
-void showWhiteboard(QuillanApplication& application)
-{
-    ZAMDocumentController* documents = application.documentController();
-    if (!documents || application.toolbarWindowController() || !application.virtualHIDMouseController())
-        return;
-    application.setCurrentZAMMode(1);
-    application.setMultiPenMode(false);
-    const std::shared_ptr<ZAMDocument> whiteboard = documents->openWhiteboardDocument();
-    documents->changeCurrentDocument(whiteboard.get());
-    if (auto* controller =
-            dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get())) {
-        controller->setTitleString(whiteboard->displayName());
-        controller->switchWhiteboardMode(nullptr);
+    // The main tool bar; its first showing at launch opens the full-screen whiteboard.
+    std::unique_ptr<ZAMToolBarWindowControlling> makeToolBarWindowController() override
+    {
+        return std::make_unique<ZAMToolBarWindowController>();
     }
-}
+};
 
 // The edit windows go before the window system that holds them: the shared controller leaves its
 // documents, then the shared windows it used.
@@ -66,6 +55,7 @@ void releaseEditWindows(QuillanApplication& application)
         ZAMDocument::setSharedDocumentWindowController(nullptr);
     }
     ZAMWBOperationAreaWindowController::releaseSharedWindowController();
+    ZAMNotificationWindowController::releaseSharedController();
     ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
 }
 
@@ -101,7 +91,7 @@ int main(int argc, char* argv[])
         ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
         ZAMCapturePrintServices printServices(shellPrintServices);
         ZAMPrintServices::setShared(&printServices);
-        result = host.run([&host] { showWhiteboard(host.application()); });
+        result = host.run();
         releaseEditWindows(host.application());
         ZAMPrintServices::setShared(shellPrintServices);
     }

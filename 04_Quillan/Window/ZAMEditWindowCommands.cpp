@@ -163,10 +163,13 @@ void ZAMEditWindowController::whiteboardWindowButton(ZAMActionSender* sender)
     m_services->activateZAM();
 }
 
-void ZAMEditWindowController::performZoomButton(ZAMActionSender*)
+void ZAMEditWindowController::performZoomButton(ZAMActionSender* sender)
 {
     m_services->closeQuickToolBars();
-    performWindowZoom(nullptr);
+    // The zoom leaves the whiteboard window for the full-screen whiteboard; without the tool bar
+    // the window fills the screen instead.
+    if (!m_services->toolBarWhiteboardFullscreen(sender))
+        performWindowZoom(nullptr);
 }
 
 void ZAMEditWindowController::pageUpButton(ZAMActionSender* sender)

@@ -883,6 +883,7 @@ void ZAMEditWindowController::windowDidResize()
     if (!m_fullscreen) {
         saveWhiteboardWindowRect();
         m_services->closeQuickToolBars();
+        m_services->toolBarWhiteboardWindowDidResize();
         if (const auto toolbar = m_services->toolBarWindow())
             moveInsideWindowIfNeeds(*toolbar);
         resetWindowLayer();

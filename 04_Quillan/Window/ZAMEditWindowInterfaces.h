@@ -80,7 +80,11 @@ public:
     // edit window controller acts itself (these answer NO then).
     virtual bool toolBarPageUpOrDown(bool up, ZAMActionSender* sender);
     virtual bool toolBarSwitchWhiteboardWindowMode(ZAMActionSender* sender);
-    virtual bool toolBarSuppressMultiUserDisableAlert() const { return true; }
+    // The zoom of the whiteboard window: the tool bar opens the full-screen whiteboard (NO without it).
+    virtual bool toolBarWhiteboardFullscreen(ZAMActionSender* sender);
+    // The whiteboard window was resized: the tool bar takes the width class of the new size.
+    virtual void toolBarWhiteboardWindowDidResize();
+    virtual bool toolBarSuppressMultiUserDisableAlert() const;
     virtual void updateCaptureButton() {}
 
     // --- Settings ------------------------------------------------------------------------------

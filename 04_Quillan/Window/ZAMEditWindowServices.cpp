@@ -125,8 +125,29 @@ bool ZAMEditWindowServices::toolBarSwitchWhiteboardWindowMode(ZAMActionSender* s
     ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
     if (!toolbar)
         return false;
-    toolbar->whiteboardModeButton(sender);
+    toolbar->switchWhiteboardMode(sender);
     return true;
+}
+
+bool ZAMEditWindowServices::toolBarWhiteboardFullscreen(ZAMActionSender* sender)
+{
+    ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
+    if (!toolbar)
+        return false;
+    toolbar->whiteboardFullscreen(sender);
+    return true;
+}
+
+void ZAMEditWindowServices::toolBarWhiteboardWindowDidResize()
+{
+    if (ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController())
+        toolbar->whiteboardWindowDidResize();
+}
+
+bool ZAMEditWindowServices::toolBarSuppressMultiUserDisableAlert() const
+{
+    ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
+    return !toolbar || toolbar->suppressMultiUserDisableAlert();
 }
 
 platform::Rect ZAMEditWindowServices::whiteboardWindowRect() const

@@ -37,6 +37,16 @@ ZAMNotificationWindowController& ZAMNotificationWindowController::sharedControll
     return *controller;
 }
 
+ZAMNotificationWindowController* ZAMNotificationWindowController::existingSharedController()
+{
+    return sharedControllerStorage().get();
+}
+
+void ZAMNotificationWindowController::releaseSharedController()
+{
+    sharedControllerStorage().reset();
+}
+
 platform::Image ZAMNotificationWindowController::notificationBackground(platform::Size size)
 {
     QImage image(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);

@@ -27,6 +27,11 @@ public:
 
     // The one controller, made on first use.
     static ZAMNotificationWindowController& sharedController();
+    // The shared controller when it was made; none otherwise.
+    static ZAMNotificationWindowController* existingSharedController();
+    // Lets the shared controller go, before the window system that holds its window (the
+    // application's end, tests).
+    static void releaseSharedController();
 
     ZAMNotificationWindowController();
     ~ZAMNotificationWindowController();

@@ -87,6 +87,8 @@ public:
         note("toolbar.switchWhiteboardWindowMode");
         return false;
     }
+    bool toolBarWhiteboardFullscreen(ZAMActionSender*) override { return false; }
+    void toolBarWhiteboardWindowDidResize() override {}
     platform::Rect whiteboardWindowRect() const override { return storedRect; }
     void saveWhiteboardWindowRect(const platform::Rect& rect) override { savedRect = rect; }
     void saveWhiteboardMode(std::int32_t value) override { note("saveWhiteboardMode " + std::to_string(value)); }

@@ -1,0 +1,470 @@
+// The tool bar's default services: the application facade, the documents, the shared edit window
+// controller, the camera window, the screen manager, the settings, the alert catalogue, the usage
+// records and the bar's pictures among the program's resources.
+
+#include "04_Quillan/ToolBar/ZAMToolBarServices.h"
+
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/ToolBar/ZAMToolBarLayout.h"
+#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+
+#include <QImage>
+
+namespace {
+
+constexpr int kConfirmClearScreenAlert = 7;
+
+ZAMEditWindowController* currentEditWindowController()
+{
+    return dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get());
+}
+
+ZAMDocumentController* documents()
+{
+    QuillanApplication* application = QuillanApplication::sharedApplication();
+    return application ? application->documentController() : nullptr;
+}
+
+ZAMCameraWindowControlling* camera()
+{
+    return ZAMCameraWindowControlling::sharedWindowController();
+}
+
+ZAMQuickToolBarManaging* quickToolBars()
+{
+    QuillanApplication* application = QuillanApplication::sharedApplication();
+    return application ? application->quickToolBarManager() : nullptr;
+}
+
+// Alerts hold their sender weakly: one sender for the life of the program.
+const std::shared_ptr<int>& alertSender()
+{
+    static const auto sender = std::make_shared<int>(0);
+    return sender;
+}
+
+// The document made current, with stale thumbnails.
+void makeCurrent(const std::shared_ptr<ZAMDocument>& document)
+{
+    ZAMDocumentController* controller = documents();
+    if (!controller || !document)
+        return;
+    controller->changeCurrentDocument(document.get());
+    document->invalidateAllPageThumbnail();
+}
+
+} // namespace
+
+// --- Application object ------------------------------------------------------------------------------------
+
+std::int32_t ZAMToolBarServices::currentZAMMode() const
+{
+    return QuillanApplicationClass::currentZAMMode();
+}
+
+void ZAMToolBarServices::setCurrentZAMMode(std::int32_t mode)
+{
+    QuillanApplicationClass::setCurrentZAMMode(mode);
+}
+
+void ZAMToolBarServices::allButtonsUp()
+{
+    QuillanApplicationClass::allButtonsUp();
+}
+
+void ZAMToolBarServices::closeZAMSubPanel()
+{
+    QuillanApplicationClass::closeZAMSubPanel();
+}
+
+void ZAMToolBarServices::captureDesktopBG()
+{
+    QuillanApplicationClass::captureDesktopBG();
+}
+
+bool ZAMToolBarServices::isPresentation() const
+{
+    return QuillanApplicationClass::isPresentation();
+}
+
+void ZAMToolBarServices::showMenuBarAndDock(bool)
+{
+}
+
+void ZAMToolBarServices::setPenMode(int penMode)
+{
+    QuillanApplicationClass::setPenMode(penMode);
+}
+
+void ZAMToolBarServices::measureOperateTime(std::int32_t mode)
+{
+    QuillanApplicationClass::measureOperateTime(mode);
+}
+
+void ZAMToolBarServices::measureControlUsageCount(int slot, int eventType)
+{
+    ZAMGAUsageDataManager::sharedManager().measureControlUsageCount(slot, eventType);
+}
+
+void ZAMToolBarServices::measureControlUsageCountForSingle(int eventType)
+{
+    ZAMGAUsageDataManager::sharedManager().measureControlUsageCountForSingle(eventType);
+}
+
+void ZAMToolBarServices::showMultiUserDisableAlert()
+{
+    QuillanApplicationClass::showMultiUserDisableAlert();
+}
+
+bool ZAMToolBarServices::activeCanUndo() const
+{
+    const auto* controller = dynamic_cast<ZAMEditWindowController*>(QuillanApplicationClass::activeWindowController());
+    return controller && controller->canUndo();
+}
+
+bool ZAMToolBarServices::activeCanRedo() const
+{
+    const auto* controller = dynamic_cast<ZAMEditWindowController*>(QuillanApplicationClass::activeWindowController());
+    return controller && controller->canRedo();
+}
+
+// --- Pens --------------------------------------------------------------------------------------------------
+
+ZAMVirtualHIDMouseInterface* ZAMToolBarServices::virtualHIDMouseWithSender(ZAMActionSender* sender) const
+{
+    return QuillanApplicationClass::virtualHIDMouseWithSender(sender);
+}
+
+ZAMVirtualHIDMouseInterface* ZAMToolBarServices::virtualMouseOfSystemCursor() const
+{
+    return QuillanApplicationClass::virtualMouseOfSystemCursor();
+}
+
+ZAMVirtualHIDMouseInterface* ZAMToolBarServices::virtualMouseFromIdentifier(std::int64_t identifier) const
+{
+    return QuillanApplicationClass::virtualMouseFromIdentifier(identifier);
+}
+
+ZAMVirtualHIDMouseInterface* ZAMToolBarServices::lastOperationUser() const
+{
+    return QuillanApplicationClass::lastOperationUser();
+}
+
+void ZAMToolBarServices::setLastOperationUser(ZAMVirtualHIDMouseInterface* pen)
+{
+    QuillanApplicationClass::setLastOperationUser(pen);
+}
+
+void ZAMToolBarServices::copyToSystemVirtualMouseSettings(ZAMVirtualHIDMouseInterface* pen)
+{
+    QuillanApplicationClass::copyToSystemVirtualMouseSettings(pen);
+}
+
+void ZAMToolBarServices::closeQuickToolBarControl(ZAMActionSender* penOrControl)
+{
+    if (ZAMQuickToolBarManaging* manager = quickToolBars())
+        manager->closeQuickToolBarControl(penOrControl);
+}
+
+void ZAMToolBarServices::updateQuickToolBarsUndoRedo()
+{
+    if (ZAMQuickToolBarManaging* manager = quickToolBars())
+        manager->updateUndoRedoButton();
+}
+
+// --- Documents ---------------------------------------------------------------------------------------------
+
+void ZAMToolBarServices::openAnnotationDocument()
+{
+    if (ZAMDocumentController* controller = documents())
+        makeCurrent(controller->openAnnotationDocument());
+}
+
+bool ZAMToolBarServices::openWhiteboardDocument()
+{
+    ZAMDocumentController* controller = documents();
+    if (!controller)
+        return false;
+    const std::shared_ptr<ZAMDocument> whiteboard = controller->openWhiteboardDocument();
+    makeCurrent(whiteboard);
+    return whiteboard && whiteboard->documentWindowController() != nullptr;
+}
+
+std::uint64_t ZAMToolBarServices::whiteboardPageCount() const
+{
+    const ZAMDocumentController* controller = documents();
+    const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr;
+    return whiteboard ? whiteboard->countPages() : 0;
+}
+
+bool ZAMToolBarServices::needsShowMultiUserDisableAlert() const
+{
+    const ZAMDocumentController* controller = documents();
+    return controller && controller->needsShowMultiUserDisableAlert();
+}
+
+void ZAMToolBarServices::setNeedsShowMultiUserDisableAlert(bool needs)
+{
+    if (ZAMDocumentController* controller = documents())
+        controller->setNeedsShowMultiUserDisableAlert(needs);
+}
+
+void ZAMToolBarServices::setSuppressAlert(bool suppress)
+{
+    if (ZAMDocumentController* controller = documents())
+        controller->setSuppressAlert(suppress);
+}
+
+// --- Camera window -----------------------------------------------------------------------------------------
+
+bool ZAMToolBarServices::isCameraWindowShown() const
+{
+    const ZAMCameraWindowControlling* shared = camera();
+    return shared && (shared->isShowWindow() || shared->isShowFullScreenWindow());
+}
+
+bool ZAMToolBarServices::isCameraFullScreenShown() const
+{
+    const ZAMCameraWindowControlling* shared = camera();
+    return shared && shared->isShowFullScreenWindow();
+}
+
+// The camera window closes itself before a mode change once it offers that; until then nothing.
+void ZAMToolBarServices::prepareCameraWindow()
+{
+}
+
+void ZAMToolBarServices::cameraBreakUserOperation()
+{
+    if (const ZAMCameraWindowControlling* shared = camera())
+        if (ZAMEditWindowControlling* annotation = shared->annotationWindowController())
+            annotation->breakUserOperation(true);
+}
+
+// --- The current edit window controller --------------------------------------------------------------------
+
+void ZAMToolBarServices::editSwitchAnnotationMode(ZAMActionSender* sender)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->switchAnnotationMode(sender);
+}
+
+void ZAMToolBarServices::editSwitchWhiteboardMode(ZAMActionSender* sender)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->switchWhiteboardMode(sender);
+}
+
+void ZAMToolBarServices::editSwitchWhiteboardWindowMode(ZAMActionSender* sender)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->switchWhiteboardWindowMode(sender);
+}
+
+void ZAMToolBarServices::closeLoupeWindow()
+{
+    if (auto* controller = dynamic_cast<ZAMEditWindowController*>(ZAMDocument::sharedDocumentWindowController().get()))
+        controller->closeLoupeWindow();
+}
+
+void ZAMToolBarServices::breakUserOperation()
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->breakUserOperation(true);
+}
+
+void ZAMToolBarServices::finishCanvasOperating()
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->finishCanvasOperating();
+}
+
+void ZAMToolBarServices::unselectAll()
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->unselectAll();
+}
+
+void ZAMToolBarServices::unselectAllForPen(ZAMVirtualHIDMouseInterface* pen)
+{
+    ZAMEditWindowController* controller = currentEditWindowController();
+    auto* mouse = dynamic_cast<ZAMVirtualHIDMouse*>(pen);
+    if (controller && mouse && controller->graphicCanvasView())
+        controller->graphicCanvasView()->unselectAllForPen(*mouse);
+}
+
+void ZAMToolBarServices::deleteAll()
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->deleteAll();
+}
+
+bool ZAMToolBarServices::isBackgroundTransparent() const
+{
+    const ZAMEditWindowController* controller = currentEditWindowController();
+    return controller && controller->isBackgroundTransparent();
+}
+
+void ZAMToolBarServices::setIgnoreMouseEvents(bool ignore)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->setIgnoreMouseEvents(ignore);
+}
+
+void ZAMToolBarServices::moveInsideWindowIfNeeds(platform::Window& window)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->moveInsideWindowIfNeeds(window);
+}
+
+void ZAMToolBarServices::moveInsideEditWindow(platform::Window& window)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->moveInsideEditWindow(window);
+}
+
+void ZAMToolBarServices::resetWindowLayer()
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->resetWindowLayer();
+}
+
+std::optional<platform::Rect> ZAMToolBarServices::editWindowFrame() const
+{
+    const ZAMEditWindowController* controller = currentEditWindowController();
+    if (!controller)
+        return std::nullopt;
+    return controller->editWindow().frame();
+}
+
+double ZAMToolBarServices::editTitleFrameHeight() const
+{
+    const ZAMEditWindowController* controller = currentEditWindowController();
+    return controller ? controller->editWindow().titleFrame().height() : 0.0;
+}
+
+void ZAMToolBarServices::makeCanvasParentKeyAndFront()
+{
+    if (const ZAMEditWindowController* controller = currentEditWindowController())
+        if (platform::Window* parent = controller->canvasWindow().window().parentWindow())
+            parent->makeKeyAndOrderFront();
+}
+
+// --- Screens -----------------------------------------------------------------------------------------------
+
+platform::Rect ZAMToolBarServices::targetFrame() const
+{
+    return ZAMScreenManager::sharedManager().frame();
+}
+
+void ZAMToolBarServices::moveInsideScreenIfNeeds(platform::Window& window)
+{
+    ZAMScreenManager::sharedManager().moveInsideScreenIfNeeds(window);
+}
+
+// --- Settings ----------------------------------------------------------------------------------------------
+
+std::int32_t ZAMToolBarServices::toolPanelSize() const
+{
+    return ZAMPreferenceManager::sharedManager().toolPanelSize();
+}
+
+std::int32_t ZAMToolBarServices::toolbarDirection() const
+{
+    return ZAMPreferenceManager::sharedManager().toolbarDirection();
+}
+
+std::int32_t ZAMToolBarServices::whiteboardMode() const
+{
+    return ZAMPreferenceManager::sharedManager().whiteboardMode();
+}
+
+void ZAMToolBarServices::saveWhiteboardMode(std::int32_t mode)
+{
+    ZAMPreferenceManager::sharedManager().saveWhiteboardMode(mode);
+}
+
+std::int32_t ZAMToolBarServices::autoClearScreen() const
+{
+    return ZAMPreferenceManager::sharedManager().autoClearScreen();
+}
+
+std::int32_t ZAMToolBarServices::checkAutoClearScreen() const
+{
+    return ZAMPreferenceManager::sharedManager().checkAutoClearScreen();
+}
+
+void ZAMToolBarServices::saveCheckAutoClearScreen(std::int32_t state)
+{
+    ZAMPreferenceManager& preferences = ZAMPreferenceManager::sharedManager();
+    preferences.setCheckAutoClearScreen(state);
+    preferences.saveCheckAutoClearScreen();
+}
+
+// --- Alerts, texts, pictures -------------------------------------------------------------------------------
+
+void ZAMToolBarServices::alertConfirmClearScreen(platform::Point center, std::function<void(int, int)> answer)
+{
+    ZAMAlert::alert()->showKind(kConfirmClearScreenAlert,
+        ZAMAlert::callback(alertSender(), std::function<void(ZAMAlert&)>([answer = std::move(answer)](ZAMAlert& alert) {
+            if (answer)
+                answer(alert.result(), alert.checkBoxState());
+        })),
+        center);
+}
+
+std::string ZAMToolBarServices::localizedString(const std::string& key) const
+{
+    return key.empty() ? std::string() : ZAMAlert::localized(key);
+}
+
+std::optional<platform::Image> ZAMToolBarServices::imageNamed(const std::string& name) const
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ZAMToolBarResources);
+        return true;
+    }();
+    (void)registered;
+    QImage image(QStringLiteral(":/toolbar/") + QString::fromStdString(name));
+    if (image.isNull())
+        return std::nullopt;
+    return platform::Image(std::move(image));
+}
+
+// --- Commands ----------------------------------------------------------------------------------------------
+
+void ZAMToolBarServices::toolBarCommand(int control, ZAMActionSender* sender)
+{
+    if (control != ZAMToolBarLayout::kExitButton)
+        return;
+    // Exit: every pen lets go, panels close, canvas operations end, then the application quits.
+    allButtonsUp();
+    closeZAMSubPanel();
+    breakUserOperation();
+    if (isCameraWindowShown())
+        cameraBreakUserOperation();
+    finishCanvasOperating();
+    unselectAll();
+    terminate(sender);
+}
+
+void ZAMToolBarServices::insertCameraImage(const platform::Image& image)
+{
+    if (ZAMEditWindowController* controller = currentEditWindowController())
+        controller->insertCameraImage(image);
+}
+
+void ZAMToolBarServices::terminate(ZAMActionSender* sender)
+{
+    if (QuillanApplication* application = QuillanApplication::sharedApplication())
+        application->terminate(sender);
+}

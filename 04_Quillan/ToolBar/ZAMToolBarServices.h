@@ -1,0 +1,155 @@
+#pragma once
+
+// What the main tool bar uses of the rest of the application: the application object (operating
+// mode, pens, quick tool bars, usage records), the documents, the shared edit window controller,
+// the camera window, the screen manager, the settings, the alerts and texts, its pictures, and the
+// panels and menus that other parts build (tool box, pen and eraser settings, sub-tool bar, mode
+// menu, capture menu). Every operation has a default that reaches the running application and
+// answers as for a missing object (nothing, NO, 0 or none) when that is absent; tests override them.
+// Main thread only.
+
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ZAMActionSender;
+class ZAMVirtualHIDMouseInterface;
+
+// A sub-panel the bar opens next to one of its buttons.
+class ZAMToolBarSubPanel {
+public:
+    virtual ~ZAMToolBarSubPanel() = default;
+    virtual std::shared_ptr<platform::Window> window() const = 0;
+    virtual bool isVisible() const = 0;
+    virtual void showWindow() = 0;
+    virtual void close() = 0;
+    // Re-reads its size from the settings; the tool box also takes the bar's width class.
+    virtual void updatePanelSize(std::int32_t widthClass) = 0;
+};
+
+class ZAMToolBarServices {
+public:
+    virtual ~ZAMToolBarServices() = default;
+
+    // --- Application object -------------------------------------------------------------------
+    virtual std::int32_t currentZAMMode() const;
+    virtual void setCurrentZAMMode(std::int32_t mode);
+    virtual void allButtonsUp();
+    // The application's closing of every sub-panel and menu (it calls the bar's closeSubPanel).
+    virtual void closeZAMSubPanel();
+    virtual void captureDesktopBG();
+    virtual bool isPresentation() const;
+    // The menu bar and Dock have no counterpart here: nothing happens.
+    virtual void showMenuBarAndDock(bool show);
+    // 0 mouse, 1 single pen, 2 multi pen.
+    virtual void setPenMode(int penMode);
+    virtual void measureOperateTime(std::int32_t mode);
+    virtual void measureControlUsageCount(int slot, int eventType);
+    virtual void measureControlUsageCountForSingle(int eventType);
+    virtual void showMultiUserDisableAlert();
+    virtual bool activeCanUndo() const;
+    virtual bool activeCanRedo() const;
+
+    // --- Pens ---------------------------------------------------------------------------------
+    virtual ZAMVirtualHIDMouseInterface* virtualHIDMouseWithSender(ZAMActionSender* sender) const;
+    virtual ZAMVirtualHIDMouseInterface* virtualMouseOfSystemCursor() const;
+    virtual ZAMVirtualHIDMouseInterface* virtualMouseFromIdentifier(std::int64_t identifier) const;
+    virtual ZAMVirtualHIDMouseInterface* lastOperationUser() const;
+    virtual void setLastOperationUser(ZAMVirtualHIDMouseInterface* pen);
+    virtual void copyToSystemVirtualMouseSettings(ZAMVirtualHIDMouseInterface* pen);
+    // The quick tool bar of the pen or control's pen; none: every quick tool bar.
+    virtual void closeQuickToolBarControl(ZAMActionSender* penOrControl);
+    virtual void updateQuickToolBarsUndoRedo();
+
+    // --- Documents ----------------------------------------------------------------------------
+    // Opens (or creates) the annotation document, makes it current and marks its thumbnails stale.
+    virtual void openAnnotationDocument();
+    // The same for the whiteboard document; YES when it has an edit window controller.
+    virtual bool openWhiteboardDocument();
+    virtual std::uint64_t whiteboardPageCount() const;
+    virtual bool needsShowMultiUserDisableAlert() const;
+    virtual void setNeedsShowMultiUserDisableAlert(bool needs);
+    virtual void setSuppressAlert(bool suppress);
+
+    // --- Camera window ------------------------------------------------------------------------
+    // It exists and is shown in a window or full screen / in full screen.
+    virtual bool isCameraWindowShown() const;
+    virtual bool isCameraFullScreenShown() const;
+    // The camera window closes before the mode changes.
+    virtual void prepareCameraWindow();
+    virtual void cameraBreakUserOperation();
+    // The camera window's annotation button and pan-tilt button as senders of a mode choice.
+    virtual bool isCameraAnnotationButton(ZAMActionSender* /*sender*/) const { return false; }
+    virtual bool isCameraPantiltButton(ZAMActionSender* /*sender*/) const { return false; }
+
+    // --- The current (shared) edit window controller ------------------------------------------
+    virtual void editSwitchAnnotationMode(ZAMActionSender* sender);
+    virtual void editSwitchWhiteboardMode(ZAMActionSender* sender);
+    virtual void editSwitchWhiteboardWindowMode(ZAMActionSender* sender);
+    virtual void closeLoupeWindow();
+    virtual void breakUserOperation();
+    virtual void finishCanvasOperating();
+    virtual void unselectAll();
+    virtual void unselectAllForPen(ZAMVirtualHIDMouseInterface* pen);
+    virtual void deleteAll();
+    virtual bool isBackgroundTransparent() const;
+    virtual void setIgnoreMouseEvents(bool ignore);
+    virtual void moveInsideWindowIfNeeds(platform::Window& window);
+    virtual void moveInsideEditWindow(platform::Window& window);
+    virtual void resetWindowLayer();
+    // The whiteboard window's frame and the height of its title strip; none without one.
+    virtual std::optional<platform::Rect> editWindowFrame() const;
+    virtual double editTitleFrameHeight() const;
+    // The parent window of the canvas window becomes key and comes front.
+    virtual void makeCanvasParentKeyAndFront();
+
+    // --- Screens ------------------------------------------------------------------------------
+    virtual platform::Rect targetFrame() const;
+    virtual void moveInsideScreenIfNeeds(platform::Window& window);
+
+    // --- Settings -----------------------------------------------------------------------------
+    virtual std::int32_t toolPanelSize() const;
+    virtual std::int32_t toolbarDirection() const;
+    virtual std::int32_t whiteboardMode() const;
+    virtual void saveWhiteboardMode(std::int32_t mode);
+    virtual std::int32_t autoClearScreen() const;
+    virtual std::int32_t checkAutoClearScreen() const;
+    // Stores the check-box state as "ShowScreenClearOffMessageAuto" and writes it.
+    virtual void saveCheckAutoClearScreen(std::int32_t state);
+
+    // --- Alerts, texts, pictures --------------------------------------------------------------
+    // The clear-screen confirmation centred on the point; `answer` gets the result (1000 OK) and
+    // the check-box state, later on the main thread.
+    virtual void alertConfirmClearScreen(platform::Point center, std::function<void(int result, int checkBox)> answer);
+    virtual std::string localizedString(const std::string& key) const;
+    // The picture of the name among the application's resources; none when missing.
+    virtual std::optional<platform::Image> imageNamed(const std::string& name) const;
+
+    // --- Panels and menus of other parts (none until those parts install them) ----------------
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel() { return nullptr; }
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel() { return nullptr; }
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel() { return nullptr; }
+    // The shared sub-tool-bar panel.
+    virtual ZAMToolBarSubPanel* subToolBarPanel() { return nullptr; }
+    // The sub-tool-bar panel's own text, selection, undo, redo or clear-all control.
+    virtual bool isSubToolBarControl(ZAMActionSender* /*sender*/) const { return false; }
+    // Closes the shared mode, save, capture and recent-files menus.
+    virtual void closeSharedMenus() {}
+    // The mode menu at the rectangle (screen coordinates) for the pen; its items call the bar's
+    // annotationModeButton, whiteboardModeButton and mouseModeButton.
+    virtual void showModeMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/, bool /*horizontal*/) {}
+    // The bar's commands (save, page up and down, tool box, capture, undo, redo, clear all, edit
+    // tools, exit), by the control pressed. Exit quits the application; the others wait for the
+    // command set.
+    virtual void toolBarCommand(int control, ZAMActionSender* sender);
+    // A camera picture goes onto the current page of the current edit window.
+    virtual void insertCameraImage(const platform::Image& image);
+    // Ends the application.
+    virtual void terminate(ZAMActionSender* sender);
+};

@@ -1,0 +1,138 @@
+// The main tool bar on a real X server (the private Xvfb of the test fixture): its first showing
+// puts a horizontal bar at the bottom centre of the full-screen whiteboard, 10 points above the
+// bottom edge and stacked above it, with its pictures drawn; a vertical bar stands 10 points from
+// the right edge.
+
+#include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+
+#include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/QtWindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+using testkit::processEventsUntil;
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_toolbar_x11_tests");
+
+// The application as far as the first showing needs it; the full-screen whiteboard is a white
+// window at the edit window's level.
+class StartServices : public ZAMToolBarServices {
+public:
+    StartServices(platform::QtWindowSystem& system, Rect target, std::int32_t direction)
+        : m_system(system), m_target(target), m_direction(direction)
+    {
+    }
+    std::int32_t currentZAMMode() const override { return m_mode; }
+    void setCurrentZAMMode(std::int32_t mode) override { m_mode = mode; }
+    void setPenMode(int) override {}
+    void measureOperateTime(std::int32_t) override {}
+    void measureControlUsageCount(int, int) override {}
+    void measureControlUsageCountForSingle(int) override {}
+    bool openWhiteboardDocument() override { return true; }
+    void editSwitchWhiteboardMode(ZAMActionSender*) override
+    {
+        auto widget = std::make_unique<QWidget>();
+        widget->setAutoFillBackground(true);
+        widget->setPalette(QPalette(Qt::white));
+        whiteboard = m_system.createWindowWithWidget(
+            platform::WindowDescription::make({"ZAMEditWindow", "ZAMWindow"}, m_target, 26), std::move(widget));
+        whiteboard->orderFront();
+    }
+    Rect targetFrame() const override { return m_target; }
+    void moveInsideScreenIfNeeds(platform::Window& window) override
+    {
+        const Rect frame = window.frame();
+        window.setFrameOrigin(Point(std::clamp(frame.minX(), m_target.minX(), m_target.maxX() - frame.width()),
+            std::clamp(frame.minY(), m_target.minY(), m_target.maxY() - frame.height())));
+    }
+    std::int32_t toolPanelSize() const override { return 1; }
+    std::int32_t toolbarDirection() const override { return m_direction; }
+    std::int32_t whiteboardMode() const override { return 0; }
+    std::string localizedString(const std::string& key) const override { return key; }
+
+    std::shared_ptr<platform::Window> whiteboard;
+
+private:
+    platform::QtWindowSystem& m_system;
+    Rect m_target;
+    std::int32_t m_direction;
+    std::int32_t m_mode = -1;
+};
+
+class ZAMToolBarX11Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11"; }
+    Rect target() const
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return Rect(0, 0, screen.width(), screen.height());
+    }
+    static bool exposed(const platform::Window& window)
+    {
+        return window.widget() && window.widget()->windowHandle() && window.widget()->windowHandle()->isExposed();
+    }
+    long stackPosition(const platform::Window& window) const
+    {
+        const auto stack = platform::x11::rootStackingOrder();
+        return std::find(stack.begin(), stack.end(), platform::QtWindowSystem::nativeWindowId(window)) - stack.begin();
+    }
+    // The screen's pixel at a screen point (origin bottom left).
+    QColor pixelAt(Point at) const
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QImage shot = screen->grabWindow(0).toImage();
+        return shot.pixelColor(static_cast<int>(at.x), static_cast<int>(target().height() - at.y - 1));
+    }
+
+    platform::QtScreenProvider screens;
+    platform::ScopedScreenProvider screensInstalled {screens};
+    platform::NotificationCenter center;
+    platform::QtWindowSystem system {screens, center};
+    platform::ScopedWindowSystem installed {system};
+};
+
+TEST_F(ZAMToolBarX11Test, FirstShowingPutsTheBarAtTheBottomCentreAboveTheWhiteboard)
+{
+    auto services = std::make_shared<StartServices>(system, target(), 0);
+    ZAMToolBarWindowController bar(services);
+    bar.showWindow(nullptr);
+    platform::Window& window = bar.windowObject().window();
+    ASSERT_TRUE(services->whiteboard);
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(window) && exposed(*services->whiteboard); }));
+    const Rect frame = window.frame();
+    EXPECT_EQ(frame, Rect(target().width() / 2 - 447, 10, 894, 50));
+    // Qt's geometry runs top down: the bar's top edge is 60 points above the bottom of the screen.
+    const QRect geometry = window.widget()->windowHandle()->geometry();
+    EXPECT_EQ(geometry.bottom() + 1, static_cast<int>(target().height()) - 10);
+    EXPECT_LT(stackPosition(*services->whiteboard), stackPosition(window));
+    // Between the mode and save buttons the bar's own background shows; above the bar the whiteboard.
+    ASSERT_TRUE(processEventsUntil([&] { return pixelAt(Point(frame.minX() + 115, frame.midY())) != Qt::white; }));
+    const QColor background = pixelAt(Point(frame.minX() + 115, frame.midY()));
+    EXPECT_LT(background.lightness(), 128);
+    EXPECT_EQ(pixelAt(Point(frame.midX(), frame.maxY() + 30)), QColor(Qt::white));
+}
+
+TEST_F(ZAMToolBarX11Test, AVerticalBarStandsTenPointsFromTheRightEdge)
+{
+    auto services = std::make_shared<StartServices>(system, target(), 1);
+    ZAMToolBarWindowController bar(services);
+    bar.showWindow(nullptr);
+    platform::Window& window = bar.windowObject().window();
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(window); }));
+    EXPECT_EQ(window.frame(), Rect(target().width() - 107 - 10, target().height() / 2 - 276, 107, 552));
+    const QRect geometry = window.widget()->windowHandle()->geometry();
+    EXPECT_EQ(geometry.right() + 1, static_cast<int>(target().width()) - 10);
+}
+
+} // namespace
