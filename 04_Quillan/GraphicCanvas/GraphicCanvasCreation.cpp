@@ -45,7 +45,7 @@ void GraphicCanvasView::endCreateGraphic(
     if (found == m_creatingGraphicAndPen.end())
         return;
     const std::shared_ptr<ZAMGraphic> graphic = found->second;
-    setNeedsDisplayInRect(graphic->lastDragCreatingBounds());
+    setNeedsDisplayOfCreation(graphic->lastDragCreatingBounds());
     const bool isText = dynamic_cast<const ZAMText*>(graphic.get()) != nullptr;
     if (modifierFlags & ZAMPenModifierRightClick) {
         const Rect& bounds = graphic->bounds();
@@ -73,7 +73,7 @@ void GraphicCanvasView::endCreateGraphic(
     } else {
         insertIntoWorkingArray(graphic);
     }
-    setNeedsDisplayInRect(redraw);
+    setNeedsDisplayOfCreation(redraw);
 }
 
 std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
@@ -109,7 +109,8 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
 
 std::shared_ptr<ZAMGrouping> GraphicCanvasView::newGrouping(const ZAMGraphicList& graphics)
 {
-    beginOperation();
+    // Grouping changes no object's undoable state, so nothing is prepared for it.
+    beginPenOperation();
     auto grouping = std::make_shared<ZAMGrouping>(graphics);
     grouping->setDrawScale(m_mainWindowController ? m_mainWindowController->drawScale() : 1.0);
     endOperation();
@@ -165,6 +166,7 @@ void GraphicCanvasView::eraseGraphic(Point point, Point prePoint, double radius)
         if (graphic->isSelected() || graphic->isProtectedFromEraser())
             continue;
         const Rect before = graphic->operationBounds();
+        prepareGraphicForOperation(graphic);
         std::optional<ZAMGraphicList> pieces = graphic->erasePrePtRadius(point, prePoint, radius);
         if (!pieces)
             continue;

@@ -42,8 +42,9 @@ void applyProperty(
 void orderPageGraphics(ZAMPage& page, const ZAMGraphicList& graphics)
 {
     page.undoManager().registerUndo(&page, [&page, previous = page.graphics()] { orderPageGraphics(page, previous); });
+    // Only a selected object can need deselecting, so the search runs for those alone.
     for (const auto& graphic : page.graphics())
-        if (std::find(graphics.begin(), graphics.end(), graphic) == graphics.end())
+        if (graphic->isSelected() && std::find(graphics.begin(), graphics.end(), graphic) == graphics.end())
             graphic->setSelected(false);
     page.graphics() = graphics;
 }
@@ -83,15 +84,40 @@ const ZAMGraphicList& GraphicCanvasView::workingGraphics() const
 
 void GraphicCanvasView::beginOperation()
 {
+    beginPenOperation();
+    operationWillBegin();
+}
+
+void GraphicCanvasView::beginPenOperation()
+{
     if (++m_operationCount != 1)
         return;
-    invalidateSpatialIndex();
-    operationWillBegin();
-    m_operatingGraphics = currentPageGraphics();
+    // The working list becomes a copy of the page's: the hit index follows the list, the drawing
+    // index its unchanged contents.
+    m_spatialIndexList = nullptr;
+    m_preparedAll = false;
+    if (ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr)
+        m_operatingGraphics = page->graphics();
+    else
+        m_operatingGraphics.emplace();
     m_services->setHasCameraWindowFocus(isCameraAnnotation());
     if (platform::Window* canvasWindow = window())
         if (platform::Window* parent = canvasWindow->parentWindow())
             parent->makeKeyAndOrderFront();
+}
+
+void GraphicCanvasView::prepareGraphicForOperation(const std::shared_ptr<ZAMGraphic>& graphic)
+{
+    if (m_operationCount <= 0 || !graphic || !m_preparedSet.insert(graphic.get()).second)
+        return;
+    graphic->prepareOperaion();
+    m_preparedGraphics.push_back(graphic);
+}
+
+void GraphicCanvasView::prepareGraphicsForOperation(const ZAMGraphicList& graphics)
+{
+    for (const auto& graphic : graphics)
+        prepareGraphicForOperation(graphic);
 }
 
 void GraphicCanvasView::endOperation()
@@ -103,24 +129,36 @@ void GraphicCanvasView::endOperation()
         return;
     operationDidEnd();
     m_operatingGraphics.reset();
-    invalidateSpatialIndex();
+    m_spatialIndexList = nullptr;
 }
 
 void GraphicCanvasView::operationWillBegin()
 {
-    for (const auto& graphic : currentPageGraphics())
-        graphic->prepareOperaion();
+    if (m_preparedAll)
+        return;
+    m_preparedAll = true;
+    if (ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr)
+        prepareGraphicsForOperation(page->graphics());
 }
 
 void GraphicCanvasView::operationDidEnd()
 {
+    ZAMGraphicList prepared = std::exchange(m_preparedGraphics, {});
+    std::unordered_set<const ZAMGraphic*> preparedSet = std::exchange(m_preparedSet, {});
+    m_preparedAll = false;
     ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
     if (!page || !m_operatingGraphics)
         return;
     platform::UndoManager& undoManager = page->undoManager();
     bool grouping = false;
-    const ZAMGraphicList before = page->graphics();
-    for (const auto& graphic : before)
+    const ZAMGraphicList& before = page->graphics();
+    // The page's prepared objects record their changes in the page's order; objects the operation
+    // made and then touched only finish their preparation.
+    for (const auto& graphic : before) {
+        if (preparedSet.empty())
+            break;
+        if (preparedSet.erase(graphic.get()) == 0)
+            continue;
         if (std::optional<ZAMUndoRecord> record = graphic->endOperation()) {
             if (!grouping) {
                 undoManager.beginUndoGrouping();
@@ -129,13 +167,22 @@ void GraphicCanvasView::operationDidEnd()
             undoManager.registerUndo(graphic.get(),
                 [&undoManager, record = std::move(*record), graphic] { applyProperty(undoManager, record, graphic); });
         }
+    }
+    for (const auto& graphic : prepared)
+        if (preparedSet.contains(graphic.get()))
+            graphic->endOperation();
     if (*m_operatingGraphics != before) {
         if (!grouping) {
             undoManager.setGroupsByEvent(false);
             undoManager.beginUndoGrouping();
             grouping = true;
         }
+        // The page takes the working list's contents, which the drawing index already follows.
+        const bool drawIndexValid = m_drawIndexValid;
+        const std::size_t drawScaleAppliedCount = m_drawScaleAppliedCount;
         orderGraphics(*m_operatingGraphics);
+        m_drawIndexValid = drawIndexValid;
+        m_drawScaleAppliedCount = drawScaleAppliedCount;
     }
     if (!grouping)
         return;
@@ -272,6 +319,7 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
                 setNeedsDisplayInRect(graphic->operationBounds());
             }
         }
+        prepareGraphicsForOperation(operated);
         if (part != 10 && part != 11)
             m_isOperation = true;
         m_operatingVirtualMouse = pen.identifier();
@@ -290,6 +338,7 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
                         found->second->end(firstPoint, modifier);
                     clearGraphicInfoForPen(firstKey);
                 }
+                prepareGraphicsForOperation(m_gestureOperator->childGraphics());
                 m_gestureOperator->start(point, pen, modifier);
                 break;
             }

@@ -126,7 +126,9 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     if (pen.execMagnifier() && !m_canMagnifier)
         pen.setExecMagnifier(false);
 
-    beginOperation();
+    // A press prepares only the objects it goes on to touch: a stroke on a page of thousands of
+    // objects must not save and compare them all.
+    beginPenOperation();
     m_execDrawHandle = true;
     const Point point = canvasPoint(location);
     const PenKey key = pen.identifierValue();
@@ -184,6 +186,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     }
     pen.startTracking(this);
     if (checkBoxGraphic) {
+        prepareGraphicForOperation(checkBoxGraphic);
         checkBoxGraphic->setInfinityDuplicate(!checkBoxGraphic->isInfinityDuplicate());
         setNeedsDisplayInRect(checkBoxGraphic->operationBounds());
     }
@@ -200,9 +203,9 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
 
     if (const auto creating = m_creatingGraphicAndPen.find(key); creating != m_creatingGraphicAndPen.end()) {
         ZAMGraphic& graphic = *creating->second;
-        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+        setNeedsDisplayOfCreation(graphic.lastDragCreatingBounds());
         graphic.dragCreating(point);
-        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+        setNeedsDisplayOfCreation(graphic.lastDragCreatingBounds());
     }
 
     if (!(modifier & ZAMPenModifierFromLoupe)) {
@@ -236,6 +239,7 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
                     marquee->second->drag(point, modifier);
             const bool gesturePen = isGestureTargetPen(pen);
             if ((gesturePen || operatingMode() == 2) && m_gestureOperator) {
+                prepareGraphicsForOperation(m_gestureOperator->childGraphics());
                 const Rect before = operationBoundsOf(m_gestureOperator->childGraphics());
                 m_gestureOperator->drag(point, pen, modifier);
                 if (m_gestureOperator) {
@@ -246,6 +250,7 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
                 }
             }
             if (graphicOperator && !(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart())) {
+                prepareGraphicsForOperation(graphicOperator->childGraphics());
                 const Rect before = operationBoundsOf(graphicOperator->childGraphics());
                 graphicOperator->drag(point, modifier);
                 setNeedsDisplayInRect(before);
@@ -317,6 +322,7 @@ void GraphicCanvasView::releaseActivity(ZAMVirtualHIDMouse& pen, Point point, st
         if (!fromLoupe)
             magnifierRelease(pen, point, modifier);
     } else if ((gesturePen || operatingMode() == 2) && gestureRunning) {
+        prepareGraphicsForOperation(m_gestureOperator->childGraphics());
         m_gestureOperator->end(point, pen, modifier);
         redrawOperationBounds(m_gestureOperator->childGraphics());
         m_isOperation = false;
@@ -341,6 +347,7 @@ void GraphicCanvasView::releaseActivity(ZAMVirtualHIDMouse& pen, Point point, st
     if (!(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart()))
         if (const auto found = m_operatorForPen.find(key); found != m_operatorForPen.end()) {
             const std::shared_ptr<GraphicOperator> graphicOperator = found->second;
+            prepareGraphicsForOperation(graphicOperator->childGraphics());
             const Rect before = operationBoundsOf(graphicOperator->childGraphics());
             graphicOperator->end(point, modifier);
             setNeedsDisplayInRect(before);
@@ -656,6 +663,14 @@ void GraphicCanvasView::setNeedsDisplayInRect(const Rect& rect)
     update(rect.toQRectF().toAlignedRect());
 }
 
+void GraphicCanvasView::setNeedsDisplayOfCreation(const Rect& rect)
+{
+    if (rect.isEmpty())
+        return;
+    m_needsDisplayRects.push_back(rect);
+    update(rect.toQRectF().toAlignedRect());
+}
+
 void GraphicCanvasView::setNeedsDisplay()
 {
     invalidateSpatialIndex();
@@ -683,19 +698,32 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::black);
     const ZAMGraphicList& graphics = workingGraphics();
-    for (const auto& graphic : graphics)
-        if (graphic->operationBounds().intersectsRect(dirtyRect))
-            graphic->draw(painter);
+    for (const std::size_t position : drawCandidatesInRect(dirtyRect))
+        if (graphics[position]->operationBounds().intersectsRect(dirtyRect))
+            graphics[position]->draw(painter);
     for (const auto& [key, graphic] : m_creatingGraphicAndPen)
         graphic->draw(painter);
     for (const auto& [key, marquee] : m_marqueeSelectionForPen)
         marquee->draw(painter);
     if (m_execDrawHandle) {
         const double scale = m_mainWindowController ? m_mainWindowController->drawScale() : 1.0;
-        for (const auto& graphic : graphics) {
-            graphic->setDrawScale(scale);
-            graphic->drawHandles(painter);
+        if (scale != m_appliedDrawScale || m_drawScaleAppliedCount > graphics.size())
+            m_drawScaleAppliedCount = 0;
+        bool scaleChanged = false;
+        for (; m_drawScaleAppliedCount < graphics.size(); ++m_drawScaleAppliedCount) {
+            ZAMGraphic& graphic = *graphics[m_drawScaleAppliedCount];
+            scaleChanged = scaleChanged || graphic.drawScale() != scale;
+            graphic.setDrawScale(scale);
         }
+        m_appliedDrawScale = scale;
+        // The scale sizes the handle margin of the operation bounds the drawing index holds.
+        if (scaleChanged) {
+            m_drawIndexValid = false;
+            m_drawScaleAppliedCount = graphics.size();
+        }
+        // Only selected objects have handles.
+        for (const std::size_t position : m_drawIndexSelected)
+            graphics[position]->drawHandles(painter);
     }
     for (const auto& [key, marquee] : m_opeMarqueeForPen)
         marquee->draw(painter);
@@ -704,6 +732,34 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
         dirtyRect.intersectsRect(m_magnifierBounds))
         platform::NotificationCenter::defaultCenter().postNotificationName(
             GraphicCanvasViewDidEndDrawingNotification, this);
+}
+
+void GraphicCanvasView::addToDrawIndex(const ZAMGraphicList& list, std::size_t position)
+{
+    m_drawIndex.append(list[position]->operationBounds());
+    if (list[position]->isSelected())
+        m_drawIndexSelected.push_back(position);
+}
+
+std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rect)
+{
+    const ZAMGraphicList& list = workingGraphics();
+    const bool sameStart = m_drawIndexValid && m_drawIndexSize > 0 && list.size() >= m_drawIndexSize &&
+        list.front().get() == m_drawIndexFront && list[m_drawIndexSize - 1].get() == m_drawIndexBack;
+    std::size_t position = m_drawIndexSize;
+    if (!sameStart && !(m_drawIndexValid && m_drawIndexSize == 0)) {
+        m_drawIndex.clear();
+        m_drawIndexSelected.clear();
+        m_drawScaleAppliedCount = 0;
+        position = 0;
+    }
+    for (; position < list.size(); ++position)
+        addToDrawIndex(list, position);
+    m_drawIndexValid = true;
+    m_drawIndexSize = list.size();
+    m_drawIndexFront = list.empty() ? nullptr : list.front().get();
+    m_drawIndexBack = list.empty() ? nullptr : list.back().get();
+    return m_drawIndex.candidates(rect);
 }
 
 void GraphicCanvasView::redrawOperationBounds(const ZAMGraphicList& graphics)

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class GestureOperator;
@@ -182,9 +183,14 @@ public:
     bool isPenDown(std::int64_t identifierValue) const { return m_previousDragPointAndPen.contains(identifierValue); }
 
     // ==== Bracketing and undo =====================================================================
+    // Opens an operation in which every object of the page is prepared (an operation a pen opened
+    // prepares the rest now).
     void beginOperation();
     void endOperation();
+    // Prepares every object of the page that is not prepared yet.
     void operationWillBegin();
+    // Prepares the object for the open operation the first time the operation touches it.
+    void prepareGraphicForOperation(const std::shared_ptr<ZAMGraphic>& graphic);
     void operationDidEnd();
     void setProperty(const ZAMUndoRecord& property, const std::shared_ptr<ZAMGraphic>& target);
     void orderGraphics(const ZAMGraphicList& graphics);
@@ -269,7 +275,12 @@ public:
     // touch inside the rectangle.
     std::vector<std::size_t> candidatesInRect(const platform::Rect& rect) const;
     // Forgets the index; the next query rebuilds it from the working objects.
-    void invalidateSpatialIndex() { m_spatialIndexList = nullptr; }
+    void invalidateSpatialIndex()
+    {
+        m_spatialIndexList = nullptr;
+        m_drawIndexValid = false;
+        m_drawScaleAppliedCount = 0;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -307,6 +318,16 @@ private:
     void noteUndoOrRedo(platform::DocumentChangeType change);
     void magnifierRelease(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
     void releaseActivity(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
+    // Opens an operation that prepares only the objects it touches.
+    void beginPenOperation();
+    void prepareGraphicsForOperation(const ZAMGraphicList& graphics);
+    // Marks the area of an object being created: the working objects stay as they were, so the
+    // indexes keep following them (an appended or replaced object is seen by its list's ends).
+    void setNeedsDisplayOfCreation(const platform::Rect& rect);
+    // The positions, in list order, of the working objects whose operation bounds may meet the
+    // rectangle.
+    std::vector<std::size_t> drawCandidatesInRect(const platform::Rect& rect);
+    void addToDrawIndex(const ZAMGraphicList& list, std::size_t position);
 
     std::optional<ZAMGraphicList> m_operatingGraphics;
     std::map<PenKey, std::shared_ptr<ZAMGraphic>> m_creatingGraphicAndPen;
@@ -319,6 +340,11 @@ private:
     std::map<PenKey, std::unique_ptr<MarqueeSelector>> m_marqueeSelectionForPen;
     std::unique_ptr<GestureOperator> m_gestureOperator;
     std::int64_t m_operationCount = 0;
+    // The objects the open operation has prepared, in the order it touched them, and whether it
+    // has prepared every object of the page.
+    ZAMGraphicList m_preparedGraphics;
+    std::unordered_set<const ZAMGraphic*> m_preparedSet;
+    bool m_preparedAll = false;
     GraphicCanvasWindowControlling* m_mainWindowController = nullptr;
     std::map<PenKey, std::shared_ptr<ZAMGraphic>> m_groupingGraphicForPen;
     platform::Rect m_magnifierBounds;
@@ -350,5 +376,19 @@ private:
     mutable std::size_t m_spatialIndexSize = 0;
     mutable const ZAMGraphic* m_spatialIndexFront = nullptr;
     mutable const ZAMGraphic* m_spatialIndexBack = nullptr;
+    // A grid over the working objects' operation bounds, for repaints. It follows the working
+    // list's contents, not the list itself: it stays valid while an operation copies the page's
+    // list and writes it back, and it takes objects appended at the end without a rebuild.
+    GraphicSpatialIndex m_drawIndex;
+    bool m_drawIndexValid = false;
+    std::size_t m_drawIndexSize = 0;
+    const ZAMGraphic* m_drawIndexFront = nullptr;
+    const ZAMGraphic* m_drawIndexBack = nullptr;
+    // The positions of the selected working objects (the ones with handles) as the index saw them.
+    std::vector<std::size_t> m_drawIndexSelected;
+    // How many working objects from the bottom have been given the draw scale below since the
+    // list changed.
+    std::size_t m_drawScaleAppliedCount = 0;
+    double m_appliedDrawScale = 1.0;
     platform::NotificationCenter::Token m_willLeftDownObserver {};
 };

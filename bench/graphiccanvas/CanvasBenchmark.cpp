@@ -101,10 +101,11 @@ void BM_OneStroke(benchmark::State& state)
     int row = 0;
     for (auto _ : state) {
         bench.stroke(Point(20, 20 + (row++ % 40) * 12));
-        // Keep the page as it was: the stroke's undo step is undone outside the timing.
+        // Keep the page as it was: the stroke's undo step is undone, and the page repainted, outside
+        // the timing.
         state.PauseTiming();
         bench.canvas->undo();
-        bench.canvas->takeNeedsDisplayRects();
+        bench.repaint();
         state.ResumeTiming();
     }
 }
