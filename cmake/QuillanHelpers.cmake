@@ -122,21 +122,22 @@ endfunction()
 
 # Builds or reuses the precompiled header of a test program (arguments of quillan_add_test in scope).
 macro(_quillan_test_pch target)
-  _quillan_pch_headers(_headers ${ARG_LIBS})
-  list(PREPEND _headers <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>)
-  list(REMOVE_DUPLICATES _headers)
   # Qt's targets compile their users position-independent (-fPIC instead of -fPIE), which GCC's
   # precompiled headers must match.
   _quillan_uses_qt(_uses_qt ${ARG_LIBS})
-  # GCC refuses a precompiled header made with a definition the program lacks: programs that get other
-  # definitions from the test kit (Boost's) or the X server fixture do not share one.
+  if(_uses_qt)
+    # Every program on Qt shares one set: the heavy headers of Qt and Boost any of them precompiles. One
+    # large header loaded per source costs far less than a header of a few hundred megabytes per program.
+    set(_headers ${QUILLAN_PCH_Qt6Gui} ${QUILLAN_PCH_Qt6Widgets} ${QUILLAN_PCH_Boost})
+  else()
+    _quillan_pch_headers(_headers ${ARG_LIBS})
+    list(SORT _headers)
+  endif()
+  list(PREPEND _headers <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>)
+  list(REMOVE_DUPLICATES _headers)
+  # GCC refuses a precompiled header made with a definition the program lacks when the headers use it; the
+  # programs differ only in definitions no precompiled header uses (Boost's are the same everywhere).
   set(_definitions)
-  if(conversion_testkit IN_LIST ARG_LIBS)
-    list(APPEND _definitions testkit)
-  endif()
-  if(ARG_XVFB)
-    list(APPEND _definitions xvfb)
-  endif()
   string(SHA1 _key "${_headers};${_uses_qt};${_definitions}")
   get_property(_owner GLOBAL PROPERTY QUILLAN_TEST_PCH_${_key})
   if(_owner)

@@ -12,6 +12,7 @@
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
+#include "04_Quillan/Window/ZAMWebEngineView.h"
 
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[])
     platform::tuneHeapForLargeDocuments();
     platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
+    // The web engine shares its GL contexts with the program's; this must precede the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -87,6 +90,7 @@ int main(int argc, char* argv[])
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
     ZAMEditWindowController::installSharedControllerMaker();
+    ZAMWebWindow::setWebViewMaker(makeWebEngineView);
     int result = 0;
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);

@@ -3,7 +3,9 @@
 #include "04_Quillan/Graphic/ZAMText.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -72,6 +74,9 @@ ZAMTextView::ZAMTextView(const Rect& frame, QWidget* parent)
     setViewBackgroundColor(Color::whiteColor());
     setAttributedString(platform::AttributedString());
     applyFrameToWidget();
+    // The scaled painting shows the whole text: every move of the insertion point repaints it.
+    connect(this, &QTextEdit::cursorPositionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void ZAMTextView::connectDocument()
@@ -79,6 +84,7 @@ void ZAMTextView::connectDocument()
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         if (m_loading)
             return;
+        viewport()->update();
         if (auto text = m_text.lock())
             text->editingViewDidChangeText(*this);
     });
@@ -105,6 +111,15 @@ void ZAMTextView::setFrame(const Rect& frame)
     applyFrameToWidget();
 }
 
+void ZAMTextView::setDrawScale(double scale)
+{
+    if (!(scale > 0.0) || scale == m_drawScale)
+        return;
+    m_drawScale = scale;
+    applyFrameToWidget();
+    viewport()->update();
+}
+
 void ZAMTextView::setFrameSize(Size size)
 {
     if (QWidget* superview = parentWidget())
@@ -120,11 +135,11 @@ void ZAMTextView::setFrameSize(Size size)
 
 void ZAMTextView::applyFrameToWidget()
 {
-    // The widget covers the frame in whole pixels; the text keeps the frame's exact width.
-    const int left = static_cast<int>(std::floor(m_frame.minX()));
-    const int top = static_cast<int>(std::floor(m_frame.minY()));
-    const int right = static_cast<int>(std::ceil(m_frame.maxX()));
-    const int bottom = static_cast<int>(std::ceil(m_frame.maxY()));
+    // The widget covers the scaled frame in whole pixels; the text keeps the frame's exact width.
+    const int left = static_cast<int>(std::floor(m_frame.minX() * m_drawScale));
+    const int top = static_cast<int>(std::floor(m_frame.minY() * m_drawScale));
+    const int right = static_cast<int>(std::ceil(m_frame.maxX() * m_drawScale));
+    const int bottom = static_cast<int>(std::ceil(m_frame.maxY() * m_drawScale));
     const QRect geometry(left, top, std::max(right - left, 1), std::max(bottom - top, 1));
     if (geometry != this->geometry())
         setGeometry(geometry);
@@ -249,6 +264,8 @@ void ZAMTextView::setAttributedString(const platform::AttributedString& text)
     laidOut->setParent(this);
     setDocument(laidOut.release());
     document()->documentLayout()->setPaintDevice(device);
+    // The editor lays a new document out at its widget's width.
+    document()->setTextWidth(m_frame.width());
     connectDocument();
     m_loading = false;
     moveInsertionPointToEnd();
@@ -281,9 +298,78 @@ void ZAMTextView::detachFromText()
     m_text.reset();
 }
 
+void ZAMTextView::scrollContentsBy(int dx, int dy)
+{
+    // The scaled view is smaller than its text in points: the editor scrolls to keep the insertion
+    // point in view, but the scaled text always shows whole from its top.
+    if (isScaled())
+        viewport()->update();
+    else
+        QTextEdit::scrollContentsBy(dx, dy);
+}
+
+void ZAMTextView::passUnscaled(QMouseEvent* event)
+{
+    // The editor adds its scroll offset to the point; the scaled text is never scrolled.
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPointF point = isScaled() ? event->position() / m_drawScale - offset : event->position();
+    QMouseEvent unscaled(event->type(), point, event->scenePosition(), event->globalPosition(), event->button(),
+        event->buttons(), event->modifiers(), event->pointingDevice());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: QTextEdit::mousePressEvent(&unscaled); break;
+    case QEvent::MouseButtonRelease: QTextEdit::mouseReleaseEvent(&unscaled); break;
+    case QEvent::MouseButtonDblClick: QTextEdit::mouseDoubleClickEvent(&unscaled); break;
+    default: QTextEdit::mouseMoveEvent(&unscaled); break;
+    }
+    event->setAccepted(unscaled.isAccepted());
+}
+
+void ZAMTextView::mousePressEvent(QMouseEvent* event)
+{
+    passUnscaled(event);
+}
+
+void ZAMTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    passUnscaled(event);
+}
+
+void ZAMTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    passUnscaled(event);
+}
+
+void ZAMTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    passUnscaled(event);
+}
+
+void ZAMTextView::paintScaled()
+{
+    QPainter painter(viewport());
+    painter.scale(m_drawScale, m_drawScale);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = QRectF(0.0, 0.0, viewport()->width() / m_drawScale, viewport()->height() / m_drawScale);
+    const QTextCursor cursor = textCursor();
+    if (hasFocus() && !isReadOnly())
+        context.cursorPosition = cursor.position();
+    if (cursor.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    document()->documentLayout()->draw(&painter, context);
+}
+
 void ZAMTextView::paintEvent(QPaintEvent* event)
 {
-    QTextEdit::paintEvent(event);
+    if (isScaled())
+        paintScaled();
+    else
+        QTextEdit::paintEvent(event);
     QPainter painter(viewport());
     painter.setPen(QPen(frameColor().toQColor(), 0.0));
     painter.setBrush(Qt::NoBrush);

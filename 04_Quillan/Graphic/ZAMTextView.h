@@ -4,7 +4,9 @@
 // is laid out exactly as the object lays it out (72 dpi, one point per unit, no margins, at the
 // object's width); every change is handed to the object it edits. The view never becomes
 // narrower or lower than the size it had when editing began; it grows downward with its text up
-// to its maximum height. It draws a thin frame in the knob colour around itself.
+// to its maximum height. It draws a thin frame in the knob colour around itself. On a canvas drawn
+// at a scale the view shows its frame and text at that scale, over the pixels the object covers;
+// its frame and text stay in the object's points.
 
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "platform/graphics/AttributedString.h"
@@ -27,6 +29,9 @@ public:
     ~ZAMTextView() override;
 
     platform::Rect frame() const { return m_frame; }
+    // The scale the canvas draws its points at; the widget covers the frame at that scale.
+    double drawScale() const { return m_drawScale; }
+    void setDrawScale(double scale);
     void setFrame(const platform::Rect& frame) override;
     // Marks the superview for redrawing; a height above the beginning height gives (beginning
     // width, height), one below it the beginning size; an equal height changes nothing.
@@ -66,9 +71,19 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void applyFrameToWidget();
+    bool isScaled() const { return m_drawScale != 1.0; }
+    // Paints the text scaled, its insertion point and selection included.
+    void paintScaled();
+    // Hands a mouse event to the editor at the point of the text under it.
+    void passUnscaled(QMouseEvent* event);
     void fitHeightToText();
     // The attributes of the characters of a format; the exact attributes they were set with when
     // the format still shows them.
@@ -80,6 +95,7 @@ private:
     void connectDocument();
 
     platform::Rect m_frame;
+    double m_drawScale = 1.0;
     platform::Size m_beginningSize;
     platform::Size m_minSize;
     platform::Size m_maxSize {ZAMTextViewUnlimited, ZAMTextViewUnlimited};

@@ -437,6 +437,8 @@ bool GraphicCanvasView::startEditTextGraphic(const std::shared_ptr<ZAMGraphic>& 
         endOperation();
         return false;
     }
+    // The view lies over the object's pixels: the canvas window shows the page at the draw scale.
+    view->setDrawScale(m_mainWindowController ? m_mainWindowController->drawScale() : 1.0);
     m_editingTextGraphic = text;
     m_textEditView = view.get();
     m_textEditWindow = std::make_unique<ZAMTextEditWindow>(
@@ -457,9 +459,8 @@ void GraphicCanvasView::setNeedsDisplayForEditingViewFrameChange()
 {
     if (!m_textEditView || !m_editingTextGraphic)
         return;
-    const QRect geometry = m_textEditView->geometry();
-    setNeedsDisplayInRect(Rect(geometry.x(), geometry.y(), geometry.width(), geometry.height())
-                              .unionWith(m_editingTextGraphic->bounds()));
+    const Rect frame = static_cast<ZAMTextView*>(m_textEditView.data())->frame();
+    setNeedsDisplayInRect(frame.unionWith(m_editingTextGraphic->bounds()));
 }
 
 void GraphicCanvasView::endEditTextGraphic(bool hideSystemCursor)

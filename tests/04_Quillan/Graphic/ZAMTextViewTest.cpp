@@ -3,7 +3,11 @@
 #include "GraphicTestSupport.h"
 #include "ObjectTestSupport.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -261,6 +265,25 @@ TEST_F(TextEditing, TheViewDrawsItsTextAndAFrame)
         for (int x = 2; x < 100; ++x)
             ink += shot.pixelColor(x, y).lightness() < 100;
     EXPECT_GT(ink, 30);
+}
+
+TEST_F(TextEditing, AtADrawScaleTheViewCoversTheScaledFrameAndAClickFindsTheCharacterUnderIt)
+{
+    auto text = object_test::textObject(Rect(20, 40, 200, 40), "abcdefgh");
+    auto view = text->newEditingViewWithSuperviewBounds(m_canvas);
+    view->setDrawScale(0.5);
+    view->show();
+    EXPECT_EQ(view->geometry(), QRect(10, 20, 100, 20));
+    EXPECT_EQ(view->frame(), Rect(20, 40, 200, 40)) << "the frame stays in the object's points";
+
+    const QTextLine line = view->document()->begin().layout()->lineAt(0);
+    const QPointF between(line.cursorToX(4) * 0.5, (line.y() + line.height() / 2.0) * 0.5);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, between, view->viewport()->mapToGlobal(between), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &click);
+    }
+    EXPECT_EQ(view->textCursor().position(), 4);
 }
 
 TEST_F(TextEditing, ResizingTheObjectMovesItsEditingView)

@@ -23,13 +23,14 @@ public:
     FakeCanvasController() : page(std::make_unique<ZAMPage>(nullptr)) {}
     ZAMPage* currentPage() const override { return page.get(); }
     ZAMDocument* document() const override { return nullptr; }
-    double drawScale() const override { return 1.0; }
+    double drawScale() const override { return scale; }
     bool isCameraAnnotation() const override { return cameraAnnotation; }
     bool existLoupeWindow() const override { return loupe; }
     void showLoupeWindow() override { ++loupeShown; }
     void noteDocumentDidChange() override { ++changes; }
 
     std::unique_ptr<ZAMPage> page;
+    double scale = 1.0;
     bool cameraAnnotation = false;
     bool loupe = false;
     int loupeShown = 0;

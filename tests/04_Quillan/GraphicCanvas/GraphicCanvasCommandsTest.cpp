@@ -20,6 +20,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdlib>
+#include <tuple>
 
 namespace canvas_test {
 namespace {
@@ -312,6 +316,60 @@ TEST_F(TextEditingTest, ATextToolTapOpensAnEditorInAChildWindowAndTypingIsOneUnd
     EXPECT_EQ(pageGraphics().front()->bounds().origin, Point(100, 100));
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_TRUE(pageGraphics().empty());
+}
+
+// The box of the dark pixels of a picture (glyphs in black), empty when there are none.
+QRect inkBox(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 128 && qGray(pixel) < 128)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+TEST_F(TextEditingTest, AtADrawScaleTheEditingViewShowsTheTextOverTheObjectsOwnPixels)
+{
+    controller.scale = 0.5;
+    platform::StringAttributes large;
+    large.font.pointSize = 40;
+    const Rect bounds(200, 150, 300, 80);
+    const auto text = shape("ZAMText", bounds);
+    static_cast<ZAMText&>(*text).setContents(platform::AttributedString("Quillan edits", large));
+    const auto drawnInk = [this] {
+        // The canvas window shows the page at the draw scale.
+        QImage drawn(400, 300, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.scale(0.5, 0.5);
+        canvas->drawRect(painter, Rect(0, 0, 800, 600));
+        return inkBox(drawn);
+    };
+    const QRect drawn = drawnInk();
+    ASSERT_FALSE(drawn.isEmpty());
+
+    text->setSelected(true);
+    canvas->edit();
+    ASSERT_TRUE(canvas->isEditingText());
+    ZAMTextView* view = editingView();
+    view->clearFocus(); // no insertion point among the glyphs
+    EXPECT_EQ(view->geometry(), QRect(100, 75, 150, 40));
+    QRect edited = inkBox(view->grab().toImage().copy(view->rect().adjusted(1, 1, -1, -1)));
+    ASSERT_FALSE(edited.isEmpty());
+    edited.translate(view->geometry().topLeft() + QPoint(1, 1));
+    for (const auto& [name, drawnEdge, editedEdge] : {std::tuple {"left", drawn.left(), edited.left()},
+             std::tuple {"top", drawn.top(), edited.top()}, std::tuple {"right", drawn.right(), edited.right()},
+             std::tuple {"bottom", drawn.bottom(), edited.bottom()}})
+        EXPECT_LE(std::abs(drawnEdge - editedEdge), 2) << name << ": drawn " << drawnEdge << ", edited " << editedEdge;
+
+    canvas->endEditTextGraphic(false);
+    EXPECT_EQ(text->bounds(), bounds);
+    text->setSelected(false);
+    EXPECT_EQ(drawnInk(), drawn);
 }
 
 TEST_F(TextEditingTest, ATextOfSpacesAndLineBreaksIsRemoved)
