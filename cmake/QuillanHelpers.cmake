@@ -125,12 +125,12 @@ macro(_quillan_test_pch target)
   # Qt's targets compile their users position-independent (-fPIC instead of -fPIE), which GCC's
   # precompiled headers must match.
   _quillan_uses_qt(_uses_qt ${ARG_LIBS})
-  if(_uses_qt)
-    # Every program on Qt shares one set: the heavy headers of Qt and Boost any of them precompiles. One
-    # large header loaded per source costs far less than a header of a few hundred megabytes per program.
+  _quillan_pch_headers(_headers ${ARG_LIBS})
+  if(_uses_qt AND "<QWidget>" IN_LIST _headers)
+    # Every program on Qt Widgets shares one set: the heavy headers of Qt and Boost any of them precompiles.
+    # One large header loaded per source costs far less than a header of a few hundred megabytes per program.
     set(_headers ${QUILLAN_PCH_Qt6Gui} ${QUILLAN_PCH_Qt6Widgets} ${QUILLAN_PCH_Boost})
   else()
-    _quillan_pch_headers(_headers ${ARG_LIBS})
     list(SORT _headers)
   endif()
   list(PREPEND _headers <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <map> <memory>)
