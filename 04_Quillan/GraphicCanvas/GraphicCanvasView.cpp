@@ -2,6 +2,7 @@
 
 #include "04_Quillan/App/QuillanTuning.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/GraphicCanvas/GestureOperator.h"
 #include "04_Quillan/GraphicCanvas/GraphicOperator.h"
@@ -24,6 +25,8 @@ using platform::Rect;
 namespace {
 
 constexpr int kDeviceTypeTouch = 3;
+// A group of this many children or more draws through a grid over them.
+constexpr std::size_t kIndexedGroupSize = 64;
 
 bool isTextClass(const std::string& penClass)
 {
@@ -657,10 +660,7 @@ void GraphicCanvasView::setNeedsDisplayInRect(const Rect& rect)
 {
     // Whatever is redrawn has changed, so the objects may lie elsewhere now.
     invalidateSpatialIndex();
-    if (rect.isEmpty())
-        return;
-    m_needsDisplayRects.push_back(rect);
-    update(rect.toQRectF().toAlignedRect());
+    setNeedsDisplayOfCreation(rect);
 }
 
 void GraphicCanvasView::setNeedsDisplayOfCreation(const Rect& rect)
@@ -668,7 +668,11 @@ void GraphicCanvasView::setNeedsDisplayOfCreation(const Rect& rect)
     if (rect.isEmpty())
         return;
     m_needsDisplayRects.push_back(rect);
-    update(rect.toQRectF().toAlignedRect());
+    // The widget shows the bounds scaled to its size; antialiased edges reach a pixel further.
+    const QSizeF scale = widgetScale();
+    const QRectF scaled(rect.minX() * scale.width(), rect.minY() * scale.height(), rect.width() * scale.width(),
+        rect.height() * scale.height());
+    update(scaled.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void GraphicCanvasView::setNeedsDisplay()
@@ -678,11 +682,21 @@ void GraphicCanvasView::setNeedsDisplay()
     update();
 }
 
+QSizeF GraphicCanvasView::widgetScale() const
+{
+    const platform::Size own = boundsSize();
+    return QSizeF(own.width > 0 ? width() / own.width : 1.0, own.height > 0 ? height() / own.height : 1.0);
+}
+
 void GraphicCanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    const QSizeF scale = widgetScale();
+    painter.scale(scale.width(), scale.height());
     for (const QRect& dirty : event->region())
-        drawRect(painter, Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
+        drawRect(painter,
+            Rect(dirty.x() / scale.width(), dirty.y() / scale.height(), dirty.width() / scale.width(),
+                dirty.height() / scale.height()));
 }
 
 std::vector<Rect> GraphicCanvasView::takeNeedsDisplayRects()
@@ -700,7 +714,7 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
     const ZAMGraphicList& graphics = workingGraphics();
     for (const std::size_t position : drawCandidatesInRect(dirtyRect))
         if (graphics[position]->operationBounds().intersectsRect(dirtyRect))
-            graphics[position]->draw(painter);
+            drawGraphicInRect(painter, graphics[position], dirtyRect);
     for (const auto& [key, graphic] : m_creatingGraphicAndPen)
         graphic->draw(painter);
     for (const auto& [key, marquee] : m_marqueeSelectionForPen)
@@ -711,9 +725,13 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
             m_drawScaleAppliedCount = 0;
         bool scaleChanged = false;
         for (; m_drawScaleAppliedCount < graphics.size(); ++m_drawScaleAppliedCount) {
+            // An object (a group and its children too) at the scale already keeps it: a group of
+            // thousands of merged strokes must not be walked for each stroke joining it.
             ZAMGraphic& graphic = *graphics[m_drawScaleAppliedCount];
-            scaleChanged = scaleChanged || graphic.drawScale() != scale;
-            graphic.setDrawScale(scale);
+            if (graphic.drawScale() != scale) {
+                scaleChanged = true;
+                graphic.setDrawScale(scale);
+            }
         }
         m_appliedDrawScale = scale;
         // The scale sizes the handle margin of the operation bounds the drawing index holds.
@@ -760,6 +778,61 @@ std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rec
     m_drawIndexFront = list.empty() ? nullptr : list.front().get();
     m_drawIndexBack = list.empty() ? nullptr : list.back().get();
     return m_drawIndex.candidates(rect);
+}
+
+void GraphicCanvasView::dropTopFromDrawIndex()
+{
+    if (!m_drawIndexValid || m_drawIndexSize == 0)
+        return;
+    m_drawIndex.removeLast();
+    --m_drawIndexSize;
+    if (!m_drawIndexSelected.empty() && m_drawIndexSelected.back() == m_drawIndexSize)
+        m_drawIndexSelected.pop_back();
+    const ZAMGraphicList& list = workingGraphics();
+    if (list.size() < m_drawIndexSize) {
+        m_drawIndexValid = false;
+        return;
+    }
+    m_drawIndexFront = m_drawIndexSize == 0 ? nullptr : list.front().get();
+    m_drawIndexBack = m_drawIndexSize == 0 ? nullptr : list[m_drawIndexSize - 1].get();
+    m_drawScaleAppliedCount = std::min(m_drawScaleAppliedCount, m_drawIndexSize);
+}
+
+void GraphicCanvasView::handOnGroupDrawIndex(
+    const std::shared_ptr<ZAMGraphic>& from, const std::shared_ptr<ZAMGraphic>& to)
+{
+    const auto* previous = dynamic_cast<const ZAMGrouping*>(from.get());
+    const auto* next = dynamic_cast<const ZAMGrouping*>(to.get());
+    if (!previous || !next || m_groupDrawIndexOwner.lock() != from ||
+        next->childGraphics().size() != m_groupDrawIndex.size() + 1 || next->rotate() != previous->rotate() ||
+        next->rotate() != 0) {
+        m_groupDrawIndexOwner.reset();
+        return;
+    }
+    m_groupDrawIndex.append(GraphicSpatialIndex::reachOf(*next->childGraphics().back()));
+    m_groupDrawIndexOwner = to;
+}
+
+void GraphicCanvasView::drawGraphicInRect(
+    QPainter& painter, const std::shared_ptr<ZAMGraphic>& graphic, const Rect& dirtyRect)
+{
+    auto* group = dynamic_cast<ZAMGrouping*>(graphic.get());
+    if (!group || group->childGraphics().size() < kIndexedGroupSize) {
+        graphic->draw(painter);
+        return;
+    }
+    // As the group draws itself, but only the children meeting the rectangle.
+    const ZAMGraphicList& children = group->childGraphics();
+    if (m_groupDrawIndexOwner.lock() != graphic || m_groupDrawIndex.size() != children.size()) {
+        m_groupDrawIndex.build(children);
+        m_groupDrawIndexOwner = graphic;
+    }
+    const Rect local = ZAMGraphic::rotateBoundsTransform(dirtyRect, group->counterTransform());
+    painter.save();
+    painter.setWorldTransform(group->transform().toQTransform(), true);
+    for (const std::size_t position : m_groupDrawIndex.candidates(local))
+        children[position]->draw(painter);
+    painter.restore();
 }
 
 void GraphicCanvasView::redrawOperationBounds(const ZAMGraphicList& graphics)

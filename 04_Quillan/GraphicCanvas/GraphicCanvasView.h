@@ -101,8 +101,6 @@ public:
     // YES when no operation is running.
     bool canChangePage() const { return m_operationCount == 0; }
     std::int64_t operationCount() const { return m_operationCount; }
-    // The working array while an operation runs.
-    const std::optional<ZAMGraphicList>& operatingGraphics() const { return m_operatingGraphics; }
     bool isOperation() const { return m_isOperation; }
     bool isCreatingText() const { return m_isCreatingText; }
     bool isEditingText() const { return m_editingTextGraphic != nullptr; }
@@ -181,6 +179,8 @@ public:
     // The object a pen is creating.
     std::shared_ptr<ZAMGraphic> creatingGraphicForPen(std::int64_t identifierValue) const;
     bool isPenDown(std::int64_t identifierValue) const { return m_previousDragPointAndPen.contains(identifierValue); }
+    // Makes the object the one the pen's next free-hand stroke is merged into (none: a new object).
+    void setGroupingGraphicForPen(std::int64_t identifierValue, std::shared_ptr<ZAMGraphic> graphic);
 
     // ==== Bracketing and undo =====================================================================
     // Opens an operation in which every object of the page is prepared (an operation a pen opened
@@ -280,6 +280,7 @@ public:
         m_spatialIndexList = nullptr;
         m_drawIndexValid = false;
         m_drawScaleAppliedCount = 0;
+        m_groupDrawIndexOwner.reset();
     }
 
 protected:
@@ -302,9 +303,20 @@ private:
     platform::Point canvasPoint(platform::Point screenLocation) const;
     platform::Point screenPoint(platform::Point canvasPoint) const;
     bool windowIgnoresMouseEvents() const;
-    // The working array while an operation runs, else the page's list.
-    ZAMGraphicList& workingGraphics();
+    // The working objects: the page's list (an operation changes it in place and keeps what it
+    // replaced for its undo step); an operation without a page works on a list of its own.
     const ZAMGraphicList& workingGraphics() const;
+    // The working list for a change at or above the position: an open operation first keeps the
+    // objects from there up as they were when it began.
+    ZAMGraphicList& editWorkingGraphics(std::size_t from = 0);
+    // Removes the object from the working list, searching from the top; NO when it is not there.
+    bool removeFromWorkingArray(const ZAMGraphic* graphic);
+    // The objects the page held when the open operation began, bottom to top.
+    ZAMGraphicList graphicsBeforeOperation() const;
+    // Calls the function with each object the page held when the open operation began, bottom to
+    // top, until it answers NO.
+    template <typename Function>
+    void forEachGraphicBeforeOperation(Function&& function) const;
     std::int32_t operatingMode() const { return m_services->currentZAMMode(); }
     bool magnifierActive(const ZAMVirtualHIDMouse& pen) const;
     void redrawOperationBounds(const ZAMGraphicList& graphics);
@@ -328,8 +340,28 @@ private:
     // rectangle.
     std::vector<std::size_t> drawCandidatesInRect(const platform::Rect& rect);
     void addToDrawIndex(const ZAMGraphicList& list, std::size_t position);
+    // The widget's pixels per canvas unit: the widget fills its window while the canvas works in
+    // page units (its bounds).
+    QSizeF widgetScale() const;
+    // Draws the object; a large group whose children the drawing index of groups holds draws only
+    // the children meeting the rectangle.
+    void drawGraphicInRect(
+        QPainter& painter, const std::shared_ptr<ZAMGraphic>& graphic, const platform::Rect& dirtyRect);
+    // The drawing index drops the top object, which has just left the working list.
+    void dropTopFromDrawIndex();
+    // The group `to`, made of the children of `from` and one more on top, takes over the drawing
+    // index of `from`'s children.
+    void handOnGroupDrawIndex(const std::shared_ptr<ZAMGraphic>& from, const std::shared_ptr<ZAMGraphic>& to);
 
-    std::optional<ZAMGraphicList> m_operatingGraphics;
+    // The page whose list the open operation changes in place; none outside an operation or when
+    // the operation began without a page (it then works on m_pagelessGraphics).
+    ZAMPage* m_operatingPage = nullptr;
+    bool m_operationHasList = false;
+    ZAMGraphicList m_pagelessGraphics;
+    // How many objects at the bottom of the working list are still the ones the page held there
+    // when the operation began, and the objects it held above them then.
+    std::size_t m_untouchedCount = 0;
+    ZAMGraphicList m_replacedGraphics;
     std::map<PenKey, std::shared_ptr<ZAMGraphic>> m_creatingGraphicAndPen;
     std::map<PenKey, std::shared_ptr<GraphicOperator>> m_operatorForPen;
     std::map<PenKey, platform::Point> m_firstClickPointAndPen;
@@ -390,5 +422,10 @@ private:
     // list changed.
     std::size_t m_drawScaleAppliedCount = 0;
     double m_appliedDrawScale = 1.0;
+    // A grid over the children of the large group on top the pen strokes merge into (in the
+    // group's own space), so a repaint draws only its children meeting the rectangle. A merge
+    // hands it on to the new group; any other change forgets it.
+    std::weak_ptr<ZAMGraphic> m_groupDrawIndexOwner;
+    GraphicSpatialIndex m_groupDrawIndex;
     platform::NotificationCenter::Token m_willLeftDownObserver {};
 };

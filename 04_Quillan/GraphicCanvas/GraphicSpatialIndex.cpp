@@ -78,6 +78,26 @@ void GraphicSpatialIndex::append(const Rect& reach)
             m_cells[cellKey(x, y)].push_back(position);
 }
 
+void GraphicSpatialIndex::removeLast()
+{
+    if (m_reach.empty())
+        return;
+    // The last object has the highest position, so it ends every cell list holding it.
+    const auto position = static_cast<std::uint32_t>(m_reach.size() - 1);
+    const Rect reach = m_reach.back();
+    m_reach.pop_back();
+    if (!m_large.empty() && m_large.back() == position) {
+        m_large.pop_back();
+        return;
+    }
+    const CellRange cells = cellsOf(reach);
+    for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
+        for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
+            if (const auto cell = m_cells.find(cellKey(x, y));
+                cell != m_cells.end() && !cell->second.empty() && cell->second.back() == position)
+                cell->second.pop_back();
+}
+
 std::vector<std::size_t> GraphicSpatialIndex::candidates(const Rect& rect) const
 {
     std::vector<std::size_t> found;
