@@ -693,10 +693,14 @@ void GraphicCanvasView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QSizeF scale = widgetScale();
     painter.scale(scale.width(), scale.height());
-    for (const QRect& dirty : event->region())
-        drawRect(painter,
-            Rect(dirty.x() / scale.width(), dirty.y() / scale.height(), dirty.width() / scale.width(),
-                dirty.height() / scale.height()));
+    for (const QRect& dirty : event->region()) {
+        const Rect rect(dirty.x() / scale.width(), dirty.y() / scale.height(), dirty.width() / scale.width(),
+            dirty.height() / scale.height());
+        if (m_clearsOnPaint)
+            drawRect(painter, rect);
+        else
+            drawContentsInRect(painter, rect);
+    }
 }
 
 std::vector<Rect> GraphicCanvasView::takeNeedsDisplayRects()
@@ -709,6 +713,13 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(dirtyRect.toQRectF(), Qt::transparent);
+    painter.restore();
+    drawContentsInRect(painter, dirtyRect);
+}
+
+void GraphicCanvasView::drawContentsInRect(QPainter& painter, const Rect& dirtyRect)
+{
+    painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::black);
     const ZAMGraphicList& graphics = workingGraphics();

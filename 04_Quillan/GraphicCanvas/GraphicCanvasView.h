@@ -86,6 +86,9 @@ public:
 
     // The widget a window embeds; it paints the canvas (the canvas itself).
     QWidget* canvasWidget() { return this; }
+    // Whether the widget clears what it repaints (yes unless a widget beneath it, which Qt paints
+    // into the area first, shows under the canvas: clearing would wipe that out).
+    void setClearsOnPaint(bool clears) { m_clearsOnPaint = clears; }
 
     // ==== State ===================================================================================
     GraphicCanvasWindowControlling* mainWindowController() const { return m_mainWindowController; }
@@ -343,6 +346,8 @@ private:
     // The widget's pixels per canvas unit: the widget fills its window while the canvas works in
     // page units (its bounds).
     QSizeF widgetScale() const;
+    // drawRect without clearing the rectangle first.
+    void drawContentsInRect(QPainter& painter, const platform::Rect& dirtyRect);
     // Draws the object; a large group whose children the drawing index of groups holds draws only
     // the children meeting the rectangle.
     void drawGraphicInRect(
@@ -398,6 +403,7 @@ private:
     bool m_ignoreVirtualMouseEvent = false;
     bool m_isDrawAnnotationCanvas = false;
     bool m_isDrawWhiteBoadCanvas = false;
+    bool m_clearsOnPaint = true;
 
     GraphicCanvasServices* m_services = nullptr;
     std::vector<platform::Rect> m_needsDisplayRects;
