@@ -2,6 +2,7 @@
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
@@ -66,6 +67,7 @@ void releaseEditWindows(QuillanApplication& application)
     }
     ZAMWBOperationAreaWindowController::releaseSharedWindowController();
     ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+    ZAMGraphicMenuWindowController::releaseSharedController();
 }
 
 } // namespace
@@ -95,7 +97,12 @@ int main(int argc, char* argv[])
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
         usage->attach(&host.application());
-        result = host.run([&host] { showWhiteboard(host.application()); });
+        result = host.run([&host] {
+            // The object menu installs itself as the drawing objects' menu on being made, so it
+            // exists before any object can be selected; it is released with the edit windows.
+            ZAMGraphicMenuWindowController::sharedController();
+            showWhiteboard(host.application());
+        });
         releaseEditWindows(host.application());
     }
     return result;
