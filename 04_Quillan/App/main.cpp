@@ -9,6 +9,7 @@
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
+#include "04_Quillan/Window/ZAMCaptureServices.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
@@ -91,12 +92,17 @@ int main(int argc, char* argv[])
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
+    services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();
     ZAMEditWindowController::installSharedControllerMaker();
     ZAMWebWindow::setWebViewMaker(makeWebEngineView);
     int result = 0;
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);
         usage->attach(&host.application());
+        // The captures fill in the shell's print services.
+        ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
+        ZAMCapturePrintServices printServices(shellPrintServices);
+        ZAMPrintServices::setShared(&printServices);
         result = host.run([&host] {
             // The object menu installs itself as the drawing objects' menu on being made, so it
             // exists before any object can be selected; it is released with the edit windows.
@@ -104,6 +110,7 @@ int main(int argc, char* argv[])
             showWhiteboard(host.application());
         });
         releaseEditWindows(host.application());
+        ZAMPrintServices::setShared(shellPrintServices);
     }
     return result;
 }

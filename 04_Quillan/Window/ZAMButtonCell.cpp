@@ -210,7 +210,7 @@ void ZAMTextColorButtonCell::drawImageWithFrame(QImage& canvas, const Rect& fram
 
 QFont ZAMMenuButtonCell::attributesFont() const
 {
-    return menuFont(14);
+    return menuFont(smallControlSize ? 11 : 14);
 }
 
 Color ZAMMenuButtonCell::backgroundColor() const

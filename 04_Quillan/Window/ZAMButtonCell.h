@@ -95,6 +95,9 @@ class ZAMMenuButtonCell : public ZAMCell {
 public:
     static constexpr double kCheckMarkSize = 10.0;
 
+    // The small control size: a smaller title font.
+    bool smallControlSize = false;
+
     bool isMouseEntered() const { return m_isMouseEntered; }
     void setMouseEntered(bool entered) { m_isMouseEntered = entered; }
     bool isMouseDown() const { return m_isMouseDown; }

@@ -137,7 +137,7 @@ void ZAMEditWindowController::initialWindowSetup()
     window.makeKeyAndOrderFront();
     m_window->setWindowController(this);
     resetWindowLayer();
-    m_pageListWindowController = m_services->makePageList();
+    m_pageListWindowController = m_services->makePageList(*this);
 }
 
 void ZAMEditWindowController::localizeControls()
@@ -781,6 +781,8 @@ void ZAMEditWindowController::updatePageListOperationViewPosition()
         frame.origin.x = std::trunc(areaWidth - 20 - frame.width()) + (shown && offset < width ? offset - width : 0);
     }
     view.setFrame(frame);
+    // The area's window takes the pixels of its controls where they stand now.
+    m_wbOperationAreaWindowController->updateWindowShape();
 }
 
 void ZAMEditWindowController::updatePagelistOpenCloseButton()

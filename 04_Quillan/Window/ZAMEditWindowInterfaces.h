@@ -101,7 +101,8 @@ public:
     virtual void alertImageFileReadError();
 
     // --- Parts built elsewhere -----------------------------------------------------------------
-    virtual std::unique_ptr<ZAMPageListWindowControlling> makePageList() { return nullptr; }
+    // The thumbnail list of the controller's document by default.
+    virtual std::unique_ptr<ZAMPageListWindowControlling> makePageList(ZAMEditWindowController& controller);
     // The graphic kit's chooser by default.
     virtual std::unique_ptr<ZAMBackgroundChoosing> makeBackgroundChooser(ZAMEditWindowController& controller);
     virtual std::unique_ptr<ZAMLoupeWindowControlling> makeLoupe(GraphicCanvasView&) { return nullptr; }

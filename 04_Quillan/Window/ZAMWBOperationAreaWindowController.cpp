@@ -69,6 +69,31 @@ void drawGlyph(QPainter& painter, const std::string& name)
         path.moveTo(open ? 22 : 31, 14);
         path.lineTo(open ? 31 : 22, 20);
         path.lineTo(open ? 22 : 31, 26);
+    } else if (name == "DuplicatePage") {
+        path.addRect(9, 7, 16, 20);
+        path.addRect(15, 13, 16, 20);
+    } else if (name == "DeletePage") {
+        path.addRect(12, 12, 16, 20);
+        path.moveTo(9, 12);
+        path.lineTo(31, 12);
+        path.moveTo(17, 8);
+        path.lineTo(23, 8);
+        path.moveTo(17, 17);
+        path.lineTo(17, 27);
+        path.moveTo(23, 17);
+        path.lineTo(23, 27);
+    } else if (name == "Capture") {
+        path.addRoundedRect(8, 13, 24, 17, 3, 3);
+        path.addEllipse(QPointF(20, 21.5), 5, 5);
+        path.moveTo(15, 13);
+        path.lineTo(17, 9);
+        path.lineTo(23, 9);
+        path.lineTo(25, 13);
+    } else if (name == "Close") {
+        path.moveTo(12, 12);
+        path.lineTo(28, 28);
+        path.moveTo(28, 12);
+        path.lineTo(12, 28);
     } else if (name == "Window") {
         path.addRect(7, 5, 18, 12);
         path.moveTo(7, 8);
@@ -81,10 +106,12 @@ void drawGlyph(QPainter& painter, const std::string& name)
 
 platform::Image pageControlPicture(const std::string& fileName)
 {
-    // "WB_<Name>_<State>.png"
+    // "WB_<Name>_<State>.png" or "PageList_<Name>_<State>.png"
     std::string stem = fileName;
     if (stem.starts_with("WB_"))
         stem = stem.substr(3);
+    else if (stem.starts_with("PageList_"))
+        stem = stem.substr(9);
     if (const auto dot = stem.rfind('.'); dot != std::string::npos)
         stem = stem.substr(0, dot);
     const auto underscore = stem.rfind('_');

@@ -112,6 +112,6 @@ private:
     std::unique_ptr<ZAMButton> m_newPageButton;
 };
 
-// The pictures of the page controls, drawn by the program: "WB_<Name>_<State>.png" with the states
-// "Normal", "Press" and "Disable".
+// The pictures of the page controls, drawn by the program: "WB_<Name>_<State>.png" (the page list's
+// "PageList_<Name>_<State>.png") with the states "Normal", "Press" and "Disable".
 platform::Image pageControlPicture(const std::string& name);

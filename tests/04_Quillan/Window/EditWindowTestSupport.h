@@ -90,7 +90,7 @@ public:
     platform::Rect whiteboardWindowRect() const override { return storedRect; }
     void saveWhiteboardWindowRect(const platform::Rect& rect) override { savedRect = rect; }
     void saveWhiteboardMode(std::int32_t value) override { note("saveWhiteboardMode " + std::to_string(value)); }
-    std::int32_t pageListPosition() const override { return 0; }
+    std::int32_t pageListPosition() const override { return listPosition; }
     std::filesystem::path navLastPath() const override { return {}; }
     void runImagePanel(ZAMBorderlessWindow*, const std::filesystem::path&, ImagePanelCompletion done) override
     {
@@ -106,7 +106,7 @@ public:
     }
     void alertSlideshowIsRunning() override { note("alert.slideshowIsRunning"); }
     void alertImageFileReadError() override { note("alert.imageFileReadError"); }
-    std::unique_ptr<ZAMPageListWindowControlling> makePageList() override
+    std::unique_ptr<ZAMPageListWindowControlling> makePageList(ZAMEditWindowController&) override
     {
         auto made = std::make_unique<FakePageList>(m_system);
         pageList = made.get();
@@ -119,6 +119,7 @@ public:
     }
 
     std::int32_t mode = 1;
+    std::int32_t listPosition = 0;
     bool presentation = false;
     bool panelOpens = true;
     std::shared_ptr<platform::Window> toolbar;
