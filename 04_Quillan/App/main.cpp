@@ -2,6 +2,7 @@
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
@@ -57,6 +58,7 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMWBOperationAreaWindowController::releaseSharedWindowController();
     ZAMNotificationWindowController::releaseSharedController();
     ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+    ZAMGraphicMenuWindowController::releaseSharedController();
 }
 
 } // namespace
@@ -91,7 +93,11 @@ int main(int argc, char* argv[])
         ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
         ZAMCapturePrintServices printServices(shellPrintServices);
         ZAMPrintServices::setShared(&printServices);
-        result = host.run();
+        result = host.run([] {
+            // The object menu installs itself as the drawing objects' menu on being made, so it
+            // exists before any object can be selected; it is released with the edit windows.
+            ZAMGraphicMenuWindowController::sharedController();
+        });
         releaseEditWindows(host.application());
         ZAMPrintServices::setShared(shellPrintServices);
     }

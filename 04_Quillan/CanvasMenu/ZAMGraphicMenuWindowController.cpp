@@ -63,10 +63,25 @@ ZAMGraphicMenuWindowController::commandItems()
     return items;
 }
 
+namespace {
+std::unique_ptr<ZAMGraphicMenuWindowController>& sharedMenu()
+{
+    static std::unique_ptr<ZAMGraphicMenuWindowController> menu;
+    return menu;
+}
+} // namespace
+
 ZAMGraphicMenuWindowController& ZAMGraphicMenuWindowController::sharedController()
 {
-    static ZAMGraphicMenuWindowController controller;
-    return controller;
+    std::unique_ptr<ZAMGraphicMenuWindowController>& menu = sharedMenu();
+    if (!menu)
+        menu = std::make_unique<ZAMGraphicMenuWindowController>();
+    return *menu;
+}
+
+void ZAMGraphicMenuWindowController::releaseSharedController()
+{
+    sharedMenu().reset();
 }
 
 ZAMGraphicMenuWindowController::ZAMGraphicMenuWindowController()

@@ -27,8 +27,11 @@ public:
     static const std::array<Item, kCommandCount>& commandItems();
     static constexpr const char* kThicknessAction = "changeDiagramStrokeWidth:";
 
-    // The shared menu, made on first use.
+    // The shared menu, made on first use. Its widgets need the application object: the program
+    // releases it before the application object goes (a menu left to static destruction would
+    // outlive the window system).
     static ZAMGraphicMenuWindowController& sharedController();
+    static void releaseSharedController();
 
     ZAMGraphicMenuWindowController();
     ~ZAMGraphicMenuWindowController() override;

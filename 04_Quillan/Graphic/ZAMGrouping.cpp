@@ -37,6 +37,30 @@ ZAMGrouping::ZAMGrouping(ZAMGraphicList graphics) : m_childGraphics(std::move(gr
     m_actualBounds = m_bounds;
 }
 
+std::shared_ptr<ZAMGrouping> ZAMGrouping::groupingByAdding(const std::shared_ptr<ZAMGraphic>& graphic) const
+{
+    auto grouping = std::make_shared<ZAMGrouping>();
+    const ZAMGraphicList& children = childGraphics();
+    grouping->m_childGraphics.reserve(children.size() + 1);
+    grouping->m_childGraphics = children;
+    grouping->m_childGraphics.push_back(graphic);
+    graphic->setSelected(false);
+    const Rect box = graphic->rotateBoundsForCalcGrouping();
+    // As calcNewBounds: a box still at the zero rectangle takes the next child's box.
+    const Rect& previous = m_bounds;
+    const bool none = children.empty() ||
+        (previous.origin.x == 0.0 && previous.origin.y == 0.0 && previous.size.width == 0.0 &&
+            previous.size.height == 0.0);
+    grouping->m_bounds = none ? box : MyUnionRect(previous, box);
+    grouping->m_actualBounds = grouping->m_bounds;
+    if (!children.empty() && !m_childrenLent)
+        grouping->m_childrenArea = MyUnionRect(childrenArea(), childAreaOf(*graphic));
+    // The children already have this group's draw scale.
+    grouping->ZAMGraphic::setDrawScale(drawScale());
+    graphic->setDrawScale(drawScale());
+    return grouping;
+}
+
 void ZAMGrouping::copyInto(ZAMGraphic& copy) const
 {
     ZAMGraphic::copyInto(copy);
@@ -55,11 +79,15 @@ const ZAMGraphicList& ZAMGrouping::childGraphics() const
 
 ZAMGraphicList& ZAMGrouping::editableChildGraphics()
 {
+    forgetChildrenArea();
     return m_operatingChildGraphics ? *m_operatingChildGraphics : m_childGraphics;
 }
 
 std::optional<ZAMGraphicList> ZAMGrouping::ungrouping()
 {
+    // The children go out to be changed on their own: the area is measured afresh from now on.
+    m_childrenLent = true;
+    forgetChildrenArea();
     if (!m_operatingChildGraphics)
         return std::nullopt;
     const AffineTransform groupTransform = transform();
@@ -92,6 +120,7 @@ void ZAMGrouping::calcGroupingBounds()
 
 void ZAMGrouping::calcEraseGroupingBounds()
 {
+    forgetChildrenArea();
     Rect bounds = calcNewBounds();
     if (rotate() != 0) {
         // The group turns about the centre of its bounds: moving the new centre to where the
@@ -120,6 +149,7 @@ int ZAMGrouping::hitTestRadius(Point point, double radius) const
 
 std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point prePoint, double radius)
 {
+    forgetChildrenArea();
     if (hitPartRadius(point, radius) != 12)
         return std::nullopt;
     const AffineTransform back = counterTransform();
@@ -152,6 +182,7 @@ std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point p
 
 void ZAMGrouping::prepareOperaion()
 {
+    forgetChildrenArea();
     assert(!m_operatingChildGraphics && "an operation of this group is already prepared");
     ZAMGraphic::prepareOperaion();
     m_operatingChildGraphics = m_childGraphics;
@@ -161,6 +192,7 @@ void ZAMGrouping::prepareOperaion()
 
 std::optional<ZAMUndoRecord> ZAMGrouping::endOperation()
 {
+    forgetChildrenArea();
     ZAMUndoRecord record;
     const std::optional<ZAMUndoRecord> base = ZAMGraphic::endOperation();
     std::vector<ZAMGroupingUndoItem> items;
@@ -197,6 +229,7 @@ std::optional<ZAMUndoRecord> ZAMGrouping::endOperation()
 
 void ZAMGrouping::setProperty(const Value::Dictionary& property)
 {
+    forgetChildrenArea();
     const Value* items = ZAMGraphicArchiving::entry(property, ZAMGroupingProperty::items);
     if (items && items->isArray()) {
         m_childGraphics.clear();
@@ -220,6 +253,7 @@ void ZAMGrouping::setProperty(const Value::Dictionary& property)
 
 void ZAMGrouping::setUndoProperty(const ZAMUndoRecord& record)
 {
+    forgetChildrenArea();
     if (record.order) {
         m_childGraphics = *record.order;
         if (record.items) {
@@ -254,6 +288,8 @@ double ZAMGrouping::strokeWidth() const
 
 void ZAMGrouping::setDrawScale(double scale)
 {
+    // A child group's area holds its handle margin, which follows the scale.
+    forgetChildrenArea();
     ZAMGraphic::setDrawScale(scale);
     for (const auto& child : m_childGraphics)
         child->setDrawScale(scale);
@@ -309,6 +345,7 @@ void ZAMGrouping::releaseDrawingCache()
 
 void ZAMGrouping::beginResizing()
 {
+    forgetChildrenArea();
     m_preResizingBoundsValue = m_actualBounds;
     m_resizeDrawBounds = m_actualBounds;
     for (const auto& child : childGraphics())
@@ -317,6 +354,7 @@ void ZAMGrouping::beginResizing()
 
 bool ZAMGrouping::isResizePossible(const Rect& rect)
 {
+    forgetChildrenArea();
     Rect pre;
     if (!preResizingBounds(pre))
         return false;
@@ -362,11 +400,13 @@ bool ZAMGrouping::isResizePossible(const Rect& rect)
 
 bool ZAMGrouping::isGroupingResizePossible(const Rect& rect)
 {
+    forgetChildrenArea();
     return isResizePossible(rect);
 }
 
 void ZAMGrouping::resize(const Rect& rect)
 {
+    forgetChildrenArea();
     const ZAMGraphicList& children = childGraphics();
     if (children.size() != m_resizeChildBounds.size())
         return;
@@ -380,6 +420,7 @@ void ZAMGrouping::resize(const Rect& rect)
 
 void ZAMGrouping::endResizing()
 {
+    forgetChildrenArea();
     ZAMGraphic::endResizing();
     for (const auto& child : childGraphics())
         child->endResizing();
@@ -389,21 +430,42 @@ void ZAMGrouping::endResizing()
 
 void ZAMGrouping::moveTo(Point offset)
 {
+    forgetChildrenArea();
     for (const auto& child : childGraphics())
         child->moveTo(offset);
     m_actualBounds = m_actualBounds.offsetBy(offset.x, offset.y);
     ZAMGraphic::moveTo(offset);
 }
 
-Rect ZAMGrouping::operationBounds() const
+Rect ZAMGrouping::childAreaOf(const ZAMGraphic& child)
 {
+    return isGroup(child) ? child.operationBounds() : child.operationBoundsForCalcGrouping();
+}
+
+void ZAMGrouping::forgetChildrenArea()
+{
+    m_childrenArea.reset();
+}
+
+Rect ZAMGrouping::childrenArea() const
+{
+    if (m_childrenArea && !m_childrenLent)
+        return *m_childrenArea;
     Rect area;
     bool first = true;
     for (const auto& child : childGraphics()) {
-        const Rect childArea = isGroup(*child) ? child->operationBounds() : child->operationBoundsForCalcGrouping();
+        const Rect childArea = childAreaOf(*child);
         area = first ? childArea : MyUnionRect(area, childArea);
         first = false;
     }
+    if (!m_childrenLent)
+        m_childrenArea = area;
+    return area;
+}
+
+Rect ZAMGrouping::operationBounds() const
+{
+    const Rect area = childrenArea();
     const double grow = ZAMGraphicResizeHandleMargin / scaleDivisor();
     const Rect turned = rotateBoundsTransform(area, transform()).insetBy(-grow, -grow);
     return MyUnionRect(turned, ZAMGraphic::operationBounds());

@@ -27,6 +27,11 @@ public:
 
     std::string_view className() const override { return "ZAMGrouping"; }
 
+    // The group of this group's children and the object on top of them, as the constructor makes
+    // it from that list, without walking the children again: this group must be unturned with its
+    // bounds and its children's selection as the constructor left them (a group strokes merge into).
+    std::shared_ptr<ZAMGrouping> groupingByAdding(const std::shared_ptr<ZAMGraphic>& graphic) const;
+
     // The working list while an operation is prepared, else the children.
     const ZAMGraphicList& childGraphics() const;
     // Folds the group's rotation and position into the children of the working list and
@@ -71,10 +76,18 @@ protected:
 
 private:
     ZAMGraphicList& editableChildGraphics();
+    // The union of the children's areas, kept until a change of the group: the operation bounds of
+    // a group of thousands of merged strokes are asked at every repaint.
+    platform::Rect childrenArea() const;
+    void forgetChildrenArea();
+    static platform::Rect childAreaOf(const ZAMGraphic& child);
 
     ZAMGraphicList m_childGraphics;
     std::optional<ZAMGraphicList> m_operatingChildGraphics;
     platform::Rect m_actualBounds;
     platform::Rect m_resizeDrawBounds;
     std::vector<platform::Rect> m_resizeChildBounds;
+    mutable std::optional<platform::Rect> m_childrenArea;
+    // Set once the children went out to be changed apart from the group (ungrouping): no area is kept.
+    bool m_childrenLent = false;
 };

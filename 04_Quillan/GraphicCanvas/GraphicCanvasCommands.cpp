@@ -256,7 +256,7 @@ bool GraphicCanvasView::addImageWithURL(const std::filesystem::path& url, platfo
 void GraphicCanvasView::grouping()
 {
     inOperation(*this, [&] {
-        ZAMGraphicList& working = workingGraphics();
+        ZAMGraphicList& working = editWorkingGraphics();
         ZAMGraphicList members;
         std::size_t topmost = 0;
         for (std::size_t index = 0; index < working.size(); ++index)
@@ -286,7 +286,7 @@ void GraphicCanvasView::grouping()
 void GraphicCanvasView::ungrouping()
 {
     inOperation(*this, [&] {
-        ZAMGraphicList& working = workingGraphics();
+        ZAMGraphicList& working = editWorkingGraphics();
         for (std::size_t index = working.size(); index-- > 0;) {
             auto* group = dynamic_cast<ZAMGrouping*>(working[index].get());
             if (!group || !group->isSelected())
@@ -311,7 +311,7 @@ void GraphicCanvasView::ungrouping()
 void GraphicCanvasView::restackSelection(StackingCommand command)
 {
     inOperation(*this, [&] {
-        ZAMGraphicList& working = workingGraphics();
+        ZAMGraphicList& working = editWorkingGraphics();
         ZAMGraphicList selected;
         ZAMGraphicList others;
         std::size_t lowest = working.size();
@@ -348,7 +348,7 @@ void GraphicCanvasView::restackSelection(StackingCommand command)
 void GraphicCanvasView::deleteSelection()
 {
     inOperation(*this, [&] {
-        ZAMGraphicList& working = workingGraphics();
+        ZAMGraphicList& working = editWorkingGraphics();
         for (std::size_t index = working.size(); index-- > 0;)
             if (working[index]->isSelected()) {
                 setNeedsDisplayInRect(working[index]->operationBounds());

@@ -45,7 +45,7 @@ void GraphicCanvasView::endCreateGraphic(
     if (found == m_creatingGraphicAndPen.end())
         return;
     const std::shared_ptr<ZAMGraphic> graphic = found->second;
-    setNeedsDisplayInRect(graphic->lastDragCreatingBounds());
+    setNeedsDisplayOfCreation(graphic->lastDragCreatingBounds());
     const bool isText = dynamic_cast<const ZAMText*>(graphic.get()) != nullptr;
     if (modifierFlags & ZAMPenModifierRightClick) {
         const Rect& bounds = graphic->bounds();
@@ -73,7 +73,7 @@ void GraphicCanvasView::endCreateGraphic(
     } else {
         insertIntoWorkingArray(graphic);
     }
-    setNeedsDisplayInRect(redraw);
+    setNeedsDisplayOfCreation(redraw);
 }
 
 std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
@@ -90,17 +90,37 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
     std::shared_ptr<ZAMGraphic> result = stroke;
     if (const auto entry = m_groupingGraphicForPen.find(key); entry != m_groupingGraphicForPen.end()) {
         const std::shared_ptr<ZAMGraphic> previous = entry->second;
-        ZAMGraphicList children;
-        if (previous->className() == "ZAMGrouping")
-            children = static_cast<ZAMGrouping&>(*previous).childGraphics();
-        else
-            children.push_back(previous);
-        children.push_back(stroke);
-        result = newGrouping(children);
-        ZAMGraphicList& working = workingGraphics();
+        const ZAMGraphicList& working = workingGraphics();
+        const bool onTop = !working.empty() && working.back() == previous;
         if (joinedTopGroup)
-            *joinedTopGroup = !working.empty() && working.back() == previous;
-        std::erase(working, previous);
+            *joinedTopGroup = onTop;
+        const auto* previousGroup =
+            previous->className() == "ZAMGrouping" ? static_cast<const ZAMGrouping*>(previous.get()) : nullptr;
+        if (previousGroup && previousGroup->rotate() == 0) {
+            // The group a pen's strokes merge into stays as merging made it, so the new group
+            // takes its children and bounds without walking them again.
+            auto grouping = previousGroup->groupingByAdding(stroke);
+            const double scale = m_mainWindowController ? m_mainWindowController->drawScale() : 1.0;
+            if (grouping->drawScale() != scale)
+                grouping->setDrawScale(scale);
+            result = grouping;
+        } else {
+            ZAMGraphicList children;
+            if (previousGroup)
+                children = previousGroup->childGraphics();
+            else
+                children.push_back(previous);
+            children.push_back(stroke);
+            result = newGrouping(children);
+        }
+        // The drawing index follows the list when it held exactly the list's objects up to the group.
+        const bool indexFollows =
+            onTop && m_drawIndexValid && m_drawIndexSize == working.size() && m_drawIndexBack == previous.get();
+        while (removeFromWorkingArray(previous.get())) {}
+        if (indexFollows)
+            dropTopFromDrawIndex();
+        if (onTop)
+            handOnGroupDrawIndex(previous, result);
     }
     m_groupingGraphicForPen[key] = result;
     insertIntoWorkingArray(result);
@@ -109,7 +129,8 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
 
 std::shared_ptr<ZAMGrouping> GraphicCanvasView::newGrouping(const ZAMGraphicList& graphics)
 {
-    beginOperation();
+    // Grouping changes no object's undoable state, so nothing is prepared for it.
+    beginPenOperation();
     auto grouping = std::make_shared<ZAMGrouping>(graphics);
     grouping->setDrawScale(m_mainWindowController ? m_mainWindowController->drawScale() : 1.0);
     endOperation();
@@ -149,12 +170,20 @@ void GraphicCanvasView::removeGroupingEntriesOf(const ZAMGraphic* graphic)
 
 void GraphicCanvasView::insertIntoWorkingArray(const std::shared_ptr<ZAMGraphic>& graphic)
 {
-    workingGraphics().push_back(graphic);
+    editWorkingGraphics(workingGraphics().size()).push_back(graphic);
+}
+
+void GraphicCanvasView::setGroupingGraphicForPen(std::int64_t identifierValue, std::shared_ptr<ZAMGraphic> graphic)
+{
+    if (graphic)
+        m_groupingGraphicForPen[identifierValue] = std::move(graphic);
+    else
+        m_groupingGraphicForPen.erase(identifierValue);
 }
 
 void GraphicCanvasView::eraseGraphic(Point point, Point prePoint, double radius)
 {
-    ZAMGraphicList& working = workingGraphics();
+    const ZAMGraphicList& working = workingGraphics();
     const Rect reach(std::min(point.x, prePoint.x) - radius, std::min(point.y, prePoint.y) - radius,
         std::fabs(point.x - prePoint.x) + 2 * radius, std::fabs(point.y - prePoint.y) + 2 * radius);
     // From the top down: pieces replacing an object shift only the positions above it.
@@ -165,12 +194,14 @@ void GraphicCanvasView::eraseGraphic(Point point, Point prePoint, double radius)
         if (graphic->isSelected() || graphic->isProtectedFromEraser())
             continue;
         const Rect before = graphic->operationBounds();
+        prepareGraphicForOperation(graphic);
         std::optional<ZAMGraphicList> pieces = graphic->erasePrePtRadius(point, prePoint, radius);
         if (!pieces)
             continue;
         removeGroupingEntriesOf(graphic.get());
-        working.erase(working.begin() + static_cast<std::ptrdiff_t>(index));
-        working.insert(working.begin() + static_cast<std::ptrdiff_t>(index), pieces->begin(), pieces->end());
+        ZAMGraphicList& editable = editWorkingGraphics(index);
+        editable.erase(editable.begin() + static_cast<std::ptrdiff_t>(index));
+        editable.insert(editable.begin() + static_cast<std::ptrdiff_t>(index), pieces->begin(), pieces->end());
         setNeedsDisplayInRect(before);
     }
 }

@@ -38,14 +38,38 @@ void applyProperty(
     target->setUndoProperty(property);
 }
 
+// Deselects the selected objects among the leaving ones that the staying ones do not hold.
+void deselectLeaving(const ZAMGraphicList& leaving, const ZAMGraphicList::const_iterator stayingBegin,
+    const ZAMGraphicList::const_iterator stayingEnd)
+{
+    // Only a selected object can need deselecting, so the search runs for those alone.
+    for (const auto& graphic : leaving)
+        if (graphic->isSelected() && std::find(stayingBegin, stayingEnd, graphic) == stayingEnd)
+            graphic->setSelected(false);
+}
+
 // Replaces the page's list, deselecting the objects that leave it, and registers the way back.
 void orderPageGraphics(ZAMPage& page, const ZAMGraphicList& graphics)
 {
     page.undoManager().registerUndo(&page, [&page, previous = page.graphics()] { orderPageGraphics(page, previous); });
-    for (const auto& graphic : page.graphics())
-        if (std::find(graphics.begin(), graphics.end(), graphic) == graphics.end())
-            graphic->setSelected(false);
+    deselectLeaving(page.graphics(), graphics.begin(), graphics.end());
     page.graphics() = graphics;
+}
+
+// Replaces the objects of the page's list above its first `kept` ones, deselecting the objects
+// that leave it, and registers the way back: an undo step of a stroke holds its own objects only,
+// not the page's thousands.
+void replacePageGraphicsAbove(ZAMPage& page, std::size_t kept, const ZAMGraphicList& above)
+{
+    ZAMGraphicList& list = page.graphics();
+    kept = std::min(kept, list.size());
+    const auto keptEnd = list.begin() + static_cast<std::ptrdiff_t>(kept);
+    page.undoManager().registerUndo(&page, [&page, kept, previous = ZAMGraphicList(keptEnd, list.end())] {
+        replacePageGraphicsAbove(page, kept, previous);
+    });
+    deselectLeaving(ZAMGraphicList(keptEnd, list.end()), above.begin(), above.end());
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    list.insert(list.end(), above.begin(), above.end());
 }
 
 } // namespace
@@ -62,36 +86,113 @@ platform::UndoManager* GraphicCanvasView::currentPageUndoManager() const
     return page ? &page->undoManager() : nullptr;
 }
 
-ZAMGraphicList& GraphicCanvasView::workingGraphics()
+const ZAMGraphicList& GraphicCanvasView::workingGraphics() const
 {
-    if (m_operatingGraphics)
-        return *m_operatingGraphics;
+    if (m_operationHasList)
+        return m_operatingPage ? m_operatingPage->graphics() : m_pagelessGraphics;
     ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
     if (page)
         return page->graphics();
-    static thread_local ZAMGraphicList none;
-    none.clear();
+    static const ZAMGraphicList none;
     return none;
 }
 
-const ZAMGraphicList& GraphicCanvasView::workingGraphics() const
+ZAMGraphicList& GraphicCanvasView::editWorkingGraphics(std::size_t from)
 {
-    return const_cast<GraphicCanvasView*>(this)->workingGraphics();
+    if (m_operationHasList) {
+        ZAMGraphicList& list = m_operatingPage ? m_operatingPage->graphics() : m_pagelessGraphics;
+        if (from < m_untouchedCount) {
+            const auto begin = list.begin() + static_cast<std::ptrdiff_t>(from);
+            m_replacedGraphics.insert(
+                m_replacedGraphics.begin(), begin, list.begin() + static_cast<std::ptrdiff_t>(m_untouchedCount));
+            m_untouchedCount = from;
+        }
+        return list;
+    }
+    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    if (page)
+        return page->graphics();
+    // Without a page and an operation, changes have nowhere to go.
+    m_pagelessGraphics.clear();
+    return m_pagelessGraphics;
+}
+
+bool GraphicCanvasView::removeFromWorkingArray(const ZAMGraphic* graphic)
+{
+    const ZAMGraphicList& list = workingGraphics();
+    const auto found =
+        std::find_if(list.rbegin(), list.rend(), [&](const auto& each) { return each.get() == graphic; });
+    if (found == list.rend())
+        return false;
+    const auto position = static_cast<std::size_t>(list.rend() - found) - 1;
+    ZAMGraphicList& editable = editWorkingGraphics(position);
+    editable.erase(editable.begin() + static_cast<std::ptrdiff_t>(position));
+    return true;
+}
+
+template <typename Function>
+void GraphicCanvasView::forEachGraphicBeforeOperation(Function&& function) const
+{
+    if (!m_operationHasList)
+        return;
+    const ZAMGraphicList& list = workingGraphics();
+    for (std::size_t position = 0; position < m_untouchedCount; ++position)
+        if (!function(list[position]))
+            return;
+    for (const auto& graphic : m_replacedGraphics)
+        if (!function(graphic))
+            return;
+}
+
+ZAMGraphicList GraphicCanvasView::graphicsBeforeOperation() const
+{
+    ZAMGraphicList before;
+    forEachGraphicBeforeOperation([&](const std::shared_ptr<ZAMGraphic>& graphic) {
+        before.push_back(graphic);
+        return true;
+    });
+    return before;
 }
 
 // ==== Bracketing =====================================================================================
 
 void GraphicCanvasView::beginOperation()
 {
+    beginPenOperation();
+    operationWillBegin();
+}
+
+void GraphicCanvasView::beginPenOperation()
+{
     if (++m_operationCount != 1)
         return;
-    invalidateSpatialIndex();
-    operationWillBegin();
-    m_operatingGraphics = currentPageGraphics();
+    // The operation changes the page's list in place; copying thousands of objects for each
+    // stroke would cost more than the stroke.
+    m_preparedAll = false;
+    m_operationHasList = true;
+    m_operatingPage = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
+    m_pagelessGraphics.clear();
+    m_untouchedCount = workingGraphics().size();
+    m_replacedGraphics.clear();
+    m_spatialIndexList = nullptr;
     m_services->setHasCameraWindowFocus(isCameraAnnotation());
     if (platform::Window* canvasWindow = window())
         if (platform::Window* parent = canvasWindow->parentWindow())
             parent->makeKeyAndOrderFront();
+}
+
+void GraphicCanvasView::prepareGraphicForOperation(const std::shared_ptr<ZAMGraphic>& graphic)
+{
+    if (m_operationCount <= 0 || !graphic || !m_preparedSet.insert(graphic.get()).second)
+        return;
+    graphic->prepareOperaion();
+    m_preparedGraphics.push_back(graphic);
+}
+
+void GraphicCanvasView::prepareGraphicsForOperation(const ZAMGraphicList& graphics)
+{
+    for (const auto& graphic : graphics)
+        prepareGraphicForOperation(graphic);
 }
 
 void GraphicCanvasView::endOperation()
@@ -102,25 +203,42 @@ void GraphicCanvasView::endOperation()
     if (--m_operationCount != 0)
         return;
     operationDidEnd();
-    m_operatingGraphics.reset();
-    invalidateSpatialIndex();
+    m_operationHasList = false;
+    m_operatingPage = nullptr;
+    m_pagelessGraphics.clear();
+    m_untouchedCount = 0;
+    m_replacedGraphics.clear();
+    m_spatialIndexList = nullptr;
 }
 
 void GraphicCanvasView::operationWillBegin()
 {
-    for (const auto& graphic : currentPageGraphics())
-        graphic->prepareOperaion();
+    if (m_preparedAll)
+        return;
+    m_preparedAll = true;
+    forEachGraphicBeforeOperation([this](const std::shared_ptr<ZAMGraphic>& graphic) {
+        prepareGraphicForOperation(graphic);
+        return true;
+    });
 }
 
 void GraphicCanvasView::operationDidEnd()
 {
-    ZAMPage* page = m_mainWindowController ? m_mainWindowController->currentPage() : nullptr;
-    if (!page || !m_operatingGraphics)
+    ZAMGraphicList prepared = std::exchange(m_preparedGraphics, {});
+    std::unordered_set<const ZAMGraphic*> preparedSet = std::exchange(m_preparedSet, {});
+    m_preparedAll = false;
+    ZAMPage* page = m_operatingPage;
+    if (!page || !m_operationHasList)
         return;
     platform::UndoManager& undoManager = page->undoManager();
     bool grouping = false;
-    const ZAMGraphicList before = page->graphics();
-    for (const auto& graphic : before)
+    // The prepared objects the page held record their changes in the page's order; objects the
+    // operation made and then touched only finish their preparation.
+    forEachGraphicBeforeOperation([&](const std::shared_ptr<ZAMGraphic>& graphic) {
+        if (preparedSet.empty())
+            return false;
+        if (preparedSet.erase(graphic.get()) == 0)
+            return true;
         if (std::optional<ZAMUndoRecord> record = graphic->endOperation()) {
             if (!grouping) {
                 undoManager.beginUndoGrouping();
@@ -129,13 +247,25 @@ void GraphicCanvasView::operationDidEnd()
             undoManager.registerUndo(graphic.get(),
                 [&undoManager, record = std::move(*record), graphic] { applyProperty(undoManager, record, graphic); });
         }
-    if (*m_operatingGraphics != before) {
+        return true;
+    });
+    for (const auto& graphic : prepared)
+        if (preparedSet.contains(graphic.get()))
+            graphic->endOperation();
+    const ZAMGraphicList& list = page->graphics();
+    const auto untouchedEnd = list.begin() + static_cast<std::ptrdiff_t>(std::min(m_untouchedCount, list.size()));
+    if (!std::equal(untouchedEnd, list.end(), m_replacedGraphics.begin(), m_replacedGraphics.end())) {
         if (!grouping) {
             undoManager.setGroupsByEvent(false);
             undoManager.beginUndoGrouping();
             grouping = true;
         }
-        orderGraphics(*m_operatingGraphics);
+        // The list already holds the operation's objects: the step records the objects it replaced
+        // above the untouched ones, and those leaving the page lose their selection.
+        const ZAMGraphicList above(untouchedEnd, list.end());
+        page->graphics().erase(untouchedEnd, list.end());
+        page->graphics().insert(page->graphics().end(), m_replacedGraphics.begin(), m_replacedGraphics.end());
+        replacePageGraphicsAbove(*page, m_untouchedCount, above);
     }
     if (!grouping)
         return;
@@ -229,7 +359,7 @@ void GraphicCanvasView::noteUndoOrRedo(platform::DocumentChangeType change)
 int GraphicCanvasView::beginSelectOrEditGraphic(
     Point point, ZAMVirtualHIDMouse& pen, std::uint64_t modifier, std::shared_ptr<ZAMGraphic>* hitGraphic)
 {
-    ZAMGraphicList& working = workingGraphics();
+    const ZAMGraphicList& working = workingGraphics();
     int part = 0;
     std::shared_ptr<ZAMGraphic> hit;
     bool keepSelection = false;
@@ -272,6 +402,7 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
                 setNeedsDisplayInRect(graphic->operationBounds());
             }
         }
+        prepareGraphicsForOperation(operated);
         if (part != 10 && part != 11)
             m_isOperation = true;
         m_operatingVirtualMouse = pen.identifier();
@@ -290,6 +421,7 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
                         found->second->end(firstPoint, modifier);
                     clearGraphicInfoForPen(firstKey);
                 }
+                prepareGraphicsForOperation(m_gestureOperator->childGraphics());
                 m_gestureOperator->start(point, pen, modifier);
                 break;
             }
@@ -337,8 +469,7 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
 
 void GraphicCanvasView::selectGraphicsInMarquees()
 {
-    ZAMGraphicList& graphics = workingGraphics();
-    for (const auto& graphic : graphics) {
+    for (const auto& graphic : workingGraphics()) {
         bool inside = false;
         for (const auto& [key, marquee] : m_marqueeSelectionForPen)
             inside = inside ||
@@ -426,7 +557,7 @@ void GraphicCanvasView::endEditTextGraphic(bool hideSystemCursor)
     // A text of spaces, tabs and line breaks only is removed.
     const std::string characters = text->contents().string();
     if (characters.find_first_not_of(" \t\n\r") == std::string::npos)
-        std::erase(workingGraphics(), m_editingTextGraphic);
+        removeFromWorkingArray(m_editingTextGraphic.get());
     m_editingTextGraphic.reset();
     m_textEditView = nullptr;
     endOperation();
@@ -447,7 +578,8 @@ void GraphicCanvasView::setMagnifierBounds(Point fromPoint, Point toPoint)
         std::fabs(fromPoint.y - toPoint.y));
     rect.size.width = std::max(rect.size.width, kMagnifierMinimumSide);
     rect.size.height = std::max(rect.size.height, kMagnifierMinimumSide);
-    const Rect frame = this->frame();
+    // The canvas's own area, in page units.
+    const Rect frame = bounds();
     if (rect.origin.x >= frame.maxX())
         rect.origin.x -= 1.0;
     if (rect.origin.y >= frame.maxY())

@@ -2,6 +2,7 @@
 
 #include "04_Quillan/App/QuillanTuning.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/GraphicCanvas/GestureOperator.h"
 #include "04_Quillan/GraphicCanvas/GraphicOperator.h"
@@ -24,6 +25,8 @@ using platform::Rect;
 namespace {
 
 constexpr int kDeviceTypeTouch = 3;
+// A group of this many children or more draws through a grid over them.
+constexpr std::size_t kIndexedGroupSize = 64;
 
 bool isTextClass(const std::string& penClass)
 {
@@ -126,7 +129,9 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     if (pen.execMagnifier() && !m_canMagnifier)
         pen.setExecMagnifier(false);
 
-    beginOperation();
+    // A press prepares only the objects it goes on to touch: a stroke on a page of thousands of
+    // objects must not save and compare them all.
+    beginPenOperation();
     m_execDrawHandle = true;
     const Point point = canvasPoint(location);
     const PenKey key = pen.identifierValue();
@@ -184,6 +189,7 @@ void GraphicCanvasView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std
     }
     pen.startTracking(this);
     if (checkBoxGraphic) {
+        prepareGraphicForOperation(checkBoxGraphic);
         checkBoxGraphic->setInfinityDuplicate(!checkBoxGraphic->isInfinityDuplicate());
         setNeedsDisplayInRect(checkBoxGraphic->operationBounds());
     }
@@ -200,9 +206,9 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
 
     if (const auto creating = m_creatingGraphicAndPen.find(key); creating != m_creatingGraphicAndPen.end()) {
         ZAMGraphic& graphic = *creating->second;
-        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+        setNeedsDisplayOfCreation(graphic.lastDragCreatingBounds());
         graphic.dragCreating(point);
-        setNeedsDisplayInRect(graphic.lastDragCreatingBounds());
+        setNeedsDisplayOfCreation(graphic.lastDragCreatingBounds());
     }
 
     if (!(modifier & ZAMPenModifierFromLoupe)) {
@@ -236,6 +242,7 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
                     marquee->second->drag(point, modifier);
             const bool gesturePen = isGestureTargetPen(pen);
             if ((gesturePen || operatingMode() == 2) && m_gestureOperator) {
+                prepareGraphicsForOperation(m_gestureOperator->childGraphics());
                 const Rect before = operationBoundsOf(m_gestureOperator->childGraphics());
                 m_gestureOperator->drag(point, pen, modifier);
                 if (m_gestureOperator) {
@@ -246,6 +253,7 @@ void GraphicCanvasView::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std
                 }
             }
             if (graphicOperator && !(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart())) {
+                prepareGraphicsForOperation(graphicOperator->childGraphics());
                 const Rect before = operationBoundsOf(graphicOperator->childGraphics());
                 graphicOperator->drag(point, modifier);
                 setNeedsDisplayInRect(before);
@@ -317,6 +325,7 @@ void GraphicCanvasView::releaseActivity(ZAMVirtualHIDMouse& pen, Point point, st
         if (!fromLoupe)
             magnifierRelease(pen, point, modifier);
     } else if ((gesturePen || operatingMode() == 2) && gestureRunning) {
+        prepareGraphicsForOperation(m_gestureOperator->childGraphics());
         m_gestureOperator->end(point, pen, modifier);
         redrawOperationBounds(m_gestureOperator->childGraphics());
         m_isOperation = false;
@@ -341,6 +350,7 @@ void GraphicCanvasView::releaseActivity(ZAMVirtualHIDMouse& pen, Point point, st
     if (!(gesturePen && m_gestureOperator && m_gestureOperator->isGestureStart()))
         if (const auto found = m_operatorForPen.find(key); found != m_operatorForPen.end()) {
             const std::shared_ptr<GraphicOperator> graphicOperator = found->second;
+            prepareGraphicsForOperation(graphicOperator->childGraphics());
             const Rect before = operationBoundsOf(graphicOperator->childGraphics());
             graphicOperator->end(point, modifier);
             setNeedsDisplayInRect(before);
@@ -650,10 +660,19 @@ void GraphicCanvasView::setNeedsDisplayInRect(const Rect& rect)
 {
     // Whatever is redrawn has changed, so the objects may lie elsewhere now.
     invalidateSpatialIndex();
+    setNeedsDisplayOfCreation(rect);
+}
+
+void GraphicCanvasView::setNeedsDisplayOfCreation(const Rect& rect)
+{
     if (rect.isEmpty())
         return;
     m_needsDisplayRects.push_back(rect);
-    update(rect.toQRectF().toAlignedRect());
+    // The widget shows the bounds scaled to its size; antialiased edges reach a pixel further.
+    const QSizeF scale = widgetScale();
+    const QRectF scaled(rect.minX() * scale.width(), rect.minY() * scale.height(), rect.width() * scale.width(),
+        rect.height() * scale.height());
+    update(scaled.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 void GraphicCanvasView::setNeedsDisplay()
@@ -663,11 +682,25 @@ void GraphicCanvasView::setNeedsDisplay()
     update();
 }
 
+QSizeF GraphicCanvasView::widgetScale() const
+{
+    const platform::Size own = boundsSize();
+    return QSizeF(own.width > 0 ? width() / own.width : 1.0, own.height > 0 ? height() / own.height : 1.0);
+}
+
 void GraphicCanvasView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    for (const QRect& dirty : event->region())
-        drawRect(painter, Rect(dirty.x(), dirty.y(), dirty.width(), dirty.height()));
+    const QSizeF scale = widgetScale();
+    painter.scale(scale.width(), scale.height());
+    for (const QRect& dirty : event->region()) {
+        const Rect rect(dirty.x() / scale.width(), dirty.y() / scale.height(), dirty.width() / scale.width(),
+            dirty.height() / scale.height());
+        if (m_clearsOnPaint)
+            drawRect(painter, rect);
+        else
+            drawContentsInRect(painter, rect);
+    }
 }
 
 std::vector<Rect> GraphicCanvasView::takeNeedsDisplayRects()
@@ -680,22 +713,46 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(dirtyRect.toQRectF(), Qt::transparent);
+    painter.restore();
+    drawContentsInRect(painter, dirtyRect);
+}
+
+void GraphicCanvasView::drawContentsInRect(QPainter& painter, const Rect& dirtyRect)
+{
+    painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setPen(Qt::black);
     const ZAMGraphicList& graphics = workingGraphics();
-    for (const auto& graphic : graphics)
-        if (graphic->operationBounds().intersectsRect(dirtyRect))
-            graphic->draw(painter);
+    for (const std::size_t position : drawCandidatesInRect(dirtyRect))
+        if (graphics[position]->operationBounds().intersectsRect(dirtyRect))
+            drawGraphicInRect(painter, graphics[position], dirtyRect);
     for (const auto& [key, graphic] : m_creatingGraphicAndPen)
         graphic->draw(painter);
     for (const auto& [key, marquee] : m_marqueeSelectionForPen)
         marquee->draw(painter);
     if (m_execDrawHandle) {
         const double scale = m_mainWindowController ? m_mainWindowController->drawScale() : 1.0;
-        for (const auto& graphic : graphics) {
-            graphic->setDrawScale(scale);
-            graphic->drawHandles(painter);
+        if (scale != m_appliedDrawScale || m_drawScaleAppliedCount > graphics.size())
+            m_drawScaleAppliedCount = 0;
+        bool scaleChanged = false;
+        for (; m_drawScaleAppliedCount < graphics.size(); ++m_drawScaleAppliedCount) {
+            // An object (a group and its children too) at the scale already keeps it: a group of
+            // thousands of merged strokes must not be walked for each stroke joining it.
+            ZAMGraphic& graphic = *graphics[m_drawScaleAppliedCount];
+            if (graphic.drawScale() != scale) {
+                scaleChanged = true;
+                graphic.setDrawScale(scale);
+            }
         }
+        m_appliedDrawScale = scale;
+        // The scale sizes the handle margin of the operation bounds the drawing index holds.
+        if (scaleChanged) {
+            m_drawIndexValid = false;
+            m_drawScaleAppliedCount = graphics.size();
+        }
+        // Only selected objects have handles.
+        for (const std::size_t position : m_drawIndexSelected)
+            graphics[position]->drawHandles(painter);
     }
     for (const auto& [key, marquee] : m_opeMarqueeForPen)
         marquee->draw(painter);
@@ -704,6 +761,89 @@ void GraphicCanvasView::drawRect(QPainter& painter, const Rect& dirtyRect)
         dirtyRect.intersectsRect(m_magnifierBounds))
         platform::NotificationCenter::defaultCenter().postNotificationName(
             GraphicCanvasViewDidEndDrawingNotification, this);
+}
+
+void GraphicCanvasView::addToDrawIndex(const ZAMGraphicList& list, std::size_t position)
+{
+    m_drawIndex.append(list[position]->operationBounds());
+    if (list[position]->isSelected())
+        m_drawIndexSelected.push_back(position);
+}
+
+std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rect)
+{
+    const ZAMGraphicList& list = workingGraphics();
+    const bool sameStart = m_drawIndexValid && m_drawIndexSize > 0 && list.size() >= m_drawIndexSize &&
+        list.front().get() == m_drawIndexFront && list[m_drawIndexSize - 1].get() == m_drawIndexBack;
+    std::size_t position = m_drawIndexSize;
+    if (!sameStart && !(m_drawIndexValid && m_drawIndexSize == 0)) {
+        m_drawIndex.clear();
+        m_drawIndexSelected.clear();
+        m_drawScaleAppliedCount = 0;
+        position = 0;
+    }
+    for (; position < list.size(); ++position)
+        addToDrawIndex(list, position);
+    m_drawIndexValid = true;
+    m_drawIndexSize = list.size();
+    m_drawIndexFront = list.empty() ? nullptr : list.front().get();
+    m_drawIndexBack = list.empty() ? nullptr : list.back().get();
+    return m_drawIndex.candidates(rect);
+}
+
+void GraphicCanvasView::dropTopFromDrawIndex()
+{
+    if (!m_drawIndexValid || m_drawIndexSize == 0)
+        return;
+    m_drawIndex.removeLast();
+    --m_drawIndexSize;
+    if (!m_drawIndexSelected.empty() && m_drawIndexSelected.back() == m_drawIndexSize)
+        m_drawIndexSelected.pop_back();
+    const ZAMGraphicList& list = workingGraphics();
+    if (list.size() < m_drawIndexSize) {
+        m_drawIndexValid = false;
+        return;
+    }
+    m_drawIndexFront = m_drawIndexSize == 0 ? nullptr : list.front().get();
+    m_drawIndexBack = m_drawIndexSize == 0 ? nullptr : list[m_drawIndexSize - 1].get();
+    m_drawScaleAppliedCount = std::min(m_drawScaleAppliedCount, m_drawIndexSize);
+}
+
+void GraphicCanvasView::handOnGroupDrawIndex(
+    const std::shared_ptr<ZAMGraphic>& from, const std::shared_ptr<ZAMGraphic>& to)
+{
+    const auto* previous = dynamic_cast<const ZAMGrouping*>(from.get());
+    const auto* next = dynamic_cast<const ZAMGrouping*>(to.get());
+    if (!previous || !next || m_groupDrawIndexOwner.lock() != from ||
+        next->childGraphics().size() != m_groupDrawIndex.size() + 1 || next->rotate() != previous->rotate() ||
+        next->rotate() != 0) {
+        m_groupDrawIndexOwner.reset();
+        return;
+    }
+    m_groupDrawIndex.append(GraphicSpatialIndex::reachOf(*next->childGraphics().back()));
+    m_groupDrawIndexOwner = to;
+}
+
+void GraphicCanvasView::drawGraphicInRect(
+    QPainter& painter, const std::shared_ptr<ZAMGraphic>& graphic, const Rect& dirtyRect)
+{
+    auto* group = dynamic_cast<ZAMGrouping*>(graphic.get());
+    if (!group || group->childGraphics().size() < kIndexedGroupSize) {
+        graphic->draw(painter);
+        return;
+    }
+    // As the group draws itself, but only the children meeting the rectangle.
+    const ZAMGraphicList& children = group->childGraphics();
+    if (m_groupDrawIndexOwner.lock() != graphic || m_groupDrawIndex.size() != children.size()) {
+        m_groupDrawIndex.build(children);
+        m_groupDrawIndexOwner = graphic;
+    }
+    const Rect local = ZAMGraphic::rotateBoundsTransform(dirtyRect, group->counterTransform());
+    painter.save();
+    painter.setWorldTransform(group->transform().toQTransform(), true);
+    for (const std::size_t position : m_groupDrawIndex.candidates(local))
+        children[position]->draw(painter);
+    painter.restore();
 }
 
 void GraphicCanvasView::redrawOperationBounds(const ZAMGraphicList& graphics)

@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 class GestureOperator;
@@ -85,6 +86,9 @@ public:
 
     // The widget a window embeds; it paints the canvas (the canvas itself).
     QWidget* canvasWidget() { return this; }
+    // Whether the widget clears what it repaints (yes unless a widget beneath it, which Qt paints
+    // into the area first, shows under the canvas: clearing would wipe that out).
+    void setClearsOnPaint(bool clears) { m_clearsOnPaint = clears; }
 
     // ==== State ===================================================================================
     GraphicCanvasWindowControlling* mainWindowController() const { return m_mainWindowController; }
@@ -100,8 +104,6 @@ public:
     // YES when no operation is running.
     bool canChangePage() const { return m_operationCount == 0; }
     std::int64_t operationCount() const { return m_operationCount; }
-    // The working array while an operation runs.
-    const std::optional<ZAMGraphicList>& operatingGraphics() const { return m_operatingGraphics; }
     bool isOperation() const { return m_isOperation; }
     bool isCreatingText() const { return m_isCreatingText; }
     bool isEditingText() const { return m_editingTextGraphic != nullptr; }
@@ -180,11 +182,18 @@ public:
     // The object a pen is creating.
     std::shared_ptr<ZAMGraphic> creatingGraphicForPen(std::int64_t identifierValue) const;
     bool isPenDown(std::int64_t identifierValue) const { return m_previousDragPointAndPen.contains(identifierValue); }
+    // Makes the object the one the pen's next free-hand stroke is merged into (none: a new object).
+    void setGroupingGraphicForPen(std::int64_t identifierValue, std::shared_ptr<ZAMGraphic> graphic);
 
     // ==== Bracketing and undo =====================================================================
+    // Opens an operation in which every object of the page is prepared (an operation a pen opened
+    // prepares the rest now).
     void beginOperation();
     void endOperation();
+    // Prepares every object of the page that is not prepared yet.
     void operationWillBegin();
+    // Prepares the object for the open operation the first time the operation touches it.
+    void prepareGraphicForOperation(const std::shared_ptr<ZAMGraphic>& graphic);
     void operationDidEnd();
     void setProperty(const ZAMUndoRecord& property, const std::shared_ptr<ZAMGraphic>& target);
     void orderGraphics(const ZAMGraphicList& graphics);
@@ -269,7 +278,13 @@ public:
     // touch inside the rectangle.
     std::vector<std::size_t> candidatesInRect(const platform::Rect& rect) const;
     // Forgets the index; the next query rebuilds it from the working objects.
-    void invalidateSpatialIndex() { m_spatialIndexList = nullptr; }
+    void invalidateSpatialIndex()
+    {
+        m_spatialIndexList = nullptr;
+        m_drawIndexValid = false;
+        m_drawScaleAppliedCount = 0;
+        m_groupDrawIndexOwner.reset();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -291,9 +306,20 @@ private:
     platform::Point canvasPoint(platform::Point screenLocation) const;
     platform::Point screenPoint(platform::Point canvasPoint) const;
     bool windowIgnoresMouseEvents() const;
-    // The working array while an operation runs, else the page's list.
-    ZAMGraphicList& workingGraphics();
+    // The working objects: the page's list (an operation changes it in place and keeps what it
+    // replaced for its undo step); an operation without a page works on a list of its own.
     const ZAMGraphicList& workingGraphics() const;
+    // The working list for a change at or above the position: an open operation first keeps the
+    // objects from there up as they were when it began.
+    ZAMGraphicList& editWorkingGraphics(std::size_t from = 0);
+    // Removes the object from the working list, searching from the top; NO when it is not there.
+    bool removeFromWorkingArray(const ZAMGraphic* graphic);
+    // The objects the page held when the open operation began, bottom to top.
+    ZAMGraphicList graphicsBeforeOperation() const;
+    // Calls the function with each object the page held when the open operation began, bottom to
+    // top, until it answers NO.
+    template <typename Function>
+    void forEachGraphicBeforeOperation(Function&& function) const;
     std::int32_t operatingMode() const { return m_services->currentZAMMode(); }
     bool magnifierActive(const ZAMVirtualHIDMouse& pen) const;
     void redrawOperationBounds(const ZAMGraphicList& graphics);
@@ -307,8 +333,40 @@ private:
     void noteUndoOrRedo(platform::DocumentChangeType change);
     void magnifierRelease(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
     void releaseActivity(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
+    // Opens an operation that prepares only the objects it touches.
+    void beginPenOperation();
+    void prepareGraphicsForOperation(const ZAMGraphicList& graphics);
+    // Marks the area of an object being created: the working objects stay as they were, so the
+    // indexes keep following them (an appended or replaced object is seen by its list's ends).
+    void setNeedsDisplayOfCreation(const platform::Rect& rect);
+    // The positions, in list order, of the working objects whose operation bounds may meet the
+    // rectangle.
+    std::vector<std::size_t> drawCandidatesInRect(const platform::Rect& rect);
+    void addToDrawIndex(const ZAMGraphicList& list, std::size_t position);
+    // The widget's pixels per canvas unit: the widget fills its window while the canvas works in
+    // page units (its bounds).
+    QSizeF widgetScale() const;
+    // drawRect without clearing the rectangle first.
+    void drawContentsInRect(QPainter& painter, const platform::Rect& dirtyRect);
+    // Draws the object; a large group whose children the drawing index of groups holds draws only
+    // the children meeting the rectangle.
+    void drawGraphicInRect(
+        QPainter& painter, const std::shared_ptr<ZAMGraphic>& graphic, const platform::Rect& dirtyRect);
+    // The drawing index drops the top object, which has just left the working list.
+    void dropTopFromDrawIndex();
+    // The group `to`, made of the children of `from` and one more on top, takes over the drawing
+    // index of `from`'s children.
+    void handOnGroupDrawIndex(const std::shared_ptr<ZAMGraphic>& from, const std::shared_ptr<ZAMGraphic>& to);
 
-    std::optional<ZAMGraphicList> m_operatingGraphics;
+    // The page whose list the open operation changes in place; none outside an operation or when
+    // the operation began without a page (it then works on m_pagelessGraphics).
+    ZAMPage* m_operatingPage = nullptr;
+    bool m_operationHasList = false;
+    ZAMGraphicList m_pagelessGraphics;
+    // How many objects at the bottom of the working list are still the ones the page held there
+    // when the operation began, and the objects it held above them then.
+    std::size_t m_untouchedCount = 0;
+    ZAMGraphicList m_replacedGraphics;
     std::map<PenKey, std::shared_ptr<ZAMGraphic>> m_creatingGraphicAndPen;
     std::map<PenKey, std::shared_ptr<GraphicOperator>> m_operatorForPen;
     std::map<PenKey, platform::Point> m_firstClickPointAndPen;
@@ -319,6 +377,11 @@ private:
     std::map<PenKey, std::unique_ptr<MarqueeSelector>> m_marqueeSelectionForPen;
     std::unique_ptr<GestureOperator> m_gestureOperator;
     std::int64_t m_operationCount = 0;
+    // The objects the open operation has prepared, in the order it touched them, and whether it
+    // has prepared every object of the page.
+    ZAMGraphicList m_preparedGraphics;
+    std::unordered_set<const ZAMGraphic*> m_preparedSet;
+    bool m_preparedAll = false;
     GraphicCanvasWindowControlling* m_mainWindowController = nullptr;
     std::map<PenKey, std::shared_ptr<ZAMGraphic>> m_groupingGraphicForPen;
     platform::Rect m_magnifierBounds;
@@ -340,6 +403,7 @@ private:
     bool m_ignoreVirtualMouseEvent = false;
     bool m_isDrawAnnotationCanvas = false;
     bool m_isDrawWhiteBoadCanvas = false;
+    bool m_clearsOnPaint = true;
 
     GraphicCanvasServices* m_services = nullptr;
     std::vector<platform::Rect> m_needsDisplayRects;
@@ -350,5 +414,24 @@ private:
     mutable std::size_t m_spatialIndexSize = 0;
     mutable const ZAMGraphic* m_spatialIndexFront = nullptr;
     mutable const ZAMGraphic* m_spatialIndexBack = nullptr;
+    // A grid over the working objects' operation bounds, for repaints. It follows the working
+    // list's contents, not the list itself: it stays valid while an operation copies the page's
+    // list and writes it back, and it takes objects appended at the end without a rebuild.
+    GraphicSpatialIndex m_drawIndex;
+    bool m_drawIndexValid = false;
+    std::size_t m_drawIndexSize = 0;
+    const ZAMGraphic* m_drawIndexFront = nullptr;
+    const ZAMGraphic* m_drawIndexBack = nullptr;
+    // The positions of the selected working objects (the ones with handles) as the index saw them.
+    std::vector<std::size_t> m_drawIndexSelected;
+    // How many working objects from the bottom have been given the draw scale below since the
+    // list changed.
+    std::size_t m_drawScaleAppliedCount = 0;
+    double m_appliedDrawScale = 1.0;
+    // A grid over the children of the large group on top the pen strokes merge into (in the
+    // group's own space), so a repaint draws only its children meeting the rectangle. A merge
+    // hands it on to the new group; any other change forgets it.
+    std::weak_ptr<ZAMGraphic> m_groupDrawIndexOwner;
+    GraphicSpatialIndex m_groupDrawIndex;
     platform::NotificationCenter::Token m_willLeftDownObserver {};
 };

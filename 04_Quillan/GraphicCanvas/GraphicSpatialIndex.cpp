@@ -44,26 +44,58 @@ void GraphicSpatialIndex::clear()
 
 void GraphicSpatialIndex::build(const ZAMGraphicList& graphics)
 {
+    std::vector<Rect> reaches;
+    reaches.reserve(graphics.size());
+    for (const auto& graphic : graphics)
+        reaches.push_back(reachOf(*graphic));
+    buildFromRects(reaches);
+}
+
+void GraphicSpatialIndex::buildFromRects(const std::vector<Rect>& rects)
+{
     clear();
-    m_reach.reserve(graphics.size());
-    for (std::size_t index = 0; index < graphics.size(); ++index) {
-        const Rect reach = reachOf(*graphics[index]);
-        m_reach.push_back(reach);
-        const auto position = static_cast<std::uint32_t>(index);
-        if (!std::isfinite(reach.minX()) || !std::isfinite(reach.minY()) || !std::isfinite(reach.maxX()) ||
-            !std::isfinite(reach.maxY())) {
-            m_large.push_back(position);
-            continue;
-        }
-        const CellRange cells = cellsOf(reach);
-        if ((cells.maxX - cells.minX + 1) * (cells.maxY - cells.minY + 1) > kMaxCellsPerObject) {
-            m_large.push_back(position);
-            continue;
-        }
-        for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
-            for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
-                m_cells[cellKey(x, y)].push_back(position);
+    m_reach.reserve(rects.size());
+    for (const Rect& rect : rects)
+        append(rect);
+}
+
+void GraphicSpatialIndex::append(const Rect& reach)
+{
+    const auto position = static_cast<std::uint32_t>(m_reach.size());
+    m_reach.push_back(reach);
+    if (!std::isfinite(reach.minX()) || !std::isfinite(reach.minY()) || !std::isfinite(reach.maxX()) ||
+        !std::isfinite(reach.maxY())) {
+        m_large.push_back(position);
+        return;
     }
+    const CellRange cells = cellsOf(reach);
+    if ((cells.maxX - cells.minX + 1) * (cells.maxY - cells.minY + 1) > kMaxCellsPerObject) {
+        m_large.push_back(position);
+        return;
+    }
+    for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
+        for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
+            m_cells[cellKey(x, y)].push_back(position);
+}
+
+void GraphicSpatialIndex::removeLast()
+{
+    if (m_reach.empty())
+        return;
+    // The last object has the highest position, so it ends every cell list holding it.
+    const auto position = static_cast<std::uint32_t>(m_reach.size() - 1);
+    const Rect reach = m_reach.back();
+    m_reach.pop_back();
+    if (!m_large.empty() && m_large.back() == position) {
+        m_large.pop_back();
+        return;
+    }
+    const CellRange cells = cellsOf(reach);
+    for (std::int64_t y = cells.minY; y <= cells.maxY; ++y)
+        for (std::int64_t x = cells.minX; x <= cells.maxX; ++x)
+            if (const auto cell = m_cells.find(cellKey(x, y));
+                cell != m_cells.end() && !cell->second.empty() && cell->second.back() == position)
+                cell->second.pop_back();
 }
 
 std::vector<std::size_t> GraphicSpatialIndex::candidates(const Rect& rect) const

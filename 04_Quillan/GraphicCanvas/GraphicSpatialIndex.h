@@ -20,6 +20,12 @@ public:
     static constexpr double kCellSize = 128.0;
 
     void build(const ZAMGraphicList& graphics);
+    // Builds over given rectangles, one per object in list order, instead of the objects' reach.
+    void buildFromRects(const std::vector<platform::Rect>& rects);
+    // Adds the rectangle of an object appended to the list.
+    void append(const platform::Rect& rect);
+    // Forgets the last object of the list.
+    void removeLast();
     void clear();
     // Positions in the built list, ascending, of the objects whose reach meets the rectangle.
     std::vector<std::size_t> candidates(const platform::Rect& rect) const;

@@ -7,7 +7,6 @@
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
-#include "04_Quillan/Window/ZAMCanvasHostWidget.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"

@@ -12,7 +12,7 @@
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMButton.h"
-#include "04_Quillan/Window/ZAMCanvasHostWidget.h"
+#include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebWindow.h"
@@ -74,8 +74,8 @@ ZAMEditWindowController::~ZAMEditWindowController()
         m_shieldWindow->closeAndRelease();
     if (m_wbWindowButton)
         m_wbWindowButton->removeFromSuperview();
-    m_canvasHost.reset();
     m_graphicCanvasView.reset();
+    m_canvasBackground.reset();
     m_canvasWindow->window().orderOut();
 }
 
@@ -115,9 +115,11 @@ void ZAMEditWindowController::initialWindowSetup()
     // 5.
     const Size contents = m_contentsView->frame().size;
     m_graphicCanvasView = std::make_unique<GraphicCanvasView>(Rect(Point(), contents), this, nullptr);
+    // The canvas's own widget shows the canvas in its window, over the page background.
     m_canvasWindow->contentView().addSubview(*m_graphicCanvasView);
-    m_canvasHost = std::make_unique<ZAMCanvasHostWidget>(
-        *m_canvasWindow, *m_graphicCanvasView, [this] { return m_backgroundTransparent ? nullptr : m_page.get(); });
+    m_canvasBackground = std::make_unique<ZAMCanvasBackgroundWidget>(
+        *m_canvasWindow, [this] { return m_backgroundTransparent ? nullptr : m_page.get(); });
+    m_graphicCanvasView->setClearsOnPaint(false);
     m_backgroundPaintView =
         std::make_unique<BackgrounPaintView>(Rect(Point(), contents), [this] { return m_page.get(); });
     m_backgroundView->addSubview(*m_backgroundPaintView);
@@ -464,7 +466,7 @@ void ZAMEditWindowController::setBackgroundTransparent(bool transparent)
     m_backgroundTransparent = transparent;
     m_backgroundView->setTransparent(transparent);
     m_backgroundPaintView->setTransparent(transparent);
-    m_canvasHost->update();
+    m_canvasBackground->update();
 }
 
 void ZAMEditWindowController::setIgnoreMouseEvents(bool ignore)
@@ -485,7 +487,7 @@ void ZAMEditWindowController::setCameraAnnotationWithDrawScale(double scale)
 void ZAMEditWindowController::updateBackground()
 {
     m_backgroundPaintView->update();
-    m_canvasHost->update();
+    m_canvasBackground->update();
 }
 
 // ==== Geometry ===================================================================================
@@ -550,11 +552,13 @@ void ZAMEditWindowController::setupCanvasWindowFrame(Size pageSize)
         m_canvasWindow->setFrame(calcFrameByScreenScale(contentsFrameOnScreen()));
         fitBackgroundToCanvasWindow();
     }
-    if (m_graphicCanvasView && pageSize.width > 0 && pageSize.height > 0) {
-        m_graphicCanvasView->setFrame(Rect(Point(), pageSize));
-        m_canvasWindow->contentView().setBoundsSize(pageSize);
-    }
-    m_canvasHost->fitToWindow();
+    // The canvas's widget fills the window and works in page units: its bounds are the page, which
+    // it scales to the window as the page is fitted (the draw scale).
+    if (m_graphicCanvasView && pageSize.width > 0 && pageSize.height > 0)
+        m_graphicCanvasView->setBoundsSize(pageSize);
+    if (m_graphicCanvasView)
+        m_graphicCanvasView->setFrame(Rect(Point(), m_canvasWindow->contentView().frame().size));
+    m_canvasBackground->fitToWindow();
 }
 
 void ZAMEditWindowController::fitBackgroundToCanvasWindow()
@@ -892,7 +896,9 @@ void ZAMEditWindowController::windowDidResize()
 
 void ZAMEditWindowController::updateChildWindows()
 {
-    m_canvasHost->update();
+    m_canvasBackground->update();
+    if (m_graphicCanvasView)
+        m_graphicCanvasView->update();
     if (m_webTopWindow && m_webTopWindow->window().widget())
         m_webTopWindow->window().widget()->update();
     if (m_pageListWindowController)

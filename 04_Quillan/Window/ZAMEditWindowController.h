@@ -29,7 +29,7 @@
 class GraphicCanvasView;
 class ShieldWindow;
 class ZAMButton;
-class ZAMCanvasHostWidget;
+class ZAMCanvasBackgroundWidget;
 class ZAMDocumentTitleBarWindowController;
 class ZAMWBOperationAreaWindowController;
 class ZAMWebWindow;
@@ -195,7 +195,8 @@ public:
     ZAMCanvasWindow& canvasWindow() const { return *m_canvasWindow; }
     GraphicCanvasView* graphicCanvasView() const { return m_graphicCanvasView.get(); }
     GraphicCanvasView* actionTarget() const { return m_graphicCanvasView.get(); }
-    ZAMCanvasHostWidget& canvasHost() const { return *m_canvasHost; }
+    // The page background under the canvas's widget in the canvas window.
+    ZAMCanvasBackgroundWidget& canvasBackground() const { return *m_canvasBackground; }
     ZAMBackgroundView& backgroundView() const { return *m_backgroundView; }
     platform::PenAwareNode& contentsView() const { return *m_contentsView; }
     ZAMStatusView& statusView() const { return *m_statusView; }
@@ -239,7 +240,7 @@ private:
     std::unique_ptr<ZAMCanvasWindow> m_canvasWindow;
     ZAMWebWindow* m_webTopWindow = nullptr;
     std::unique_ptr<GraphicCanvasView> m_graphicCanvasView;
-    std::unique_ptr<ZAMCanvasHostWidget> m_canvasHost;
+    std::unique_ptr<ZAMCanvasBackgroundWidget> m_canvasBackground;
     std::unique_ptr<BackgrounPaintView> m_backgroundPaintView;
     std::shared_ptr<ZAMPage> m_page;
     bool m_fullscreen = false;

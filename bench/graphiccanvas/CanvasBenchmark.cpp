@@ -1,10 +1,13 @@
 // The canvas on pages of many strokes: one stroke of a pen (press, drags, release with its undo
 // step, repaints into an offscreen picture) on 10,000 strokes against an empty page; and an eraser
-// step and a selection press away from the strokes, on 10,000 against 100 strokes. Run with
-// QT_QPA_PLATFORM=offscreen.
+// step and a selection press away from the strokes, on 10,000 against 100 strokes. The stroke also
+// runs with most strokes in the pen's group on top, which the stroke joins. Run with
+// QT_QPA_PLATFORM=offscreen and compare medians (--benchmark_repetitions=9): a first touch of fresh
+// memory is slow on some machines, so every case warms up first.
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 
 #include "platform/ui/WindowSystem.h"
@@ -51,20 +54,35 @@ std::shared_ptr<ZAMGraphic> freeStroke(std::mt19937& random, Rect area)
     return stroke;
 }
 
-// A canvas of 1920 x 1080 whose page holds `count` strokes in its right part.
+// A canvas of 1920 x 1080 whose page holds `count` strokes in its right part; when `grouped`, all but
+// one in a hundred lie in one group on top, the one the pen's next stroke joins.
 struct Bench {
-    explicit Bench(std::size_t count)
+    explicit Bench(std::size_t count, bool grouped = false)
     {
         registerBuiltInGraphicClasses();
         std::mt19937 random(7);
         ZAMGraphicList strokes;
         for (std::size_t index = 0; index < count; ++index)
             strokes.push_back(freeStroke(random, Rect(600, 0, 1300, 1060)));
+        if (grouped && count > 0) {
+            const auto loose = static_cast<std::ptrdiff_t>(count / 100);
+            auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList(strokes.begin() + loose, strokes.end()));
+            strokes.erase(strokes.begin() + loose, strokes.end());
+            strokes.push_back(group);
+        }
         canvas = std::make_unique<GraphicCanvasView>(Rect(0, 0, 1920, 1080), &controller, &services);
         pen.setPenClass("ZAMBezierPath", false);
         pen.setPenSize(2.0, false);
         controller.page->graphics() = strokes;
-        canvas->takeNeedsDisplayRects();
+        canvas->setNeedsDisplay();
+        repaint();
+        joinGroup(grouped);
+    }
+    // Makes the group on top the one the pen's next stroke joins.
+    void joinGroup(bool grouped)
+    {
+        if (grouped && !controller.page->graphics().empty())
+            canvas->setGroupingGraphicForPen(pen.identifierValue(), controller.page->graphics().back());
     }
     // One stroke of the pen with its repaints.
     void stroke(Point from)
@@ -97,18 +115,33 @@ struct Bench {
 
 void BM_OneStroke(benchmark::State& state)
 {
-    Bench bench(static_cast<std::size_t>(state.range(0)));
+    const bool grouped = state.range(1) != 0;
+    Bench bench(static_cast<std::size_t>(state.range(0)), grouped);
     int row = 0;
+    // Keeps the page as it was: the stroke's undo step is undone, the page repainted and the pen's
+    // group restored, outside the timing.
+    const auto restore = [&] {
+        bench.canvas->undo();
+        bench.repaint();
+        bench.joinGroup(grouped);
+    };
+    for (int warmUp = 0; warmUp < 50; ++warmUp) {
+        bench.stroke(Point(20, 20 + (row++ % 40) * 12));
+        restore();
+    }
     for (auto _ : state) {
         bench.stroke(Point(20, 20 + (row++ % 40) * 12));
-        // Keep the page as it was: the stroke's undo step is undone outside the timing.
         state.PauseTiming();
-        bench.canvas->undo();
-        bench.canvas->takeNeedsDisplayRects();
+        restore();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OneStroke)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneStroke)
+    ->ArgNames({"strokes", "grouped"})
+    ->Args({0, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_EraserStep(benchmark::State& state)
 {

@@ -5,6 +5,8 @@
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 
+#include <algorithm>
+
 namespace canvas_test {
 namespace {
 
@@ -148,6 +150,50 @@ TEST_F(CreationTest, TheEraserReplacesAnObjectByItsPiecesAtItsPlaceAndSparesSele
     ASSERT_FALSE(above->radii.empty());
     EXPECT_DOUBLE_EQ(above->radii.front(), 17.5);
     EXPECT_EQ(controller.changes, 1);
+}
+
+// A press prepares only the objects it touches: an eraser pass across many strokes and a group,
+// undone, still gives back every stroke, the group's children and the page's order; a stroke
+// drawn next to them adds one step that leaves them alone.
+TEST_F(CreationTest, UndoingAnEraserPassAcrossManyObjectsRestoresThemAll)
+{
+    const auto upright = [](double x) {
+        auto line = ZAMGraphicClassRegistry::makeGraphic("ZAMBezierPath");
+        line->setStrokeWidth(2.0);
+        line->beginCreating(Point(x, 100));
+        line->dragCreating(Point(x + 1, 150));
+        line->endCreating(Point(x, 200));
+        return line;
+    };
+    ZAMGraphicList strokes;
+    for (double x = 60; x <= 300; x += 20)
+        strokes.push_back(upright(x));
+    const ZAMGraphicList children {upright(340), upright(360)};
+    auto group = std::make_shared<ZAMGrouping>(children);
+    ZAMGraphicList page = strokes;
+    page.push_back(group);
+    pageGraphics() = page;
+    const Rect strokeBounds = strokes.front()->bounds();
+
+    stroke(penWithTool(0x2000, "ZAMBezierPath"), {Point(500, 400), Point(520, 420), Point(540, 410)});
+    ASSERT_EQ(pageGraphics().size(), page.size() + 1);
+    ZAMVirtualHIDMouse& eraser = penWithTool(0x1000, ZAMEraser::className, kZAMEraserWidthTable[0]);
+    std::vector<Point> pass;
+    for (double x = 40; x <= 380; x += 5)
+        pass.emplace_back(x, 150);
+    stroke(eraser, pass);
+    ASSERT_EQ(std::count(pageGraphics().begin(), pageGraphics().end(), strokes.front()), 0);
+    ASSERT_NE(group->childGraphics(), children);
+
+    canvas->undo();
+    ZAMGraphicList restored = page;
+    restored.push_back(pageGraphics().back());
+    EXPECT_EQ(pageGraphics(), restored);
+    EXPECT_EQ(group->childGraphics(), children);
+    EXPECT_EQ(strokes.front()->bounds(), strokeBounds);
+    canvas->undo();
+    EXPECT_EQ(pageGraphics(), page);
+    EXPECT_FALSE(canvas->canUndo());
 }
 
 TEST_F(CreationTest, TheFirstAnnotationCreationMarksUsageRecordFourOnce)

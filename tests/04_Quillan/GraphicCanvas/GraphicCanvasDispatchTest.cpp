@@ -233,5 +233,62 @@ TEST_F(DispatchTest, ARepaintDrawsTheObjectsMeetingTheDirtyRectangleAndTellsTheL
     EXPECT_EQ(loupeRefreshes, 1);
 }
 
+// A large group a pen's strokes merged into draws only its children meeting the dirty rectangle,
+// also right after a stroke joins it; the pixels inside the rectangle are those of a full repaint.
+TEST_F(DispatchTest, ALargeGroupRepaintsOnlyItsChildrenMeetingTheDirtyRectangle)
+{
+    ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const Point at(40 + column * 80, 40 + row * 70);
+            stroke(pen, {at, Point(at.x + 20, at.y + 10), Point(at.x + 30, at.y + 30)});
+        }
+    ASSERT_EQ(pageGraphics().size(), 1u);
+    const auto picture = [&](const std::vector<Rect>& rects) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        for (const Rect& rect : rects) {
+            painter.setClipRect(rect.toQRectF());
+            canvas->drawRect(painter, rect);
+        }
+        return image;
+    };
+    std::vector<Rect> tiles;
+    for (double y = 0; y < 600; y += 150)
+        for (double x = 0; x < 800; x += 200)
+            tiles.emplace_back(x, y, 200, 150);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage whole = picture({Rect(0, 0, 800, 600)});
+        EXPECT_EQ(picture(tiles), whole);
+        QImage corner(800, 600, QImage::Format_ARGB32_Premultiplied);
+        corner.fill(Qt::transparent);
+        {
+            QPainter painter(&corner);
+            canvas->drawRect(painter, Rect(0, 0, 100, 100));
+        }
+        int inked = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                inked += qAlpha(corner.pixel(x, y)) > 0 ? 1 : 0;
+        EXPECT_GT(inked, 0);
+        EXPECT_EQ(qAlpha(corner.pixel(700, 530)), 0) << "a child far from the rectangle was drawn";
+        // A stroke joins the group on top and repaints its own area only.
+        canvas->takeNeedsDisplayRects();
+        stroke(pen, {Point(745, 560), Point(760, 570), Point(770, 590)});
+        ASSERT_EQ(pageGraphics().size(), 1u);
+        QImage joined = whole;
+        {
+            QPainter painter(&joined);
+            for (const Rect& rect : canvas->takeNeedsDisplayRects()) {
+                painter.setClipRect(rect.toQRectF());
+                canvas->drawRect(painter, rect);
+            }
+        }
+        EXPECT_EQ(joined, picture({Rect(0, 0, 800, 600)}));
+    }
+}
+
 } // namespace
 } // namespace canvas_test

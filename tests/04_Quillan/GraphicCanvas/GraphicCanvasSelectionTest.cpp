@@ -62,6 +62,48 @@ TEST_F(SelectionTest, AnotherPensPressWhileOneMovesHitsNothingYetThatPenDraws)
     EXPECT_TRUE(canvas->canChangePage());
 }
 
+// Pens working at once share one operation: a shape drawn and a stroke erased while another pen
+// moves an object join the move in one undo step, which gives back the page's list and the moved
+// object's place as they were before any of them began.
+TEST_F(SelectionTest, PensWorkingAtOnceMakeOneUndoStepThatRestoresEverything)
+{
+    const auto moved = shape("ZAMRectanglePath", Rect(100, 100, 100, 100));
+    auto line = ZAMGraphicClassRegistry::makeGraphic("ZAMBezierPath");
+    line->setStrokeWidth(2.0);
+    line->beginCreating(Point(500, 300));
+    line->dragCreating(Point(501, 350));
+    line->endCreating(Point(500, 400));
+    pageGraphics().push_back(line);
+    const ZAMGraphicList before = pageGraphics();
+
+    ZAMVirtualHIDMouse& mover = penWithTool(0x1000, "");
+    ZAMVirtualHIDMouse& drawer = penWithTool(0x2000, "ZAMRectanglePath");
+    ZAMVirtualHIDMouse& eraser = penWithTool(0x3000, ZAMEraser::className, kZAMEraserWidthTable[0]);
+    down(mover, Point(100, 130));
+    dragTo(mover, Point(130, 130));
+    stroke(drawer, {Point(600, 100), Point(650, 150)});
+    // The drawn shape is on the page at once; the operation stays open for the moving pen.
+    EXPECT_EQ(pageGraphics().size(), before.size() + 1);
+    std::vector<Point> pass;
+    for (double x = 470; x <= 530; x += 5)
+        pass.emplace_back(x, 350);
+    stroke(eraser, pass);
+    EXPECT_EQ(std::count(pageGraphics().begin(), pageGraphics().end(), line), 0);
+    dragTo(mover, Point(160, 130));
+    up(mover, Point(160, 130));
+    EXPECT_EQ(moved->bounds().origin, Point(160, 100));
+    EXPECT_EQ(controller.changes, 1);
+
+    canvas->undo();
+    EXPECT_EQ(pageGraphics(), before);
+    EXPECT_EQ(moved->bounds().origin, Point(100, 100));
+    EXPECT_FALSE(canvas->canUndo());
+    canvas->redo();
+    EXPECT_EQ(moved->bounds().origin, Point(160, 100));
+    EXPECT_EQ(pageGraphics().size(), before.size() + 2);
+    EXPECT_EQ(std::count(pageGraphics().begin(), pageGraphics().end(), line), 0);
+}
+
 TEST_F(SelectionTest, TwoMarqueesSelectTheUnion)
 {
     const auto left = shape("ZAMRectanglePath", Rect(100, 100, 50, 50));

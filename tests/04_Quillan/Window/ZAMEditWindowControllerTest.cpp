@@ -6,7 +6,7 @@
 
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
-#include "04_Quillan/Window/ZAMCanvasHostWidget.h"
+#include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"
 
 #include <QtGlobal>
 
@@ -195,9 +195,28 @@ TEST_F(EditWindowTest, AStrokeOfAPenAppearsOnThePageThroughTheScaledCanvas)
     EXPECT_NEAR(bounds.maxX(), 1200, 4);
     EXPECT_NEAR(bounds.midY(), 560, 4);
 
-    const QImage picture = edit.canvasHost().picture();
+    // The canvas window shows the canvas's own widget, scaled to the window, over the page's paper.
+    QWidget* canvasWidget = edit.graphicCanvasView()->canvasWidget();
+    QWidget* content = edit.canvasWindow().contentWidget();
+    ASSERT_EQ(canvasWidget->parentWidget(), content);
+    EXPECT_EQ(canvasWidget->geometry(), content->rect());
+    EXPECT_EQ(edit.canvasBackground().geometry(), content->rect());
+    EXPECT_TRUE(canvasWidget->isVisibleTo(content));
+    EXPECT_TRUE(edit.canvasBackground().isVisibleTo(content));
+    // The in-memory window system does not show the windows' widgets: the test shows them.
+    content->window()->show();
+    const QImage picture = content->grab().toImage();
     EXPECT_EQ(picture.pixelColor(100, 100), QColor(Qt::white));
     EXPECT_LT(picture.pixelColor(500, 1080 - 800).lightness(), 100);
+    // A stroke's repaint reaches the widget's pixels at the draw scale: page (1200, 560) is (600, 280).
+    EXPECT_LT(picture.pixelColor(590, 1080 - 800).lightness(), 100);
+    EXPECT_EQ(picture.pixelColor(700, 1080 - 800), QColor(Qt::white));
+
+    // A transparent whiteboard shows no paper under the objects.
+    edit.setBackgroundTransparent(true);
+    const QImage clear = content->grab().toImage();
+    EXPECT_NE(clear.pixelColor(100, 100), QColor(Qt::white));
+    EXPECT_LT(clear.pixelColor(500, 1080 - 800).lightness(), 100);
 }
 
 } // namespace
