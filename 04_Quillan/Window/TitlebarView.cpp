@@ -16,9 +16,15 @@ using platform::Rect;
 ZAMTitlebarButton::ZAMTitlebarButton(ZAMWindow& window, int number)
     : platform::PenAwareNode(this), m_window(window), m_number(number)
 {
+    updateEnabled();
+}
+
+void ZAMTitlebarButton::updateEnabled()
+{
     static constexpr std::uint64_t kEnablingBits[] = {
         ZAMWindow::kClosableWindowMask, ZAMWindow::kMiniaturizableWindowMask, ZAMWindow::kResizableWindowMask};
-    setEnabled(window.styleMask() & kEnablingBits[number]);
+    setEnabled(m_window.styleMask() & kEnablingBits[m_number]);
+    update();
 }
 
 void ZAMTitlebarButton::performAction()

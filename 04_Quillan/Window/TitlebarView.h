@@ -29,6 +29,8 @@ public:
 
     int number() const { return m_number; }
     bool isEnabled() const { return QWidget::isEnabled(); }
+    // Enabled while its window's style has the button's bit (closable, miniaturizable, resizable).
+    void updateEnabled();
     // The button's action: close, miniaturise or zoom its window.
     void performAction();
     // The look the painter uses: the window's choice ("pressed", "rollover", "disabled"), else

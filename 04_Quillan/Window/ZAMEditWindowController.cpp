@@ -363,7 +363,7 @@ void ZAMEditWindowController::switchAnnotationMode(ZAMActionSender*)
     if (auto strip = titlebarWindow())
         strip->orderOut();
     m_window->window().setLevel(kFullScreenLevel);
-    m_resizable = false;
+    setResizable(false);
     setBackgroundTransparent(true);
     setFullscreen(true);
     m_window->window().orderFront();
@@ -376,7 +376,7 @@ void ZAMEditWindowController::switchAnnotationMode(ZAMActionSender*)
 void ZAMEditWindowController::switchWhiteboardMode(ZAMActionSender*)
 {
     m_window->window().setLevel(kFullScreenLevel);
-    m_resizable = false;
+    setResizable(false);
     setBackgroundTransparent(false);
     setIgnoreMouseEvents(false);
     setFullscreen(true);
@@ -392,7 +392,7 @@ void ZAMEditWindowController::switchWhiteboardMode(ZAMActionSender*)
 void ZAMEditWindowController::switchWhiteboardWindowMode(ZAMActionSender*)
 {
     m_window->window().setLevel(0);
-    m_resizable = true;
+    setResizable(true);
     setBackgroundTransparent(false);
     setIgnoreMouseEvents(false);
     if (auto strip = titlebarWindow())
@@ -414,6 +414,19 @@ void ZAMEditWindowController::showWhiteboardWindows()
     if (m_graphicCanvasView)
         m_graphicCanvasView->resetGroupingGraphic();
     ZAMAlert::makeActiveAlertIfNeed();
+}
+
+bool ZAMEditWindowController::isResizable() const
+{
+    return m_window->styleMask() & ZAMWindow::kResizableWindowMask;
+}
+
+void ZAMEditWindowController::setResizable(bool resizable)
+{
+    // The zoom button follows the bit: the whiteboard window zooms back to the full-screen whiteboard.
+    const std::uint64_t style = m_window->styleMask();
+    m_window->setStyleMask(
+        resizable ? style | ZAMWindow::kResizableWindowMask : style & ~ZAMWindow::kResizableWindowMask);
 }
 
 void ZAMEditWindowController::setFullscreen(bool fullscreen)

@@ -104,7 +104,7 @@ public:
     void setBackgroundTransparent(bool transparent);
     bool isIgnoreMouseEvents() const { return m_ignoreMouseEvents; }
     // The resizable style of the edit window with its zoom button (whiteboard window only).
-    bool isResizable() const { return m_resizable; }
+    bool isResizable() const;
     void setIgnoreMouseEvents(bool ignore);
     void updateBackground();
 
@@ -215,6 +215,8 @@ private:
     void setWhiteboardWindowModeButton();
     void observeNotifications();
     void layoutEditWindowContent();
+    // The edit window's resizable style bit, with its zoom button.
+    void setResizable(bool resizable);
     // The operation area's buttons act on the current edit window controller.
     void connectOperationArea();
     // The end of both whiteboard modes: the edit window in front with its set, the page list when
@@ -247,7 +249,6 @@ private:
     platform::Rect m_originalRect;
     bool m_backgroundTransparent = false;
     bool m_ignoreMouseEvents = false;
-    bool m_resizable = false;
     double m_drawScale = 1.0;
     std::unique_ptr<ZAMLoupeWindowControlling> m_loupeWindow;
     std::unique_ptr<platform::Timer> m_loupeResumeTimer;

@@ -138,6 +138,15 @@ void ZAMWindow::layoutViews()
     }
 }
 
+void ZAMWindow::setStyleMask(std::uint64_t styleMask)
+{
+    m_styleMask = (styleMask & ~kTitledWindowMask) | (m_styleMask & kTitledWindowMask);
+    for (auto& button : m_trafficButtons)
+        if (button)
+            button->updateEnabled();
+    layoutViews();
+}
+
 Rect ZAMWindow::constrainFrameRect(const Rect& proposed, const std::optional<platform::ScreenInfo>& screen) const
 {
     if (m_constrainingToScreenSuspended || !screen)

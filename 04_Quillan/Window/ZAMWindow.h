@@ -88,6 +88,9 @@ public:
     platform::PenAwareNode& contentView() const { return *m_contentView; }
     QWidget* contentWidget() const { return m_contentWidget.get(); }
     std::uint64_t styleMask() const { return m_styleMask; }
+    // Changes the closable, miniaturizable and resizable bits (the title bit stays as the window was
+    // made): the standard buttons follow their bits and the title strip its resize edges.
+    void setStyleMask(std::uint64_t styleMask);
     platform::Rect frame() const { return m_window->frame(); }
     // Lays the content view and the title strip out again for the new size.
     void setFrame(const platform::Rect& frame);

@@ -87,7 +87,11 @@ public:
         note("toolbar.switchWhiteboardWindowMode");
         return false;
     }
-    bool toolBarWhiteboardFullscreen(ZAMActionSender*) override { return false; }
+    bool toolBarWhiteboardFullscreen(ZAMActionSender*) override
+    {
+        note("toolbar.whiteboardFullscreen");
+        return false;
+    }
     void toolBarWhiteboardWindowDidResize() override {}
     platform::Rect whiteboardWindowRect() const override { return storedRect; }
     void saveWhiteboardWindowRect(const platform::Rect& rect) override { savedRect = rect; }

@@ -6,7 +6,11 @@
 
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <QtGlobal>
 
@@ -72,6 +76,41 @@ TEST_F(EditWindowTest, EachModeHasItsLevelsStripBackgroundAndTitleBarWindow)
     // Full screen: the page area is the target frame.
     EXPECT_EQ(edit.contentsView().frame().size, Size(1920, 1080));
     EXPECT_EQ(edit.canvasWindow().frame(), Rect(0, 0, 1920, 1080));
+}
+
+TEST_F(EditWindowTest, OnlyTheWhiteboardWindowsZoomButtonTakesTheMouseAndLeavesForFullScreen)
+{
+    ZAMEditWindowController& edit = open();
+    ZAMTitlebarButton& zoom = *edit.editWindow().standardWindowButton(ZAMWindow::kZoomButton);
+    const auto click = [&zoom] {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const QPointF at(7, 7);
+            QMouseEvent event(type, at, at, at, Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&zoom, &event);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        void (ZAMEditWindowController::*switchMode)(ZAMActionSender*);
+        bool zooms;
+    };
+    // The window mode again last: the bit comes back after the full-screen modes took it away.
+    const Case cases[] = {
+        {"whiteboard window", 2, &ZAMEditWindowController::switchWhiteboardWindowMode, true},
+        {"full-screen whiteboard", 1, &ZAMEditWindowController::switchWhiteboardMode, false},
+        {"annotation", 0, &ZAMEditWindowController::switchAnnotationMode, false},
+        {"whiteboard window again", 2, &ZAMEditWindowController::switchWhiteboardWindowMode, true},
+    };
+    for (const Case& c : cases) {
+        services->mode = c.mode;
+        (edit.*c.switchMode)(nullptr);
+        EXPECT_EQ(zoom.isEnabled(), c.zooms) << c.name;
+        journal.clear();
+        click();
+        EXPECT_EQ(journal.contains("edit.toolbar.whiteboardFullscreen"), c.zooms) << c.name;
+    }
 }
 
 TEST_F(EditWindowTest, ReStackingPutsTheWindowsAboveTheEditWindowInTheirOrder)
