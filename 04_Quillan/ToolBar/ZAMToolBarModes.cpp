@@ -189,6 +189,8 @@ void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
     }
     // 2.
     const std::int32_t mode = whiteboardMode == 1 ? 2 : 1;
+    if (previous == 1 && mode == 2)
+        m_fullScreenOrigin = m_window->frame().origin;
     m_services->setCurrentZAMMode(mode);
     if (mode != previous)
         m_services->closeLoupeWindow();
@@ -222,6 +224,8 @@ void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
             setWhiteboardModeAppearance();
             whiteboardModeButtonsPosition();
             loadWindowInitialPosition(previous, whiteboardModeWindowFrame());
+            if (previous == 2)
+                restoreFullScreenOrigin(whiteboardModeWindowFrame());
             m_services->moveInsideScreenIfNeeds(m_window->window());
             orderBarFront();
             m_services->showMenuBarAndDock(false);

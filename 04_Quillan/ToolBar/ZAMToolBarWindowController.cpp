@@ -429,14 +429,22 @@ void ZAMToolBarWindowController::loadWindowInitialPosition(std::int32_t previous
 {
     if (previousMode != -1)
         return;
+    m_window->setFrameOrigin(initialOrigin(barFrame));
+}
+
+Point ZAMToolBarWindowController::initialOrigin(const Rect& barFrame) const
+{
     const Rect target = m_services->targetFrame();
-    Point origin;
     if (isVertical())
-        origin =
-            Point(target.minX() + target.width() - barFrame.width() - 10, target.height() / 2 - barFrame.height() / 2);
-    else
-        origin = Point(target.minX() + target.width() / 2 - barFrame.width() / 2, 10);
-    m_window->setFrameOrigin(origin);
+        return Point(
+            target.minX() + target.width() - barFrame.width() - 10, target.height() / 2 - barFrame.height() / 2);
+    return Point(target.minX() + target.width() / 2 - barFrame.width() / 2, 10);
+}
+
+void ZAMToolBarWindowController::restoreFullScreenOrigin(const Rect& barFrame)
+{
+    m_window->setFrameOrigin(m_fullScreenOrigin.value_or(initialOrigin(barFrame)));
+    m_fullScreenOrigin.reset();
 }
 
 // --- Pictures and tool tips --------------------------------------------------------------------------------

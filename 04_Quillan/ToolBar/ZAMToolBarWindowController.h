@@ -144,6 +144,9 @@ public:
     void moveAllButtonsToLeft();
     void updateWhiteboardModeToolbarType();
     void loadWindowInitialPosition(std::int32_t previousMode, const platform::Rect& barFrame);
+    platform::Point initialOrigin(const platform::Rect& barFrame) const;
+    // Back from the whiteboard window: the bar returns to where it stood in the full-screen whiteboard.
+    void restoreFullScreenOrigin(const platform::Rect& barFrame);
     void localizeControls();
     void updateButtonsImage();
     void updateButtonsAlternateImage();
@@ -272,6 +275,9 @@ private:
     bool m_dontChangePenMode = false;
     std::int32_t m_whiteboardToolBarSizeType = 0;
     bool m_selectAreaCaptureProcessing = false;
+    // The bar's origin in the full-screen whiteboard, kept while the whiteboard is a window (the edit
+    // window carries its child windows along when it changes size).
+    std::optional<platform::Point> m_fullScreenOrigin;
     std::unique_ptr<platform::Timer> m_moveInsideTimer;
     std::vector<platform::NotificationCenter::Token> m_observations;
     std::vector<platform::NotificationCenter::Token> m_windowObservations;

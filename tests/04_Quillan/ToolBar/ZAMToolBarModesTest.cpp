@@ -287,6 +287,39 @@ TEST_F(ToolBarModeTest, ZoomOfTheWhiteboardWindowOpensTheFullScreenWhiteboard)
     EXPECT_EQ(services->usage, std::vector<std::string> {"8:0"});
 }
 
+// The edit window carries the bar along while it is a window; back in full screen the bar stands
+// where it stood there before, or at its first place when the whiteboard started as a window.
+TEST_F(ToolBarModeTest, ZoomBackToFullScreenPutsTheBarWhereItStoodInFullScreen)
+{
+    struct Case {
+        const char* name;
+        bool startsAsWindow;
+        std::optional<Point> fullScreenPlace;
+        Point expected;
+    };
+    for (const Case& item : {Case {"left at the first place", false, std::nullopt, Point(960 - 447, 10)},
+             Case {"dragged in full screen", false, Point(100, 300), Point(100, 300)},
+             Case {"started as a window", true, std::nullopt, Point(960 - 447, 10)}}) {
+        SCOPED_TRACE(item.name);
+        bar.reset();
+        makeBar();
+        services->mode = -1;
+        services->wbMode = item.startsAsWindow ? 1 : 0;
+        bar->showWindow(nullptr);
+        if (item.fullScreenPlace)
+            bar->windowObject().setFrameOrigin(*item.fullScreenPlace);
+        if (!item.startsAsWindow) {
+            // The whiteboard-window button of the title strip.
+            services->wbMode = 1;
+            bar->switchWhiteboardMode(press());
+        }
+        ASSERT_EQ(services->mode, 2);
+        bar->windowObject().setFrameOrigin(Point(0, 40));
+        bar->whiteboardFullscreen(press());
+        EXPECT_EQ(bar->windowObject().frame().origin, item.expected);
+    }
+}
+
 TEST_F(ToolBarModeTest, DuringASlideShowTheWhiteboardIsFullScreen)
 {
     enter(0);
