@@ -1,9 +1,15 @@
 // The main tool bar on a real X server (the private Xvfb of the test fixture): its first showing
 // puts a horizontal bar at the bottom centre of the full-screen whiteboard, 10 points above the
 // bottom edge and stacked above it, with its pictures drawn; a vertical bar stands 10 points from
-// the right edge.
+// the right edge. With the whiteboard's own windows, X stacks the bar above them in full screen and
+// keeps it inside the whiteboard window as one of its children.
 
+#include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/Window/X11ScreenTestSupport.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
@@ -58,7 +64,8 @@ public:
     }
     std::int32_t toolPanelSize() const override { return 1; }
     std::int32_t toolbarDirection() const override { return m_direction; }
-    std::int32_t whiteboardMode() const override { return 0; }
+    std::int32_t whiteboardMode() const override { return m_whiteboardMode; }
+    void saveWhiteboardMode(std::int32_t mode) override { m_whiteboardMode = mode; }
     std::string localizedString(const std::string& key) const override { return key; }
 
     std::shared_ptr<platform::Window> whiteboard;
@@ -68,6 +75,7 @@ private:
     Rect m_target;
     std::int32_t m_direction;
     std::int32_t m_mode = -1;
+    std::int32_t m_whiteboardMode = 0;
 };
 
 class ZAMToolBarX11Test : public ::testing::Test {
@@ -133,6 +141,122 @@ TEST_F(ZAMToolBarX11Test, AVerticalBarStandsTenPointsFromTheRightEdge)
     EXPECT_EQ(window.frame(), Rect(target().width() - 107 - 10, target().height() / 2 - 276, 107, 552));
     const QRect geometry = window.widget()->windowHandle()->geometry();
     EXPECT_EQ(geometry.right() + 1, static_cast<int>(target().width()) - 10);
+}
+
+// The edit window of a whiteboard document in the bar's mode, stacking the bar with its windows.
+class BarEditServices : public ZAMEditWindowServices {
+public:
+    explicit BarEditServices(const ZAMToolBarServices& bar) : m_bar(bar) {}
+    std::int32_t currentZAMMode() const override { return std::max(m_bar.currentZAMMode(), 1); }
+    bool isPresentation() const override { return false; }
+    std::unique_ptr<ZAMBackgroundChoosing> makeBackgroundChooser(ZAMEditWindowController&) override { return nullptr; }
+    Rect whiteboardWindowRect() const override { return {}; }
+    void saveWhiteboardWindowRect(const Rect&) override {}
+    std::shared_ptr<platform::Window> toolBarWindow() const override { return toolbar ? toolbar->window() : nullptr; }
+
+    ZAMToolBarWindowControlling* toolbar = nullptr;
+
+private:
+    const ZAMToolBarServices& m_bar;
+};
+
+// The bar's faces of the whiteboard come from the real edit window controller.
+class WhiteboardServices : public StartServices {
+public:
+    using StartServices::StartServices;
+    void editSwitchWhiteboardMode(ZAMActionSender* sender) override { edit->switchWhiteboardMode(sender); }
+    void editSwitchWhiteboardWindowMode(ZAMActionSender* sender) override { edit->switchWhiteboardWindowMode(sender); }
+    void moveInsideWindowIfNeeds(platform::Window& window) override { edit->moveInsideWindowIfNeeds(window); }
+    void resetWindowLayer() override { edit->resetWindowLayer(); }
+    std::optional<Rect> editWindowFrame() const override { return edit->editWindow().frame(); }
+    double editTitleFrameHeight() const override { return edit->editWindow().titleFrame().height(); }
+
+    std::shared_ptr<ZAMEditWindowController> edit;
+};
+
+class ZAMToolBarWhiteboardX11Test : public X11ScreenTest {
+protected:
+    void SetUp() override
+    {
+        X11ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        services = std::make_shared<WhiteboardServices>(system, target, 0);
+        editServices = std::make_shared<BarEditServices>(*services);
+        services->edit = std::make_shared<ZAMEditWindowController>(false, editServices);
+        document = std::make_shared<ZAMDocument>();
+        document->setDocType(ZAMDocumentTypeWhiteboard);
+        document->addWindowController(services->edit);
+        document->insertPageAtIndex(0);
+        document->setPageAtIndex(0);
+        bar = std::make_unique<ZAMToolBarWindowController>(services);
+        editServices->toolbar = bar.get();
+    }
+    void TearDown() override
+    {
+        bar.reset();
+        if (document && services && services->edit)
+            document->removeWindowController(services->edit);
+        if (services)
+            services->edit.reset();
+        document.reset();
+        ZAMWBOperationAreaWindowController::releaseSharedWindowController();
+        ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+        X11ScreenTest::TearDown();
+    }
+    static QRect geometryOnX(const platform::Window& window) { return window.widget()->windowHandle()->geometry(); }
+
+    std::shared_ptr<WhiteboardServices> services;
+    std::shared_ptr<BarEditServices> editServices;
+    std::shared_ptr<ZAMDocument> document;
+    std::unique_ptr<ZAMToolBarWindowController> bar;
+};
+
+TEST_F(ZAMToolBarWhiteboardX11Test, TheBarStandsAboveTheFullScreenWhiteboardAndInsideTheWhiteboardWindow)
+{
+    ZAMEditWindowController& edit = *services->edit;
+    platform::Window& editWindow = edit.editWindow().window();
+    platform::Window& strip = ZAMDocumentTitleBarWindowController::sharedWindowController().window();
+    platform::Window& area = ZAMWBOperationAreaWindowController::sharedWindowController().window();
+    platform::Window& window = bar->windowObject().window();
+
+    bar->showWindow(nullptr);
+    ASSERT_EQ(services->currentZAMMode(), 1);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return exposed(window) && exposed(editWindow) && exposed(strip) && exposed(area); }));
+    for (const platform::Window* below : {&editWindow, &strip, &area}) {
+        SCOPED_TRACE(platform::QtWindowSystem::nativeWindowId(*below));
+        EXPECT_LE(0, stackPosition(*below));
+        EXPECT_LT(stackPosition(*below), stackPosition(window));
+    }
+    const Rect fullScreen = window.frame();
+    EXPECT_EQ(fullScreen, Rect(target.midX() - 447, 10, 894, 50));
+
+    // The title strip's whiteboard-window button.
+    services->saveWhiteboardMode(1);
+    bar->switchWhiteboardMode(nullptr);
+    ASSERT_EQ(services->currentZAMMode(), 2);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return exposed(window) && exposed(editWindow) && geometryOnX(editWindow) != QRect() &&
+            geometryOnX(editWindow).size() !=
+            QSize(static_cast<int>(target.width()), static_cast<int>(target.height()));
+    }));
+    EXPECT_EQ(window.parentWindow(), &editWindow);
+    EXPECT_LT(stackPosition(editWindow), stackPosition(window));
+    EXPECT_LT(stackPosition(edit.canvasWindow().window()), stackPosition(window));
+    ASSERT_TRUE(processEventsUntil([&] { return geometryOnX(editWindow).contains(geometryOnX(window)); }))
+        << "bar " << geometryOnX(window).x() << "," << geometryOnX(window).y() << " in the edit window "
+        << geometryOnX(editWindow).x() << "," << geometryOnX(editWindow).y();
+    EXPECT_TRUE(editWindow.frame().containsRect(window.frame()));
+
+    // Its zoom button: the bar leaves the edit window and stands where it stood in full screen.
+    bar->whiteboardFullscreen(nullptr);
+    ASSERT_EQ(services->currentZAMMode(), 1);
+    EXPECT_EQ(window.frame(), fullScreen);
+    ASSERT_TRUE(processEventsUntil([&] { return stackPosition(strip) >= 0 && exposed(window); }));
+    EXPECT_EQ(window.parentWindow(), nullptr);
+    for (const platform::Window* below : {&editWindow, &strip, &area})
+        EXPECT_LT(stackPosition(*below), stackPosition(window));
 }
 
 } // namespace

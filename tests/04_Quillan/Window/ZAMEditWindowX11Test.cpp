@@ -1,19 +1,13 @@
 // The whiteboard on a real X server (the private Xvfb of the test fixture): the full-screen
 // whiteboard as the screen shows it, the stacking of its windows, and the whiteboard window.
 
-#include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Document/ZAMDocument.h"
-#include "04_Quillan/Utility/ScratchHome.h"
-#include "04_Quillan/Utility/ZAMPreferenceManager.h"
-#include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/X11ScreenTestSupport.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
 #include "platform/graphics/Color.h"
-#include "platform/ui/QtScreenProvider.h"
-#include "platform/ui/QtWindowSystem.h"
-#include "platform/ui/X11Support.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
 #include "conversion/testkit/PressCounter.h"
@@ -44,17 +38,13 @@ public:
     std::int32_t mode = 1;
 };
 
-class ZAMEditWindowX11Test : public ScratchHome {
+class ZAMEditWindowX11Test : public X11ScreenTest {
 protected:
     void SetUp() override
     {
-        ScratchHome::SetUp();
-        ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11";
-        m_store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
-        m_preferences = std::make_unique<ZAMPreferenceManager>(*m_store);
-        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*m_preferences));
-        target = screens.screens().front().frame;
-        ZAMScreenManager::sharedManager().setFrame(target);
+        X11ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         services = std::make_shared<QuietServices>();
         controller = std::make_shared<ZAMEditWindowController>(false, services);
         document = std::make_shared<ZAMDocument>();
@@ -71,19 +61,9 @@ protected:
         document.reset();
         ZAMWBOperationAreaWindowController::releaseSharedWindowController();
         ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
-        ZAMScreenManager::setSharedManager(nullptr);
-        ScratchHome::TearDown();
+        X11ScreenTest::TearDown();
     }
 
-    static bool exposed(const platform::Window& window)
-    {
-        return window.widget() && window.widget()->windowHandle() && window.widget()->windowHandle()->isExposed();
-    }
-    long stackPosition(const platform::Window& window) const
-    {
-        const auto stack = platform::x11::rootStackingOrder();
-        return std::find(stack.begin(), stack.end(), platform::QtWindowSystem::nativeWindowId(window)) - stack.begin();
-    }
     // The screen as X shows it, once the picture shows what `drawn` looks for (the last picture
     // after 5 s).
     QImage screenshotWhen(const std::function<bool(const QImage&)>& drawn)
@@ -101,19 +81,9 @@ protected:
         return shot.pixelColor(static_cast<int>(screenPoint.x), static_cast<int>(target.maxY() - screenPoint.y - 1));
     }
 
-    platform::QtScreenProvider screens;
-    platform::ScopedScreenProvider screensInstalled {screens};
-    platform::NotificationCenter center;
-    platform::QtWindowSystem system {screens, center};
-    platform::ScopedWindowSystem installed {system};
-    Rect target;
     std::shared_ptr<QuietServices> services;
     std::shared_ptr<ZAMEditWindowController> controller;
     std::shared_ptr<ZAMDocument> document;
-
-private:
-    std::unique_ptr<ZAMUserDefaults> m_store;
-    std::unique_ptr<ZAMPreferenceManager> m_preferences;
 };
 
 } // namespace

@@ -2,10 +2,7 @@
 // kind and another program's window, told apart by their colours in the grabbed picture, and the
 // target frame cut into two screen-wide slices.
 
-#include "04_Quillan/App/ZAMScreenManager.h"
-#include "04_Quillan/Utility/ScratchHome.h"
-#include "04_Quillan/Utility/ZAMPreferenceManager.h"
-#include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/X11ScreenTestSupport.h"
 #include "04_Quillan/Window/ZAMScreenCapture.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
@@ -75,24 +72,8 @@ void paint(QWidget* widget, const QColor& colour)
     widget->update();
 }
 
-class ZAMScreenCaptureX11Test : public ScratchHome {
+class ZAMScreenCaptureX11Test : public X11ScreenTest {
 protected:
-    void SetUp() override
-    {
-        ScratchHome::SetUp();
-        ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11";
-        m_store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
-        m_preferences = std::make_unique<ZAMPreferenceManager>(*m_store);
-        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*m_preferences));
-        target = screens.screens().front().frame;
-        ZAMScreenManager::sharedManager().setFrame(target);
-    }
-    void TearDown() override
-    {
-        ZAMScreenManager::setSharedManager(nullptr);
-        ScratchHome::TearDown();
-    }
-
     // A screen point's colour in a picture of the rectangle (top left, y down).
     static QColor at(const platform::Image& picture, const Rect& rect, Point screenPoint)
     {
@@ -104,17 +85,6 @@ protected:
         return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
             std::abs(a.blue() - b.blue()) < 16;
     }
-
-    platform::QtScreenProvider screens;
-    platform::ScopedScreenProvider screensInstalled {screens};
-    platform::NotificationCenter center;
-    platform::QtWindowSystem system {screens, center};
-    platform::ScopedWindowSystem installed {system};
-    Rect target;
-
-private:
-    std::unique_ptr<ZAMUserDefaults> m_store;
-    std::unique_ptr<ZAMPreferenceManager> m_preferences;
 };
 
 } // namespace

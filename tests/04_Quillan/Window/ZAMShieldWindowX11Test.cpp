@@ -3,10 +3,7 @@
 // alert stands above its shield and a click on its OK button closes it once; the window manager's
 // close and the Escape key answer an alert as its system close does.
 
-#include "04_Quillan/App/ZAMScreenManager.h"
-#include "04_Quillan/Utility/ScratchHome.h"
-#include "04_Quillan/Utility/ZAMPreferenceManager.h"
-#include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/X11ScreenTestSupport.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
@@ -36,15 +33,13 @@ namespace {
 
 const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_windowkit_x11_tests");
 
-class ZAMShieldWindowX11Test : public ScratchHome {
+class ZAMShieldWindowX11Test : public X11ScreenTest {
 protected:
     void SetUp() override
     {
-        ScratchHome::SetUp();
-        ASSERT_TRUE(platform::x11::isAvailable()) << "the test needs Qt on X11";
-        m_store = std::make_unique<ZAMUserDefaults>(ZAMUserDefaults::settingsPathInHome(home()));
-        m_preferences = std::make_unique<ZAMPreferenceManager>(*m_store);
-        ZAMScreenManager::setSharedManager(std::make_unique<ZAMScreenManager>(*m_preferences));
+        X11ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ZAMScreenManager::sharedManager().setFrame(Rect(0, 0, 600, 600));
         below =
             system.createWindowWithWidget(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 300)),
@@ -54,14 +49,9 @@ protected:
     void TearDown() override
     {
         below.reset();
-        ZAMScreenManager::setSharedManager(nullptr);
-        ScratchHome::TearDown();
+        X11ScreenTest::TearDown();
     }
 
-    static bool exposed(const platform::Window& window)
-    {
-        return window.widget() && window.widget()->windowHandle() && window.widget()->windowHandle()->isExposed();
-    }
     // Clicks at a screen point through XTest; answers whether the window below counted the press.
     bool clickReachesBelow(Point at)
     {
@@ -85,22 +75,7 @@ protected:
         XCloseDisplay(display);
         return true;
     }
-    long stackPosition(const platform::Window& window) const
-    {
-        const auto stack = platform::x11::rootStackingOrder();
-        return std::find(stack.begin(), stack.end(), platform::QtWindowSystem::nativeWindowId(window)) - stack.begin();
-    }
-
-    platform::QtScreenProvider screens;
-    platform::ScopedScreenProvider screensInstalled {screens};
-    platform::NotificationCenter center;
-    platform::QtWindowSystem system {screens, center};
-    platform::ScopedWindowSystem installed {system};
     std::shared_ptr<platform::Window> below;
-
-private:
-    std::unique_ptr<ZAMUserDefaults> m_store;
-    std::unique_ptr<ZAMPreferenceManager> m_preferences;
 };
 
 } // namespace
