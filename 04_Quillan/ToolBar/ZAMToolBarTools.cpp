@@ -339,6 +339,17 @@ void ZAMToolBarWindowController::updatePenSettingsButton()
     updateButtonState(*pen);
 }
 
+// The drawing-tools button's picture name up to its size letter: the pen's family, its colour or
+// shape, and the button state ("_Normal_" or "_Press_").
+static std::string drawingToolPictureName(ZAMVirtualHIDMouse& pen, Family family, const char* state)
+{
+    if (family == Family::Highlighter)
+        return "ToolBar_Highlighter_" + Color::highlighterColorNameWithColor(pen.penColor()).value_or("") + state;
+    if (family == Family::FreeHand)
+        return "ToolBar_Pen_" + upperFirst(Color::colorNameWithColor(pen.penColor())) + state;
+    return "ToolBar_Diagram_" + ZAMToolBarWindowController::getDiagramString(pen.diagramType()) + state;
+}
+
 void ZAMToolBarWindowController::updatePenSettingsButtonImage(ZAMVirtualHIDMouse& pen)
 {
     const Family family = familyOf(pen);
@@ -346,14 +357,7 @@ void ZAMToolBarWindowController::updatePenSettingsButtonImage(ZAMVirtualHIDMouse
         return;
     const char* size = sizeLetter(isStandardSize());
     const bool highlighter = family == Family::Highlighter;
-    std::string tool;
-    if (highlighter)
-        tool = "ToolBar_Highlighter_" + Color::highlighterColorNameWithColor(pen.penColor()).value_or("") + "_Normal_";
-    else if (family == Family::FreeHand)
-        tool = "ToolBar_Pen_" + upperFirst(Color::colorNameWithColor(pen.penColor())) + "_Normal_";
-    else
-        tool = "ToolBar_Diagram_" + getDiagramString(pen.diagramType()) + "_Normal_";
-    m_drawingToolsButton->setImage(picture(tool + size + ".png"));
+    m_drawingToolsButton->setImage(picture(drawingToolPictureName(pen, family, "_Normal_") + size + ".png"));
     const auto& names = highlighter ? kHighlighterColorNames : kPenColorNames;
     for (std::size_t index = 0; index < m_colorButtons.size(); ++index) {
         m_colorButtons[index]->setImage(
@@ -373,14 +377,7 @@ void ZAMToolBarWindowController::updatePenSettingsButtonAlternateImage(ZAMVirtua
         return;
     const char* size = sizeLetter(isStandardSize());
     const bool highlighter = family == Family::Highlighter;
-    std::string tool;
-    if (highlighter)
-        tool = "ToolBar_Highlighter_" + Color::highlighterColorNameWithColor(pen.penColor()).value_or("") + "_Press_";
-    else if (family == Family::FreeHand)
-        tool = "ToolBar_Pen_" + upperFirst(Color::colorNameWithColor(pen.penColor())) + "_Press_";
-    else
-        tool = "ToolBar_Diagram_" + getDiagramString(pen.diagramType()) + "_Press_";
-    m_drawingToolsButton->setAlternateImage(picture(tool + size + ".png"));
+    m_drawingToolsButton->setAlternateImage(picture(drawingToolPictureName(pen, family, "_Press_") + size + ".png"));
     const auto& names = highlighter ? kHighlighterColorNames : kPenColorNames;
     for (std::size_t index = 0; index < m_colorButtons.size(); ++index)
         m_colorButtons[index]->setAlternateImage(
