@@ -16,6 +16,7 @@
 #include "04_Quillan/ToolBar/ZAMToolBarServices.h"
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
+#include "04_Quillan/Window/ZAMSelectAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -67,7 +68,7 @@ public:
     void drawBezelWithFrame(QImage&, const platform::Rect&) const override {}
 };
 
-class ZAMToolBarWindowController : public ZAMToolBarWindowControlling {
+class ZAMToolBarWindowController : public ZAMToolBarWindowControlling, public ZAMCaptureCommanding {
 public:
     using Control = ZAMToolBarLayout::Control;
     static constexpr int kWindowLevel = 27;
@@ -206,6 +207,34 @@ public:
     // The class of the shape code (none above 6) and its name ("Line" for codes other than 1 to 6).
     static std::optional<std::string> diagramClassWithIndex(long code);
     static std::string getDiagramString(long code);
+
+    // ==== Commands ===============================================================================
+    // The bar's command buttons; other tool bars and panels call them with their own controls.
+    void saveButton(ZAMActionSender* sender);
+    void pageUpButton(ZAMActionSender* sender);
+    void pageDownButton(ZAMActionSender* sender);
+    void captureButton(ZAMActionSender* sender);
+    void undoButton(ZAMActionSender* sender);
+    void redoButton(ZAMActionSender* sender);
+    // The sender may also be a pen (the canvas's right-click clear all).
+    void deleteButton(ZAMActionSender* sender) override;
+    void exitButton(ZAMActionSender* sender);
+    // The capture menu's items and the select-area window's buttons.
+    void fullscreenCapture(ZAMActionSender* sender) override;
+    void selectAreaCapture(ZAMActionSender* sender) override;
+    void executeSelectAreaCapture(const platform::Rect& rect) override;
+    void cancelSelectAreaCapture() override;
+    // Operations shared with the other tool bars.
+    void undoButtonControls(ZAMActionSender* sender);
+    void redoButtonControls(ZAMActionSender* sender);
+    void deleteButtonControls(ZAMActionSender* sender);
+    void executeFullScreenCapture();
+    // The zero rectangle captures the whole screen; none when nothing can be captured.
+    std::optional<platform::Image> screenCaptureWithRect(const platform::Rect& rect);
+    void insertNewPageWithImage(const platform::Image& image);
+    void clearCameraWindow();
+    void showAlertConfirmAutoClearScreenIfNeed();
+    void didConfirmClearScreen(int result, int checkBoxState);
 
     // ==== Placement ==============================================================================
     void showSubPanel(ZAMToolBarSubPanel& panel, platform::Rect controlFrame);
