@@ -43,6 +43,10 @@ public:
     virtual bool isEraserButtonOn() const = 0;
     // The clear controls, pressed by the pen.
     virtual void deleteButton(ZAMActionSender* /*sender*/) {}
+    // The page controls: the whiteboard turns its page, the annotation sends the page key to the
+    // program behind.
+    virtual void pageUpButton(ZAMActionSender* /*sender*/) {}
+    virtual void pageDownButton(ZAMActionSender* /*sender*/) {}
     // The tool box panel stops offering the magnifier.
     virtual void cancelToolBoxMagnifier() {}
     // The mode switches themselves: annotation; the whiteboard of the whiteboard-mode setting (0 full

@@ -14,6 +14,7 @@
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMNotificationWindowController.h"
+#include "04_Quillan/Window/ZAMSelectAreaWindowController.h"
 #include "04_Quillan/Window/ZAMShieldServices.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebEngineView.h"
@@ -59,6 +60,8 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMNotificationWindowController::releaseSharedController();
     ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
     ZAMGraphicMenuWindowController::releaseSharedController();
+    ZAMCaptureMenuWindowController::releaseSharedController();
+    ZAMSelectAreaWindowController::releaseSharedWindowController();
 }
 
 } // namespace

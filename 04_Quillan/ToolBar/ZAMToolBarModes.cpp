@@ -13,7 +13,6 @@ using namespace ZAMToolBarLayout;
 
 namespace {
 
-constexpr int kAlertOK = 1000;
 // Counters of "OperateMode_Num".
 constexpr int kWhiteboardCounter = 0;
 constexpr int kAnnotationCounter = 1;
@@ -131,12 +130,7 @@ void ZAMToolBarWindowController::mouseModeButton(ZAMActionSender* sender)
                 if (m_services->checkAutoClearScreen() != 0) {
                     clearScreen();
                 } else {
-                    const Rect bar = m_window->frame();
-                    m_services->alertConfirmClearScreen(platform::Point(bar.midX(), bar.midY()),
-                        [lifetime = std::weak_ptr(m_lifetime)](int result, int checkBox) {
-                            if (const auto self = lifetime.lock())
-                                (*self)->didConfirmAutoClearScreen(result, checkBox, true);
-                        });
+                    alertConfirmAutoClearScreen(true);
                     notify = false;
                 }
             }
@@ -379,6 +373,8 @@ void ZAMToolBarWindowController::didConfirmAutoClearScreen(int result, int check
 
 void ZAMToolBarWindowController::insertCameraImage(const platform::Image& image, ZAMActionSender* sender)
 {
+    if (!m_services->hasCurrentEditWindow())
+        return;
     const std::int32_t mode = m_services->currentZAMMode();
     if (mode == 0 || mode == 3)
         switchWhiteboardMode(sender);

@@ -6,6 +6,8 @@
 
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanAppDelegate.h"
+#include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMDocument.h"
@@ -16,6 +18,10 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMScreenCapture.h"
+#include "04_Quillan/Window/ZAMSelectAreaWindowController.h"
+
+#include "platform/ui/WindowSystem.h"
 
 #include <QImage>
 
@@ -23,7 +29,7 @@ namespace {
 
 constexpr int kConfirmClearScreenAlert = 7;
 
-ZAMEditWindowController* currentEditWindowController()
+ZAMEditWindowController* sharedEditWindowController()
 {
     return dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get());
 }
@@ -37,6 +43,13 @@ ZAMDocumentController* documents()
 ZAMCameraWindowControlling* camera()
 {
     return ZAMCameraWindowControlling::sharedWindowController();
+}
+
+// The edit window controller of the camera window's annotation; none.
+ZAMEditWindowController* cameraAnnotation()
+{
+    const ZAMCameraWindowControlling* shared = camera();
+    return shared ? dynamic_cast<ZAMEditWindowController*>(shared->annotationWindowController()) : nullptr;
 }
 
 ZAMQuickToolBarManaging* quickToolBars()
@@ -103,6 +116,11 @@ void ZAMToolBarServices::showMenuBarAndDock(bool)
 void ZAMToolBarServices::setPenMode(int penMode)
 {
     QuillanApplicationClass::setPenMode(penMode);
+}
+
+int ZAMToolBarServices::currentPenMode() const
+{
+    return QuillanApplicationClass::penMode();
 }
 
 void ZAMToolBarServices::measureOperateTime(std::int32_t mode)
@@ -254,19 +272,19 @@ void ZAMToolBarServices::cameraBreakUserOperation()
 
 void ZAMToolBarServices::editSwitchAnnotationMode(ZAMActionSender* sender)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->switchAnnotationMode(sender);
 }
 
 void ZAMToolBarServices::editSwitchWhiteboardMode(ZAMActionSender* sender)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->switchWhiteboardMode(sender);
 }
 
 void ZAMToolBarServices::editSwitchWhiteboardWindowMode(ZAMActionSender* sender)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->switchWhiteboardWindowMode(sender);
 }
 
@@ -278,25 +296,25 @@ void ZAMToolBarServices::closeLoupeWindow()
 
 void ZAMToolBarServices::breakUserOperation()
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->breakUserOperation(true);
 }
 
 void ZAMToolBarServices::finishCanvasOperating()
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->finishCanvasOperating();
 }
 
 void ZAMToolBarServices::unselectAll()
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->unselectAll();
 }
 
 void ZAMToolBarServices::unselectAllForPen(ZAMVirtualHIDMouseInterface* pen)
 {
-    ZAMEditWindowController* controller = currentEditWindowController();
+    ZAMEditWindowController* controller = sharedEditWindowController();
     auto* mouse = dynamic_cast<ZAMVirtualHIDMouse*>(pen);
     if (controller && mouse && controller->graphicCanvasView())
         controller->graphicCanvasView()->unselectAllForPen(*mouse);
@@ -304,43 +322,43 @@ void ZAMToolBarServices::unselectAllForPen(ZAMVirtualHIDMouseInterface* pen)
 
 void ZAMToolBarServices::deleteAll()
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->deleteAll();
 }
 
 bool ZAMToolBarServices::isBackgroundTransparent() const
 {
-    const ZAMEditWindowController* controller = currentEditWindowController();
+    const ZAMEditWindowController* controller = sharedEditWindowController();
     return controller && controller->isBackgroundTransparent();
 }
 
 void ZAMToolBarServices::setIgnoreMouseEvents(bool ignore)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->setIgnoreMouseEvents(ignore);
 }
 
 void ZAMToolBarServices::moveInsideWindowIfNeeds(platform::Window& window)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->moveInsideWindowIfNeeds(window);
 }
 
 void ZAMToolBarServices::moveInsideEditWindow(platform::Window& window)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->moveInsideEditWindow(window);
 }
 
 void ZAMToolBarServices::resetWindowLayer()
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->resetWindowLayer();
 }
 
 std::optional<platform::Rect> ZAMToolBarServices::editWindowFrame() const
 {
-    const ZAMEditWindowController* controller = currentEditWindowController();
+    const ZAMEditWindowController* controller = sharedEditWindowController();
     if (!controller)
         return std::nullopt;
     return controller->editWindow().frame();
@@ -348,13 +366,13 @@ std::optional<platform::Rect> ZAMToolBarServices::editWindowFrame() const
 
 double ZAMToolBarServices::editTitleFrameHeight() const
 {
-    const ZAMEditWindowController* controller = currentEditWindowController();
+    const ZAMEditWindowController* controller = sharedEditWindowController();
     return controller ? controller->editWindow().titleFrame().height() : 0.0;
 }
 
 void ZAMToolBarServices::makeCanvasParentKeyAndFront()
 {
-    if (const ZAMEditWindowController* controller = currentEditWindowController())
+    if (const ZAMEditWindowController* controller = sharedEditWindowController())
         if (platform::Window* parent = controller->canvasWindow().window().parentWindow())
             parent->makeKeyAndOrderFront();
 }
@@ -442,24 +460,9 @@ std::optional<platform::Image> ZAMToolBarServices::imageNamed(const std::string&
 
 // --- Commands ----------------------------------------------------------------------------------------------
 
-void ZAMToolBarServices::toolBarCommand(int control, ZAMActionSender* sender)
-{
-    if (control != ZAMToolBarLayout::kExitButton)
-        return;
-    // Exit: every pen lets go, panels close, canvas operations end, then the application quits.
-    allButtonsUp();
-    closeZAMSubPanel();
-    breakUserOperation();
-    if (isCameraWindowShown())
-        cameraBreakUserOperation();
-    finishCanvasOperating();
-    unselectAll();
-    terminate(sender);
-}
-
 void ZAMToolBarServices::insertCameraImage(const platform::Image& image)
 {
-    if (ZAMEditWindowController* controller = currentEditWindowController())
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
         controller->insertCameraImage(image);
 }
 
@@ -467,4 +470,185 @@ void ZAMToolBarServices::terminate(ZAMActionSender* sender)
 {
     if (QuillanApplication* application = QuillanApplication::sharedApplication())
         application->terminate(sender);
+}
+
+// --- What the bar's commands act on ------------------------------------------------------------------------
+
+void ZAMToolBarServices::saveCurrentDocument(bool saveAs)
+{
+    ZAMDocumentController* controller = documents();
+    ZAMDocument* document = controller ? controller->currentDocument() : nullptr;
+    if (!document)
+        return;
+    if (saveAs)
+        document->saveDocumentAs();
+    else
+        document->saveDocument();
+}
+
+bool ZAMToolBarServices::hasCurrentEditWindow() const
+{
+    return ZAMDocument::currentDocumentWindowController() != nullptr;
+}
+
+void ZAMToolBarServices::editPageUpOrDown(bool up)
+{
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
+        controller->pageUpOrDown(up);
+}
+
+bool ZAMToolBarServices::isMenuCompanionLinked() const
+{
+    const QuillanApplication* application = QuillanApplication::sharedApplication();
+    const QuillanAppDelegate* delegate = application ? application->zamdelegate() : nullptr;
+    return delegate && delegate->halvernProcessIdentifier() != 0;
+}
+
+bool ZAMToolBarServices::isHiddenZAMFrontMenu() const
+{
+    return QuillanApplicationClass::isHiddenZAMFrontMenu();
+}
+
+void ZAMToolBarServices::hideZAMFrontMenu(std::uint16_t keyCode)
+{
+    QuillanApplicationClass::hideZAMFrontMenu(keyCode);
+}
+
+void ZAMToolBarServices::sendKeyEvent(std::uint16_t keyCode, bool down)
+{
+    ::sendKeyEvent(keyCode, down, 0);
+}
+
+void ZAMToolBarServices::makeEditWindowKeyWindow(bool documentWindow)
+{
+    QuillanApplicationClass::makeEditWindowKeyWindow(documentWindow);
+}
+
+bool ZAMToolBarServices::isApplicationActive() const
+{
+    return platform::WindowSystem::shared().isActive();
+}
+
+bool ZAMToolBarServices::hasCameraWindowFocus() const
+{
+    return QuillanApplicationClass::hasCameraWindowFocus();
+}
+
+void ZAMToolBarServices::undo(bool inCameraAnnotation)
+{
+    if (ZAMEditWindowController* target = inCameraAnnotation ? cameraAnnotation() : sharedEditWindowController())
+        target->undo();
+}
+
+void ZAMToolBarServices::redo(bool inCameraAnnotation)
+{
+    if (ZAMEditWindowController* target = inCameraAnnotation ? cameraAnnotation() : sharedEditWindowController())
+        target->redo();
+}
+
+void ZAMToolBarServices::cameraDeleteAll()
+{
+    if (ZAMEditWindowController* annotation = cameraAnnotation())
+        annotation->deleteAll();
+}
+
+std::int32_t ZAMToolBarServices::checkClearScreen() const
+{
+    return ZAMPreferenceManager::sharedManager().checkClearScreen();
+}
+
+void ZAMToolBarServices::saveCheckClearScreen(std::int32_t state)
+{
+    ZAMPreferenceManager& preferences = ZAMPreferenceManager::sharedManager();
+    preferences.setCheckClearScreen(state);
+    preferences.saveCheckClearScreen();
+}
+
+// --- Captures ----------------------------------------------------------------------------------------------
+
+bool ZAMToolBarServices::isEditWindowFullscreen() const
+{
+    const ZAMEditWindowController* controller = sharedEditWindowController();
+    return controller && controller->isFullscreen();
+}
+
+void ZAMToolBarServices::moveEditWindowInsideScreenIfNeeds()
+{
+    if (const ZAMEditWindowController* controller = sharedEditWindowController())
+        ZAMScreenManager::sharedManager().moveInsideScreenIfNeeds(controller->editWindow().window());
+}
+
+std::optional<platform::Image> ZAMToolBarServices::screenCapture(int kind)
+{
+    return ScreenCapture(sharedEditWindowController(), kind);
+}
+
+std::optional<platform::Rect> ZAMToolBarServices::canvasWindowFrame() const
+{
+    const ZAMEditWindowController* controller = sharedEditWindowController();
+    if (!controller)
+        return std::nullopt;
+    return controller->canvasWindow().frame();
+}
+
+double ZAMToolBarServices::drawScale() const
+{
+    const ZAMEditWindowController* controller = sharedEditWindowController();
+    return controller ? controller->drawScale() : 1.0;
+}
+
+void ZAMToolBarServices::hideNoCaptureWindows()
+{
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
+        controller->hideNoCaptureWindows();
+}
+
+void ZAMToolBarServices::showNoCaptureWindows()
+{
+    if (ZAMEditWindowController* controller = sharedEditWindowController())
+        controller->showNoCaptureWindows();
+}
+
+std::uint64_t ZAMToolBarServices::whiteboardCurrentPageIndex() const
+{
+    const ZAMDocumentController* controller = documents();
+    const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr;
+    return whiteboard ? whiteboard->currentPageIndex() : 0;
+}
+
+void ZAMToolBarServices::insertWhiteboardPage(std::uint64_t index, const platform::Image& image)
+{
+    const ZAMDocumentController* controller = documents();
+    if (const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr)
+        whiteboard->insertPageAtIndexImage(index, image);
+}
+
+void ZAMToolBarServices::showCaptureMenu(ZAMCaptureCommanding& commands, platform::Rect anchor,
+    ZAMVirtualHIDMouseInterface* pen, bool childMenu, bool horizontal, bool enableSelectArea)
+{
+    ZAMCaptureMenuWindowController& menu = ZAMCaptureMenuWindowController::sharedController();
+    menu.setCommands(&commands);
+    menu.setIsChildMenu(childMenu);
+    menu.setIsHorizontal(horizontal);
+    menu.setIsEnableSelectAreaCapture(enableSelectArea);
+    menu.showWindowWithRectPen(anchor, dynamic_cast<ZAMVirtualHIDMouse*>(pen));
+}
+
+void ZAMToolBarServices::closeCaptureMenu()
+{
+    ZAMCaptureMenuWindowController::sharedController().close();
+}
+
+void ZAMToolBarServices::showSelectAreaWindow(ZAMCaptureCommanding& commands, platform::Rect selectable)
+{
+    ZAMSelectAreaWindowController& area = ZAMSelectAreaWindowController::sharedWindowController();
+    area.setCommands(&commands);
+    area.setSelectableRect(selectable);
+    area.showWindow();
+}
+
+void ZAMToolBarServices::closeCameraLoupeWindow()
+{
+    if (ZAMEditWindowController* annotation = cameraAnnotation())
+        annotation->closeLoupeWindow();
 }

@@ -19,6 +19,7 @@
 #include <string>
 
 class ZAMActionSender;
+class ZAMCaptureCommanding;
 class ZAMVirtualHIDMouseInterface;
 
 // A sub-panel the bar opens next to one of its buttons.
@@ -49,6 +50,7 @@ public:
     virtual void showMenuBarAndDock(bool show);
     // 0 mouse, 1 single pen, 2 multi pen.
     virtual void setPenMode(int penMode);
+    virtual int currentPenMode() const;
     virtual void measureOperateTime(std::int32_t mode);
     virtual void measureControlUsageCount(int slot, int eventType);
     virtual void measureControlUsageCountForSingle(int eventType);
@@ -144,12 +146,62 @@ public:
     // The mode menu at the rectangle (screen coordinates) for the pen; its items call the bar's
     // annotationModeButton, whiteboardModeButton and mouseModeButton.
     virtual void showModeMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/, bool /*horizontal*/) {}
-    // The bar's commands (save, page up and down, tool box, capture, undo, redo, clear all, edit
-    // tools, exit), by the control pressed. Exit quits the application; the others wait for the
-    // command set.
-    virtual void toolBarCommand(int control, ZAMActionSender* sender);
     // A camera picture goes onto the current page of the current edit window.
     virtual void insertCameraImage(const platform::Image& image);
     // Ends the application.
     virtual void terminate(ZAMActionSender* sender);
+
+    // --- What the bar's commands act on ---------------------------------------------------------
+    // The current document: save as (asks for a file) or save in place.
+    virtual void saveCurrentDocument(bool saveAs);
+    // A current document window controller exists.
+    virtual bool hasCurrentEditWindow() const;
+    // The current edit window shows the previous or the next page.
+    virtual void editPageUpOrDown(bool up);
+    // The companion menu application: linked at all, hidden now, and asked to hide and then to
+    // post the key (by the application delegate).
+    virtual bool isMenuCompanionLinked() const;
+    virtual bool isHiddenZAMFrontMenu() const;
+    virtual void hideZAMFrontMenu(std::uint16_t keyCode);
+    // One synthetic key press or release for the window that has the keyboard (XTest).
+    virtual void sendKeyEvent(std::uint16_t keyCode, bool down);
+    virtual void makeEditWindowKeyWindow(bool documentWindow);
+    // One of our windows has the keyboard (another program's window does not).
+    virtual bool isApplicationActive() const;
+    // Undo, redo and clearing: the camera annotation (while the camera window has the keyboard
+    // focus, or shown, for clearing) or the current edit window.
+    virtual bool hasCameraWindowFocus() const;
+    virtual void undo(bool cameraAnnotation);
+    virtual void redo(bool cameraAnnotation);
+    virtual void cameraDeleteAll();
+    // "ShowClearScreenMessage": non-zero clears without asking; saved when stored.
+    virtual std::int32_t checkClearScreen() const;
+    virtual void saveCheckClearScreen(std::int32_t state);
+
+    // --- Captures -----------------------------------------------------------------------------
+    virtual bool isEditWindowFullscreen() const;
+    // The current edit window is kept inside the target frame.
+    virtual void moveEditWindowInsideScreenIfNeeds();
+    // The capture of the kind (0 desktop with the annotation, 3 full-screen page, 4 page of the
+    // whiteboard window) for the current edit window; none when it failed.
+    virtual std::optional<platform::Image> screenCapture(int kind);
+    // The current canvas window's frame (screen coordinates) and drawing scale.
+    virtual std::optional<platform::Rect> canvasWindowFrame() const;
+    virtual double drawScale() const;
+    virtual void hideNoCaptureWindows();
+    virtual void showNoCaptureWindows();
+    virtual std::uint64_t whiteboardCurrentPageIndex() const;
+    // A new whiteboard page at the index carrying the picture.
+    virtual void insertWhiteboardPage(std::uint64_t index, const platform::Image& image);
+    // The shared capture menu at the anchor (screen coordinates) for the pen; its items call the commands.
+    virtual void showCaptureMenu(ZAMCaptureCommanding& commands, platform::Rect anchor, ZAMVirtualHIDMouseInterface* pen,
+        bool childMenu, bool horizontal, bool enableSelectArea);
+    virtual void closeCaptureMenu();
+    // The shared area-selection window over the selectable rectangle (screen coordinates); its
+    // buttons call the commands.
+    virtual void showSelectAreaWindow(ZAMCaptureCommanding& commands, platform::Rect selectable);
+    // The loupe of the camera annotation.
+    virtual void closeCameraLoupeWindow();
+    // The About panel belongs to a later part: nothing until it exists.
+    virtual void closeZAMInfoPanel() {}
 };

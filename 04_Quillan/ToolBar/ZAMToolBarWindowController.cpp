@@ -112,6 +112,14 @@ ZAMToolBarWindowController::ZAMToolBarWindowController(std::shared_ptr<ZAMToolBa
         case kEraserButton: return &ZAMToolBarWindowController::eraserButton;
         case kTextButton: return &ZAMToolBarWindowController::textButton;
         case kSelectionButton: return &ZAMToolBarWindowController::selectionButton;
+        case kSaveButton: return &ZAMToolBarWindowController::saveButton;
+        case kPageUpButton: return &ZAMToolBarWindowController::pageUpButton;
+        case kPageDownButton: return &ZAMToolBarWindowController::pageDownButton;
+        case kCaptureButton: return &ZAMToolBarWindowController::captureButton;
+        case kUndoButton: return &ZAMToolBarWindowController::undoButton;
+        case kRedoButton: return &ZAMToolBarWindowController::redoButton;
+        case kDeleteButton: return &ZAMToolBarWindowController::deleteButton;
+        case kExitButton: return &ZAMToolBarWindowController::exitButton;
         default: return nullptr;
         }
     };
@@ -127,13 +135,6 @@ ZAMToolBarWindowController::ZAMToolBarWindowController(std::shared_ptr<ZAMToolBa
             made->setAction([lifetime = std::weak_ptr(m_lifetime), method](ZAMButton& sender) {
                 if (const auto self = lifetime.lock())
                     ((*self)->*method)(&sender);
-            });
-        } else {
-            // The commands of the bar (save, pages, tool box, capture, undo, redo, clear all, edit
-            // tools, exit) belong to the command set behind the services.
-            made->setAction([lifetime = std::weak_ptr(m_lifetime), control](ZAMButton& sender) {
-                if (const auto self = lifetime.lock())
-                    (*self)->m_services->toolBarCommand(control, &sender);
             });
         }
         content.addSubview(*made);

@@ -82,6 +82,15 @@ public:
     static constexpr int kFuncPenColorEvent = 28;
     static constexpr int kFuncHighlighterColorEvent = 29;
     static constexpr int kFuncShapeColorEvent = 30;
+    static constexpr int kFuncFullScrnCaptureEvent = 15;
+    static constexpr int kFuncPartialCaptureEvent = 16;
+    // The OK answer of the confirmation alerts.
+    static constexpr int kAlertOK = 1000;
+    // The keys posted to the program behind the annotation: Page Up and Page Down.
+    static constexpr std::uint16_t kPageUpKeyCode = 116;
+    static constexpr std::uint16_t kPageDownKeyCode = 121;
+    // The least canvas window width and height for an area capture.
+    static constexpr double kSelectAreaMinimumSide = 300.0;
 
     // init and windowDidLoad. Without services the application's own are used.
     explicit ZAMToolBarWindowController(std::shared_ptr<ZAMToolBarServices> services = nullptr);
@@ -211,8 +220,8 @@ public:
     // ==== Commands ===============================================================================
     // The bar's command buttons; other tool bars and panels call them with their own controls.
     void saveButton(ZAMActionSender* sender);
-    void pageUpButton(ZAMActionSender* sender);
-    void pageDownButton(ZAMActionSender* sender);
+    void pageUpButton(ZAMActionSender* sender) override;
+    void pageDownButton(ZAMActionSender* sender) override;
     void captureButton(ZAMActionSender* sender);
     void undoButton(ZAMActionSender* sender);
     void redoButton(ZAMActionSender* sender);
@@ -282,6 +291,13 @@ private:
     void showModeNotification(const char* key, const char* pictureName);
     void showNotificationAtControl(const char* key, const char* pictureName, const platform::Rect& frame);
     void observeNotifications();
+    // The pen (none: nothing) becomes the last operating user; the drawing-tools button follows it.
+    void takeLastOperationUser(ZAMVirtualHIDMouseInterface* pen);
+    void turnPage(bool up, ZAMActionSender* sender);
+    // The clearing offer centred on the bar; its answer goes to didConfirmAutoClearScreen.
+    void alertConfirmAutoClearScreen(bool fromMouseMode);
+    // The bar in front again where it stood, then the windows that captures leave out.
+    void endSelectAreaCapture();
 
     std::shared_ptr<ZAMToolBarServices> m_services;
     std::unique_ptr<ZAMToolBarWindow> m_window;

@@ -115,9 +115,16 @@ std::shared_ptr<platform::Window> ZAMEditWindowServices::toolBarWindow() const
     return toolbar ? toolbar->window() : nullptr;
 }
 
-bool ZAMEditWindowServices::toolBarPageUpOrDown(bool, ZAMActionSender*)
+bool ZAMEditWindowServices::toolBarPageUpOrDown(bool up, ZAMActionSender* sender)
 {
-    return false;
+    ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
+    if (!toolbar)
+        return false;
+    if (up)
+        toolbar->pageUpButton(sender);
+    else
+        toolbar->pageDownButton(sender);
+    return true;
 }
 
 bool ZAMEditWindowServices::toolBarSwitchWhiteboardWindowMode(ZAMActionSender* sender)

@@ -337,8 +337,8 @@ public:
     }
     void halvernActivate() override { m_journal.note("halvern.activate"); }
     void halvernSafeCancelMenuTracking() override {}
-    void halvernHide(std::uint16_t) override {}
-    bool isHiddenHalvern() const override { return false; }
+    void halvernHide(std::uint16_t keyCode) override { m_journal.note("halvern.hide " + std::to_string(keyCode)); }
+    bool isHiddenHalvern() const override { return menuHidden; }
     void halvernShowMenuBarAndDock(bool) override {}
     std::int32_t halvernProcessIdentifier() const override { return menuProcess; }
     void setModal(bool modal) override { m_journal.note(modal ? "setModal:YES" : "setModal:NO"); }
@@ -352,6 +352,7 @@ public:
 
     std::function<void(QuillanAppDelegate&)> privacyCheck;
     std::int32_t menuProcess = 0;
+    bool menuHidden = false;
     bool takesKeyEquivalents = false;
 
 private:

@@ -171,7 +171,62 @@ public:
         const auto index = static_cast<std::size_t>(image->size().width) - 1;
         return index < pictures.size() ? pictures[index] : "?";
     }
-    void toolBarCommand(int control, ZAMActionSender*) override { note("command " + std::to_string(control)); }
+
+    // --- What the commands act on ---------------------------------------------------------------
+    int currentPenMode() const override { return penMode; }
+    void saveCurrentDocument(bool saveAs) override { note(saveAs ? "saveDocumentAs" : "saveDocument"); }
+    bool hasCurrentEditWindow() const override { return hasEditWindow; }
+    void editPageUpOrDown(bool up) override { note(up ? "pageUp" : "pageDown"); }
+    void makeEditWindowKeyWindow(bool) override { note("makeEditWindowKeyWindow"); }
+    bool isApplicationActive() const override { return applicationActive; }
+    bool hasCameraWindowFocus() const override { return cameraFocus; }
+    void undo(bool camera) override { note(camera ? "undo camera" : "undo edit"); }
+    void redo(bool camera) override { note(camera ? "redo camera" : "redo edit"); }
+    void cameraDeleteAll() override { note("cameraDeleteAll"); }
+    std::int32_t checkClearScreen() const override { return checkClear; }
+    void saveCheckClearScreen(std::int32_t state) override
+    {
+        checkClear = state;
+        note("saveCheckClearScreen " + std::to_string(state));
+    }
+    void terminate(ZAMActionSender*) override { note("terminate"); }
+
+    // --- Captures: kinds 3 and 4 draw `page`, kind 0 goes through the capture backend -------------
+    bool isEditWindowFullscreen() const override { return fullscreen; }
+    void moveEditWindowInsideScreenIfNeeds() override {}
+    std::optional<platform::Image> screenCapture(int kind) override
+    {
+        note("screenCapture " + std::to_string(kind));
+        if (kind == 0)
+            return ZAMToolBarServices::screenCapture(kind);
+        return page;
+    }
+    std::optional<Rect> canvasWindowFrame() const override { return canvas; }
+    double drawScale() const override { return scale; }
+    void hideNoCaptureWindows() override { note("hideNoCaptureWindows"); }
+    void showNoCaptureWindows() override { note("showNoCaptureWindows"); }
+    std::uint64_t whiteboardCurrentPageIndex() const override { return currentPage; }
+    void insertWhiteboardPage(std::uint64_t index, const platform::Image& image) override
+    {
+        note("insertPage " + std::to_string(index));
+        inserted.push_back(image);
+        ++pages;
+    }
+    void showCaptureMenu(ZAMCaptureCommanding&, Rect anchor, ZAMVirtualHIDMouseInterface* pen, bool child,
+        bool horizontal, bool enableSelectArea) override
+    {
+        note(std::string("captureMenu") + (child ? " child" : " main") + (horizontal ? " horizontal" : " vertical") +
+            (enableSelectArea ? " area" : " no-area"));
+        menuAnchor = anchor;
+        menuPen = pen;
+    }
+    void closeCaptureMenu() override { note("closeCaptureMenu"); }
+    void showSelectAreaWindow(ZAMCaptureCommanding&, Rect selectable) override
+    {
+        note("showSelectAreaWindow");
+        selectableRect = selectable;
+    }
+    void closeCameraLoupeWindow() override {}
 
     void note(const std::string& entry) { m_journal.note("services." + entry); }
 
@@ -190,6 +245,18 @@ public:
     bool cameraShown = false;
     bool cameraFullScreen = false;
     bool multiUserPending = false;
+    bool applicationActive = false;
+    bool cameraFocus = false;
+    bool fullscreen = true;
+    std::int32_t checkClear = 0;
+    std::uint64_t currentPage = 0;
+    double scale = 1.0;
+    std::optional<Rect> canvas = Rect(0, 0, 1920, 1080);
+    std::optional<platform::Image> page;
+    std::vector<platform::Image> inserted;
+    Rect menuAnchor;
+    ZAMVirtualHIDMouseInterface* menuPen = nullptr;
+    Rect selectableRect;
     bool suppressAlert = false;
     bool ignoresMouse = false;
     std::uint64_t pages = 1;

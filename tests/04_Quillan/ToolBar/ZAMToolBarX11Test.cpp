@@ -2,7 +2,9 @@
 // puts a horizontal bar at the bottom centre of the full-screen whiteboard, 10 points above the
 // bottom edge and stacked above it, with its pictures drawn; a vertical bar stands 10 points from
 // the right edge. With the whiteboard's own windows, X stacks the bar above them in full screen and
-// keeps it inside the whiteboard window as one of its children.
+// keeps it inside the whiteboard window as one of its children. Its page-down button, pressed with
+// the system mouse in annotation, sends the key to another program's focused window, which keeps
+// the keyboard.
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
@@ -11,11 +13,15 @@
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
+#include "platform/input/XTestInputInjector.h"
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/X11Support.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <QApplication>
 #include <QScreen>
@@ -257,6 +263,126 @@ TEST_F(ZAMToolBarWhiteboardX11Test, TheBarStandsAboveTheFullScreenWhiteboardAndI
     EXPECT_EQ(window.parentWindow(), nullptr);
     for (const platform::Window* below : {&editWindow, &strip, &area})
         EXPECT_LT(stackPosition(*below), stackPosition(window));
+}
+
+
+// The annotation bar over another program: its page keys go through XTest to that program's
+// focused window; our edit window would become key only while we have the keyboard.
+class PageKeyServices : public StartServices {
+public:
+    using StartServices::StartServices;
+    std::int32_t autoClearScreen() const override { return 0; }
+    void makeEditWindowKeyWindow(bool) override
+    {
+        if (editWindow)
+            editWindow->makeKeyWindow();
+    }
+
+    std::shared_ptr<platform::Window> editWindow;
+};
+
+// Another program: a window of its own X connection that has the keyboard and hears its keys.
+class ForeignWindow {
+public:
+    ForeignWindow()
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return;
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.event_mask = KeyPressMask | KeyReleaseMask;
+        window = XCreateWindow(display, DefaultRootWindow(display), 40, 40, 300, 200, 0, CopyFromParent, InputOutput,
+            CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+    }
+    ~ForeignWindow()
+    {
+        if (display) {
+            XDestroyWindow(display, window);
+            XCloseDisplay(display);
+        }
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    bool viewable() const
+    {
+        XWindowAttributes state;
+        XGetWindowAttributes(display, window, &state);
+        return state.map_state == IsViewable;
+    }
+    void takeFocus()
+    {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    bool hasFocus() const
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == window;
+    }
+    // The key events that arrived since the last call: "press Next", "release Next".
+    std::vector<std::string> keys()
+    {
+        std::vector<std::string> heard;
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != KeyPress && event.type != KeyRelease)
+                continue;
+            const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+            const char* name = XKeysymToString(symbol);
+            heard.push_back(std::string(event.type == KeyPress ? "press " : "release ") + (name ? name : "?"));
+        }
+        return heard;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+TEST_F(ZAMToolBarX11Test, ThePageDownKeyReachesTheFocusedWindowOfTheProgramBehindWhichKeepsTheFocus)
+{
+    platform::XTestInputInjector injector;
+    platform::ScopedInputInjector injectorInstalled {injector};
+    auto services = std::make_shared<PageKeyServices>(system, target(), 0);
+    services->setCurrentZAMMode(0);
+    services->editWindow = system.createWindowWithWidget(
+        platform::WindowDescription::make({"ZAMEditWindow", "ZAMWindow"}, Rect(600, 300, 200, 200), 0),
+        std::make_unique<QWidget>());
+    services->editWindow->orderFront();
+    ZAMToolBarWindowController bar(services);
+    bar.showWindow(nullptr);
+    platform::Window& window = bar.windowObject().window();
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(window) && exposed(*services->editWindow); }));
+
+    ForeignWindow presentation;
+    ASSERT_NE(presentation.display, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return presentation.viewable(); }));
+    presentation.takeFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return presentation.hasFocus() && !system.isActive(); }));
+
+    // The system mouse presses and releases the bar's page-down button (X's y runs down).
+    const Rect button = bar.screenFrameOfControl(ZAMToolBarLayout::kPageDownButton);
+    const double x = button.midX();
+    const double y = target().height() - button.midY();
+    ASSERT_TRUE(injector.postMouseEvent(platform::MouseEventType::Moved, x, y));
+    ASSERT_TRUE(injector.postMouseEvent(platform::MouseEventType::LeftDown, x, y));
+    ASSERT_TRUE(injector.postMouseEvent(platform::MouseEventType::LeftUp, x, y));
+
+    std::vector<std::string> heard;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (auto& key : presentation.keys())
+            heard.push_back(std::move(key));
+        return heard.size() >= 2;
+    }));
+    EXPECT_EQ(heard, (std::vector<std::string> {"press Next", "release Next"}));
+    EXPECT_TRUE(presentation.hasFocus());
+    EXPECT_FALSE(services->editWindow->isKeyWindow());
 }
 
 } // namespace
