@@ -207,6 +207,17 @@ public:
     static std::optional<std::string> diagramClassWithIndex(long code);
     static std::string getDiagramString(long code);
 
+    // ==== Commands =================================================================================
+    // The tool box panel and the sub-tool-bar panel beside their buttons.
+    void toolboxButton(ZAMActionSender* sender);
+    void editToolsButton(ZAMActionSender* sender);
+    void cancelToolBoxMagnifier() override;
+    void saveButton(ZAMActionSender* sender);
+    void captureButton(ZAMActionSender* sender);
+    void undoButton(ZAMActionSender* sender);
+    void redoButton(ZAMActionSender* sender);
+    void deleteButton(ZAMActionSender* sender) override;
+
     // ==== Placement ==============================================================================
     void showSubPanel(ZAMToolBarSubPanel& panel, platform::Rect controlFrame);
     // The sub-panel window's origin for the control frame (screen coordinates).

@@ -172,6 +172,10 @@ public:
         return index < pictures.size() ? pictures[index] : "?";
     }
     void toolBarCommand(int control, ZAMActionSender*) override { note("command " + std::to_string(control)); }
+    // No panels unless a test makes them.
+    std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel(ZAMToolBarWindowController&) override { return nullptr; }
+    std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel(ZAMToolBarWindowController&) override { return nullptr; }
+    std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel(ZAMToolBarWindowController&) override { return nullptr; }
 
     void note(const std::string& entry) { m_journal.note("services." + entry); }
 
