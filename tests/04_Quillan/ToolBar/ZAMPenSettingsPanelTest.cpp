@@ -227,6 +227,23 @@ TEST_F(PenSettingsPanelTest, TheEraserButtonSwitchesThePenToItsEraserAndOpensThe
     EXPECT_FALSE(panel.windowObject().window().isVisible());
 }
 
+TEST_F(PenSettingsPanelTest, TheEraserPanelShowsTheMarkedSizeOverTheWhiteFace)
+{
+    real->realPictures = true;
+    penA->setDefaultEraserSettings();
+    penA->setPenSize(60, false);
+    penA->backupEraserSettings();
+    services->lastUser = penA;
+    ZAMEraserSettingsPanelController& panel = eraserSettings();
+    panel.updatePanelSize(0);
+    const QImage column = panel.widthMatrix().picture();
+    ASSERT_EQ(column.size(), QSize(48, 144));
+    const QRgb white = QColor(Qt::white).rgb();
+    EXPECT_EQ(column.pixel(4, 4), white) << "large is not marked";
+    EXPECT_NE(column.pixel(4, 48 + 4), white) << "medium is marked";
+    EXPECT_EQ(column.pixel(4, 96 + 4), white) << "small is not marked";
+}
+
 // --- Sub-tool bar ------------------------------------------------------------------------------------------
 
 TEST_F(PenSettingsPanelTest, SubToolBarLayouts)
@@ -317,6 +334,20 @@ TEST_F(PenSettingsPanelTest, TheEditToolsButtonOpensAndClosesTheSubToolBar)
     editTools.setState(1);
     panel->close();
     EXPECT_EQ(editTools.state(), 1);
+
+    // The disabled redo shows its dim picture, the enabled undo its light one.
+    real->realPictures = true;
+    panel->updatePanelSize(0);
+    const auto brightest = [](const QImage& picture) {
+        int value = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    value = std::max(value, qGray(picture.pixel(x, y)));
+        return value;
+    };
+    EXPECT_GT(brightest(panel->undoButton().picture()), 200);
+    EXPECT_LT(brightest(panel->redoButton().picture()), 170);
 
     // Without a pen nothing opens.
     editTools.setState(0);
