@@ -365,6 +365,172 @@ def background(width, height, radius):
     return canvas
 
 
+# --- The bar's panels: tool box, sub-tool bar, pen settings, eraser settings ---------------------------------
+
+PANEL = (246, 247, 249, 255)
+PANEL_EDGE = (176, 182, 188, 255)
+PEN_SETTINGS_BG = (220, 220, 220, 255)
+SELECTED = (86, 140, 214, 90)
+
+
+def glyph_new_file(p, c):
+    p.outline([(11, 7), (24, 7), (30, 13), (30, 33), (11, 33)], 2, c)
+    p.rect(18, 19, 6, 2, c)
+    p.rect(20, 16, 2, 8, c)
+
+
+def glyph_file_open(p, c):
+    p.poly([(7, 12), (16, 12), (19, 15), (33, 15), (33, 31), (7, 31)], c)
+    p.rect(9, 19, 22, 2, PANEL)
+
+
+def glyph_export(p, c):
+    p.outline([(9, 8), (22, 8), (22, 32), (9, 32)], 2, c)
+    p.line(16, 20, 31, 20, 2.5, c)
+    p.poly([(33, 20), (27, 15), (27, 25)], c)
+
+
+def glyph_print(p, c):
+    p.rrect(7, 16, 26, 11, 2, c)
+    p.frame(12, 8, 16, 8, 2, c)
+    p.rect(12, 24, 16, 9, PANEL)
+    p.frame(12, 24, 16, 9, 2, c)
+
+
+def glyph_setting(p, c):
+    for angle in range(0, 360, 45):
+        a = math.radians(angle)
+        p.line(20 + 9 * math.cos(a), 20 + 9 * math.sin(a), 20 + 14 * math.cos(a), 20 + 14 * math.sin(a), 4, c)
+    p.ring(20, 20, 10, 4, c)
+
+
+def glyph_recent_files(p, c):
+    p.ring(20, 20, 13, 2.5, c)
+    p.line(20, 20, 20, 11, 2.5, c)
+    p.line(20, 20, 27, 24, 2.5, c)
+
+
+def glyph_camera(p, c):
+    p.rect(8, 31, 24, 3, c)
+    p.line(12, 31, 17, 15, 2.5, c)
+    p.line(17, 15, 27, 10, 2.5, c)
+    p.rrect(23, 8, 10, 8, 2, c)
+
+
+def glyph_magnifier(p, c):
+    p.ring(17, 17, 10, 2.5, c)
+    p.line(24, 24, 32, 32, 4, c)
+
+
+def glyph_shade(p, c):
+    p.frame(7, 8, 26, 24, 2, c)
+    p.rect(7, 8, 26, 13, c)
+
+
+def glyph_spotlight(p, c):
+    p.rect(7, 8, 26, 24, c)
+    p.circle(20, 20, 7, PANEL)
+
+
+def glyph_keyboard(p, c):
+    p.frame(5, 11, 30, 18, 2, c)
+    for row, y in enumerate((15, 20)):
+        for column in range(5):
+            p.rect(9 + column * 5, y, 3, 3, c)
+    p.rect(12, 24, 16, 2.5, c)
+
+
+def glyph_paste(p, c):
+    p.outline([(10, 10), (30, 10), (30, 33), (10, 33)], 2, c)
+    p.rect(15, 7, 10, 6, c)
+    for y in (19, 24, 29):
+        p.rect(14, y, 12, 2, c)
+
+
+def glyph_help(p, c):
+    p.ring(20, 20, 14, 2.5, c)
+    p.line(15, 15, 18, 11, 3, c)
+    p.line(18, 11, 23, 11, 3, c)
+    p.line(23, 11, 25, 15, 3, c)
+    p.line(25, 15, 20, 21, 3, c)
+    p.line(20, 21, 20, 24, 3, c)
+    p.circle(20, 29, 2, c)
+
+
+TOOLBOX = [("NewFile", glyph_new_file), ("FileOpen", glyph_file_open), ("Export", glyph_export),
+           ("Print", glyph_print), ("Setting", glyph_setting), ("RecentFiles", glyph_recent_files),
+           ("Save", glyph_save), ("Camera", glyph_camera), ("Magnifier", glyph_magnifier), ("Shade", glyph_shade),
+           ("Spotlight", glyph_spotlight), ("Keyboard", glyph_keyboard), ("Paste", glyph_paste),
+           ("Capture", glyph_capture), ("Help", glyph_help)]
+
+
+def tile(size, draw, state, face=None):
+    """A panel picture: dark glyph; pressed or selected on a blue tile; disabled dim."""
+    canvas = Canvas(size, size)
+    p = Painter(canvas, size / 40.0)
+    if face:
+        p.rect(0, 0, 40, 40, face)
+    if state == "Press":
+        p.rrect(1, 1, 38, 38, 6, PRESS)
+    elif state == "Selected":
+        p.rrect(1, 1, 38, 38, 6, SELECTED)
+    draw(p, WHITE if state == "Press" else DIM if state == "Disable" else DARK)
+    return canvas
+
+
+def panel_background(width, height, radius, lines=()):
+    canvas = background(width, height, radius)
+    p = Painter(canvas, 1.0)
+    p.rrect(1, 1, width - 2, height - 2, radius - 1, PANEL)
+    for x, y, w, h in lines:
+        p.rect(x, y, w, h, PANEL_EDGE)
+    return canvas
+
+
+def panel_pictures(save):
+    for letter, size, small in (("L", 40, False), ("S", 32, True)):
+        for name, draw in TOOLBOX:
+            for state in ("Normal", "Press"):
+                save("ToolBox_%s_%s_%s.png" % (name, state, letter), tile(size, draw, state))
+        for name in ("Magnifier", "Capture", "Help", "Paste"):
+            save("ToolBox_%s_Disable_%s.png" % (name, letter), tile(size, dict(TOOLBOX)[name], "Disable"))
+        width, height, extra, title_y = (423, 253, 71, 228) if small else (443, 303, 84, 271)
+        middle = 211 if small else 221
+        for tall in ("S", "L"):
+            h = height + (extra if tall == "L" else 0)
+            top = h - (title_y + (extra if tall == "L" else 0)) + 2
+            save("ToolBox_Background_%s_%s.png" % (tall, letter),
+                 panel_background(width, h, 8 if letter == "L" else 6,
+                                  [(middle, top + 8, 1, h - top - 24), (14, top, width - 28, 1)]))
+        for direction, (w, h) in (("H", (236, 50) if not small else (188, 40)),
+                                  ("V", (107, 156) if not small else (85, 124))):
+            save("ToolBar_BG_SubToolBar_%s_%s.png" % (direction, letter), background(w, h, 8 if letter == "L" else 6))
+        for kind, draw in (("Pen", lambda p, c: glyph_pen(p, c, PEN_COLORS["Black"])),
+                           ("Highlighter", lambda p, c: glyph_highlighter(p, c, HIGHLIGHTER_COLORS["Yellow"])),
+                           ("Diagram", lambda p, c: glyph_diagram(p, c, "Rectangle"))):
+            for state in ("Normal", "Press"):
+                save("PenSettings_%s_%s_%s.png" % (kind, state, letter), tile(size, draw, state, PEN_SETTINGS_BG))
+        for number, width_points in enumerate((1, 2, 10, 15, 20, 30), 1):
+            thickness = max(1.0, width_points * 0.55)
+            for kind, ink in (("Pen", DARK), ("Highlighter", HIGHLIGHTER_COLORS["Yellow"][:3] + (200,))):
+                draw = lambda p, c, ink=ink, t=thickness: p.line(9, 20, 31, 20, t, ink)
+                for state in ("Normal", "Selected"):
+                    save("PenSettings_%s_%d_%s_%s.png" % (kind, number, state, letter), tile(size, draw, state))
+        for shape in SHAPES:
+            draw = lambda p, c, shape=shape: glyph_diagram(p, c, shape)
+            for state in ("Normal", "Selected"):
+                save("PenSettings_Diagram_%s_%s_%s.png" % (shape, state, letter), tile(size, draw, state))
+        save("PenSettings_Background_%s.png" % letter,
+             panel_background(287 if small else 360, 110 if small else 138, 6 if small else 8))
+        eraser_size = 38 if small else 48
+        for name, radius in (("Large", 15), ("Midium", 10), ("Small", 6)):
+            draw = lambda p, c, r=radius: (p.circle(20, 20, r, DIM), p.ring(20, 20, r, 1.5, c))
+            for state in ("Normal", "Selected"):
+                save("Eraser_%s_%s_%s.png" % (name, state, letter), tile(eraser_size, draw, state))
+        save("Eraser_Background_%s.png" % letter,
+             panel_background(54 if small else 66, 142 if small else 180, 6 if small else 8))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "04_Quillan", "ToolBar",
                                                                "resources")
@@ -447,6 +613,8 @@ def main():
         canvas = Canvas(48, 48)
         draw(Painter(canvas, 48 / 40.0), WHITE)
         save("Notification_%s.png" % name, canvas)
+
+    panel_pictures(save)
 
     for name, data in made.items():
         with open(os.path.join(out, name), "wb") as handle:

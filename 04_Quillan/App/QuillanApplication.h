@@ -178,6 +178,9 @@ public:
     // ==== Dialogs and keyboard ===================================================================
     void showSettingsWindow(ZAMActionSender* sender);
     void showSettingsWindowAndShowRecordingTab(ZAMActionSender* sender);
+    // Opens the help pages of the user's language (else the English ones) among the program's
+    // resources with the desktop's browser; nothing when none ships.
+    void showHelp(ZAMActionSender* sender);
     void showKeyboardWindow(ZAMActionSender* sender);
     void showKeyboardWindowForEditText(QWidget* target);
     void showKeyboardWindowForSettingsWindow(ZAMActionSender* sender);

@@ -13,7 +13,10 @@
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/ToolBar/ZAMPenSettingsPanelController.h"
+#include "04_Quillan/ToolBar/ZAMSubToolBarPanelController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarLayout.h"
+#include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
@@ -456,6 +459,34 @@ std::optional<platform::Image> ZAMToolBarServices::imageNamed(const std::string&
     if (image.isNull())
         return std::nullopt;
     return platform::Image(std::move(image));
+}
+
+// --- Panels ------------------------------------------------------------------------------------------------
+
+std::unique_ptr<ZAMToolBarSubPanel> ZAMToolBarServices::makeToolBoxPanel(ZAMToolBarWindowController& bar)
+{
+    return std::make_unique<ZAMToolBoxPanelController>(bar);
+}
+
+std::unique_ptr<ZAMToolBarSubPanel> ZAMToolBarServices::makePenSettingsPanel(ZAMToolBarWindowController& bar)
+{
+    return std::make_unique<ZAMPenSettingsPanelController>(bar);
+}
+
+std::unique_ptr<ZAMToolBarSubPanel> ZAMToolBarServices::makeEraserPanel(ZAMToolBarWindowController& bar)
+{
+    return std::make_unique<ZAMEraserSettingsPanelController>(bar);
+}
+
+ZAMToolBarSubPanel* ZAMToolBarServices::subToolBarPanel()
+{
+    return ZAMSubToolBarPanelController::existingSharedController();
+}
+
+bool ZAMToolBarServices::isSubToolBarControl(ZAMActionSender* sender) const
+{
+    const ZAMSubToolBarPanelController* panel = ZAMSubToolBarPanelController::existingSharedController();
+    return panel && panel->isOwnControl(sender);
 }
 
 // --- Commands ----------------------------------------------------------------------------------------------

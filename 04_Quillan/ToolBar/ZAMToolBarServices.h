@@ -20,6 +20,7 @@
 
 class ZAMActionSender;
 class ZAMCaptureCommanding;
+class ZAMToolBarWindowController;
 class ZAMVirtualHIDMouseInterface;
 
 // A sub-panel the bar opens next to one of its buttons.
@@ -133,14 +134,15 @@ public:
     // The picture of the name among the application's resources; none when missing.
     virtual std::optional<platform::Image> imageNamed(const std::string& name) const;
 
-    // --- Panels and menus of other parts (none until those parts install them) ----------------
-    virtual std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel() { return nullptr; }
-    virtual std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel() { return nullptr; }
-    virtual std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel() { return nullptr; }
-    // The shared sub-tool-bar panel.
-    virtual ZAMToolBarSubPanel* subToolBarPanel() { return nullptr; }
+    // --- Panels and menus (the menus of other parts do nothing until those parts install them) --
+    // The bar's tool box, pen settings and eraser settings panels.
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel(ZAMToolBarWindowController& bar);
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel(ZAMToolBarWindowController& bar);
+    virtual std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel(ZAMToolBarWindowController& bar);
+    // The shared sub-tool-bar panel; none before its first use.
+    virtual ZAMToolBarSubPanel* subToolBarPanel();
     // The sub-tool-bar panel's own text, selection, undo, redo or clear-all control.
-    virtual bool isSubToolBarControl(ZAMActionSender* /*sender*/) const { return false; }
+    virtual bool isSubToolBarControl(ZAMActionSender* sender) const;
     // Closes the shared mode, save, capture and recent-files menus.
     virtual void closeSharedMenus() {}
     // The mode menu at the rectangle (screen coordinates) for the pen; its items call the bar's

@@ -4,6 +4,7 @@
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
+#include "04_Quillan/ToolBar/ZAMSubToolBarPanelController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
 #include "platform/ui/WindowSystem.h"
@@ -80,9 +81,9 @@ ZAMToolBarWindowController::ZAMToolBarWindowController(std::shared_ptr<ZAMToolBa
       m_lifetime(std::make_shared<ZAMToolBarWindowController*>(this))
 {
     // init.
-    m_toolBoxPanelController = m_services->makeToolBoxPanel();
-    m_penSettingsPanelController = m_services->makePenSettingsPanel();
-    m_eraserPanelController = m_services->makeEraserPanel();
+    m_toolBoxPanelController = m_services->makeToolBoxPanel(*this);
+    m_penSettingsPanelController = m_services->makePenSettingsPanel(*this);
+    m_eraserPanelController = m_services->makeEraserPanel(*this);
     m_services->setLastOperationUser(m_services->virtualMouseOfSystemCursor());
 
     // The window layout: background, drag areas, then every button above them.
@@ -120,6 +121,8 @@ ZAMToolBarWindowController::ZAMToolBarWindowController(std::shared_ptr<ZAMToolBa
         case kRedoButton: return &ZAMToolBarWindowController::redoButton;
         case kDeleteButton: return &ZAMToolBarWindowController::deleteButton;
         case kExitButton: return &ZAMToolBarWindowController::exitButton;
+        case kToolboxButton: return &ZAMToolBarWindowController::toolboxButton;
+        case kEditToolsButton: return &ZAMToolBarWindowController::editToolsButton;
         default: return nullptr;
         }
     };
@@ -179,6 +182,8 @@ ZAMToolBarWindowController::~ZAMToolBarWindowController()
         m_window->window().windowSystem().notificationCenter().removeObserver(token);
     if (m_moveInsideTimer)
         m_moveInsideTimer->invalidate();
+    // The shared sub-tool-bar panel serves this bar only.
+    ZAMSubToolBarPanelController::releaseSharedController();
     // The views go before their window.
     for (auto& made : m_buttons)
         if (made)

@@ -36,10 +36,6 @@ Color selectedMenuItemTextColor()
 {
     return Color::whiteColor();
 }
-Color disabledControlTextColor()
-{
-    return Color::colorWithCalibratedWhite(0.0, 0.25);
-}
 
 // Our drawing of the menu check mark in the rectangle.
 void paintCheckMark(QPainter& painter, const QRectF& rect)
@@ -122,7 +118,7 @@ Rect ZAMCell::drawTitleWithFrame(QImage& canvas, const Rect& frame) const
     if (title.empty())
         return frame;
     QPainter painter(&canvas);
-    painter.setPen(enabled ? Qt::black : disabledControlTextColor().toQColor());
+    painter.setPen(enabled ? Qt::black : Color::disabledControlTextColor().toQColor());
     painter.drawText(toQRect(frame), Qt::AlignCenter, QString::fromStdString(title));
     return frame;
 }
@@ -221,7 +217,7 @@ Color ZAMMenuButtonCell::backgroundColor() const
 Color ZAMMenuButtonCell::titleColor() const
 {
     if (!enabled)
-        return disabledControlTextColor();
+        return Color::disabledControlTextColor();
     return m_isMouseEntered ? selectedMenuItemTextColor() : Color::blackColor();
 }
 
@@ -278,7 +274,7 @@ Color ZAMRecentFileMenuButtonCell::backgroundColor() const
 
 Color ZAMRecentFileMenuButtonCell::titleColor() const
 {
-    return enabled ? Color::menuTextColor() : disabledControlTextColor();
+    return enabled ? Color::menuTextColor() : Color::disabledControlTextColor();
 }
 
 double ZAMSubPanelMenuButtonCell::titleLeftMargin() const

@@ -41,6 +41,12 @@ public:
     ZAMMatrixButtonCell* cellAtRowColumn(int row, int column) const;
     // In the matrix's (flipped) coordinates.
     platform::Rect cellFrameAtRowColumn(int row, int column) const;
+    platform::Size cellSize() const { return m_cellSize; }
+    void setCellSize(platform::Size size)
+    {
+        m_cellSize = size;
+        update();
+    }
     ZAMMatrixButtonCell* selectedCell() const { return m_selectedCell; }
     void selectCell(ZAMMatrixButtonCell* cell);
     void setAction(Action action) { m_action = std::move(action); }

@@ -477,6 +477,14 @@ Color Color::messageTextColor()
 {
     return deviceGrey(18);
 }
+Color Color::labelColor()
+{
+    return colorWithCalibratedWhite(0.0, 0.85);
+}
+Color Color::disabledControlTextColor()
+{
+    return colorWithCalibratedWhite(0.0, 0.25);
+}
 
 // --- Gradients -------------------------------------------------------------------------------
 

@@ -126,6 +126,9 @@ public:
     static Color zamPageListWindowFrameColor();
     static Color selectBGWindowBackgroundColor();
     static Color messageTextColor();
+    // The platform's text colours of labels: enabled, and of disabled controls.
+    static Color labelColor();
+    static Color disabledControlTextColor();
 
 private:
     Color(ColorSpace space, double c0, double c1, double c2, double alpha);

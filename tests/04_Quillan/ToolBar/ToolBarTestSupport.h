@@ -227,6 +227,10 @@ public:
         selectableRect = selectable;
     }
     void closeCameraLoupeWindow() override {}
+    // No panels unless a test makes them.
+    std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel(ZAMToolBarWindowController&) override { return nullptr; }
+    std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel(ZAMToolBarWindowController&) override { return nullptr; }
+    std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel(ZAMToolBarWindowController&) override { return nullptr; }
 
     void note(const std::string& entry) { m_journal.note("services." + entry); }
 

@@ -33,13 +33,13 @@ private:
 class PanelServices : public FakeToolBarServices {
 public:
     using FakeToolBarServices::FakeToolBarServices;
-    std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel() override
+    std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel(ZAMToolBarWindowController&) override
     {
         auto made = std::make_unique<FakePanel>(Rect(0, 0, 300, 200));
         penSettings = made.get();
         return made;
     }
-    std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel() override
+    std::unique_ptr<ZAMToolBarSubPanel> makeEraserPanel(ZAMToolBarWindowController&) override
     {
         auto made = std::make_unique<FakePanel>(Rect(0, 0, 200, 100));
         eraser = made.get();
