@@ -220,8 +220,10 @@ public:
     // ==== Commands ===============================================================================
     // The bar's command buttons; other tool bars and panels call them with their own controls.
     void saveButton(ZAMActionSender* sender);
-    void pageUpButton(ZAMActionSender* sender) override;
-    void pageDownButton(ZAMActionSender* sender) override;
+    void pageUpButton(ZAMActionSender* sender);
+    void pageDownButton(ZAMActionSender* sender);
+    // The edit window's page controls: the same commands.
+    bool pageUpOrDownButton(bool up, ZAMActionSender* sender) override;
     void captureButton(ZAMActionSender* sender);
     void undoButton(ZAMActionSender* sender);
     void redoButton(ZAMActionSender* sender);
