@@ -43,10 +43,9 @@ public:
     virtual bool isEraserButtonOn() const = 0;
     // The clear controls, pressed by the pen.
     virtual void deleteButton(ZAMActionSender* /*sender*/) {}
-    // The page controls: the whiteboard turns its page, the annotation sends the page key to the
-    // program behind.
-    virtual void pageUpButton(ZAMActionSender* /*sender*/) {}
-    virtual void pageDownButton(ZAMActionSender* /*sender*/) {}
+    // The edit window's page controls go through the bar's page commands; NO when this bar does not
+    // take them (the edit window turns the page itself).
+    virtual bool pageUpOrDownButton(bool /*up*/, ZAMActionSender* /*sender*/) { return false; }
     // The tool box panel stops offering the magnifier.
     virtual void cancelToolBoxMagnifier() {}
     // The mode switches themselves: annotation; the whiteboard of the whiteboard-mode setting (0 full

@@ -78,6 +78,12 @@ void ZAMToolBarWindowController::pageDownButton(ZAMActionSender* sender)
     turnPage(false, sender);
 }
 
+bool ZAMToolBarWindowController::pageUpOrDownButton(bool up, ZAMActionSender* sender)
+{
+    turnPage(up, sender);
+    return true;
+}
+
 void ZAMToolBarWindowController::turnPage(bool up, ZAMActionSender* sender)
 {
     closeZAMSubPanel();

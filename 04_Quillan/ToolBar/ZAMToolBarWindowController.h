@@ -217,7 +217,36 @@ public:
     static std::optional<std::string> diagramClassWithIndex(long code);
     static std::string getDiagramString(long code);
 
-    // ==== Commands ========================================================================    // The tool box panel and the sub-tool-bar panel beside their buttons.
+    // ==== Commands ===============================================================================
+    // The bar's command buttons; other tool bars and panels call them with their own controls.
+    void saveButton(ZAMActionSender* sender);
+    void pageUpButton(ZAMActionSender* sender);
+    void pageDownButton(ZAMActionSender* sender);
+    // The edit window's page controls: the same commands.
+    bool pageUpOrDownButton(bool up, ZAMActionSender* sender) override;
+    void captureButton(ZAMActionSender* sender);
+    void undoButton(ZAMActionSender* sender);
+    void redoButton(ZAMActionSender* sender);
+    // The sender may also be a pen (the canvas's right-click clear all).
+    void deleteButton(ZAMActionSender* sender) override;
+    void exitButton(ZAMActionSender* sender);
+    // The capture menu's items and the select-area window's buttons.
+    void fullscreenCapture(ZAMActionSender* sender) override;
+    void selectAreaCapture(ZAMActionSender* sender) override;
+    void executeSelectAreaCapture(const platform::Rect& rect) override;
+    void cancelSelectAreaCapture() override;
+    // Operations shared with the other tool bars.
+    void undoButtonControls(ZAMActionSender* sender);
+    void redoButtonControls(ZAMActionSender* sender);
+    void deleteButtonControls(ZAMActionSender* sender);
+    void executeFullScreenCapture();
+    // The zero rectangle captures the whole screen; none when nothing can be captured.
+    std::optional<platform::Image> screenCaptureWithRect(const platform::Rect& rect);
+    void insertNewPageWithImage(const platform::Image& image);
+    void clearCameraWindow();
+    void showAlertConfirmAutoClearScreenIfNeed();
+    void didConfirmClearScreen(int result, int checkBoxState);
+    // The tool box panel and the sub-tool-bar panel beside their buttons.
     void toolboxButton(ZAMActionSender* sender);
     void editToolsButton(ZAMActionSender* sender);
     void cancelToolBoxMagnifier() override;

@@ -118,13 +118,7 @@ std::shared_ptr<platform::Window> ZAMEditWindowServices::toolBarWindow() const
 bool ZAMEditWindowServices::toolBarPageUpOrDown(bool up, ZAMActionSender* sender)
 {
     ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
-    if (!toolbar)
-        return false;
-    if (up)
-        toolbar->pageUpButton(sender);
-    else
-        toolbar->pageDownButton(sender);
-    return true;
+    return toolbar && toolbar->pageUpOrDownButton(up, sender);
 }
 
 bool ZAMEditWindowServices::toolBarSwitchWhiteboardWindowMode(ZAMActionSender* sender)
