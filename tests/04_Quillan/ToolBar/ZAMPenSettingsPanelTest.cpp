@@ -362,13 +362,17 @@ TEST_F(PenSettingsPanelTest, SubToolBarCommandsReachTheBar)
     services->canRedo = true;
     ZAMSubToolBarPanelController& panel = ZAMSubToolBarPanelController::sharedController(*bar);
     panel.updatePanelSize(0);
+    panel.showWindow();
     journal.clear();
+    services->checkClear = 1;
     panel.undoButton().click();
     panel.redoButton().click();
     panel.deleteButton().click();
-    EXPECT_EQ(entriesStartingWith("services.command"),
-        (std::vector<std::string> {"services.command " + std::to_string(kUndoButton),
-            "services.command " + std::to_string(kRedoButton), "services.command " + std::to_string(kDeleteButton)}));
+    EXPECT_EQ(entriesStartingWith("services.undo"), (std::vector<std::string> {"services.undo edit"}));
+    EXPECT_EQ(entriesStartingWith("services.redo"), (std::vector<std::string> {"services.redo edit"}));
+    EXPECT_EQ(entriesStartingWith("services.deleteAll"), (std::vector<std::string> {"services.deleteAll"}));
+    // The panel's own buttons keep the panel open.
+    EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(services->isSubToolBarControl(&panel.undoButton()));
     EXPECT_FALSE(services->isSubToolBarControl(&control(kUndoButton)));
 }
