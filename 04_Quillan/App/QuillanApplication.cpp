@@ -9,6 +9,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 
 namespace {
 
