@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QuillanAppDelegate;
@@ -39,6 +40,7 @@ class QuillanDocumentRoadServices;
 class QuillanPrintServices;
 class ZAMDocumentController;
 class ZAMPreferenceManager;
+class QMessageBox;
 
 namespace platform {
 class PenAwareNode;
@@ -193,6 +195,32 @@ public:
     void showDisplayEnvironmentMessage();
     void didAlertInvalidDisplayArrangement(int checkBoxState);
     void settingsDidChange();
+    void showHelp(ZAMActionSender* sender);
+    // The about panel in place of the platform's.
+    void orderFrontStandardAboutPanel(ZAMActionSender* sender);
+    void closeZAMInfoPanel();
+    // The document window comes back from the Dock and to the front, whatever is active.
+    void arrangeInFront(ZAMActionSender* sender);
+    // Starts the batch converter beside the program, with the argument "BootFromZAMViaMenu".
+    void openDZVConverter(ZAMActionSender* sender);
+
+    // ==== Menu actions of the application object ===============================================
+    static bool isApplicationAction(std::string_view action);
+    // NO for an action it does not take. The delegate sends its menu actions with no sender.
+    bool performAction(std::string_view action, ZAMActionSender* sender);
+
+    // ==== Programs ===============================================================================
+    static constexpr const char* kBatchConverterProgram = "Varnel";
+    static constexpr const char* kBatchConverterArgument = "BootFromZAMViaMenu";
+    using ProgramLauncher =
+        std::function<bool(const std::filesystem::path& program, const std::vector<std::string>& arguments)>;
+    // Starts a program with an argument list (no shell); NO when it cannot start.
+    static bool launchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    void setProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
+    const ProgramLauncher& programLauncher() const { return m_launcher; }
+    // The folder of the program, where its companion programs lie.
+    std::filesystem::path programFolder() const;
+    void setProgramFolder(std::filesystem::path folder) { m_programFolder = std::move(folder); }
 
     // ==== State ==================================================================================
     bool isTerminating() const { return m_isTerminating; }
@@ -231,6 +259,9 @@ private:
     ZAMPreferenceManager& m_preferences;
     QuillanAppDelegate* m_delegate = nullptr;
     std::function<void()> m_quit;
+    ProgramLauncher m_launcher = launchProgram;
+    std::optional<std::filesystem::path> m_programFolder;
+    std::unique_ptr<QMessageBox> m_aboutPanel;
     std::unique_ptr<ZAMDocumentController> m_documentController;
     // The shell's side of the documents' and the print road's services, installed while this is
     // the shared application.

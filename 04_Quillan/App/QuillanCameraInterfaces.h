@@ -7,10 +7,14 @@
 // ZAMDocument::currentDocumentWindowController()) and does nothing for objects that lack them.
 
 #include "04_Quillan/Document/ZAMDocumentServices.h"
+#include "04_Quillan/Graphic/ZAMGraphic.h"
 
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The edit window controller as the shell uses it.
 class ZAMEditWindowShellControlling : public ZAMEditWindowControlling {
@@ -26,6 +30,10 @@ public:
     virtual void refreshPageList() = 0;
     virtual void updatePageListOperationViewPosition() = 0;
     virtual void updateTitlebarSize() = 0;
+    // The target of menu actions (the canvas), which also validates them; none without a canvas.
+    virtual ZAMActionTarget* menuActionTarget() const { return nullptr; }
+    // The frame of the canvas window; none without one.
+    virtual std::optional<platform::Rect> canvasWindowFrame() const { return std::nullopt; }
 };
 
 // The camera window controller as the shell uses it.
@@ -55,4 +63,10 @@ public:
     virtual ~ZAMCameraDeviceManaging() = default;
     virtual void startManager() = 0;
     virtual void terminateManager() = 0;
+    // The audio inputs, listed again from the system's capture devices, in the manager's order.
+    struct AudioInput {
+        std::string name;
+        std::string uniqueID;
+    };
+    virtual std::vector<AudioInput> refreshAudioDevices() { return {}; }
 };

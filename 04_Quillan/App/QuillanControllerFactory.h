@@ -37,6 +37,7 @@ public:
 // Objects the shell calls on for the whole run, made before launch; any may be missing.
 struct QuillanShellServices {
     std::shared_ptr<ZAMCompanionLinking> companions;
+    std::shared_ptr<ZAMPrivacyChecking> privacy;
     std::shared_ptr<ZAMUsageReporting> usage;
     std::shared_ptr<ZAMAlertPresenting> alerts;
     std::shared_ptr<ZAMCameraDeviceManaging> cameraDevices;

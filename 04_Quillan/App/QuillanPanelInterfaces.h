@@ -55,6 +55,10 @@ public:
     virtual void whiteboardFullscreen(ZAMActionSender* /*sender*/) {}
     // The whiteboard window was resized: the bar takes the width class of its new size.
     virtual void whiteboardWindowDidResize() {}
+    // The controls a modal state disables, and enabling them again (undo, redo and capture as the
+    // active canvas allows).
+    virtual void disableControls() {}
+    virtual void enableControls() {}
     // A changed document is asking whether to save before it closes.
     virtual void setExit(bool /*exiting*/) {}
     // The multi-user notice waits until the camera window closes.
@@ -100,6 +104,9 @@ public:
     // A slide show runs.
     virtual bool isPresentation() const = 0;
     virtual void showSlideshowToolBarWindowWithLocation(platform::Point location, platform::Point spot) = 0;
+    // The slideshow companion reports the beginning and the end of a slide show.
+    virtual void slideshowDidStart() {}
+    virtual void slideshowDidEnd() {}
 };
 
 // The shared presentation windows: spotlight, screen shade, the graphic-object menu and the text

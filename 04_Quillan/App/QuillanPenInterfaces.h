@@ -45,6 +45,9 @@ public:
     virtual std::vector<ZAMVirtualHIDMouseInterface*> siblingPens() const = 0;
     // Takes over the tool settings of the other mouse.
     virtual void copyCurrentSettingsFromVirtualMouse(ZAMVirtualHIDMouseInterface& other) = 0;
+    // A menu of the menu application is open over the system cursor.
+    virtual void setMenuOpen(bool /*open*/) {}
+    virtual bool isMenuOpen() const { return false; }
 };
 
 // The pen devices of the projector's units, for the HID layer.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,30 +32,61 @@ public:
     virtual void alertConfirmSave(std::int32_t /*docType*/, std::function<void(int)> answer) { answer(1001); }
     virtual void alertCannotOpenFile() {}
     virtual void makeActiveAlertIfNeed() {}
+    // The privacy-permission alert with the message and one OK button; the completion runs when it
+    // is confirmed.
+    virtual void alertPrivacyPermission(const std::string& /*message*/, std::function<void()> /*confirmed*/) {}
+    // The settings dialog's folder alerts: a folder field is empty; a folder does not exist.
+    virtual void alertEnterFolderName(std::function<void()> /*didEnd*/) {}
+    virtual void alertLocationErrorAndEnterLocation(std::function<void()> /*didEnd*/) {}
 };
 
-// The links with the companion menu application and the slideshow companion, and the privacy
-// checks, as the delegate drives them.
+// The menu application's service as the delegate calls it: its protocol, then the requests the
+// application sends outside it. Calls that fail (the menu application quit meanwhile, time-out)
+// answer NO or 0.
+class ZAMHalvernProtocol {
+public:
+    virtual ~ZAMHalvernProtocol() = default;
+    // Called once per link; the menu application's process identifier.
+    virtual std::int32_t zam_agentWillConnect() = 0;
+    virtual void zam_orderKey() = 0;
+    virtual void zam_showMenuBarAndDock(bool show) = 0;
+    virtual bool zam_handleKeyEquivalent(const std::string& characters, const std::string& charactersIgnoringModifiers,
+        std::uint64_t modifierFlags, std::uint16_t keyCode) = 0;
+    virtual void zam_safeCancelMenuTracking() = 0;
+    virtual void zam_halvernhide() = 0;
+    virtual bool zam_isHiddenHalvern() = 0;
+    virtual bool zam_isScreenRecordingEnabled() = 0;
+    virtual void setCursor_openHandCursor() = 0;
+    virtual void setCursor_closedHandCursor() = 0;
+    virtual void setCursor_arrowCursor() = 0;
+};
+
+// The inter-process links with the companion menu application and the slideshow companion: the
+// services the application offers (the delegate answers them) and the way to the menu
+// application's service.
 class ZAMCompanionLinking {
 public:
     virtual ~ZAMCompanionLinking() = default;
-    // Links with the menu application; runs the privacy checks, whose results it stores in the
-    // delegate's permission flags.
-    virtual void receiveAndConnectOfHalvern(QuillanAppDelegate& delegate) = 0;
-    virtual void halvernActivate() = 0;
-    virtual void halvernSafeCancelMenuTracking() = 0;
-    virtual void halvernHide(std::uint16_t keyCode) = 0;
-    virtual bool isHiddenHalvern() const = 0;
-    virtual void halvernShowMenuBarAndDock(bool show) = 0;
-    // The menu application's process identifier; 0 while never linked.
-    virtual std::int32_t halvernProcessIdentifier() const = 0;
-    // Tool-bar controls enabled and the tool bar movable by its background (NO) or not.
-    virtual void setModal(bool modal) = 0;
-    // A key equivalent for the menu application; YES when it took the key.
-    virtual bool handleKeyEquivalent(const platform::Event& event) = 0;
-    // Offers the listener service of the slideshow companion, then launches the companion.
-    virtual void offerSlideshowListener() = 0;
+    // Offers the main service "zamv4.quillan" with the delegate as its root object, and tells the
+    // delegate of every "zamv4.quillan.didlaunch" (halvernDidLaunch).
+    virtual void offerMainService(QuillanAppDelegate& delegate) = 0;
+    // The menu application's service; none when it does not run. When the service ends later, the
+    // delegate's connectionDidDie runs.
+    virtual std::shared_ptr<ZAMHalvernProtocol> connectToHalvern(QuillanAppDelegate& delegate) = 0;
+    // Offers the slideshow companion's listener "zam.DorvikListener" with the delegate as its root.
+    virtual void offerSlideshowListener(QuillanAppDelegate& delegate) = 0;
+    // Starts the slideshow companion from the program's own folder; a failure is not reported.
     virtual void launchSlideshowCompanion() = 0;
+};
+
+// The privacy permissions the menu application has the application check. X11 has no such
+// permissions: without a checker both are granted.
+class ZAMPrivacyChecking {
+public:
+    virtual ~ZAMPrivacyChecking() = default;
+    virtual bool inputMonitoringEnabled() = 0;
+    // With the prompt flag the system may ask the user.
+    virtual bool accessibilityEnabled(bool prompt) = 0;
 };
 
 // The usage records and their sender.

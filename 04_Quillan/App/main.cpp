@@ -1,6 +1,8 @@
+#include "04_Quillan/App/QuillanCompanionLink.h"
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
+#include "04_Quillan/App/ZAMSettingsWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
 #include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
@@ -19,6 +21,7 @@
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebEngineView.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -42,6 +45,11 @@ public:
     std::unique_ptr<ZAMToolBarWindowControlling> makeToolBarWindowController() override
     {
         return std::make_unique<ZAMToolBarWindowController>();
+    }
+    std::unique_ptr<ZAMSettingsWindowControlling> makeSettingsWindowController() override
+    {
+        QuillanApplication* application = QuillanApplication::sharedApplication();
+        return application ? std::make_unique<ZAMSettingsWindowController>(*application) : nullptr;
     }
 };
 
@@ -86,6 +94,8 @@ int main(int argc, char* argv[])
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
     services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();
+    services.companions =
+        std::make_shared<QuillanCompanionLink>(platform::mainBundleFolder(), QuillanApplication::launchProgram);
     ZAMEditWindowController::installSharedControllerMaker();
     ZAMWebWindow::setWebViewMaker(makeWebEngineView);
     int result = 0;

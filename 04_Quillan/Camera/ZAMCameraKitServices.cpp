@@ -1,5 +1,6 @@
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
 
+#include "04_Quillan/Camera/ZAMCameraDevice.h"
 #include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMButton.h"
@@ -76,4 +77,14 @@ void ZAMCameraDeviceManagerService::startManager()
 void ZAMCameraDeviceManagerService::terminateManager()
 {
     ZAMCameraDeviceManager::terminateManager();
+}
+
+std::vector<ZAMCameraDeviceManaging::AudioInput> ZAMCameraDeviceManagerService::refreshAudioDevices()
+{
+    ZAMCameraDeviceManager& manager = ZAMCameraDeviceManager::sharedCameraDeviceManager();
+    manager.refreshAudioDevices();
+    std::vector<AudioInput> inputs;
+    for (const auto& device : manager.audioDeviceList())
+        inputs.push_back({device->name(), device->uniqueID()});
+    return inputs;
 }

@@ -54,4 +54,5 @@ class ZAMCameraDeviceManagerService : public ZAMCameraDeviceManaging {
 public:
     void startManager() override;
     void terminateManager() override;
+    std::vector<AudioInput> refreshAudioDevices() override;
 };

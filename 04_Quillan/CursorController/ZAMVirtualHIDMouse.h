@@ -117,8 +117,8 @@ public:
     // ==== Plain state ============================================================================
     void* userData() const { return m_userData; }
     void setUserData(void* data) { m_userData = data; }
-    bool isMenuOpen() const { return m_menuOpen; }
-    void setMenuOpen(bool open) { m_menuOpen = open; }
+    bool isMenuOpen() const override { return m_menuOpen; }
+    void setMenuOpen(bool open) override { m_menuOpen = open; }
     std::uint64_t clickCount() const { return m_clickCount; }
     std::int32_t buttonState() const { return m_buttonState; }
     void setButtonState(std::int32_t state) { m_buttonState = state; }

@@ -532,7 +532,7 @@ bool ZAMToolBarServices::isMenuCompanionLinked() const
 {
     const QuillanApplication* application = QuillanApplication::sharedApplication();
     const QuillanAppDelegate* delegate = application ? application->zamdelegate() : nullptr;
-    return delegate && delegate->halvernProcessIdentifier() != 0;
+    return delegate && delegate->isLinkedWithHalvern();
 }
 
 bool ZAMToolBarServices::isHiddenZAMFrontMenu() const

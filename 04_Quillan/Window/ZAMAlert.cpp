@@ -67,21 +67,31 @@ const Rect kMessageFrame(109, 70, 354, 80);
 const Rect kCheckBoxFrame(108, 46, 354, 17);
 const std::array<Rect, 3> kButtonFrames {Rect(367, 12, 96, 28), Rect(263, 12, 96, 28), Rect(109, 12, 96, 28)};
 
-// Escape at the alert's window closes it, as a panel that takes keys does; other keys go on.
+// Escape at the alert's window closes it, as a panel that takes keys does; Return or Enter presses
+// its first button, the default one; other keys go on.
 class EscapeWatcher : public QObject {
 public:
-    explicit EscapeWatcher(ZAMWindow& window) : m_window(window) {}
+    EscapeWatcher(ZAMWindow& window, std::function<void()> defaultButton)
+        : m_window(window), m_defaultButton(std::move(defaultButton))
+    {
+    }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
-            !m_window.isAcceptKeyDown() || !m_window.window().isVisible())
+        if (event->type() != QEvent::KeyPress || !m_window.isAcceptKeyDown() || !m_window.window().isVisible())
             return false;
-        m_window.window().close();
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape)
+            m_window.window().close();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            m_defaultButton();
+        else
+            return false;
         return true;
     }
 
 private:
     ZAMWindow& m_window;
+    std::function<void()> m_defaultButton;
 };
 
 } // namespace
@@ -179,7 +189,7 @@ ZAMAlert::ZAMAlert()
                 windowWillClose();
         });
     if (QWidget* widget = window.widget(); widget && widget->windowHandle()) {
-        m_escapeWatcher = std::make_unique<EscapeWatcher>(*m_window);
+        m_escapeWatcher = std::make_unique<EscapeWatcher>(*m_window, [this] { firstButtonAction(); });
         widget->windowHandle()->installEventFilter(m_escapeWatcher.get());
     }
 }

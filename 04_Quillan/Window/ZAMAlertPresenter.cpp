@@ -10,6 +10,8 @@ namespace {
 constexpr int kConfirmSaveAnnotation = 2;
 constexpr int kConfirmSaveWhiteboard = 3;
 constexpr int kMultiUserDisable = 22;
+constexpr int kEnterFolderName = 12;
+constexpr int kLocationErrorAndEnterLocation = 21;
 constexpr int kCannotOpenFile = 31;
 constexpr int kOpenFileErrorMessageID = 33;
 constexpr int kScreenResolutionDidChange = 36;
@@ -85,4 +87,30 @@ void ZAMAlertPresenter::alertCannotOpenFile()
 void ZAMAlertPresenter::makeActiveAlertIfNeed()
 {
     ZAMAlert::makeActiveAlertIfNeed();
+}
+
+void ZAMAlertPresenter::alertPrivacyPermission(const std::string& message, std::function<void()> confirmed)
+{
+    ZAMAlert::alert()->showAlert(message, "STR_OK", nullptr, nullptr,
+        ZAMAlert::callback(m_lifetime,
+            std::function<void(ZAMAlert&)>([confirmed = std::move(confirmed)](ZAMAlert&) { confirmed(); })));
+}
+
+void ZAMAlertPresenter::alertEnterFolderName(std::function<void()> didEnd)
+{
+    showKindThen(kEnterFolderName, std::move(didEnd));
+}
+
+void ZAMAlertPresenter::alertLocationErrorAndEnterLocation(std::function<void()> didEnd)
+{
+    showKindThen(kLocationErrorAndEnterLocation, std::move(didEnd));
+}
+
+void ZAMAlertPresenter::showKindThen(int kind, std::function<void()> didEnd)
+{
+    ZAMAlert::alert()->showKind(
+        kind, ZAMAlert::callback(m_lifetime, std::function<void(ZAMAlert&)>([didEnd = std::move(didEnd)](ZAMAlert&) {
+            if (didEnd)
+                didEnd();
+        })));
 }

@@ -21,10 +21,14 @@ public:
     void alertConfirmSave(std::int32_t docType, std::function<void(int)> answer) override;
     void alertCannotOpenFile() override;
     void makeActiveAlertIfNeed() override;
+    void alertPrivacyPermission(const std::string& message, std::function<void()> confirmed) override;
+    void alertEnterFolderName(std::function<void()> didEnd) override;
+    void alertLocationErrorAndEnterLocation(std::function<void()> didEnd) override;
 
 private:
     // A kind with the check box; the completion gets its state.
     void showWithCheckBox(int kind, std::function<void(int)> didEnd);
+    void showKindThen(int kind, std::function<void()> didEnd);
 
     std::function<void()> m_terminate;
     // The sender of the alerts' callbacks: they run only while the presenter lives.

@@ -817,6 +817,18 @@ void ZAMEditWindowController::updateWhiteboardButtonFrame()
     m_wbWindowButton->setFrame(Rect(width - 32 - 18, 3, 32, 20));
 }
 
+ZAMActionTarget* ZAMEditWindowController::menuActionTarget() const
+{
+    return m_graphicCanvasView.get();
+}
+
+std::optional<platform::Rect> ZAMEditWindowController::canvasWindowFrame() const
+{
+    if (!m_canvasWindow)
+        return std::nullopt;
+    return m_canvasWindow->frame();
+}
+
 void ZAMEditWindowController::updateTitlebarSize()
 {
     if (m_titlebarWindowController) {

@@ -85,6 +85,8 @@ public:
     void refreshPageList() override;
     void updatePageListOperationViewPosition() override;
     void updateTitlebarSize() override;
+    ZAMActionTarget* menuActionTarget() const override;
+    std::optional<platform::Rect> canvasWindowFrame() const override;
 
     // ==== Canvas (GraphicCanvasWindowControlling) ==================================================
     double drawScale() const override { return m_drawScale; }

@@ -216,7 +216,10 @@ void QtWindowSystem::activateIgnoringOtherApps()
 
 std::int64_t QtWindowSystem::activeApplicationProcessIdentifier() const
 {
-    return isActive() ? static_cast<std::int64_t>(::getpid()) : 0;
+    if (isActive())
+        return static_cast<std::int64_t>(::getpid());
+    // Another program's window is active: its process, as the window manager tells it.
+    return x11::activeWindowProcessIdentifier().value_or(0);
 }
 
 void QtWindowSystem::applyStacking(const std::vector<Window*>& backToFront)

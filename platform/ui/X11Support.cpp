@@ -56,6 +56,38 @@ bool isAvailable()
     return connection() != nullptr;
 }
 
+namespace {
+
+// A property of 32-bit values whose first value is the answer.
+std::optional<std::uint32_t> firstCardinal(xcb_connection_t* x, xcb_window_t window, const char* name, xcb_atom_t type)
+{
+    const xcb_atom_t property = atom(x, name);
+    if (property == XCB_ATOM_NONE)
+        return std::nullopt;
+    auto reply = owned(xcb_get_property_reply(x, xcb_get_property(x, 0, window, property, type, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    std::memcpy(&value, xcb_get_property_value(reply.get()), sizeof value);
+    return value;
+}
+
+} // namespace
+
+std::optional<std::int64_t> activeWindowProcessIdentifier()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return std::nullopt;
+    const std::optional<std::uint32_t> active = firstCardinal(x, rootWindow(x), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const std::optional<std::uint32_t> pid = firstCardinal(x, *active, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*pid);
+}
+
 void setOnAllDesktops(std::uint32_t window, bool all)
 {
     xcb_connection_t* x = connection();

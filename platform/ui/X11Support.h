@@ -20,6 +20,10 @@ void setOnAllDesktops(std::uint32_t window, bool all);
 // The window's _NET_WM_DESKTOP; none when it is not set.
 std::optional<std::uint32_t> desktopOfWindow(std::uint32_t window);
 
+// The process of the active window: _NET_ACTIVE_WINDOW of the root window, then that window's
+// _NET_WM_PID; none when either is not set (no window manager, or a client that does not tell).
+std::optional<std::int64_t> activeWindowProcessIdentifier();
+
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();
 

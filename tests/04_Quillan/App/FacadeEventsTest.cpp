@@ -56,6 +56,7 @@ TEST_F(ShellTest, AMouseDownAfterASystemCursorMoveIsNotHandedToThePens)
 
 TEST_F(ShellTest, KeyEquivalentsWithAltOrSuperGoToTheMenuApplicationFirst)
 {
+    companions->menuRunning = true;
     launch();
     struct Case {
         std::uint64_t flags;
@@ -72,7 +73,7 @@ TEST_F(ShellTest, KeyEquivalentsWithAltOrSuperGoToTheMenuApplicationFirst)
     };
     for (const Case& c : cases) {
         journal.clear();
-        companions->takesKeyEquivalents = c.menuTakes;
+        companions->halvern->takesKeyEquivalents = c.menuTakes;
         EXPECT_EQ(application->sendEvent(eventOf(EventType::KeyDown, nullptr, c.flags)), c.taken) << c.flags;
         EXPECT_EQ(journal.contains("halvern.handleKeyEquivalent"), c.asked) << c.flags;
     }

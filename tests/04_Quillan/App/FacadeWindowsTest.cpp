@@ -22,45 +22,6 @@ protected:
     }
 };
 
-// The edit window controller as the shell sees it, with its document window.
-class FakeEditWindowController : public ZAMEditWindowShellControlling {
-public:
-    explicit FakeEditWindowController(std::shared_ptr<Window> window) : m_window(std::move(window)) {}
-    ZAMDocument* document() const override { return nullptr; }
-    void setDocument(ZAMDocument*) override {}
-    bool canChangePage() const override { return true; }
-    void setZAMPage(const std::shared_ptr<ZAMPage>&) override {}
-    void noteDocumentDidChange() override {}
-    void documentDidChangePageSize(ZAMDocument&, platform::Size) override {}
-    void setTitleString(const std::string&) override {}
-    void setWindowTitle(const std::string&) override {}
-    void setDocumentEdited(bool) override {}
-    void breakUserOperation(bool) override { ++breaks; }
-    std::shared_ptr<Window> window() const override { return m_window; }
-    void resetWindowLayer() override { ++resets; }
-    void moveInsideEditWindow(Window&) override {}
-    bool existLoupeWindow() const override { return false; }
-    void closeLoupeWindow() override {}
-    void refreshPageList() override {}
-    void updatePageListOperationViewPosition() override {}
-    void updateTitlebarSize() override {}
-
-    int breaks = 0;
-    int resets = 0;
-
-private:
-    std::shared_ptr<Window> m_window;
-};
-
-// Installs the controller as the documents' shared one for the lifetime of the object.
-struct InstalledEditWindowController {
-    explicit InstalledEditWindowController(std::shared_ptr<FakeEditWindowController> controller)
-    {
-        ZAMDocument::setSharedDocumentWindowController(std::move(controller));
-    }
-    ~InstalledEditWindowController() { ZAMDocument::setSharedDocumentWindowController(nullptr); }
-};
-
 class NonactivatingButton : public platform::PenAwareNode, public ZAMNonactivatingControl {
 public:
     bool nonactivate() const override { return true; }
@@ -172,6 +133,7 @@ TEST_F(FacadeWindowsTest, TargetScreenFollowsTheDocumentWindowInModeTwoAndTheToo
 
 TEST_F(FacadeWindowsTest, AContentClickActivatesOnTheNextTurnUnlessANonactivatingControlWasHit)
 {
+    companions->menuRunning = true;
     launch();
     auto edit = makeWindow({kZAMEditWindowClass}, Rect(0, 0, 400, 300));
     InstalledEditWindowController installed(std::make_shared<FakeEditWindowController>(edit));
@@ -179,7 +141,7 @@ TEST_F(FacadeWindowsTest, AContentClickActivatesOnTheNextTurnUnlessANonactivatin
     button.setFrame(Rect(10, 10, 50, 20));
     edit->frameView().addSubview(button);
     windowSystem.setActive(false);
-    windowSystem.setOtherActiveProcessIdentifier(4242);
+    windowSystem.setOtherActiveProcessIdentifier(4243);
 
     const auto click = [&](Point location) {
         platform::Event event;
@@ -203,10 +165,10 @@ TEST_F(FacadeWindowsTest, AContentClickActivatesOnTheNextTurnUnlessANonactivatin
     EXPECT_FALSE(journal.contains("halvern.activate"));
     factory->slideshow->presenting = false;
     // The menu application is the active one.
-    companions->menuProcess = 4242;
+    windowSystem.setOtherActiveProcessIdentifier(companions->halvern->processIdentifier);
     click(Point(200, 200));
     EXPECT_EQ(windowSystem.activationCount(), 0);
-    companions->menuProcess = 0;
+    windowSystem.setOtherActiveProcessIdentifier(4243);
 
     click(Point(200, 200));
     EXPECT_EQ(windowSystem.activationCount(), 1);

@@ -13,7 +13,7 @@ using namespace shell_test;
 namespace {
 
 const std::vector<std::string> kDelegateLaunchSteps {
-    "setModal:NO", "make.slideshow", "dorvik.listen", "dorvik.launch", "camera.startManager"};
+    "make.slideshow", "dorvik.listen", "dorvik.launch", "camera.startManager"};
 
 std::vector<std::string> concatenated(std::vector<std::string> first, const std::vector<std::string>& second)
 {
@@ -26,18 +26,21 @@ std::vector<std::string> concatenated(std::vector<std::string> first, const std:
 TEST_F(ShellTest, LaunchRunsTheStartUpStepsThenTheDelegatesInOrder)
 {
     writeText(home() / "resources" / "overwrites.ini", "ThresholdDragLength=35\n");
+    companions->menuRunning = true;
     application->finishLaunching();
     const std::vector<std::string> startUp {
         "make.documentController", // 1
-        "halvern.connect", // 3
+        "link.offer", "link.connect", "halvern.agentWillConnect", "halvern.activate", // 3
         "make.vc", "vc.start", "make.pjc", "pjc.start", // 6
         "make.toolbar", "toolbar.showWindow", // 7
         "make.settings", "make.keyboard", "make.quickToolBars", // 8
         "toolbar.setMouseMode:NO", // 11
         "halvern.activate", // 12
         "usage.launchRecords", // 13
+        "toolbar.enableControls", // the delegate's launch steps
     };
     EXPECT_EQ(journal.entries(), concatenated(startUp, kDelegateLaunchSteps));
+    EXPECT_EQ(delegate->halvernProcessIdentifier(), 4242);
 
     EXPECT_EQ(application->documentController(), ZAMDocumentController::sharedDocumentController());
     EXPECT_EQ(application->currentZAMMode(), -1);
@@ -59,8 +62,8 @@ TEST_F(ShellTest, AMissingPermissionStopsAfterTheLinkAndForwardingAnswersNothing
     ScopedEnvironment debug("DebugMsg", "12");
     application->finishLaunching();
     EXPECT_EQ(journal.entries(),
-        concatenated(
-            {"make.documentController", "halvern.connect"}, concatenated(kDelegateLaunchSteps, {"alert.debug:12"})));
+        concatenated({"make.documentController", "link.offer", "link.connect"},
+            concatenated(kDelegateLaunchSteps, {"alert.debug:12"})));
 
     // The shared document controller exists; no other controller does.
     EXPECT_NE(ZAMDocumentController::sharedDocumentController(), nullptr);

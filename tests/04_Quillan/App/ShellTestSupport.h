@@ -86,6 +86,9 @@ public:
     {
         copiedFrom = other.identifierValue();
     }
+    void setMenuOpen(bool open) override { menuOpen = open; }
+    bool isMenuOpen() const override { return menuOpen; }
+    bool menuOpen = false;
 
     std::vector<ZAMVirtualHIDMouseInterface*> siblings;
     std::int64_t copiedFrom = -1;
@@ -192,6 +195,8 @@ public:
     }
     void updateSubPanelSize() override { m_journal.note("toolbar.updateSubPanelSize"); }
     void updateUndoRedoButton() override { m_journal.note("toolbar.updateUndoRedoButton"); }
+    void disableControls() override { m_journal.note("toolbar.disableControls"); }
+    void enableControls() override { m_journal.note("toolbar.enableControls"); }
     bool isDrawingToolsButtonOn() const override { return drawingTools; }
     bool isEraserButtonOn() const override { return eraser; }
 
@@ -250,8 +255,70 @@ public:
 class FakeSlideshow : public ZAMSlideshowManaging {
 public:
     bool isPresentation() const override { return presenting; }
+    void slideshowDidStart() override { presenting = true; }
+    void slideshowDidEnd() override { presenting = false; }
     void showSlideshowToolBarWindowWithLocation(platform::Point, platform::Point) override {}
     bool presenting = false;
+};
+
+// The canvas as the target of menu actions: it takes every action, records it, and enables those
+// not listed as disabled.
+class FakeCanvasTarget : public ZAMActionTarget, public ZAMUserInterfaceValidating {
+public:
+    bool performAction(std::string_view action, int) override
+    {
+        performed.emplace_back(action);
+        return true;
+    }
+    bool validateUserInterfaceItem(std::string_view action, int) const override
+    {
+        return std::find(disabled.begin(), disabled.end(), action) == disabled.end();
+    }
+    std::vector<std::string> performed;
+    std::vector<std::string> disabled;
+};
+
+// The edit window controller as the shell sees it, with its document window.
+class FakeEditWindowController : public ZAMEditWindowShellControlling {
+public:
+    explicit FakeEditWindowController(std::shared_ptr<platform::Window> window) : m_window(std::move(window)) {}
+    ZAMDocument* document() const override { return nullptr; }
+    void setDocument(ZAMDocument*) override {}
+    bool canChangePage() const override { return true; }
+    void setZAMPage(const std::shared_ptr<ZAMPage>&) override {}
+    void noteDocumentDidChange() override {}
+    void documentDidChangePageSize(ZAMDocument&, platform::Size) override {}
+    void setTitleString(const std::string&) override {}
+    void setWindowTitle(const std::string&) override {}
+    void setDocumentEdited(bool) override {}
+    void breakUserOperation(bool) override { ++breaks; }
+    std::shared_ptr<platform::Window> window() const override { return m_window; }
+    void resetWindowLayer() override { ++resets; }
+    void moveInsideEditWindow(platform::Window&) override {}
+    bool existLoupeWindow() const override { return false; }
+    void closeLoupeWindow() override {}
+    void refreshPageList() override {}
+    void updatePageListOperationViewPosition() override {}
+    void updateTitlebarSize() override {}
+    ZAMActionTarget* menuActionTarget() const override { return canvas; }
+    std::optional<platform::Rect> canvasWindowFrame() const override { return canvasFrame; }
+
+    int breaks = 0;
+    int resets = 0;
+    ZAMActionTarget* canvas = nullptr;
+    std::optional<platform::Rect> canvasFrame;
+
+private:
+    std::shared_ptr<platform::Window> m_window;
+};
+
+// Installs the controller as the documents' shared one for the lifetime of the object.
+struct InstalledEditWindowController {
+    explicit InstalledEditWindowController(std::shared_ptr<FakeEditWindowController> controller)
+    {
+        ZAMDocument::setSharedDocumentWindowController(std::move(controller));
+    }
+    ~InstalledEditWindowController() { ZAMDocument::setSharedDocumentWindowController(nullptr); }
 };
 
 // Makes the recording controllers and keeps a way to them.
@@ -326,37 +393,69 @@ private:
     Journal& m_journal;
 };
 
-class FakeCompanions : public ZAMCompanionLinking {
+// The menu application's service.
+class FakeHalvern : public ZAMHalvernProtocol {
 public:
-    explicit FakeCompanions(Journal& journal) : m_journal(journal) {}
-    void receiveAndConnectOfHalvern(QuillanAppDelegate& delegate) override
+    explicit FakeHalvern(Journal& journal) : m_journal(journal) {}
+    std::int32_t zam_agentWillConnect() override
     {
-        m_journal.note("halvern.connect");
-        if (privacyCheck)
-            privacyCheck(delegate);
+        m_journal.note("halvern.agentWillConnect");
+        return processIdentifier;
     }
-    void halvernActivate() override { m_journal.note("halvern.activate"); }
-    void halvernSafeCancelMenuTracking() override {}
-    void halvernHide(std::uint16_t keyCode) override { m_journal.note("halvern.hide " + std::to_string(keyCode)); }
-    bool isHiddenHalvern() const override { return menuHidden; }
-    void halvernShowMenuBarAndDock(bool) override {}
-    std::int32_t halvernProcessIdentifier() const override { return menuProcess; }
-    void setModal(bool modal) override { m_journal.note(modal ? "setModal:YES" : "setModal:NO"); }
-    bool handleKeyEquivalent(const platform::Event&) override
+    void zam_orderKey() override { m_journal.note("halvern.activate"); }
+    void zam_showMenuBarAndDock(bool show) override
+    {
+        m_journal.note(show ? "halvern.showMenuBar:YES" : "halvern.showMenuBar:NO");
+    }
+    bool zam_handleKeyEquivalent(const std::string&, const std::string&, std::uint64_t, std::uint16_t) override
     {
         m_journal.note("halvern.handleKeyEquivalent");
         return takesKeyEquivalents;
     }
-    void offerSlideshowListener() override { m_journal.note("dorvik.listen"); }
-    void launchSlideshowCompanion() override { m_journal.note("dorvik.launch"); }
+    void zam_safeCancelMenuTracking() override { m_journal.note("halvern.safeCancelMenuTracking"); }
+    void zam_halvernhide() override { m_journal.note("halvern.hide"); }
+    bool zam_isHiddenHalvern() override { return hidden; }
+    bool zam_isScreenRecordingEnabled() override { return screenRecording; }
+    void setCursor_openHandCursor() override {}
+    void setCursor_closedHandCursor() override {}
+    void setCursor_arrowCursor() override {}
 
-    std::function<void(QuillanAppDelegate&)> privacyCheck;
-    std::int32_t menuProcess = 0;
-    bool menuHidden = false;
+    std::int32_t processIdentifier = 4242;
     bool takesKeyEquivalents = false;
+    bool hidden = false;
+    bool screenRecording = true;
 
 private:
     Journal& m_journal;
+};
+
+// The links: the menu application runs when `menuRunning` is set.
+class FakeCompanions : public ZAMCompanionLinking {
+public:
+    explicit FakeCompanions(Journal& journal) : m_journal(journal), halvern(std::make_shared<FakeHalvern>(journal)) {}
+    void offerMainService(QuillanAppDelegate& delegate) override
+    {
+        m_journal.note("link.offer");
+        if (privacyCheck)
+            privacyCheck(delegate);
+    }
+    std::shared_ptr<ZAMHalvernProtocol> connectToHalvern(QuillanAppDelegate&) override
+    {
+        m_journal.note("link.connect");
+        return menuRunning ? halvern : nullptr;
+    }
+    void offerSlideshowListener(QuillanAppDelegate&) override { m_journal.note("dorvik.listen"); }
+    void launchSlideshowCompanion() override { m_journal.note("dorvik.launch"); }
+
+    // Stands for the menu application asking for the privacy checks once the service is offered.
+    std::function<void(QuillanAppDelegate&)> privacyCheck;
+    bool menuRunning = false;
+
+private:
+    Journal& m_journal;
+
+public:
+    std::shared_ptr<FakeHalvern> halvern;
 };
 
 // The usage records; a quit-time send keeps its completion for the test to call.
@@ -402,7 +501,26 @@ public:
     }
     void alertMultiUserDisable(std::function<void(int)>) override { m_journal.note("alert.multiUser"); }
     void alertDebugMessage(int number) override { m_journal.note("alert.debug:" + std::to_string(number)); }
+    void alertPrivacyPermission(const std::string& message, std::function<void()> confirmed) override
+    {
+        m_journal.note("alert.privacy");
+        privacyMessage = message;
+        confirmPrivacy = std::move(confirmed);
+    }
+    void alertEnterFolderName(std::function<void()> didEnd) override
+    {
+        m_journal.note("alert.enterFolderName");
+        endFolderAlert = std::move(didEnd);
+    }
+    void alertLocationErrorAndEnterLocation(std::function<void()> didEnd) override
+    {
+        m_journal.note("alert.locationError");
+        endFolderAlert = std::move(didEnd);
+    }
 
+    std::string privacyMessage;
+    std::function<void()> confirmPrivacy;
+    std::function<void()> endFolderAlert;
     std::function<void()> endScreenResolution;
     std::function<void(int)> endInvalidArrangement;
 
@@ -415,15 +533,33 @@ public:
     explicit FakeCameraDevices(Journal& journal) : m_journal(journal) {}
     void startManager() override { m_journal.note("camera.startManager"); }
     void terminateManager() override { m_journal.note("camera.terminateManager"); }
+    std::vector<AudioInput> refreshAudioDevices() override { return audioInputs; }
+
+    std::vector<AudioInput> audioInputs;
 
 private:
     Journal& m_journal;
+};
+
+// A shield that counts itself while it lives.
+class CountedShield : public ZAMShield {
+public:
+    explicit CountedShield(int& count) : m_count(count) { ++m_count; }
+    ~CountedShield() override { --m_count; }
+
+private:
+    int& m_count;
 };
 
 class FakeShields : public ZAMShieldCounting {
 public:
     int shieldWindowShownCount() const override { return dimming; }
     int shieldPairShownCount() const override { return pairs; }
+    std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int) override
+    {
+        return std::make_unique<CountedShield>(dimming);
+    }
+    std::unique_ptr<ZAMShield> showShieldWindowForPanel() override { return std::make_unique<CountedShield>(pairs); }
     int dimming = 0;
     int pairs = 0;
 };
@@ -453,7 +589,8 @@ protected:
         application.reset();
         delegate.reset();
         QuillanShellServices services;
-        services.companions = companions;
+        services.companions = companionLink ? companionLink : std::shared_ptr<ZAMCompanionLinking>(companions);
+        services.privacy = privacy;
         services.usage = std::move(usageService);
         services.alerts = alertPresenter ? alertPresenter : std::shared_ptr<ZAMAlertPresenting>(alerts);
         services.cameraDevices = cameraDevices;
@@ -505,6 +642,9 @@ protected:
     std::unique_ptr<ZAMPreferenceManager> preferences;
     std::shared_ptr<RecordingFactory> factory;
     std::shared_ptr<FakeCompanions> companions;
+    // The link the next makeApplication installs in place of the fake; the privacy checker.
+    std::shared_ptr<ZAMCompanionLinking> companionLink;
+    std::shared_ptr<ZAMPrivacyChecking> privacy;
     std::shared_ptr<FakeUsage> usage;
     std::shared_ptr<FakeAlerts> alerts;
     // The alerts the next makeApplication installs in place of the fake.

@@ -146,13 +146,14 @@ TEST_F(ToolBarCommandsTest, ALinkedMenuApplicationHidesFirstAndPostsTheKeyItself
 {
     services->mode = 0;
     services->autoClear = 0;
-    companions->menuProcess = 4242;
+    companions->menuRunning = true;
+    delegate->connectToHalvern();
     bar->pageDownButton(press(kPageDownButton));
-    EXPECT_TRUE(journal.contains("halvern.hide 121"));
+    EXPECT_TRUE(journal.contains("halvern.hide"));
     EXPECT_TRUE(keys.keyEvents().empty());
 
     // Already hidden: the key goes at once.
-    companions->menuHidden = true;
+    companions->halvern->hidden = true;
     bar->pageUpButton(press(kPageUpButton));
     EXPECT_EQ(keys.keyEvents(), (std::vector<KeyEvent> {{116, true, 0}, {116, false, 0}}));
 }

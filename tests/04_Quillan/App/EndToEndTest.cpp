@@ -1,0 +1,201 @@
+// The whole program on the private X server and a private session bus: it starts with every
+// controller and shows the whiteboard, a stroke dragged with the system mouse appears on it, and
+// the menu application's terminate brings the close question, whose Return saves the whiteboard,
+// sends the quit-time usage records and ends the program with status 0.
+
+#include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMUserDefaults.h"
+
+#include "platform/LoopbackHttpServer.h"
+#include "platform/input/XTestInputInjector.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_end_to_end_tests");
+
+using namespace std::chrono_literals;
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A program whose output lines are kept.
+class Program {
+public:
+    Program(const std::string& path, QProcessEnvironment environment)
+    {
+        m_process.setProgram(QString::fromStdString(path));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    void command(const std::string& line) { m_process.write((line + "\n").c_str()); }
+    bool waitForText(const std::string& text)
+    {
+        return waitUntil([&] {
+            m_output += m_process.readAll().toStdString();
+            return m_output.find(text) != std::string::npos;
+        });
+    }
+    bool waitForEnd()
+    {
+        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 30s);
+    }
+    int exitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    std::string output()
+    {
+        m_output += m_process.readAll().toStdString();
+        return m_output;
+    }
+
+private:
+    QProcess m_process;
+    std::string m_output;
+};
+
+// The screen's dark pixels (a black stroke on the light page) along the row between two columns.
+int darkPixelsAlong(const QImage& picture, int y, int fromX, int toX)
+{
+    int dark = 0;
+    for (int x = fromX; x <= toX; x += 4)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (qGray(picture.pixel(x, y + dy)) < 100) {
+                ++dark;
+                break;
+            }
+    return dark;
+}
+
+QImage screenPicture()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+class EndToEndTest : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"QUILLAN_PRIVATE_SESSION_BUS", "QUILLAN_PROGRAM", "QUILLAN_HALVERN_STANDIN"})
+            if (!std::getenv(name))
+                GTEST_SKIP() << "needs the program, the menu stand-in and the private session bus of the test command";
+        ScratchHome::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
+{
+    // Consent on, saving without a question, the whiteboard saved into a folder of the scratch home.
+    const std::filesystem::path folder = home() / "saved";
+    std::filesystem::create_directories(folder);
+    {
+        ZAMUserDefaults store(ZAMUserDefaults::settingsPathInHome(home()));
+        ZAMPreferenceManager settings(store);
+        settings.setResearchUsageSituation(1);
+        settings.setCheckWhenSaving(1);
+        settings.setWhiteboardFolderPath(folder.string());
+        settings.setWhiteboardFileName("Whiteboard");
+        settings.setWhiteboardFileType(4);
+        settings.save();
+        settings.saveResearchUsageSituation();
+    }
+    LoopbackHttpServer usage;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home().string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((home() / "data").string()));
+    environment.remove("XDG_CONFIG_HOME");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QT_FORCE_STDERR_LOGGING", "1");
+    environment.insert("QUILLAN_GA_URL", QString::fromStdString(usage.baseURL() + "/mp/collect"));
+    environment.insert("QUILLAN_GA_API_SECRET", "SECRETsecret0123456789");
+    environment.insert("QUILLAN_GA_MEASUREMENT_ID", "G-PROD000001");
+
+    Program quillan(std::getenv("QUILLAN_PROGRAM"), environment);
+    ASSERT_TRUE(quillan.waitForText("Quillan launched")) << quillan.output();
+    Program menu(std::getenv("QUILLAN_HALVERN_STANDIN"), environment);
+    ASSERT_TRUE(menu.waitForText("ready")) << menu.output();
+    menu.command("didlaunch");
+    ASSERT_TRUE(menu.waitForText("called zam_agentWillConnect")) << quillan.output();
+
+    // The whiteboard is up: the screen is the light page under the tool bar.
+    ASSERT_TRUE(waitUntil([] { return qGray(screenPicture().pixel(400, 300)) > 200; })) << quillan.output();
+    const int requestsAtLaunch = static_cast<int>(usage.requests().size());
+
+    // A stroke dragged with the system mouse.
+    platform::XTestInputInjector mouse;
+    const int row = 300;
+    mouse.postMouseEvent(platform::MouseEventType::Moved, 300, row);
+    mouse.postMouseEvent(platform::MouseEventType::LeftDown, 300, row);
+    for (int x = 310; x <= 700; x += 10) {
+        mouse.postMouseEvent(platform::MouseEventType::LeftDragged, x, row);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+        std::this_thread::sleep_for(15ms);
+    }
+    mouse.postMouseEvent(platform::MouseEventType::LeftUp, 700, row);
+    QImage picture;
+    ASSERT_TRUE(waitUntil([&] {
+        picture = screenPicture();
+        return darkPixelsAlong(picture, row, 320, 680) > 80;
+    })) << "dark pixels along the stroke: "
+        << darkPixelsAlong(picture, row, 320, 680);
+    if (const char* shot = std::getenv("QUILLAN_END_TO_END_SHOT"))
+        picture.save(shot);
+
+    // The menu application terminates: the close question comes, Return saves.
+    const QRgb centreBefore = screenPicture().pixel(640, 512);
+    menu.command("send zamv4.quillan zam_terminate");
+    ASSERT_TRUE(waitUntil([&] { return screenPicture().pixel(640, 512) != centreBefore; })) << quillan.output();
+    mouse.postKeyEvent(36, true, 0);
+    mouse.postKeyEvent(36, false, 0);
+    ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
+    EXPECT_EQ(quillan.exitStatus(), QProcess::NormalExit) << quillan.output();
+    EXPECT_EQ(quillan.exitCode(), 0) << quillan.output();
+
+    const std::filesystem::path saved = folder / "Whiteboard0001.zam";
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << quillan.output();
+    QProcess unzip;
+    unzip.start("unzip", {"-p", QString::fromStdString(saved.string()), "data/content.xml"});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    const std::string content = unzip.readAllStandardOutput().toStdString();
+    EXPECT_NE(content.find("zam:polyline"), std::string::npos) << content.substr(0, 2000);
+
+    // After the launch's requests, the save's and the quit's (in any order): one carries the
+    // quit-time records.
+    const auto requests = usage.requests();
+    ASSERT_GT(static_cast<int>(requests.size()), requestsAtLaunch) << quillan.output();
+    const auto quitTime =
+        std::count_if(requests.begin(), requests.end(), [](const LoopbackHttpServer::Request& request) {
+            return request.body.find("OperateMode_Time") != std::string::npos;
+        });
+    EXPECT_EQ(quitTime, 1) << requests.back().body;
+}
