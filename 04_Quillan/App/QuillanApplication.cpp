@@ -8,12 +8,7 @@
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Locale.h"
-
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QMessageBox>
 
 namespace {
@@ -158,25 +153,6 @@ void QuillanApplication::showSettingsWindowAndShowRecordingTab(ZAMActionSender* 
         m_settingsWindowController->selectRecordingTab();
     }
     showKeyboardWindowForSettingsWindow(sender);
-}
-
-void QuillanApplication::showHelp(ZAMActionSender*)
-{
-    const std::filesystem::path folder = platform::mainBundleResourcesFolder() / "Help";
-    std::vector<std::string> languages = platform::preferredLanguages();
-    languages.emplace_back("en");
-    for (const std::string& language : languages) {
-        // Only language tags name a folder, so no tag reaches outside the help folder.
-        if (language.empty() || language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_") !=
-                std::string::npos)
-            continue;
-        const std::filesystem::path page = folder / language / "index.html";
-        std::error_code error;
-        if (std::filesystem::is_regular_file(page, error)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string())));
-            return;
-        }
-    }
 }
 
 void QuillanApplication::showKeyboardWindow(ZAMActionSender*)

@@ -180,8 +180,8 @@ public:
     // ==== Dialogs and keyboard ===================================================================
     void showSettingsWindow(ZAMActionSender* sender);
     void showSettingsWindowAndShowRecordingTab(ZAMActionSender* sender);
-    // Opens the help pages of the user's language (else the English ones) among the program's
-    // resources with the desktop's browser; nothing when none ships.
+    // Opens the help file the strings table names among the program's resources with the desktop's
+    // browser; nothing when none ships.
     void showHelp(ZAMActionSender* sender);
     void showKeyboardWindow(ZAMActionSender* sender);
     void showKeyboardWindowForEditText(QWidget* target);
@@ -195,7 +195,6 @@ public:
     void showDisplayEnvironmentMessage();
     void didAlertInvalidDisplayArrangement(int checkBoxState);
     void settingsDidChange();
-    void showHelp(ZAMActionSender* sender);
     // The about panel in place of the platform's.
     void orderFrontStandardAboutPanel(ZAMActionSender* sender);
     void closeZAMInfoPanel();
