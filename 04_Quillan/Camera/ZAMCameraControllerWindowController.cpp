@@ -16,7 +16,7 @@ using platform::Rect;
 
 namespace {
 
-constexpr double kButtonSide = 40.0;
+constexpr double kButtonSide = ZAMCameraWindow::kButtonSide;
 constexpr double kGap = 2.0;
 constexpr double kPadding = 10.0;
 constexpr double kBarWidth =

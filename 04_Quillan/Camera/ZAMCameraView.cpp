@@ -166,6 +166,7 @@ void ZAMCameraView::attachPreview(platform::CaptureSession* session)
 {
     removePreview();
     m_session = session;
+    m_sawFrame = false;
     if (!session)
         return;
     m_previewLayer = std::make_shared<PreviewOutput>(m_mainThread, m_alive, *this);
@@ -189,6 +190,11 @@ std::optional<QImage> ZAMCameraView::newestFrame() const
 void ZAMCameraView::frameArrived()
 {
     m_scrollView.update();
+    if (!m_sawFrame) {
+        m_sawFrame = true;
+        if (m_firstFrame)
+            m_firstFrame();
+    }
 }
 
 void ZAMCameraView::drawInClip(QPainter& painter, double clipHeight) const

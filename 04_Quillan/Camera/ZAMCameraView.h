@@ -125,6 +125,8 @@ public:
     // --- The clip's content view (the recorder follows the view) --------------------------------
     platform::Rect documentVisibleRect() const override { return frame(); }
     platform::Rect contentBounds() const override;
+    // Runs on the main thread when the first frame of the attached session arrives.
+    void setFirstFrameHandler(std::function<void()> handler) { m_firstFrame = std::move(handler); }
     // Runs after every frame change.
     void setFrameDidChangeHandler(std::function<void()> handler) { m_frameDidChange = std::move(handler); }
 
@@ -164,6 +166,8 @@ private:
     ZAMCameraViewContext m_context;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::function<void()> m_frameDidChange;
+    std::function<void()> m_firstFrame;
+    bool m_sawFrame = false;
 
     double m_magnification = 1.0;
     bool m_isDragged = false;

@@ -29,7 +29,7 @@ namespace {
 
 // Usage record of the connected camera, sent when the window closes.
 constexpr std::int32_t kUsageEventConnectedCamera = 7;
-constexpr double kPopUpWidth = 180.0;
+constexpr double kPopUpWidth = 150.0;
 
 struct ButtonLook {
     const char* disabledPicture;
@@ -360,6 +360,13 @@ void ZAMCameraWindow::buildViews()
         return QuillanApplicationClass::penMode() == 0 || !platform::WindowSystem::shared().isActive();
     };
     m_cameraView = std::make_unique<ZAMCameraView>(*m_scrollView, *m_environment.mainThread, std::move(context));
+    // Until the recorder comes, the first frame of the camera is its report that it can record.
+    m_cameraView->setFirstFrameHandler([this] {
+        if (!m_controller || !m_controller->videoDeviceInput())
+            return;
+        m_controller->fileWriterCanRecording();
+        platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewCanRecordingNotification, nullptr);
+    });
 
     m_controllerView = std::make_unique<ZAMToolBarImageView>();
     m_contentView->addSubview(*m_controllerView);

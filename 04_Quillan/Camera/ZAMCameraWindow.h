@@ -107,7 +107,7 @@ public:
     // The layout: the button bar under the image, the margins around the image area.
     static constexpr double kControllerBarHeight = 56.0;
     static constexpr double kMargin = 8.0;
-    static constexpr double kButtonSide = 40.0;
+    static constexpr double kButtonSide = 34.0;
     enum class ButtonState { Normal, Pressed, Disabled };
     // The pictures of the camera buttons: a key with the button's symbol in the state's colours.
     static platform::Image buttonPicture(const char* symbol, ButtonState state);

@@ -181,6 +181,8 @@ TEST_F(CameraViewTest, ThePanTiltTimerRunsOnlyWhenTheImageWasZoomedInAtTheDragsS
 TEST_F(CameraViewTest, TheNewestFrameIsPaintedAspectFitOnTheMainThread)
 {
     platform::CaptureSession session;
+    int firstFrames = 0;
+    view->setFirstFrameHandler([&] { ++firstFrames; });
     view->attachPreview(&session);
     ASSERT_EQ(session.outputs().size(), 1u);
     // A 4 x 2 red frame, then a blue one before the main thread ran: the blue one is shown.
@@ -193,6 +195,9 @@ TEST_F(CameraViewTest, TheNewestFrameIsPaintedAspectFitOnTheMainThread)
     session.outputs()[0]->deliverVideo(frameOf(0, 255));
     session.outputs()[0]->deliverVideo(frameOf(255, 0));
     EXPECT_EQ(mainThread.drain(), 1) << "one repaint for both frames";
+    session.outputs()[0]->deliverVideo(frameOf(255, 0));
+    mainThread.drain();
+    EXPECT_EQ(firstFrames, 1);
 
     QImage clip(400, 300, QImage::Format_ARGB32);
     {
