@@ -289,6 +289,8 @@ ZAMCameraWindow::~ZAMCameraWindow()
 {
     for (auto token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
+    for (auto token : m_windowObservers)
+        m_window->window().windowSystem().notificationCenter().removeObserver(token);
     if (ZAMCameraWindowControlling::sharedWindowController() == this)
         ZAMCameraWindowControlling::setSharedWindowController(nullptr);
     if (m_controller)
@@ -492,6 +494,18 @@ void ZAMCameraWindow::observeNotifications()
     observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(this); });
     observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
     observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
+
+    // Moves of the window close its panels and every pen's quick tool bar.
+    platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
+    const platform::Window* own = &m_window->window();
+    for (const char* name : {platform::kWindowWillMoveNotification, platform::kWindowDidMoveNotification})
+        m_windowObservers.push_back(windows.addObserver(name, [this, own](const platform::Notification& notification) {
+            if (notification.object != own)
+                return;
+            closeSubPanel();
+            m_shell->closeQuickToolBarControl();
+            closeTextEditWindow();
+        }));
 }
 
 // ---- Window set-up and showing ---------------------------------------------------------------------

@@ -318,6 +318,7 @@ private:
     std::unique_ptr<ZAMUVCWindowController> m_uvcWindowController;
     std::unique_ptr<QObject> m_resizeWatcher;
     std::vector<platform::NotificationCenter::Token> m_observers;
+    std::vector<platform::NotificationCenter::Token> m_windowObservers;
 
     bool m_windowLoaded = false;
     bool m_layingOut = false;

@@ -247,6 +247,16 @@ TEST_F(CameraLifecycleTest, AfterAScreenChangeATooWideWindowGetsTheFramesWidth)
     EXPECT_EQ(camera.resizableWindow().maxSize(), Size(1920, 1080));
 }
 
+TEST_F(CameraLifecycleTest, MovingTheWindowClosesThePictureQualityPanel)
+{
+    ZAMCameraWindow& camera = show(0);
+    camera.uvcAction(&camera.button(ZAMCameraWindow::kUVCButton));
+    ASSERT_TRUE(camera.uvcWindowController().isVisible());
+    EXPECT_EQ(camera.uvcWindowController().window().window().level(), 30);
+    camera.resizableWindow().setFrameOrigin(Point(40, 60));
+    EXPECT_FALSE(camera.uvcWindowController().isVisible());
+}
+
 TEST_F(CameraLifecycleTest, TheFocusFrameIsLightBlueWithFocusAndGreyWithout)
 {
     ZAMCameraWindow& camera = show(0);
