@@ -11,10 +11,39 @@
 
 #include "platform/ui/Window.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Notifications of the camera window and its control tool bar (object none, no user information).
+inline constexpr const char* ZAMCameraViewWillCloseNotification = "ZAMCameraViewWillCloseNotification";
+inline constexpr const char* ZAMCameraViewWillNormalWindowNotification = "ZAMCameraViewWillNormalWindowNotification";
+inline constexpr const char* ZAMCameraViewWillFullScreenNotification = "ZAMCameraViewWillFullScreenNotification";
+inline constexpr const char* ZAMCameraViewWillRollNotification = "ZAMCameraViewWillRollNotification";
+inline constexpr const char* ZAMCameraViewWillAutoFocusNotification = "ZAMCameraViewWillAutoFocusNotification";
+inline constexpr const char* ZAMCameraViewWillFreezeNotification = "ZAMCameraViewWillFreezeNotification";
+inline constexpr const char* ZAMCameraViewWillStartMagnifierNotification =
+    "ZAMCameraViewWillStartMagnifierNotification";
+inline constexpr const char* ZAMCameraViewCanRecordingNotification = "ZAMCameraViewCanRecordingNotification";
+inline constexpr const char* ZAMCameraViewWillStartRecordingNotification =
+    "ZAMCameraViewWillStartRecordingNotification";
+inline constexpr const char* ZAMCameraViewWillStopRecordingNotification = "ZAMCameraViewWillStopRecordingNotification";
+inline constexpr const char* ZAMCameraViewDidStartRecordingNotification = "ZAMCameraViewDidStartRecordingNotification";
+inline constexpr const char* ZAMCameraViewWillZoomInNotification = "ZAMCameraViewWillZoomInNotification";
+inline constexpr const char* ZAMCameraViewWillZoomOutNotification = "ZAMCameraViewWillZoomOutNotification";
+inline constexpr const char* ZAMCameraViewWillZoomDefaultNotification = "ZAMCameraViewWillZoomDefaultNotification";
+inline constexpr const char* ZAMCameraImageWillSaveNotification = "ZAMCameraImageWillSaveNotification";
+inline constexpr const char* ZAMCameraImageWillCaptureNotification = "ZAMCameraImageWillCaptureNotification";
+inline constexpr const char* ZAMCameraViewWillStopAnnotationNotification =
+    "ZAMCameraViewWillStopAnnotationNotification";
+inline constexpr const char* ZAMCameraViewWillStartAnnotationNotification =
+    "ZAMCameraViewWillStartAnnotationNotification";
+inline constexpr const char* ZAMCameraViewAnnotationDidChangeNotification =
+    "ZAMCameraViewAnnotationDidChangeNotification";
+inline constexpr const char* ZAMCameraZoomingChangedNotification = "ZAMCameraZoomingChangedNotification";
 
 // The edit window controller as the shell uses it.
 class ZAMEditWindowShellControlling : public ZAMEditWindowControlling {
@@ -55,6 +84,40 @@ public:
     // The camera window stops offering the magnifier; its pan-tilt magnifier is in use.
     virtual void cancelMagnifier() {}
     virtual bool isPantiltMagifier() const { return false; }
+    // 0 annotation or mouse, 1 whiteboard, 2 background selection, -1 closed.
+    virtual std::int32_t cameraMode() const { return -1; }
+    // The annotation document's status (3: closed for a mode change).
+    virtual void setCameraDocumentStatus(std::int32_t /*status*/) {}
+    // Leaves full screen and closes the window; afterwards the camera mode is -1.
+    virtual void closeCameraWindow() {}
+    // A camera is chosen in the camera pop-up.
+    virtual bool hasSelectedVideoDevice() const { return false; }
+    // Stops a running recording before the window closes.
+    virtual void prepareCloseWindow() {}
+    // The answer to the annotation document's close question (document status 2 or 3 closes).
+    virtual void closeCameraWindowShouldClose(std::int32_t /*documentStatus*/, bool /*shouldClose*/) {}
+    // The full-screen window, else the camera window, becomes key and comes to the front.
+    virtual void bringToFront() {}
+};
+
+// Opens the camera window in a camera mode with a title, making it on first use: the camera window
+// installs the opener; without one nothing opens.
+class ZAMCameraWindowOpening {
+public:
+    using Opener = std::function<void(std::int32_t mode, const std::string& title)>;
+    static void setOpener(Opener opener) { opener_() = std::move(opener); }
+    static void showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title)
+    {
+        if (opener_())
+            opener_()(mode, title);
+    }
+
+private:
+    static Opener& opener_()
+    {
+        static Opener opener;
+        return opener;
+    }
 };
 
 // The camera device manager (class operations of the camera subsystem).

@@ -60,6 +60,60 @@ void QuillanControllerServices::deleteCameraWindowsFromHiddenWindows()
     m_application.deleteHiddenWindow(camera->window().get());
 }
 
+namespace {
+
+ZAMCameraShellControlling* cameraWindow()
+{
+    return dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+}
+
+} // namespace
+
+bool QuillanControllerServices::isCameraWindowShown() const
+{
+    const ZAMCameraShellControlling* camera = cameraWindow();
+    return camera && (camera->isShowWindow() || camera->isShowFullScreenWindow());
+}
+
+bool QuillanControllerServices::hasSelectedVideoDevice() const
+{
+    const ZAMCameraShellControlling* camera = cameraWindow();
+    return camera && camera->hasSelectedVideoDevice();
+}
+
+std::int32_t QuillanControllerServices::cameraMode() const
+{
+    const ZAMCameraShellControlling* camera = cameraWindow();
+    return camera ? camera->cameraMode() : -1;
+}
+
+void QuillanControllerServices::closeCameraWindowDiscardingAnnotation()
+{
+    if (ZAMCameraShellControlling* camera = cameraWindow()) {
+        camera->prepareCloseWindow();
+        camera->closeCameraWindow();
+    }
+}
+
+void QuillanControllerServices::setCameraDocumentStatus(ZAMDocument&, int status)
+{
+    m_cameraDocumentStatus = status;
+    if (ZAMCameraShellControlling* camera = cameraWindow())
+        camera->setCameraDocumentStatus(status);
+}
+
+void QuillanControllerServices::closeCameraWindowShouldClose(ZAMDocument&, bool shouldClose)
+{
+    if (ZAMCameraShellControlling* camera = cameraWindow())
+        camera->closeCameraWindowShouldClose(m_cameraDocumentStatus, shouldClose);
+}
+
+void QuillanControllerServices::bringCameraWindowFront()
+{
+    if (ZAMCameraShellControlling* camera = cameraWindow())
+        camera->bringToFront();
+}
+
 void QuillanControllerServices::showMenuBarAndDock(bool show)
 {
     if (QuillanAppDelegate* delegate = m_application.zamdelegate())

@@ -42,9 +42,18 @@ public:
     void measureAndSendUsageEvent(int eventType, const std::string& action) override;
     std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int level) override;
     std::unique_ptr<ZAMShield> showShieldWindowForPanel() override;
+    // The camera window through the installed camera window controller.
+    bool isCameraWindowShown() const override;
+    bool hasSelectedVideoDevice() const override;
+    std::int32_t cameraMode() const override;
+    void closeCameraWindowDiscardingAnnotation() override;
+    void setCameraDocumentStatus(ZAMDocument& document, int status) override;
+    void closeCameraWindowShouldClose(ZAMDocument& document, bool shouldClose) override;
+    void bringCameraWindowFront() override;
 
 private:
     QuillanApplication& m_application;
+    int m_cameraDocumentStatus = 0;
 };
 
 // What the pen controller asks of the shell: the quick tool bars close through the facade (which answers for a

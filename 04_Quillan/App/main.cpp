@@ -4,6 +4,7 @@
 #include "04_Quillan/App/QuillanUsageReports.h"
 #include "04_Quillan/App/ZAMSettingsWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
+    ZAMCameraWindowOpening::setOpener(ZAMCameraWindow::showCameraWindowWithModeTitle);
     services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();
     services.companions =
         std::make_shared<QuillanCompanionLink>(platform::mainBundleFolder(), QuillanApplication::launchProgram);

@@ -59,6 +59,13 @@ class ZAMCameraWindowController {
 public:
     explicit ZAMCameraWindowController(ZAMCameraWindowEnvironment environment);
     ~ZAMCameraWindowController();
+
+    // ---- The camera window (the window library defines these) ----
+    // Shows the one camera window in a camera mode (0 annotation or mouse, 1 whiteboard, 2
+    // background selection) with a title, making it on first use.
+    static void showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title);
+    // Before the operating mode changes: the shown camera window closes.
+    static void modeWillChange();
     ZAMCameraWindowController(const ZAMCameraWindowController&) = delete;
     ZAMCameraWindowController& operator=(const ZAMCameraWindowController&) = delete;
 

@@ -7,6 +7,7 @@
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
 #include "04_Quillan/App/QuillanAppDelegate.h"
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
@@ -259,9 +260,13 @@ bool ZAMToolBarServices::isCameraFullScreenShown() const
     return shared && shared->isShowFullScreenWindow();
 }
 
-// The camera window closes itself before a mode change once it offers that; until then nothing.
+// Before a mode change the camera window closes, its annotation document marked closed for it.
 void ZAMToolBarServices::prepareCameraWindow()
 {
+    if (auto* shown = dynamic_cast<ZAMCameraShellControlling*>(camera())) {
+        shown->setCameraDocumentStatus(3);
+        shown->closeCameraWindow();
+    }
 }
 
 void ZAMToolBarServices::cameraBreakUserOperation()

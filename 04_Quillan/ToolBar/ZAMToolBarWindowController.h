@@ -11,6 +11,7 @@
 //
 // Geometry is in screen coordinates (origin bottom left, y up). Main thread only.
 
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/QuillanPanelInterfaces.h"
 #include "04_Quillan/ToolBar/ZAMToolBarLayout.h"
 #include "04_Quillan/ToolBar/ZAMToolBarServices.h"
@@ -36,8 +37,6 @@ class ZAMVirtualHIDMouse;
 // Posted with the bar controller as object and {"MouseMode": the new click mode} when it changes.
 inline constexpr const char* ZAMClickModeDidChangeNotification = "ZAMClickModeDidChangeNotification";
 inline constexpr const char* kZAMClickModeMouseModeKey = "MouseMode";
-// Observed: the camera window is about to close.
-inline constexpr const char* ZAMCameraViewWillCloseNotification = "ZAMCameraViewWillCloseNotification";
 
 // The bar's window.
 class ZAMToolBarWindow : public ZAMBorderlessWindow {

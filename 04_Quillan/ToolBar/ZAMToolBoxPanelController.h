@@ -10,6 +10,7 @@
 //
 // Geometry: frames in window coordinates, origin bottom left, y up. Main thread only.
 
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/ToolBar/ZAMSubToolPanelController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxServices.h"
 #include "04_Quillan/Window/ZAMButton.h"
@@ -23,11 +24,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// Posted by the camera window as it enters full screen, and by the camera control tool bar as it
-// asks the camera window to leave full screen.
-inline constexpr const char* ZAMCameraViewWillFullScreenNotification = "ZAMCameraViewWillFullScreenNotification";
-inline constexpr const char* ZAMCameraViewWillNormalWindowNotification = "ZAMCameraViewWillNormalWindowNotification";
 
 // A label under a tool box button: a text in the label colour or, when disabled, the disabled text
 // colour.

@@ -9,6 +9,7 @@
 // none) for an absent object; the tools of other parts do nothing until those parts install them.
 // Main thread only.
 
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 
 #include "platform/graphics/Geometry.h"
@@ -73,7 +74,10 @@ public:
     virtual void showRecentFileMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/) {}
     virtual void refreshCameraDevices() {}
     // Camera mode 0 annotation or mouse, 1 whiteboard.
-    virtual void showCameraWindow(int /*cameraMode*/, const std::string& /*title*/) {}
+    virtual void showCameraWindow(int cameraMode, const std::string& title)
+    {
+        ZAMCameraWindowOpening::showCameraWindowWithModeTitle(cameraMode, title);
+    }
     virtual void cameraCancelMagnifier();
 
     // --- Usage records ------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ void ZAMTitlebarButton::updateEnabled()
 void ZAMTitlebarButton::performAction()
 {
     switch (m_number) {
-    case ZAMWindow::kCloseButton: m_window.window().close(); break;
+    case ZAMWindow::kCloseButton: m_window.performClose(); break;
     case ZAMWindow::kMiniaturizeButton: m_window.window().miniaturize(); break;
     default: m_window.zoom(nullptr); break;
     }

@@ -1,6 +1,7 @@
 #include "04_Quillan/Window/ZAMEditWindowBackgroundChooser.h"
 
 #include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
@@ -116,14 +117,31 @@ public:
     std::filesystem::path navLastPath() override { return ZAMPreferenceManager::navLastPath(false); }
 };
 
-// No camera window exists yet: it is never shown.
+// The camera window as the application installed it; before its first showing none is shown.
 class CameraSide final : public ZAMBGSelectCamera {
 public:
-    bool isShowWindow() override { return false; }
-    bool isShowFullScreenWindow() override { return false; }
-    void showCameraWindowWithModeTitle(int, const std::string&) override {}
-    void setCameraDocumentStatus(int) override {}
-    void closeCameraWindow() override {}
+    bool isShowWindow() override { return camera() && camera()->isShowWindow(); }
+    bool isShowFullScreenWindow() override { return camera() && camera()->isShowFullScreenWindow(); }
+    void showCameraWindowWithModeTitle(int mode, const std::string& title) override
+    {
+        ZAMCameraWindowOpening::showCameraWindowWithModeTitle(mode, title);
+    }
+    void setCameraDocumentStatus(int status) override
+    {
+        if (ZAMCameraShellControlling* shown = camera())
+            shown->setCameraDocumentStatus(status);
+    }
+    void closeCameraWindow() override
+    {
+        if (ZAMCameraShellControlling* shown = camera())
+            shown->closeCameraWindow();
+    }
+
+private:
+    static ZAMCameraShellControlling* camera()
+    {
+        return dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+    }
 };
 
 class UsageSide final : public ZAMGAUsageCounter {

@@ -157,6 +157,12 @@ Rect ZAMWindow::constrainFrameRect(const Rect& proposed, const std::optional<pla
     return Rect(proposed.minX(), top - proposed.height(), proposed.width(), proposed.height());
 }
 
+void ZAMWindow::performClose()
+{
+    if (!m_closeDelegate || m_closeDelegate->windowShouldClose(*this))
+        m_window->close();
+}
+
 void ZAMWindow::zoom(ZAMActionSender*)
 {
     if (m_windowController)

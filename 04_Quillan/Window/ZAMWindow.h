@@ -57,6 +57,14 @@ public:
     virtual void performZoom(ZAMWindow& window) = 0;
 };
 
+// The window's delegate, when it decides whether the window may close: answering NO keeps it (the
+// delegate may close it later itself).
+class ZAMWindowClosing {
+public:
+    virtual ~ZAMWindowClosing() = default;
+    virtual bool windowShouldClose(ZAMWindow& window) = 0;
+};
+
 class ZAMWindow : public platform::WindowRepresentedObject, public ZAMVirtualHIDMouseObserving {
 public:
     // Style bits.
@@ -100,6 +108,9 @@ public:
     void setMovableByWindowBackground(bool movable) { m_movableByWindowBackground = movable; }
     ZAMWindowZooming* windowController() const { return m_windowController; }
     void setWindowController(ZAMWindowZooming* controller) { m_windowController = controller; }
+    void setCloseDelegate(ZAMWindowClosing* delegate) { m_closeDelegate = delegate; }
+    // The close button: closes unless the delegate answers NO.
+    void performClose();
 
     // --- Switches ------------------------------------------------------------------------------
     bool ignoreVirtualMouseEvent() const { return m_ignoreVirtualMouseEvent; }
@@ -180,6 +191,7 @@ private:
     std::uint64_t m_styleMask = 0;
     bool m_movableByWindowBackground = false;
     ZAMWindowZooming* m_windowController = nullptr;
+    ZAMWindowClosing* m_closeDelegate = nullptr;
     const void* m_defaultButtonCell = nullptr;
 
     platform::Point m_firstClickedPt;

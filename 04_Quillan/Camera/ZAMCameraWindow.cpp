@@ -1,0 +1,1150 @@
+#include "04_Quillan/Camera/ZAMCameraWindow.h"
+
+#include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+
+#include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/ZAMScreenHelpers.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Camera/ZAMUVCController.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
+#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
+#include "04_Quillan/Utility/ZAMGALogSender.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMButton.h"
+#include "04_Quillan/Window/ZAMPanelViews.h"
+#include "04_Quillan/Window/ZAMPopUpButton.h"
+
+#include "platform/ui/WindowSystem.h"
+
+#include <QEvent>
+#include <QPainter>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Usage record of the connected camera, sent when the window closes.
+constexpr std::int32_t kUsageEventConnectedCamera = 7;
+constexpr double kPopUpWidth = 150.0;
+
+struct ButtonLook {
+    const char* disabledPicture;
+    const char* tooltipKey;
+    const char* symbol;
+};
+
+// Disabled picture, tool-tip key and the symbol our pictures carry, in the bar's order.
+constexpr ButtonLook kButtonLooks[ZAMCameraWindow::kButtonCount] = {
+    {"Camera_Roll_Disable.png", "STR_CAMERA_ROLL", "\u21BB"},
+    {"Camera_Magnifier_Disable.png", "STR_CAMERA_MAGNIFIER", "\u2315"},
+    {"Camera_AutoFocus_Disable.png", "STR_CAMERA_AUTOFOCUS", "AF"},
+    {"Camera_Freeze_Disable.png", "STR_CAMERA_FREEZE", "\u2744"},
+    {"Camera_Rec_Disable.png", "STR_CAMERA_RECORD", "\u25CF"},
+    {"Camera_Timelapse_Disable.png", "STR_CAMERA_TIMELAPSE", "TL"},
+    {"Camera_Stop_Disable.png", "STR_CAMERA_STOP", "\u25A0"},
+    {"Camera_UVC_Disable.png", "STR_CAMERA_PICTURE_QUALITY", "\u2600"},
+    {"Camera_FullScreen_Disable.png", "STR_CAMERA_FULL_SCREEN", "\u26F6"},
+    {"Camera_Save_Disable.png", "STR_CAMERA_SAVE_IMAGE", "\u2193"},
+    {"Camera_Capture_Disable.png", "STR_CAMERA_CURRENT_IMAGE", "\u25A3"},
+    {"Camera_ZoomIn_Disable.png", "STR_CAMERA_LARGER", "+"},
+    {"Camera_ZoomOut_Disable.png", "STR_CAMERA_SMALLER", "\u2212"},
+    {"Camera_Zoom_Disable.png", "STR_CAMERA_ZOOM_DEFAULT", "1:1"},
+    {"Camera_PanTilt_Disable.png", "STR_CAMERA_PANTILT", "\u270B"},
+    {"Camera_Draw_Disable.png", "STR_CAMERA_ANNOTATION", "\u270E"},
+};
+
+std::optional<ZAMCameraWindow::Environment>& sharedEnvironment()
+{
+    static std::optional<ZAMCameraWindow::Environment> environment;
+    return environment;
+}
+
+std::unique_ptr<ZAMCameraWindow>& sharedInstance()
+{
+    static std::unique_ptr<ZAMCameraWindow> instance;
+    return instance;
+}
+
+bool sCameraWindowClosing = false;
+
+} // namespace
+
+// ---- The application as the device choice uses it ----------------------------------------------------
+
+class ZAMCameraWindow::Shell final : public ZAMCameraShell {
+public:
+    std::uint32_t getSystemVersion() const override { return ::getSystemVersion(); }
+    std::int32_t penMode() const override { return QuillanApplicationClass::penMode(); }
+    void setMouseMode() override { QuillanApplicationClass::setMouseMode(); }
+    void setPenMode(std::int32_t mode) override { QuillanApplicationClass::setPenMode(mode); }
+    std::int32_t currentZAMMode() const override { return QuillanApplicationClass::currentZAMMode(); }
+    void closeQuickToolBarControl() override
+    {
+        if (QuillanApplication* application = QuillanApplication::sharedApplication())
+            if (ZAMQuickToolBarManaging* manager = application->quickToolBarManager())
+                manager->closeQuickToolBarControl(nullptr);
+    }
+    const void* virtualHIDMouseWithSender(const void* sender) override
+    {
+        return QuillanApplicationClass::virtualHIDMouseWithSender(
+            static_cast<ZAMActionSender*>(const_cast<void*>(sender)));
+    }
+    std::int32_t currentEditWindowLevel() const override { return 0; }
+    void closeBGSelectWindow() override {}
+    void whiteboardWindowButton() override {}
+};
+
+class ZAMCameraWindow::Usage final : public ZAMCameraUsage {
+public:
+    void measureSingleEventAction(const std::string& action, std::int32_t eventType) override
+    {
+        ZAMGAUsageDataManager::sharedManager().measureSingleEventAction(action, eventType);
+    }
+    void requestGALogSendProcessAsync(const std::vector<std::int32_t>& eventTypes) override
+    {
+        ZAMGALogSender::sharedSender().requestGALogSendProcessAsync(std::vector<int>(eventTypes.begin(), eventTypes.end()));
+    }
+};
+
+// ---- Shared window ---------------------------------------------------------------------------------
+
+// Our own button picture: a rounded key with the button's symbol, in the state's colours.
+platform::Image ZAMCameraWindow::buttonPicture(const char* symbol, ButtonState state)
+{
+    const QColor face = state == ButtonState::Pressed ? QColor(0x32, 0xAF, 0xFF)
+        : state == ButtonState::Disabled              ? QColor(0xE0, 0xE0, 0xE0)
+                                                      : QColor(0xF4, 0xF4, 0xF4);
+    const QColor ink = state == ButtonState::Pressed ? QColor(Qt::white)
+        : state == ButtonState::Disabled             ? QColor(0xB0, 0xB0, 0xB0)
+                                                     : QColor(0x40, 0x40, 0x40);
+    QImage image(static_cast<int>(kButtonSide), static_cast<int>(kButtonSide), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 1));
+    painter.setBrush(face);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, kButtonSide - 3, kButtonSide - 3), 6, 6);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, kButtonSide, kButtonSide), Qt::AlignCenter, QString::fromUtf8(symbol));
+    return platform::Image(image);
+}
+
+ZAMCameraWindow* ZAMCameraWindow::sharedWindowController()
+{
+    return sharedInstance().get();
+}
+
+void ZAMCameraWindow::setSharedEnvironment(std::optional<Environment> environment)
+{
+    sharedEnvironment() = std::move(environment);
+}
+
+bool ZAMCameraWindow::isCameraWindowClosing()
+{
+    return sCameraWindowClosing;
+}
+
+void ZAMCameraWindow::setCameraWindowClosing(bool closing)
+{
+    sCameraWindowClosing = closing;
+}
+
+void ZAMCameraWindow::showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title)
+{
+    if (sCameraWindowClosing)
+        return;
+    auto& instance = sharedInstance();
+    if (!instance) {
+        instance = std::make_unique<ZAMCameraWindow>(sharedEnvironment().value_or(Environment {}));
+        ZAMCameraWindowControlling::setSharedWindowController(instance.get());
+    }
+    instance->m_cameraWindowAspectRatio = instance->m_environment.preferences->cameraAspectRatio();
+    instance->m_controller->setCameraWindowAspectRatio(instance->m_cameraWindowAspectRatio);
+    if (::getSystemVersion() > 0x1013FF)
+        instance->showWindowForMojaveModeTitle(mode, title);
+    else
+        instance->showWindowModeTitle(mode, title);
+}
+
+void ZAMCameraWindowController::showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title)
+{
+    ZAMCameraWindow::showCameraWindowWithModeTitle(mode, title);
+}
+
+void ZAMCameraWindowController::modeWillChange()
+{
+    ZAMCameraWindow::modeWillChange();
+}
+
+void ZAMCameraWindow::modeWillChange()
+{
+    if (ZAMCameraWindow* window = sharedWindowController()) {
+        window->setCameraDocumentStatus(3);
+        window->closeCameraWindow();
+    }
+}
+
+bool ZAMCameraWindow::isShowWindowShared()
+{
+    return sharedWindowController() && sharedWindowController()->isShowWindow();
+}
+
+bool ZAMCameraWindow::isShowFullScreenWindowShared()
+{
+    return sharedWindowController() && sharedWindowController()->isShowFullScreenWindow();
+}
+
+bool ZAMCameraWindow::isAnnotationShared()
+{
+    return sharedWindowController() && sharedWindowController()->isAnnotation();
+}
+
+bool ZAMCameraWindow::isPantiltMagifierShared()
+{
+    return sharedWindowController() && sharedWindowController()->isPantiltMagifier();
+}
+
+bool ZAMCameraWindow::isCameraWindow(const platform::Window* window)
+{
+    const ZAMCameraWindow* shared = sharedWindowController();
+    if (!shared || !window)
+        return false;
+    return window == &shared->m_window->window() ||
+        (shared->m_fullscreenWindow && window == &shared->m_fullscreenWindow->window());
+}
+
+void ZAMCameraWindow::showAnnotationWindowShared()
+{
+    if (ZAMCameraWindow* window = sharedWindowController())
+        window->showAnnotationWindow();
+}
+
+void ZAMCameraWindow::terminateShared()
+{
+    auto& instance = sharedInstance();
+    if (!instance)
+        return;
+    instance->closeCameraWindow();
+    ZAMCameraWindowControlling::setSharedWindowController(nullptr);
+    instance.reset();
+}
+
+void ZAMCameraWindow::terminate()
+{
+    terminateShared();
+}
+
+// ---- Construction ----------------------------------------------------------------------------------
+
+ZAMCameraWindow::ZAMCameraWindow() : ZAMCameraWindow(Environment {}) {}
+
+ZAMCameraWindow::ZAMCameraWindow(Environment environment)
+    : m_environment(environment), m_shell(std::make_unique<Shell>()), m_usage(std::make_unique<Usage>())
+{
+    if (!m_environment.mainThread)
+        m_environment.mainThread = &ZAMCameraMainThread::qtMainThread();
+    if (!m_environment.preferences) {
+        QuillanApplication* application = QuillanApplication::sharedApplication();
+        m_environment.preferences =
+            application ? &application->preferences() : &ZAMPreferenceManager::sharedManager();
+    }
+    if (!m_environment.deviceManager)
+        m_environment.deviceManager = &ZAMCameraDeviceManager::sharedCameraDeviceManager();
+    if (!m_environment.provider)
+        m_environment.provider = &m_environment.deviceManager->provider();
+    if (!m_environment.usbTransport) {
+        m_ownUsbTransport = platform::UsbTransport::createDefault();
+        m_environment.usbTransport = m_ownUsbTransport.get();
+    }
+    // The control bar observes the camera window's notifications from now on.
+    ZAMCameraControllerWindowController::sharedWindowController();
+    buildViews();
+    m_uvcWindowController = std::make_unique<ZAMUVCWindowController>();
+
+    ZAMCameraWindowEnvironment core;
+    core.provider = m_environment.provider;
+    core.deviceManager = m_environment.deviceManager;
+    core.usbTransport = m_environment.usbTransport;
+    core.mainThread = m_environment.mainThread;
+    core.preferences = m_environment.preferences;
+    core.shell = m_shell.get();
+    core.alerts = &m_alerts;
+    core.shields = &m_shields;
+    core.usage = m_usage.get();
+    core.host = this;
+    core.cameraView = m_cameraView.get();
+    core.devicesPop = m_devicesPop.get();
+    m_controller = std::make_unique<ZAMCameraWindowController>(std::move(core));
+    observeNotifications();
+}
+
+ZAMCameraWindow::~ZAMCameraWindow()
+{
+    for (auto token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+    for (auto token : m_windowObservers)
+        m_window->window().windowSystem().notificationCenter().removeObserver(token);
+    if (ZAMCameraWindowControlling::sharedWindowController() == this)
+        ZAMCameraWindowControlling::setSharedWindowController(nullptr);
+    if (m_controller)
+        m_controller->disposeSession(nullptr);
+    m_controller.reset();
+    m_uvcWindowController.reset();
+    if (m_window) {
+        m_window->setCloseDelegate(nullptr);
+        m_window->setWindowController(nullptr);
+        if (m_resizeWatcher && m_window->contentWidget())
+            m_window->contentWidget()->removeEventFilter(m_resizeWatcher.get());
+    }
+}
+
+namespace {
+
+// Runs the handler whenever the watched widget changes size.
+class ResizeWatcher : public QObject {
+public:
+    explicit ResizeWatcher(std::function<void()> handler) : m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_handler();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+// The layout of the window: the image area above the button bar, the pop-up at the bar's right.
+void ZAMCameraWindow::buildViews()
+{
+    const Size base(800, 450);
+    const Rect content(0, 0, base.width + 2 * kMargin, base.height + 2 * kMargin + kControllerBarHeight);
+    m_window = std::make_unique<ZAMResizableWindow>(content,
+        ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask | ZAMWindow::kMiniaturizableWindowMask |
+            ZAMWindow::kResizableWindowMask,
+        kCameraModeLevel);
+    m_window->setWindowController(this);
+    m_window->setCloseDelegate(this);
+    QWidget* contentWidget = m_window->contentWidget();
+
+    m_contentView = std::make_unique<ZAMCameraWindowContentView>(contentWidget);
+    m_window->contentView().addSubview(*m_contentView);
+    m_scrollViewBackgroundView = std::make_unique<ZAMCameraScrollBackgroundView>(m_contentView.get());
+    m_contentView->addSubview(*m_scrollViewBackgroundView);
+    m_scrollView = std::make_unique<ZAMCameraScrollView>(m_scrollViewBackgroundView.get());
+    m_scrollViewBackgroundView->addSubview(*m_scrollView);
+    m_message = std::make_unique<QLabel>(m_scrollViewBackgroundView.get());
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet("color: white;");
+    m_message->hide();
+    m_contentView->setScrollBackgroundView(m_scrollViewBackgroundView.get());
+    m_contentView->setHasFocus([] { return QuillanApplicationClass::hasCameraWindowFocus(); });
+
+    ZAMCameraViewContext context;
+    context.selectedVideoDeviceKind = [this] {
+        const auto device = m_controller ? m_controller->selectedVideoDevice() : nullptr;
+        const auto wrapper = device ? m_environment.deviceManager->videoDeviceWithDevice(device.get()) : nullptr;
+        return wrapper ? wrapper->deviceKind() : 0;
+    };
+    context.cameraAspectRatio = [this] { return m_environment.preferences->cameraAspectRatio(); };
+    context.acceptsSystemMouse = [] {
+        return QuillanApplicationClass::penMode() == 0 || !platform::WindowSystem::shared().isActive();
+    };
+    m_cameraView = std::make_unique<ZAMCameraView>(*m_scrollView, *m_environment.mainThread, std::move(context));
+    // Until the recorder comes, the first frame of the camera is its report that it can record.
+    m_cameraView->setFirstFrameHandler([this] {
+        if (!m_controller || !m_controller->videoDeviceInput())
+            return;
+        m_controller->fileWriterCanRecording();
+        platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewCanRecordingNotification, nullptr);
+    });
+
+    m_controllerView = std::make_unique<ZAMToolBarImageView>();
+    m_contentView->addSubview(*m_controllerView);
+    for (int index = 0; index < kButtonCount; ++index) {
+        auto button = std::make_unique<ZAMButton>();
+        m_controllerView->addSubview(*button);
+        const ButtonLook& look = kButtonLooks[index];
+        button->setImage(buttonPicture(look.symbol, ButtonState::Normal));
+        button->setAlternateImage(buttonPicture(look.symbol, ButtonState::Pressed));
+        button->setDisableImage(buttonPicture(look.symbol, ButtonState::Disabled));
+        button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
+        button->setFrame(Rect(0, 0, kButtonSide, kButtonSide));
+        m_buttons[static_cast<std::size_t>(index)] = std::move(button);
+    }
+    const auto act = [this](int index, auto action) {
+        m_buttons[static_cast<std::size_t>(index)]->setAction([this, action](ZAMButton& sender) {
+            (this->*action)(&sender);
+        });
+    };
+    act(kRollButton, &ZAMCameraWindow::rollAction);
+    act(kAutoFocusButton, &ZAMCameraWindow::autoFocusAction);
+    act(kFreezeButton, &ZAMCameraWindow::freezeAction);
+    act(kStartRecButton, &ZAMCameraWindow::startRecordingAction);
+    act(kTimeLapseButton, &ZAMCameraWindow::timeLapseAction);
+    act(kStopRecButton, &ZAMCameraWindow::stopRecordingAction);
+    act(kFullScreenButton, &ZAMCameraWindow::fullScreenAction);
+    act(kSaveButton, &ZAMCameraWindow::saveAction);
+    act(kCaptureButton, &ZAMCameraWindow::captureAction);
+    act(kZoomInButton, &ZAMCameraWindow::zoomInAction);
+    act(kZoomOutButton, &ZAMCameraWindow::zoomOutAction);
+    act(kZoomDefaultButton, &ZAMCameraWindow::zoomDefaultAction);
+    act(kPantiltButton, &ZAMCameraWindow::pantiltAction);
+    act(kAnnotationButton, &ZAMCameraWindow::annotationAction);
+    m_buttons[kMagnifierButton]->setAction([this](ZAMButton& sender) { magnifierAction(&sender); });
+    m_buttons[kUVCButton]->setAction([this](ZAMButton& sender) { uvcAction(&sender); });
+
+    m_devicesPop = std::make_unique<ZAMCameraDevicePopUpModel>();
+    m_devicesPopButton = std::make_unique<ZAMPopUpButton>();
+    m_controllerView->addSubview(*m_devicesPopButton);
+    m_devicesPopButton->setFrame(Rect(0, 0, kPopUpWidth, 28));
+
+    m_window->setFrameDidChangeHandler([this] { windowDidResize(); });
+    m_resizeWatcher = std::make_unique<ResizeWatcher>([this] { windowDidResize(); });
+    contentWidget->installEventFilter(m_resizeWatcher.get());
+    layoutViews();
+}
+
+void ZAMCameraWindow::layoutViews()
+{
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    const Size size = m_window->contentView().frame().size;
+    m_laidOutSize = size;
+    m_contentView->setFrame(Rect(Point(), size));
+    const Rect background(kMargin, kControllerBarHeight + kMargin, std::max(0.0, size.width - 2 * kMargin),
+        std::max(0.0, size.height - kControllerBarHeight - 2 * kMargin));
+    m_scrollViewBackgroundView->setFrame(background);
+    m_controllerView->setGeometry(0, static_cast<int>(size.height - kControllerBarHeight),
+        static_cast<int>(size.width), static_cast<int>(kControllerBarHeight));
+    const double top = (kControllerBarHeight - kButtonSide) / 2;
+    double x = kMargin;
+    for (const auto& button : m_buttons) {
+        button->setGeometry(static_cast<int>(x), static_cast<int>(top), static_cast<int>(kButtonSide),
+            static_cast<int>(kButtonSide));
+        x += kButtonSide + 2;
+    }
+    m_devicesPopButton->setGeometry(static_cast<int>(std::max(x + 4, size.width - kPopUpWidth - kMargin)),
+        static_cast<int>((kControllerBarHeight - 28) / 2), static_cast<int>(kPopUpWidth), 28);
+    m_message->setGeometry(0, 0, static_cast<int>(background.width()), static_cast<int>(background.height()));
+    updateScrollViewRect();
+    m_layingOut = false;
+}
+
+// The image area keeps the camera's aspect inside the background, centred.
+void ZAMCameraWindow::updateScrollViewRect()
+{
+    const Size area = m_scrollViewBackgroundView->frame().size;
+    const Size aspect = baseImageSize();
+    const double scale = std::min(area.width / aspect.width, area.height / aspect.height);
+    const Size fitted(std::floor(aspect.width * scale), std::floor(aspect.height * scale));
+    m_scrollView->setFrame(Rect(std::floor((area.width - fitted.width) / 2),
+        std::floor((area.height - fitted.height) / 2), fitted.width, fitted.height));
+}
+
+Size ZAMCameraWindow::baseImageSize() const
+{
+    return m_cameraWindowAspectRatio == 1 ? Size(640, 480) : Size(800, 450);
+}
+
+void ZAMCameraWindow::observeNotifications()
+{
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    const auto observe = [&](const char* name, std::function<void()> handler) {
+        m_observers.push_back(center.addObserver(name, [handler](const platform::Notification&) { handler(); }));
+    };
+    observe(ZAMDidChangeScreenParametersNotification, [this] { screenDidChange(); });
+    observe(ZAMCameraViewWillRollNotification, [this] { rollAction(this); });
+    observe(ZAMCameraViewWillAutoFocusNotification, [this] { autoFocusAction(this); });
+    observe(ZAMCameraViewWillFreezeNotification, [this] { freezeAction(this); });
+    observe(ZAMCameraViewWillStartMagnifierNotification, [this] { magnifierAction(nullptr); });
+    // Posted also on the recorder's threads: the controls are touched on the main thread.
+    observe(ZAMCameraViewCanRecordingNotification, [this] {
+        std::weak_ptr<bool> alive = m_alive;
+        m_environment.mainThread->post([this, alive] {
+            if (!alive.expired())
+                cameraCanRecording();
+        });
+    });
+    observe(ZAMCameraViewWillStartRecordingNotification, [this] {
+        m_buttons[kCaptureButton]->setEnabled(false);
+        startRecordingAction(this);
+    });
+    observe(ZAMCameraViewWillStopRecordingNotification, [this] {
+        stopRecordingAction(this);
+        m_buttons[kCaptureButton]->setEnabled(true);
+    });
+    observe(ZAMCameraViewWillZoomInNotification, [this] { zoomInAction(this); });
+    observe(ZAMCameraViewWillZoomOutNotification, [this] { zoomOutAction(this); });
+    observe(ZAMCameraViewWillZoomDefaultNotification, [this] { zoomDefaultAction(this); });
+    observe(ZAMCameraImageWillSaveNotification, [this] { saveAction(this); });
+    observe(ZAMCameraImageWillCaptureNotification, [this] { captureAction(this); });
+    observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(this); });
+    observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
+    observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
+
+    // Moves of the window close its panels and every pen's quick tool bar.
+    platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
+    const platform::Window* own = &m_window->window();
+    for (const char* name : {platform::kWindowWillMoveNotification, platform::kWindowDidMoveNotification})
+        m_windowObservers.push_back(windows.addObserver(name, [this, own](const platform::Notification& notification) {
+            if (notification.object != own)
+                return;
+            closeSubPanel();
+            m_shell->closeQuickToolBarControl();
+            closeTextEditWindow();
+        }));
+}
+
+// ---- Window set-up and showing ---------------------------------------------------------------------
+
+void ZAMCameraWindow::windowDidLoad()
+{
+    m_windowLoaded = true;
+    setLevelWithCameraMode(m_cameraMode);
+    ZAMScreenManager& screens = ZAMScreenManager::sharedManager();
+    m_window->setMaxSize(screens.frame().size);
+    screens.centering(m_window->window(), ZAMScreenManager::kTargetScreen);
+    m_window->setIsNoCapture(false);
+    m_window->setZAMTitlebar();
+    m_controller->createSession();
+    m_cameraView->setDefault();
+    m_isAnnotation = m_cameraMode != 2;
+    m_isAnnotation_prev = m_isAnnotation;
+    updateAnnotationMode();
+    updateScrollViewRect();
+    updateControls();
+    m_controller->refreshDevices();
+    m_controller->deviceChange();
+    m_window->window().setJoinsAllSpaces(true);
+    m_savedWindowFrame = m_window->frame();
+    // The pen-resize minimum is the layout's size, whole points.
+    m_window->setMinWidth(static_cast<std::int32_t>(m_window->frame().width()));
+    m_window->setMinHeight(static_cast<std::int32_t>(m_window->frame().height()));
+}
+
+void ZAMCameraWindow::showWindowForMojaveModeTitle(std::int32_t mode, const std::string& title)
+{
+    m_cameraMode = mode;
+    m_controller->setCameraMode(mode);
+    setWindowTitle(title);
+    std::weak_ptr<bool> alive = m_alive;
+    m_controller->requestMediaAuthorizationStatusWithHandler([this, alive, mode, title](bool allowed) {
+        if (alive.expired())
+            return;
+        if (allowed)
+            m_environment.mainThread->post([this, alive, mode, title] {
+                if (!alive.expired())
+                    showWindowModeTitle(mode, title);
+            });
+        m_controller->releaseShieldWindowForUserConsent();
+    });
+}
+
+void ZAMCameraWindow::showWindowModeTitle(std::int32_t mode, const std::string& title)
+{
+    m_cameraMode = mode;
+    m_controller->setCameraMode(mode);
+    const bool firstUse = !m_windowLoaded;
+    if (firstUse)
+        windowDidLoad();
+    setWindowTitle(title);
+    updateWindowStyleMask();
+
+    // The base image size plus the window's chrome, also the smallest size.
+    const Size base = baseImageSize();
+    const Rect frame = m_window->frame();
+    const Size background = m_scrollViewBackgroundView->frame().size;
+    const Size wanted(base.width + (m_window->contentView().frame().width() - background.width),
+        base.height + (frame.height() - background.height));
+    m_window->setFrame(Rect(frame.origin, wanted));
+    m_window->setMinSize(wanted);
+
+    if (m_window->window().isMiniaturized())
+        m_window->window().deminiaturize();
+    ZAMScreenManager::sharedManager().moveInsideScreenIfNeeds(m_window->window());
+
+    if (m_window->window().isVisible()) {
+        makeKeyAndOrderFront();
+    } else if (m_fullscreenWindow && m_fullscreenWindow->window().isVisible()) {
+        m_fullscreenWindow->window().makeKeyAndOrderFront();
+    } else if (!m_fullscreenWindow) {
+        setLevelWithCameraMode(mode);
+        m_controller->selectPopUpItemWithUniqueID(m_controller->lastSelectedVideoDeviceUniqueID());
+        m_controller->setLastSelectedVideoDeviceUniqueID(std::nullopt);
+        m_controller->updateAudioDeviceFromPreferences();
+        m_isAnnotation = mode != 2;
+        updateAnnotationMode();
+        updateControls();
+        m_window->window().makeKeyAndOrderFront();
+    }
+}
+
+void ZAMCameraWindow::setWindowTitle(const std::string& title)
+{
+    m_window->window().setTitle(title);
+}
+
+void ZAMCameraWindow::setLevelWithCameraMode(std::int32_t mode)
+{
+    if (mode == 0 || mode == 1)
+        m_window->window().setLevel(kCameraModeLevel);
+    else if (mode == 2)
+        m_window->window().setLevel(kBackgroundSelectionLevel);
+}
+
+void ZAMCameraWindow::updateWindowStyleMask()
+{
+    std::uint64_t mask = m_window->styleMask();
+    if (m_cameraMode == 2 || QuillanApplicationClass::currentZAMMode() == 1)
+        mask &= ~ZAMWindow::kMiniaturizableWindowMask;
+    else
+        mask |= ZAMWindow::kMiniaturizableWindowMask;
+    m_window->setStyleMask(mask);
+}
+
+bool ZAMCameraWindow::isVisible() const
+{
+    return m_windowLoaded && m_window->window().isVisible();
+}
+
+bool ZAMCameraWindow::isShowWindow() const
+{
+    return m_window->window().isVisible() || m_window->window().isMiniaturized();
+}
+
+bool ZAMCameraWindow::isShowFullScreenWindow() const
+{
+    return m_fullscreenWindow && m_fullscreenWindow->window().isVisible();
+}
+
+std::shared_ptr<platform::Window> ZAMCameraWindow::fullScreenWindow() const
+{
+    return m_fullscreenWindow ? m_fullscreenWindow->platformWindow() : nullptr;
+}
+
+bool ZAMCameraWindow::isWindowVisible() const
+{
+    return m_window->window().isVisible();
+}
+
+bool ZAMCameraWindow::isWindowMiniaturized() const
+{
+    return m_window->window().isMiniaturized();
+}
+
+bool ZAMCameraWindow::isFullScreenWindowVisible() const
+{
+    return isShowFullScreenWindow();
+}
+
+void ZAMCameraWindow::makeKeyAndOrderFront()
+{
+    m_window->window().makeKeyAndOrderFront();
+}
+
+void ZAMCameraWindow::bringToFront()
+{
+    if (m_fullscreenWindow)
+        m_fullscreenWindow->window().makeKeyAndOrderFront();
+    else
+        makeKeyAndOrderFront();
+}
+
+void ZAMCameraWindow::setNeedsDisplay()
+{
+    m_contentView->update();
+    m_scrollView->update();
+}
+
+// ---- Closing ---------------------------------------------------------------------------------------
+
+// Runs inline: the close is always asked for on the main thread.
+void ZAMCameraWindow::closeCameraWindow()
+{
+    if (m_window->window().isMiniaturized())
+        m_window->window().deminiaturize();
+    m_cameraMode = -1;
+    m_controller->setCameraMode(-1);
+    if (isVisible())
+        m_window->performClose();
+}
+
+// The annotation document decides; its stand-in always lets the window close.
+bool ZAMCameraWindow::windowShouldClose(ZAMWindow&)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    canCloseAnnotationDocument([this, alive](bool shouldClose) {
+        if (!alive.expired())
+            myCloseDocumentShouldClose(shouldClose);
+    });
+    return false;
+}
+
+void ZAMCameraWindow::myCloseDocumentShouldClose(bool shouldClose)
+{
+    if (!shouldClose) {
+        makeKeyAndOrderFront();
+        showAnnotationWindow();
+        return;
+    }
+    prepareCloseWindow();
+    windowWillClose();
+}
+
+void ZAMCameraWindow::closeCameraWindowShouldClose(std::int32_t documentStatus, bool shouldClose)
+{
+    if (!shouldClose) {
+        m_cameraDocumentStatus = 0;
+        makeKeyAndOrderFront();
+        showAnnotationWindow();
+        return;
+    }
+    if (documentStatus == 2 || documentStatus == 3) {
+        prepareCloseWindow();
+        closeCameraWindow();
+    }
+}
+
+void ZAMCameraWindow::prepareCloseWindow()
+{
+    if (m_controller->isRecording()) {
+        sCameraWindowClosing = true;
+        stopRecordingAction(this);
+    } else {
+        sCameraWindowClosing = false;
+    }
+}
+
+void ZAMCameraWindow::windowWillClose()
+{
+    closeSubPanel();
+    m_shell->closeQuickToolBarControl();
+    closeTextEditWindow();
+    endMagnifier();
+    m_window->window().close();
+    closeAnnotationWindowController();
+    m_controller->setLastSelectedVideoDeviceUniqueID(m_controller->selectedVideoDeviceUniqueID());
+    m_controller->setAudioDeviceWithZAMCameraDevice(nullptr);
+    m_controller->selectPopUpItemWithUniqueID(std::nullopt);
+    m_cameraView->setDefault();
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewWillCloseNotification, nullptr);
+    if (ZAMSessionManager* sessions = m_controller->sessionManager())
+        sessions->stopRunning();
+    QuillanApplicationClass::makeActiveWindowKeyWindow(&m_window->window());
+    m_environment.deviceManager->unbindAllObject();
+    QuillanApplicationClass::setHasCameraWindowFocus(false);
+    m_usage->requestGALogSendProcessAsync({kUsageEventConnectedCamera});
+}
+
+// ---- Resizing, moving, screens ---------------------------------------------------------------------
+
+void ZAMCameraWindow::windowDidResize()
+{
+    if (m_layingOut || m_window->contentView().frame().size == m_laidOutSize)
+        return;
+    closeSubPanel();
+    layoutViews();
+    if (!(m_preCameraViewRect == Rect()) && !(m_preCameraViewSuperViewBounds == Rect()))
+        m_cameraView->zoomedResetFrame(m_preCameraViewRect, m_preCameraViewSuperViewBounds);
+    else
+        m_cameraView->setDefault();
+    m_preCameraViewRect = m_cameraView->frame();
+    m_preCameraViewSuperViewBounds = m_scrollView->bounds();
+    m_contentView->update();
+}
+
+void ZAMCameraWindow::performZoom(ZAMWindow&)
+{
+    const Rect visible = ZAMScreenManager::sharedManager().visibleFrame();
+    if (m_window->frame() == visible) {
+        m_window->setFrame(m_savedWindowFrame);
+    } else {
+        m_savedWindowFrame = m_window->frame();
+        m_window->setFrame(visible);
+    }
+}
+
+void ZAMCameraWindow::windowDidBecomeKey()
+{
+    if (ZAMAlert::existAlertWindow())
+        return;
+    QuillanApplicationClass::setHasCameraWindowFocus(true);
+}
+
+void ZAMCameraWindow::screenDidChange()
+{
+    if (!m_windowLoaded)
+        return;
+    ZAMScreenManager& screens = ZAMScreenManager::sharedManager();
+    screens.moveInsideScreenIfNeeds(m_window->window());
+    const Rect target = screens.frame();
+    if (m_fullscreenWindow)
+        m_fullscreenWindow->setFrame(target);
+    m_window->setMaxSize(target.size);
+    Rect frame = m_window->frame();
+    if (frame.maxX() > target.maxX())
+        frame.size.width = target.width();
+    if (frame.maxY() > target.maxY())
+        frame.size.height = target.height();
+    if (frame.minX() < target.minX())
+        frame.origin.x = target.minX();
+    if (frame.minY() < target.minY())
+        frame.origin.y = target.minY();
+    m_window->setFrame(frame);
+}
+
+void ZAMCameraWindow::settingsDidChange()
+{
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewCanRecordingNotification, nullptr);
+}
+
+Rect ZAMCameraWindow::cameraWindowScreenFrame() const
+{
+    const Rect frame = m_window->frame();
+    const auto screen = screenAtPoint(Point(frame.minX(), frame.maxY()));
+    return screen ? screen->frame : Rect();
+}
+
+void ZAMCameraWindow::closeSubPanel()
+{
+    if (m_uvcWindowController)
+        m_uvcWindowController->close();
+    m_devicesPopButton->closeMenu();
+}
+
+void ZAMCameraWindow::setFrameForSubPanelSubPanel(const ZAMButton& button, ZAMWindow& panel) const
+{
+    const Rect onScreen = button.convertRectToScreen(button.bounds());
+    const Rect frame = panel.frame();
+    panel.setFrameOrigin(
+        Point(onScreen.minX() - (frame.width() - onScreen.width()) / 2, onScreen.minY() + onScreen.height()));
+}
+
+// ---- Actions ---------------------------------------------------------------------------------------
+
+// All buttons up (B), sub-panels (S), every pen's quick tool bar (Q) and the text edit window (T).
+void ZAMCameraWindow::cleanUpFirst(bool buttonsUp, bool subPanel)
+{
+    if (buttonsUp)
+        QuillanApplicationClass::allButtonsUp();
+    if (subPanel)
+        closeSubPanel();
+    m_shell->closeQuickToolBarControl();
+    closeTextEditWindow();
+}
+
+void ZAMCameraWindow::rollAction(const void*)
+{
+    cleanUpFirst(false, false);
+    ZAMUVCController* uvc = m_controller->UVCController();
+    if (!uvc || !uvc->isEnabledNow(uvc->AbsoluteRoll()))
+        return;
+    uvc->setValueTo(uvc->getValueFrom(uvc->AbsoluteRoll()) == 0 ? 180 : 0, uvc->AbsoluteRoll());
+}
+
+void ZAMCameraWindow::autoFocusAction(const void*)
+{
+    cleanUpFirst(false, false);
+    ZAMUVCController* uvc = m_controller->UVCController();
+    if (uvc && uvc->isEnabledNow(uvc->AutoFocus()))
+        uvc->setValueTo(1, uvc->AutoFocus());
+}
+
+void ZAMCameraWindow::freezeAction(const void*)
+{
+    cleanUpFirst(false, false);
+    ZAMUVCController* uvc = m_controller->UVCController();
+    if (!uvc || !uvc->isEnabledNow(uvc->Privacy()))
+        return;
+    uvc->setValueTo(uvc->getValueFrom(uvc->Privacy()) == 0 ? 1 : 0, uvc->Privacy());
+}
+
+void ZAMCameraWindow::zoomInAction(const void*)
+{
+    zoomAction(1);
+}
+
+void ZAMCameraWindow::zoomOutAction(const void*)
+{
+    zoomAction(-1);
+}
+
+void ZAMCameraWindow::zoomDefaultAction(const void*)
+{
+    zoomAction(0);
+}
+
+// 1 in, -1 out, 0 back to the default: on the camera when it zooms itself, else in software.
+void ZAMCameraWindow::zoomAction(int direction)
+{
+    cleanUpFirst(false, true);
+    ZAMUVCController* uvc = m_controller->UVCController();
+    if (m_controller->useUVCZoom() && m_environment.preferences->forciblySoftzoompan() == 0) {
+        const uvc_control zoom = uvc->Zoom();
+        const std::int32_t current = uvc->getValueFrom(zoom);
+        if (direction > 0)
+            uvc->setValueTo(std::min(current + zoom.resolution, zoom.range.max), zoom);
+        else if (direction < 0)
+            uvc->setValueTo(std::max(current - zoom.resolution, zoom.range.min), zoom);
+        else
+            uvc->resetValueTo(zoom);
+        return;
+    }
+    if (direction > 0)
+        m_cameraView->zoomIn();
+    else if (direction < 0)
+        m_cameraView->zoomOut();
+    else
+        m_cameraView->setDefault();
+    updateControls();
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraZoomingChangedNotification, nullptr);
+}
+
+void ZAMCameraWindow::magnifierAction(ZAMActionSender* sender)
+{
+    cleanUpFirst(false, false);
+    if (!isPantiltMagifier()) {
+        m_isAnnotation_prev = m_isAnnotation;
+        m_isAnnotation = true;
+        updateAnnotationMode();
+    }
+    if (auto* pen = dynamic_cast<ZAMVirtualHIDMouse*>(QuillanApplicationClass::virtualHIDMouseWithSender(sender))) {
+        pen->setExecMagnifier(true);
+    } else {
+        QuillanApplicationClass::setAllPenMagnifier(true);
+        for (ZAMVirtualHIDMouseInterface* each : QuillanApplicationClass::kyrnoPens())
+            if (auto* mouse = dynamic_cast<ZAMVirtualHIDMouse*>(each))
+                mouse->setExecMagnifier(true);
+    }
+    if (m_environment.toolBoxMagnifier)
+        m_environment.toolBoxMagnifier->cancelMagnifier();
+    m_canMagnifier = true;
+}
+
+bool ZAMCameraWindow::isPantiltMagifier() const
+{
+    return m_isAnnotation && m_canMagnifier && !m_isAnnotation_prev;
+}
+
+void ZAMCameraWindow::cancelMagnifier()
+{
+    if (!m_canMagnifier)
+        return;
+    m_canMagnifier = false;
+    m_isAnnotation = m_isAnnotation_prev;
+    updateAnnotationMode();
+}
+
+void ZAMCameraWindow::endMagnifier()
+{
+    if (m_cameraMode == 2 && !m_isAnnotation)
+        QuillanApplicationClass::setMouseMode();
+    if (isPantiltMagifier())
+        m_isAnnotation = m_isAnnotation_prev;
+    m_canMagnifier = false;
+    updateAnnotationMode();
+}
+
+void ZAMCameraWindow::pantiltAction(const void*)
+{
+    cleanUpFirst(false, true);
+    cancelMagnifier();
+    if (!m_isAnnotation) {
+        updateOperationModeButtons();
+        return;
+    }
+    setAnnotation(false);
+    updateControls();
+}
+
+void ZAMCameraWindow::annotationAction(const void*)
+{
+    cleanUpFirst(false, true);
+    cancelMagnifier();
+    if (m_isAnnotation) {
+        updateOperationModeButtons();
+        return;
+    }
+    setAnnotation(true);
+    updateControls();
+}
+
+void ZAMCameraWindow::setAnnotation(bool annotation)
+{
+    m_isAnnotation = annotation;
+    updateAnnotationMode();
+}
+
+// Without the annotation layer, the operation state decides only how drags act on the image.
+void ZAMCameraWindow::updateAnnotationMode()
+{
+    m_cameraView->setPantiltMode(!m_isAnnotation);
+    updateOperationModeButtons();
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZAMCameraViewAnnotationDidChangeNotification, nullptr);
+}
+
+void ZAMCameraWindow::uvcAction(ZAMButton* sender)
+{
+    cleanUpFirst(false, false);
+    m_uvcWindowController->setUVCController(m_controller->UVCController());
+    const platform::Window& shown = m_fullscreenWindow ? m_fullscreenWindow->window() : m_window->window();
+    m_uvcWindowController->window().window().setLevel(shown.level() + 1);
+    setFrameForSubPanelSubPanel(sender ? *sender : *m_buttons[kUVCButton], m_uvcWindowController->window());
+    m_uvcWindowController->updateControls();
+    m_uvcWindowController->showWindow();
+}
+
+void ZAMCameraWindow::startRecordingAction(const void*)
+{
+    cleanUpFirst(true, true);
+    if (m_controller->isRecording())
+        return;
+    m_buttons[kStartRecButton]->setEnabled(false);
+    m_buttons[kTimeLapseButton]->setEnabled(false);
+}
+
+void ZAMCameraWindow::timeLapseAction(const void* sender)
+{
+    cleanUpFirst(true, true);
+    if (m_controller->isRecording())
+        return;
+    m_buttons[kStartRecButton]->setEnabled(false);
+    m_buttons[kTimeLapseButton]->setEnabled(false);
+    m_isTimeLapse = true;
+    startRecordingAction(sender);
+}
+
+void ZAMCameraWindow::stopRecordingAction(const void*)
+{
+    cleanUpFirst(true, true);
+    m_controller->setRecording(false);
+    sCameraWindowClosing = false;
+}
+
+void ZAMCameraWindow::saveAction(const void*)
+{
+    cleanUpFirst(true, true);
+    m_cameraDocumentStatus = 0;
+}
+
+void ZAMCameraWindow::captureAction(const void*)
+{
+    cleanUpFirst(false, true);
+}
+
+void ZAMCameraWindow::fullScreenAction(const void*)
+{
+    cleanUpFirst(true, true);
+}
+
+void ZAMCameraWindow::cameraCanRecording()
+{
+    updateControls();
+    if (const auto& input = m_controller->videoDeviceInput()) {
+        const platform::CaptureDeviceFormat format = input->device()->activeFormat();
+        if (format.width > 0 && format.height > 0)
+            m_cameraView->setResolution(Size(format.width, format.height));
+    }
+    m_cameraView->changeCursorShapeIfNeeded();
+}
+
+// ---- Enabling of the controls ----------------------------------------------------------------------
+
+void ZAMCameraWindow::updateControls()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    m_environment.mainThread->post([this, alive] {
+        if (!alive.expired())
+            updateControlsNow();
+    });
+}
+
+void ZAMCameraWindow::updateControlsNow()
+{
+    const bool recordable = canRecording();
+    if (m_cameraMode == 2) {
+        for (int index : {kFullScreenButton, kStartRecButton, kTimeLapseButton, kStopRecButton, kSaveButton})
+            m_buttons[static_cast<std::size_t>(index)]->setEnabled(false);
+    } else {
+        m_buttons[kFullScreenButton]->setEnabled(true);
+        updateRecordingButtonsNow();
+        m_buttons[kSaveButton]->setEnabled(recordable);
+    }
+    m_buttons[kRollButton]->setEnabled(canRoll() && recordable);
+    m_buttons[kMagnifierButton]->setEnabled(recordable);
+    updateZoomButtons();
+    m_buttons[kZoomDefaultButton]->setEnabled(recordable);
+    m_buttons[kAutoFocusButton]->setEnabled(canAutoFocus() && recordable);
+    m_buttons[kFreezeButton]->setEnabled(canFreeze() && recordable);
+    m_buttons[kCaptureButton]->setEnabled(canCapture());
+    m_buttons[kUVCButton]->setEnabled(canUVC());
+    updateOperationModeButtons();
+
+    const bool chosen = m_controller->selectedVideoDeviceUniqueID().has_value();
+    if (chosen && m_controller->videoDeviceInput()) {
+        m_message->setText("-");
+        m_message->hide();
+        m_scrollView->setHidden(false);
+        m_scrollViewBackgroundView->setHidden(false);
+    } else {
+        m_scrollView->setHidden(true);
+        m_message->setText(QString::fromStdString(ZAMAlert::localized(
+            chosen ? "STR_ALERT_ANOTHER_APPLICATION_USE_CAMERA" : "STR_ALERT_CAMERA_ERROR")));
+        m_message->show();
+        m_scrollViewBackgroundView->setHidden(false);
+    }
+    // The pop-up shows the device model's items.
+    m_devicesPopButton->removeAllItems();
+    for (int index = 0; index < m_devicesPop->numberOfItems(); ++index) {
+        ZAMPopUpMenuButton& item = m_devicesPopButton->addItemWithTitle(m_devicesPop->itemAtIndex(index).title);
+        item.setSubAction([this, index](ZAMPopUpMenuButton&) { m_devicesPop->pick(index); });
+    }
+    if (m_devicesPop->indexOfSelectedItem() >= 0)
+        m_devicesPopButton->selectItemAtIndex(m_devicesPop->indexOfSelectedItem());
+    m_devicesPopButton->update();
+}
+
+void ZAMCameraWindow::updateRecordingButtonsNow()
+{
+    const bool recording = isRecording();
+    const bool recordable = canRecording();
+    m_buttons[kStartRecButton]->setEnabled(recordable && !recording);
+    m_buttons[kStartRecButton]->setState(recording && !m_isTimeLapse ? 1 : 0);
+    m_buttons[kTimeLapseButton]->setEnabled(recordable && !recording);
+    m_buttons[kTimeLapseButton]->setState(recording && m_isTimeLapse ? 1 : 0);
+    m_buttons[kStopRecButton]->setEnabled(recording);
+}
+
+void ZAMCameraWindow::updateZoomButtons()
+{
+    m_buttons[kZoomInButton]->setEnabled(canZoomIn());
+    m_buttons[kZoomOutButton]->setEnabled(canZoomOut());
+}
+
+void ZAMCameraWindow::updateOperationModeButtons()
+{
+    const bool enabled = m_cameraMode != 2;
+    m_buttons[kPantiltButton]->setEnabled(enabled);
+    m_buttons[kAnnotationButton]->setEnabled(enabled);
+    m_buttons[kPantiltButton]->setState(m_isAnnotation ? 0 : 1);
+    m_buttons[kAnnotationButton]->setState(m_isAnnotation ? 1 : 0);
+}
+
+void ZAMCameraWindow::setUVCButtonEnabled(bool enabled)
+{
+    m_buttons[kUVCButton]->setEnabled(enabled);
+}

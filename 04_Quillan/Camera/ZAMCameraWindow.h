@@ -1,0 +1,337 @@
+#pragma once
+
+// The document-camera window around the camera window controller's session and device choice: the
+// resizable window with the live image above a bar of sixteen buttons and the camera pop-up, its
+// three camera modes (0 annotation or mouse, 1 whiteboard, 2 background selection; -1 closed),
+// showing, sizing, moving, resizing, closing and following screen and settings changes, and the
+// buttons' actions with the notifications of the camera control tool bar. One window for the run,
+// made at the first request to show it. Main thread only.
+//
+// Not here yet: the annotation layer and its document (the closing question answers "may close"),
+// capture, saving the image, full screen, recording and the document-camera button monitor; their
+// operations are quiet stand-ins.
+
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
+#include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/Camera/ZAMCameraView.h"
+#include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
+#include "04_Quillan/Camera/ZAMCameraWindowController.h"
+#include "04_Quillan/Camera/ZAMUVCWindowController.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/media/MediaDeviceProvider.h"
+#include "platform/media/UsbTransport.h"
+
+#include <QLabel>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZAMButton;
+class ZAMPopUpButton;
+class ZAMToolBarImageView;
+
+// How the camera control tool bar reads and drives the camera window. The camera window posts
+// itself as a ControlsInfo (the object of "ZAMCameraViewWillFullScreenNotification");
+// ZAMWeakControls holds one without keeping it.
+class ControlsInfo {
+public:
+    ControlsInfo() : m_lifetime(std::make_shared<ControlsInfo*>(this)) {}
+    virtual ~ControlsInfo() = default;
+    ControlsInfo(const ControlsInfo&) = delete;
+    ControlsInfo& operator=(const ControlsInfo&) = delete;
+    virtual bool canUVC() const = 0;
+    virtual bool canRoll() const = 0;
+    virtual bool canZoomIn() const = 0;
+    virtual bool canZoomOut() const = 0;
+    virtual bool canAutoFocus() const = 0;
+    virtual bool canFreeze() const = 0;
+    virtual bool canCapture() const = 0;
+    virtual bool canRecording() const = 0;
+    virtual bool isRecording() const = 0;
+    virtual bool isAnnotation() const = 0;
+    virtual bool isPantiltMagifier() const = 0;
+    // Opens the picture-quality panel above the sender's button.
+    virtual void uvcAction(ZAMButton* sender) = 0;
+    virtual void closeSubPanel() = 0;
+    virtual void closeTextEditWindow() = 0;
+    virtual platform::Rect cameraWindowScreenFrame() const = 0;
+    virtual bool timeLapse() const = 0;
+    virtual void setTimeLapse(bool timeLapse) = 0;
+    virtual bool annotation() const = 0;
+    virtual void setAnnotation(bool annotation) = 0;
+
+private:
+    friend class ZAMWeakControls;
+    std::shared_ptr<ControlsInfo*> m_lifetime;
+};
+
+// A ControlsInfo held without keeping it: none once it has gone.
+class ZAMWeakControls {
+public:
+    ZAMWeakControls() = default;
+    ZAMWeakControls(ControlsInfo* controls)
+    {
+        if (controls)
+            m_lifetime = controls->m_lifetime;
+    }
+    ControlsInfo* get() const
+    {
+        const auto lifetime = m_lifetime.lock();
+        return lifetime ? *lifetime : nullptr;
+    }
+
+private:
+    std::weak_ptr<ControlsInfo*> m_lifetime;
+};
+
+// The tool box's magnifier as the camera window cancels it.
+class ZAMCameraToolBoxMagnifier {
+public:
+    virtual ~ZAMCameraToolBoxMagnifier() = default;
+    virtual void cancelMagnifier() = 0;
+};
+
+class ZAMCameraWindow final : public ZAMCameraShellControlling,
+                              public ZAMCameraWindowHost,
+                              public ControlsInfo,
+                              public ZAMWindowZooming,
+                              public ZAMWindowClosing {
+public:
+    static constexpr int kCameraModeLevel = 29;
+    static constexpr int kBackgroundSelectionLevel = 103;
+    // The layout: the button bar under the image, the margins around the image area.
+    static constexpr double kControllerBarHeight = 56.0;
+    static constexpr double kMargin = 8.0;
+    static constexpr double kButtonSide = 34.0;
+    enum class ButtonState { Normal, Pressed, Disabled };
+    // The pictures of the camera buttons: a key with the button's symbol in the state's colours.
+    static platform::Image buttonPicture(const char* symbol, ButtonState state);
+
+    // What the window works over; all must outlive it. Unset ones take the application's.
+    struct Environment {
+        platform::MediaDeviceProvider* provider = nullptr;
+        ZAMCameraDeviceManager* deviceManager = nullptr;
+        platform::UsbTransport* usbTransport = nullptr;
+        ZAMCameraMainThread* mainThread = nullptr;
+        ZAMCameraToolBoxMagnifier* toolBoxMagnifier = nullptr;
+        // The application's settings model by default.
+        ZAMPreferenceManager* preferences = nullptr;
+    };
+
+    ZAMCameraWindow();
+    explicit ZAMCameraWindow(Environment environment);
+    ~ZAMCameraWindow() override;
+
+    // ---- The shared window (the class facade) ---------------------------------------------------
+    // None until the first request to show it, and again after terminate().
+    static ZAMCameraWindow* sharedWindowController();
+    // Installs what the shared window is made over (tests; none: the application's).
+    static void setSharedEnvironment(std::optional<Environment> environment);
+    static void showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title);
+    static void modeWillChange();
+    static bool isShowWindowShared();
+    static bool isShowFullScreenWindowShared();
+    static bool isAnnotationShared();
+    static bool isPantiltMagifierShared();
+    static bool isCameraWindow(const platform::Window* window);
+    static void showAnnotationWindowShared();
+    static void terminateShared();
+    // YES from a close that found a recording running until that recording ends.
+    static bool isCameraWindowClosing();
+    static void setCameraWindowClosing(bool closing);
+
+    // ---- Modes and lifecycle --------------------------------------------------------------------
+    void showWindowModeTitle(std::int32_t mode, const std::string& title);
+    void showWindowForMojaveModeTitle(std::int32_t mode, const std::string& title);
+    void setWindowTitle(const std::string& title);
+    void setLevelWithCameraMode(std::int32_t mode);
+    void updateWindowStyleMask();
+    void closeCameraWindow() override;
+    void prepareCloseWindow() override;
+    void myCloseDocumentShouldClose(bool shouldClose);
+    void closeCameraWindowShouldClose(std::int32_t documentStatus, bool shouldClose) override;
+    bool hasSelectedVideoDevice() const override { return m_controller->selectedVideoDeviceUniqueID().has_value(); }
+    void bringToFront() override;
+    void windowWillClose();
+    void windowDidResize();
+    void performZoom(ZAMWindow& window) override;
+    bool windowShouldClose(ZAMWindow& window) override;
+    void windowDidBecomeKey();
+    void screenDidChange();
+    void settingsDidChange();
+    std::int32_t cameraMode() const override { return m_cameraMode; }
+    bool isVisible() const;
+    bool isFullscreen() const override { return m_fullscreenWindow != nullptr; }
+
+    // ---- Actions --------------------------------------------------------------------------------
+    void rollAction(const void* sender);
+    void autoFocusAction(const void* sender);
+    void freezeAction(const void* sender);
+    void magnifierAction(ZAMActionSender* sender);
+    void zoomInAction(const void* sender);
+    void zoomOutAction(const void* sender);
+    void zoomDefaultAction(const void* sender);
+    void pantiltAction(const void* sender);
+    void annotationAction(const void* sender);
+    void startRecordingAction(const void* sender);
+    void timeLapseAction(const void* sender);
+    void stopRecordingAction(const void* sender);
+    void saveAction(const void* sender);
+    void captureAction(const void* sender);
+    void fullScreenAction(const void* sender);
+    void cancelMagnifier() override;
+    void endMagnifier();
+    void cameraCanRecording();
+    // Places the panel centred over the button.
+    void setFrameForSubPanelSubPanel(const ZAMButton& button, ZAMWindow& panel) const;
+    void updateControlsNow();
+    void updateRecordingButtonsNow();
+    void updateZoomButtons();
+    void updateOperationModeButtons();
+
+    // ---- ControlsInfo ---------------------------------------------------------------------------
+    bool canUVC() const override { return m_controller->canUVC(); }
+    bool canRoll() const override { return m_controller->canRoll(); }
+    bool canZoomIn() const override { return m_controller->canZoomIn(); }
+    bool canZoomOut() const override { return m_controller->canZoomOut(); }
+    bool canAutoFocus() const override { return m_controller->canAutoFocus(); }
+    bool canFreeze() const override { return m_controller->canFreeze(); }
+    bool canCapture() const override { return m_controller->canCapture(); }
+    bool canRecording() const override { return m_controller->canRecording(); }
+    bool isRecording() const override { return m_controller->isRecording(); }
+    bool isAnnotation() const override { return m_isAnnotation; }
+    bool isPantiltMagifier() const override;
+    void uvcAction(ZAMButton* sender) override;
+    void closeSubPanel() override;
+    void closeTextEditWindow() override {}
+    platform::Rect cameraWindowScreenFrame() const override;
+    bool timeLapse() const override { return m_isTimeLapse; }
+    void setTimeLapse(bool timeLapse) override { m_isTimeLapse = timeLapse; }
+    bool annotation() const override { return m_isAnnotation; }
+    void setAnnotation(bool annotation) override;
+
+    // ---- The shell's and the documents' questions -------------------------------------------------
+    bool isShowWindow() const override;
+    bool isShowFullScreenWindow() const override;
+    ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
+    std::shared_ptr<platform::Window> window() const override { return m_window->platformWindow(); }
+    std::shared_ptr<platform::Window> fullScreenWindow() const override;
+    void updateAudioDevice() override { m_controller->updateAudioDevice(); }
+    void showAnnotationWindow() override {}
+    void setNeedsDisplay() override;
+    void terminate() override;
+
+    // ---- ZAMCameraWindowHost ----------------------------------------------------------------------
+    bool isWindowVisible() const override;
+    bool isWindowMiniaturized() const override;
+    bool hasFullScreenWindow() const override { return m_fullscreenWindow != nullptr; }
+    bool isFullScreenWindowVisible() const override;
+    void makeKeyAndOrderFront() override;
+    void closeAnnotationWindowController() override {}
+    void openAnnotationWindowController() override {}
+    void updateScrollViewRect() override;
+    void updateAnnotationMode() override;
+    void updateControls() override;
+    void setUVCButtonEnabled(bool enabled) override;
+    void initControls() override { m_uvcWindowController->initControls(); }
+    void stopRecording() override { m_controller->setRecording(false); }
+    void setCameraDocumentStatus(std::int32_t status) override { m_cameraDocumentStatus = status; }
+    bool isAnnotationDocumentEdited() const override { return false; }
+    void canCloseAnnotationDocument(std::function<void(bool)> answer) override { answer(true); }
+
+    // ---- Parts ------------------------------------------------------------------------------------
+    ZAMCameraWindowController& controller() const { return *m_controller; }
+    ZAMResizableWindow& resizableWindow() const { return *m_window; }
+    ZAMCameraView& cameraView() const { return *m_cameraView; }
+    ZAMCameraScrollView& scrollView() const { return *m_scrollView; }
+    ZAMCameraScrollBackgroundView& scrollViewBackgroundView() const { return *m_scrollViewBackgroundView; }
+    ZAMCameraWindowContentView& contentView() const { return *m_contentView; }
+    ZAMButton& button(int index) const { return *m_buttons.at(static_cast<std::size_t>(index)); }
+    ZAMCameraDevicePopUpModel& devicesPop() const { return *m_devicesPop; }
+    ZAMPopUpButton& devicesPopUpButton() const { return *m_devicesPopButton; }
+    ZAMUVCWindowController& uvcWindowController() const { return *m_uvcWindowController; }
+    const QLabel& message() const { return *m_message; }
+    std::int32_t cameraDocumentStatus() const { return m_cameraDocumentStatus; }
+    bool isWindowLoaded() const { return m_windowLoaded; }
+
+    // The buttons, in the bar's order.
+    enum Button : int {
+        kRollButton,
+        kMagnifierButton,
+        kAutoFocusButton,
+        kFreezeButton,
+        kStartRecButton,
+        kTimeLapseButton,
+        kStopRecButton,
+        kUVCButton,
+        kFullScreenButton,
+        kSaveButton,
+        kCaptureButton,
+        kZoomInButton,
+        kZoomOutButton,
+        kZoomDefaultButton,
+        kPantiltButton,
+        kAnnotationButton,
+        kButtonCount,
+    };
+
+private:
+    class Shell;
+    class Usage;
+    class DevicesPopUp;
+
+    void windowDidLoad();
+    void buildViews();
+    void layoutViews();
+    void observeNotifications();
+    void cleanUpFirst(bool buttonsUp, bool subPanel);
+    void zoomAction(int direction);
+    platform::Size baseImageSize() const;
+
+    Environment m_environment;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<platform::MediaDeviceProvider> m_ownProvider;
+    std::unique_ptr<platform::UsbTransport> m_ownUsbTransport;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<Usage> m_usage;
+    ZAMCameraCatalogueAlerts m_alerts;
+    ZAMCameraShieldWindows m_shields;
+
+    // The window and its views; the views go before the window.
+    std::unique_ptr<ZAMResizableWindow> m_window;
+    std::unique_ptr<ZAMCameraWindowContentView> m_contentView;
+    std::unique_ptr<ZAMCameraScrollBackgroundView> m_scrollViewBackgroundView;
+    std::unique_ptr<ZAMCameraScrollView> m_scrollView;
+    std::unique_ptr<ZAMCameraView> m_cameraView;
+    std::unique_ptr<ZAMToolBarImageView> m_controllerView;
+    std::array<std::unique_ptr<ZAMButton>, kButtonCount> m_buttons;
+    std::unique_ptr<ZAMPopUpButton> m_devicesPopButton;
+    std::unique_ptr<QLabel> m_message;
+    std::unique_ptr<ZAMCameraDevicePopUpModel> m_devicesPop;
+    std::unique_ptr<ZAMCameraFullScreenWindow> m_fullscreenWindow;
+    std::unique_ptr<ZAMCameraWindowController> m_controller;
+    std::unique_ptr<ZAMUVCWindowController> m_uvcWindowController;
+    std::unique_ptr<QObject> m_resizeWatcher;
+    std::vector<platform::NotificationCenter::Token> m_observers;
+    std::vector<platform::NotificationCenter::Token> m_windowObservers;
+
+    bool m_windowLoaded = false;
+    bool m_layingOut = false;
+    platform::Size m_laidOutSize;
+    std::int32_t m_cameraMode = 0;
+    std::int32_t m_cameraWindowAspectRatio = 0;
+    std::int32_t m_cameraDocumentStatus = 0;
+    platform::Rect m_preCameraViewRect;
+    platform::Rect m_preCameraViewSuperViewBounds;
+    platform::Rect m_savedWindowFrame;
+    bool m_isTimeLapse = false;
+    bool m_isAnnotation = false;
+    bool m_isAnnotation_prev = false;
+    bool m_canMagnifier = false;
+    bool m_isWindowDidChangeScereen = false;
+};

@@ -1,0 +1,369 @@
+#include "CameraWindowTestSupport.h"
+
+#include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
+#include "04_Quillan/Window/ZAMButton.h"
+
+namespace camera_window_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- Resizable window --------------------------------------------------------------------------------
+
+class ResizableWindowTest : public CameraWindowTest {
+protected:
+    void SetUp() override
+    {
+        CameraWindowTest::SetUp();
+        window = std::make_unique<ZAMResizableWindow>(Rect(100, 100, 400, 300), 0);
+        window->setMinWidth(300);
+        window->setMinHeight(200);
+        window->window().orderFront();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        CameraWindowTest::TearDown();
+    }
+    // A pen's drag from one point to another, released there.
+    void dragWith(ZAMVirtualHIDMouse& mouse, Point from, Point to)
+    {
+        press(mouse, from);
+        drag(mouse, to);
+        release(mouse, to);
+    }
+
+    std::unique_ptr<ZAMResizableWindow> window;
+};
+
+TEST_F(ResizableWindowTest, ThePressPointGripsAnEdgeACornerTheInsideOrNothing)
+{
+    struct Case {
+        Point at;
+        std::int32_t direction;
+    };
+    const Case cases[] = {
+        {Point(497, 250), ZAMResizableWindow::kRight},
+        {Point(103, 103), ZAMResizableWindow::kLeftBottom},
+        {Point(497, 397), ZAMResizableWindow::kRightTop},
+        {Point(300, 102), ZAMResizableWindow::kBottom},
+        {Point(120, 250), ZAMResizableWindow::kInside},
+        {Point(98, 250), ZAMResizableWindow::kNone},
+    };
+    ZAMVirtualHIDMouse& mouse = pen();
+    for (const Case& c : cases) {
+        press(mouse, c.at);
+        EXPECT_EQ(window->direction(), c.direction) << c.at.x << "," << c.at.y;
+        release(mouse, c.at);
+    }
+}
+
+TEST_F(ResizableWindowTest, GripsInsideOrOnNothingMoveNothing)
+{
+    ZAMVirtualHIDMouse& mouse = pen();
+    for (Point from : {Point(120, 250), Point(98, 250)}) {
+        dragWith(mouse, from, Point(from.x - 60, from.y + 40));
+        EXPECT_EQ(window->frame(), Rect(100, 100, 400, 300));
+    }
+}
+
+TEST_F(ResizableWindowTest, EdgesStopAtTheMinimumAndTheTargetFrame)
+{
+    ZAMVirtualHIDMouse& mouse = pen();
+    // The left edge dragged far right stops at the minimum width; the right edge stays.
+    dragWith(mouse, Point(102, 250), Point(450, 250));
+    EXPECT_EQ(window->frame(), Rect(200, 100, 300, 300));
+    // The right edge never makes the window wider than the target frame (1920).
+    dragWith(mouse, Point(497, 250), Point(5000, 250));
+    EXPECT_EQ(window->frame().width(), 1920);
+    EXPECT_EQ(window->frame().minX(), 200);
+    // The bottom edge dragged up stops at the minimum height, the top edge stays.
+    window->setFrame(Rect(100, 100, 400, 300));
+    dragWith(mouse, Point(300, 102), Point(300, 380));
+    EXPECT_EQ(window->frame(), Rect(100, 200, 400, 200));
+}
+
+TEST_F(ResizableWindowTest, TheSystemCursorsVirtualMouseResizesNothingAndOtherPensCannotTakeTheDrag)
+{
+    ZAMVirtualHIDMouse& cursor = mice->add(kSystemCursorIdentifier, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse);
+    dragWith(cursor, Point(497, 250), Point(600, 250));
+    EXPECT_EQ(window->frame(), Rect(100, 100, 400, 300));
+    EXPECT_FALSE(window->isDragging());
+
+    ZAMVirtualHIDMouse& first = pen(0x1000);
+    ZAMVirtualHIDMouse& second = pen(0x2000);
+    press(first, Point(497, 250));
+    press(second, Point(102, 250));
+    drag(second, Point(50, 250));
+    EXPECT_EQ(window->frame(), Rect(100, 100, 400, 300)) << "the second pen does not drive the drag";
+    drag(first, Point(547, 250));
+    EXPECT_EQ(window->frame(), Rect(100, 100, 450, 300));
+    release(second, Point(50, 250));
+    EXPECT_TRUE(window->isDragging());
+    release(first, Point(547, 250));
+    EXPECT_FALSE(window->isDragging());
+}
+
+TEST_F(ResizableWindowTest, TheFullScreenWindowHasNoTitleCloseMiniaturizeOrResizeBits)
+{
+    const std::uint64_t asked = ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask |
+        ZAMWindow::kResizableWindowMask | 0x100;
+    ZAMCameraFullScreenWindow onScreen(Rect(0, 0, 300, 200), asked, ZAMCameraFullScreenWindow::OnScreen {});
+    EXPECT_EQ(onScreen.styleMask(), 0x100u);
+    ZAMCameraFullScreenWindow plain(Rect(0, 0, 300, 200), asked);
+    EXPECT_EQ(plain.styleMask(), 0u);
+    EXPECT_TRUE(plain.canBecomeMainWindow());
+}
+
+// ---- Modes and lifecycle -----------------------------------------------------------------------------
+
+class CameraLifecycleTest : public CameraWindowTest {
+protected:
+    static Size framed(Size base)
+    {
+        return Size(base.width + 2 * ZAMCameraWindow::kMargin,
+            base.height + 2 * ZAMCameraWindow::kMargin + ZAMCameraWindow::kControllerBarHeight +
+                ZAMWindow::kTitleStripHeight);
+    }
+};
+
+TEST_F(CameraLifecycleTest, CameraModeZeroOpensAtLevel29WithTheBaseSizeAsMinimumAndAnnotationOn)
+{
+    ZAMCameraWindow& camera = show(0);
+    EXPECT_TRUE(camera.isVisible());
+    EXPECT_EQ(camera.cameraMode(), 0);
+    EXPECT_EQ(camera.window()->level(), 29);
+    EXPECT_EQ(camera.window()->title(), "Camera");
+    EXPECT_EQ(camera.resizableWindow().frame().size, framed(Size(800, 450)));
+    EXPECT_EQ(camera.resizableWindow().minSize(), framed(Size(800, 450)));
+    EXPECT_EQ(camera.scrollViewBackgroundView().frame().size, Size(800, 450));
+    EXPECT_TRUE(camera.isAnnotation());
+    EXPECT_TRUE(camera.resizableWindow().styleMask() & ZAMWindow::kMiniaturizableWindowMask);
+    EXPECT_TRUE(ZAMCameraWindow::isShowWindowShared());
+    EXPECT_EQ(ZAMCameraWindowControlling::sharedWindowController(), &camera);
+    // No camera chosen yet: the message stands in place of the image.
+    EXPECT_FALSE(camera.message().isHidden());
+    EXPECT_TRUE(camera.scrollView().isHidden());
+}
+
+TEST_F(CameraLifecycleTest, BackgroundSelectionOpensAt103WithoutMiniaturizeAndWithoutRecordingOrAnnotation)
+{
+    ZAMCameraWindow& camera = show(2, "Background");
+    chooseCamera(camera);
+    EXPECT_EQ(camera.window()->level(), 103);
+    EXPECT_FALSE(camera.resizableWindow().styleMask() & ZAMWindow::kMiniaturizableWindowMask);
+    EXPECT_FALSE(camera.isAnnotation());
+    EXPECT_TRUE(camera.cameraView().pantiltMode());
+    for (int button : {ZAMCameraWindow::kFullScreenButton, ZAMCameraWindow::kSaveButton,
+             ZAMCameraWindow::kStartRecButton, ZAMCameraWindow::kTimeLapseButton, ZAMCameraWindow::kStopRecButton,
+             ZAMCameraWindow::kPantiltButton, ZAMCameraWindow::kAnnotationButton})
+        EXPECT_FALSE(camera.button(button).isEnabled()) << button;
+}
+
+TEST_F(CameraLifecycleTest, ShowingAgainResizesToTheBaseSizeAndKeepsTheCameraAndTheLevel)
+{
+    ZAMCameraWindow& camera = show(0);
+    chooseCamera(camera);
+    ASSERT_TRUE(camera.controller().selectedVideoDeviceUniqueID());
+    EXPECT_FALSE(camera.scrollView().isHidden());
+    const auto chosen = *camera.controller().selectedVideoDeviceUniqueID();
+    const Rect before = camera.resizableWindow().frame();
+    camera.resizableWindow().setFrame(Rect(before.origin, Size(1200, 800)));
+    EXPECT_EQ(camera.scrollViewBackgroundView().frame().size, Size(1200 - 16, 800 - 22 - 56 - 16));
+
+    ZAMCameraWindow::showCameraWindowWithModeTitle(1, "Whiteboard camera");
+    settle();
+    EXPECT_EQ(camera.resizableWindow().frame(), Rect(before.origin, framed(Size(800, 450))));
+    EXPECT_EQ(camera.controller().selectedVideoDeviceUniqueID(), chosen);
+    EXPECT_EQ(camera.cameraMode(), 1);
+    EXPECT_EQ(camera.window()->title(), "Whiteboard camera");
+}
+
+TEST_F(CameraLifecycleTest, TheFourByThreeSettingChangesTheBaseSizeAtTheNextShowing)
+{
+    ZAMCameraWindow& camera = show(0);
+    preferences->setCameraAspectRatio(1);
+    ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
+    settle();
+    EXPECT_EQ(camera.resizableWindow().minSize(), framed(Size(640, 480)));
+}
+
+TEST_F(CameraLifecycleTest, TheCameraModeIsMinusOneAfterCloseCameraWindowAndTheLastModeAfterTheCloseButton)
+{
+    ZAMCameraWindow& camera = show(1);
+    chooseCamera(camera);
+    const auto chosen = camera.controller().selectedVideoDeviceUniqueID();
+    bool closedNotified = false;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        ZAMCameraViewWillCloseNotification, [&](const platform::Notification&) { closedNotified = true; });
+
+    camera.resizableWindow().performClose();
+    settle();
+    EXPECT_FALSE(camera.isVisible());
+    EXPECT_EQ(camera.cameraMode(), 1);
+    EXPECT_TRUE(closedNotified);
+    EXPECT_FALSE(camera.controller().selectedVideoDeviceUniqueID());
+
+    // The next showing chooses the camera used last.
+    ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
+    settle();
+    EXPECT_TRUE(camera.isVisible());
+    EXPECT_EQ(camera.controller().selectedVideoDeviceUniqueID(), chosen);
+
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_FALSE(camera.isVisible());
+    EXPECT_EQ(camera.cameraMode(), -1);
+    EXPECT_FALSE(ZAMCameraWindow::isShowWindowShared());
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(CameraLifecycleTest, AShowIsIgnoredWhileARecordingCloseIsPending)
+{
+    ZAMCameraWindow::setCameraWindowClosing(true);
+    ZAMCameraWindow::setSharedEnvironment(environment);
+    ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
+    settle();
+    EXPECT_EQ(ZAMCameraWindow::sharedWindowController(), nullptr);
+    ZAMCameraWindow::setCameraWindowClosing(false);
+
+    ZAMCameraWindow& camera = show(0);
+    camera.closeCameraWindow();
+    ZAMCameraWindow::setCameraWindowClosing(true);
+    ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
+    settle();
+    EXPECT_FALSE(camera.isVisible());
+}
+
+TEST_F(CameraLifecycleTest, AfterAScreenChangeATooWideWindowGetsTheFramesWidth)
+{
+    ZAMCameraWindow& camera = show(0);
+    camera.resizableWindow().setFrame(Rect(300, 100, 2500, 700));
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMDidChangeScreenParametersNotification, nullptr);
+    EXPECT_EQ(camera.resizableWindow().frame().width(), 1920);
+    EXPECT_EQ(camera.resizableWindow().frame().height(), 700);
+    EXPECT_EQ(camera.resizableWindow().maxSize(), Size(1920, 1080));
+}
+
+TEST_F(CameraLifecycleTest, MovingTheWindowClosesThePictureQualityPanel)
+{
+    ZAMCameraWindow& camera = show(0);
+    camera.uvcAction(&camera.button(ZAMCameraWindow::kUVCButton));
+    ASSERT_TRUE(camera.uvcWindowController().isVisible());
+    EXPECT_EQ(camera.uvcWindowController().window().window().level(), 30);
+    camera.resizableWindow().setFrameOrigin(Point(40, 60));
+    EXPECT_FALSE(camera.uvcWindowController().isVisible());
+}
+
+TEST_F(CameraLifecycleTest, TheFocusFrameIsLightBlueWithFocusAndGreyWithout)
+{
+    ZAMCameraWindow& camera = show(0);
+    ZAMCameraWindowContentView& content = camera.contentView();
+    const Rect background = camera.scrollViewBackgroundView().frame();
+    // A point on the 4-point frame 2 points outside the image area's left edge.
+    const QPoint onFrame(static_cast<int>(background.minX() - 2), content.height() / 2 - 40);
+    for (bool focus : {false, true}) {
+        QuillanApplicationClass::setHasCameraWindowFocus(focus);
+        const QImage picture = content.grab().toImage();
+        EXPECT_EQ(picture.pixelColor(onFrame), focus ? QColor(50, 175, 255) : QColor(127, 127, 127)) << focus;
+    }
+    QuillanApplicationClass::setHasCameraWindowFocus(false);
+}
+
+// ---- Actions -----------------------------------------------------------------------------------------
+
+class CameraActionsTest : public CameraWindowTest {
+protected:
+    void SetUp() override
+    {
+        CameraWindowTest::SetUp();
+        uvc.set(kRoll, UVC_GET_MIN, int16Bytes(-180));
+        uvc.set(kRoll, UVC_GET_MAX, int16Bytes(180));
+        uvc.set(kRoll, UVC_GET_CUR, int16Bytes(0));
+        uvc.set(kPrivacy, UVC_GET_CUR, {0});
+        uvc.set(kZoom, UVC_GET_MIN, int16Bytes(100));
+        uvc.set(kZoom, UVC_GET_MAX, int16Bytes(500));
+        uvc.set(kZoom, UVC_GET_RES, int16Bytes(10));
+        uvc.set(kZoom, UVC_GET_DEF, int16Bytes(100));
+        uvc.set(kZoom, UVC_GET_CUR, int16Bytes(500));
+    }
+    ZAMCameraWindow& shownWithCamera()
+    {
+        ZAMCameraWindow& camera = show(0);
+        chooseCamera(camera);
+        uvc.sets.clear();
+        return camera;
+    }
+};
+
+TEST_F(CameraActionsTest, RollTogglesBetweenZeroAndOneEightyAndFreezeBetweenZeroAndOne)
+{
+    ZAMCameraWindow& camera = shownWithCamera();
+    camera.rollAction(nullptr);
+    camera.rollAction(nullptr);
+    EXPECT_EQ(uvc.setsOf(kRoll), (std::vector<platform::Bytes> {int16Bytes(180), int16Bytes(0)}));
+    camera.freezeAction(nullptr);
+    camera.freezeAction(nullptr);
+    EXPECT_EQ(uvc.setsOf(kPrivacy), (std::vector<platform::Bytes> {{1}, {0}}));
+    // The control tool bar's notification runs the same action.
+    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewWillRollNotification, nullptr);
+    EXPECT_EQ(uvc.setsOf(kRoll).back(), int16Bytes(180));
+}
+
+TEST_F(CameraActionsTest, HardwareZoomStaysAtTheLimitsAndForciblySoftzoompanZoomsInSoftware)
+{
+    ZAMCameraWindow& camera = shownWithCamera();
+    int zoomNotifications = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        ZAMCameraZoomingChangedNotification, [&](const platform::Notification&) { ++zoomNotifications; });
+
+    camera.zoomInAction(nullptr);
+    EXPECT_EQ(uvc.setsOf(kZoom), std::vector<platform::Bytes> {int16Bytes(500)});
+    uvc.set(kZoom, UVC_GET_CUR, int16Bytes(100));
+    camera.zoomOutAction(nullptr);
+    EXPECT_EQ(uvc.setsOf(kZoom).back(), int16Bytes(100));
+    EXPECT_EQ(camera.cameraView().magnification(), 1.0);
+    EXPECT_EQ(zoomNotifications, 0);
+
+    preferences->setForciblySoftzoompanImmediateSave(1, false);
+    uvc.sets.clear();
+    camera.zoomInAction(nullptr);
+    EXPECT_TRUE(uvc.setsOf(kZoom).empty());
+    EXPECT_EQ(camera.cameraView().magnification(), 1.25);
+    EXPECT_EQ(zoomNotifications, 1);
+    camera.zoomDefaultAction(nullptr);
+    EXPECT_EQ(camera.cameraView().magnification(), 1.0);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(CameraActionsTest, AMagnifierFromPanTiltTurnsAnnotationOnUntilTheLoupeOpensOrItIsCancelled)
+{
+    ZAMCameraWindow& camera = shownWithCamera();
+    camera.pantiltAction(nullptr);
+    ASSERT_FALSE(camera.isAnnotation());
+    EXPECT_TRUE(camera.cameraView().pantiltMode());
+
+    camera.magnifierAction(nullptr);
+    EXPECT_TRUE(camera.isAnnotation());
+    EXPECT_TRUE(camera.isPantiltMagifier());
+    camera.endMagnifier();
+    EXPECT_FALSE(camera.isAnnotation());
+
+    camera.magnifierAction(nullptr);
+    EXPECT_TRUE(camera.isAnnotation());
+    camera.cancelMagnifier();
+    EXPECT_FALSE(camera.isAnnotation());
+    EXPECT_FALSE(camera.isPantiltMagifier());
+
+    // Started while annotating, the magnifier leaves annotation on.
+    camera.annotationAction(nullptr);
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(camera.isPantiltMagifier());
+    camera.cancelMagnifier();
+    EXPECT_TRUE(camera.isAnnotation());
+}
+
+} // namespace
+} // namespace camera_window_test
