@@ -672,7 +672,8 @@ void ZAMToolBarServices::showCaptureMenu(ZAMCaptureCommanding& commands, platfor
 
 void ZAMToolBarServices::closeCaptureMenu()
 {
-    ZAMCaptureMenuWindowController::sharedController().close();
+    if (ZAMCaptureMenuWindowController* menu = ZAMCaptureMenuWindowController::existingSharedController())
+        menu->close();
 }
 
 void ZAMToolBarServices::showSelectAreaWindow(ZAMCaptureCommanding& commands, platform::Rect selectable)

@@ -10,6 +10,7 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMSelectAreaWindowController.h"
 
 namespace {
 
@@ -232,4 +233,10 @@ ZAMGAUsageRecord ZAMToolBoxServices::referUsageData(int typeIndex) const
 void ZAMToolBoxServices::collectUsageData(const ZAMGAUsageRecord& record, int typeIndex)
 {
     ZAMGAUsageDataManager::sharedManager().collectUsageData(record, typeIndex);
+}
+
+void ZAMToolBoxServices::closeCaptureMenu()
+{
+    if (ZAMCaptureMenuWindowController* menu = ZAMCaptureMenuWindowController::existingSharedController())
+        menu->close();
 }

@@ -68,7 +68,7 @@ public:
     virtual bool isShadeVisible() const;
     virtual void closeShade();
     virtual void showShade(ZAMActionSender* /*sender*/) {}
-    virtual void closeCaptureMenu() {}
+    virtual void closeCaptureMenu();
     virtual void closeRecentFileMenu() {}
     // The recent-files menu beside the rectangle (screen coordinates), a vertical child menu.
     virtual void showRecentFileMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/) {}

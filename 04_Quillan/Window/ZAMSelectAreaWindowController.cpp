@@ -457,6 +457,11 @@ ZAMCaptureMenuWindowController& ZAMCaptureMenuWindowController::sharedController
     return *shared;
 }
 
+ZAMCaptureMenuWindowController* ZAMCaptureMenuWindowController::existingSharedController()
+{
+    return captureMenuSlot().get();
+}
+
 void ZAMCaptureMenuWindowController::releaseSharedController()
 {
     captureMenuSlot().reset();

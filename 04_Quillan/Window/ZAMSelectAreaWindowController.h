@@ -181,6 +181,8 @@ public:
     static constexpr double kPanelHeight = 129.0;
 
     static ZAMCaptureMenuWindowController& sharedController();
+    // The shared menu when it was made, else none (closing needs no menu made for it).
+    static ZAMCaptureMenuWindowController* existingSharedController();
     static void releaseSharedController();
 
     ZAMCaptureMenuWindowController();
