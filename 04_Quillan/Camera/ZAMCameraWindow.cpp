@@ -73,6 +73,21 @@ bool sCameraWindowClosing = false;
 
 } // namespace
 
+// The device list whose menu is the window's pop-up button: opening the menu for a pen opens the
+// button's menu for it.
+class ZAMCameraWindow::DevicesPopUp : public ZAMCameraDevicePopUpModel {
+public:
+    explicit DevicesPopUp(std::function<void(const void*)> showMenu) : m_showMenu(std::move(showMenu)) {}
+    void showMenuWithVirtualHIDMouse(const void* mouse) override
+    {
+        ZAMCameraDevicePopUpModel::showMenuWithVirtualHIDMouse(mouse);
+        m_showMenu(mouse);
+    }
+
+private:
+    std::function<void(const void*)> m_showMenu;
+};
+
 // ---- The application as the device choice uses it ----------------------------------------------------
 
 class ZAMCameraWindow::Shell final : public ZAMCameraShell {
@@ -405,10 +420,15 @@ void ZAMCameraWindow::buildViews()
     m_buttons[kMagnifierButton]->setAction([this](ZAMButton& sender) { magnifierAction(&sender); });
     m_buttons[kUVCButton]->setAction([this](ZAMButton& sender) { uvcAction(&sender); });
 
-    m_devicesPop = std::make_unique<ZAMCameraDevicePopUpModel>();
+    m_devicesPop = std::make_unique<DevicesPopUp>([this](const void* mouse) {
+        showDevicesMenu(static_cast<ZAMVirtualHIDMouseInterface*>(const_cast<void*>(mouse)));
+    });
     m_devicesPopButton = std::make_unique<ZAMPopUpButton>();
     m_controllerView->addSubview(*m_devicesPopButton);
     m_devicesPopButton->setFrame(Rect(0, 0, kPopUpWidth, 28));
+    m_devicesPopButton->setAction([this](ZAMButton& sender) {
+        m_controller->showCameraDevice(static_cast<const ZAMActionSender*>(&sender));
+    });
 
     m_window->setFrameDidChangeHandler([this] { windowDidResize(); });
     m_resizeWatcher = std::make_unique<ResizeWatcher>([this] { windowDidResize(); });
@@ -1107,11 +1127,31 @@ void ZAMCameraWindow::updateControlsNow()
         m_message->show();
         m_scrollViewBackgroundView->setHidden(false);
     }
-    // The pop-up shows the device model's items.
-    m_devicesPopButton->removeAllItems();
-    for (int index = 0; index < m_devicesPop->numberOfItems(); ++index) {
-        ZAMPopUpMenuButton& item = m_devicesPopButton->addItemWithTitle(m_devicesPop->itemAtIndex(index).title);
-        item.setSubAction([this, index](ZAMPopUpMenuButton&) { m_devicesPop->pick(index); });
+    updateDevicesPopUpButton();
+}
+
+void ZAMCameraWindow::showDevicesMenu(ZAMVirtualHIDMouseInterface* mouse)
+{
+    updateDevicesPopUpButton();
+    m_devicesPopButton->showMenuWithVirtualHIDMouse(dynamic_cast<ZAMVirtualHIDMouse*>(mouse));
+}
+
+void ZAMCameraWindow::updateDevicesPopUpButton()
+{
+    // The pop-up shows the device model's items; the rows are made again only when the list changed,
+    // so that an open menu keeps its rows.
+    std::vector<std::string> titles;
+    for (int index = 0; index < m_devicesPop->numberOfItems(); ++index)
+        titles.push_back(m_devicesPop->itemAtIndex(index).title);
+    std::vector<std::string> shown;
+    for (const ZAMPopUpMenuButton* row : m_devicesPopButton->itemArray())
+        shown.push_back(row->title());
+    if (titles != shown) {
+        m_devicesPopButton->removeAllItems();
+        for (int index = 0; index < static_cast<int>(titles.size()); ++index) {
+            ZAMPopUpMenuButton& item = m_devicesPopButton->addItemWithTitle(titles[static_cast<std::size_t>(index)]);
+            item.setSubAction([this, index](ZAMPopUpMenuButton&) { m_devicesPop->pick(index); });
+        }
     }
     if (m_devicesPop->indexOfSelectedItem() >= 0)
         m_devicesPopButton->selectItemAtIndex(m_devicesPop->indexOfSelectedItem());

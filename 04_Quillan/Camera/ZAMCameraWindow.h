@@ -34,6 +34,7 @@
 class ZAMButton;
 class ZAMPopUpButton;
 class ZAMToolBarImageView;
+class ZAMVirtualHIDMouseInterface;
 
 // How the camera control tool bar reads and drives the camera window. The camera window posts
 // itself as a ControlsInfo (the object of "ZAMCameraViewWillFullScreenNotification");
@@ -190,6 +191,9 @@ public:
     // Places the panel centred over the button.
     void setFrameForSubPanelSubPanel(const ZAMButton& button, ZAMWindow& panel) const;
     void updateControlsNow();
+    // Mirrors the device list into the pop-up button; opens its menu for the acting pen.
+    void updateDevicesPopUpButton();
+    void showDevicesMenu(ZAMVirtualHIDMouseInterface* mouse);
     void updateRecordingButtonsNow();
     void updateZoomButtons();
     void updateOperationModeButtons();

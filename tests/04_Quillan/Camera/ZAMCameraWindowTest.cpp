@@ -4,6 +4,7 @@
 #include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/ZAMButton.h"
+#include "04_Quillan/Window/ZAMPopUpButton.h"
 
 namespace camera_window_test {
 namespace {
@@ -270,6 +271,38 @@ TEST_F(CameraLifecycleTest, TheFocusFrameIsLightBlueWithFocusAndGreyWithout)
         EXPECT_EQ(picture.pixelColor(onFrame), focus ? QColor(50, 175, 255) : QColor(127, 127, 127)) << focus;
     }
     QuillanApplicationClass::setHasCameraWindowFocus(false);
+}
+
+TEST_F(CameraLifecycleTest, ThePopUpButtonListsTheCamerasAndAPensChoiceShowsThePicture)
+{
+    ZAMCameraWindow& camera = show(0);
+    const QString noCamera = camera.message().text();
+    EXPECT_FALSE(noCamera.isEmpty());
+    EXPECT_NE(noCamera, "STR_ALERT_CAMERA_ERROR") << "the message has a text";
+    ASSERT_TRUE(camera.scrollView().isHidden());
+
+    ZAMVirtualHIDMouse& mouse = pen(0x1000);
+    ZAMPopUpButton& popUp = camera.devicesPopUpButton();
+    const Rect button = popUp.convertRectToScreen(popUp.bounds());
+    click(mouse, Point(button.midX(), button.midY()));
+    settle();
+    ASSERT_TRUE(popUp.menuController().window().window().isVisible()) << "the button opens its menu";
+    std::vector<std::string> titles;
+    for (const ZAMPopUpMenuButton* row : popUp.itemArray())
+        titles.push_back(row->title());
+    EXPECT_THAT(titles, testing::ElementsAre("", "Document Camera"));
+
+    advance(600ms);
+    const Rect row = popUp.itemArray()[1]->convertRectToScreen(popUp.itemArray()[1]->bounds());
+    click(mouse, Point(row.midX(), row.midY()));
+    advance(140ms); // the chosen row blinks before its action runs
+    settle();
+    EXPECT_FALSE(popUp.menuController().window().window().isVisible());
+    EXPECT_EQ(camera.controller().selectedVideoDeviceUniqueID(),
+        provider.devicesWithMediaType(platform::MediaType::Video).at(0)->uniqueID());
+    EXPECT_FALSE(camera.scrollView().isHidden());
+    EXPECT_TRUE(camera.message().isHidden());
+    EXPECT_EQ(popUp.selectedItem(), popUp.itemArray()[1]);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------------
