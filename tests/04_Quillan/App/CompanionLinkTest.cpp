@@ -221,3 +221,13 @@ TEST_F(CompanionLinkTest, AMissingPermissionLeavesOnlyTheServicesAndTheQuitAlert
     alerts->confirmPrivacy();
     EXPECT_TRUE(journal.contains("quit"));
 }
+
+TEST_F(CompanionLinkTest, AModalStateDisablesTheToolBarAndPinsItUntilItEnds)
+{
+    launch();
+    delegate->setModal(true);
+    EXPECT_EQ(journal.entries(), (std::vector<std::string> {"toolbar.disableControls", "toolbar.movable:NO"}));
+    journal.clear();
+    delegate->setModal(false);
+    EXPECT_EQ(journal.entries(), (std::vector<std::string> {"toolbar.enableControls", "toolbar.movable:YES"}));
+}
