@@ -541,14 +541,18 @@ void QuillanAppDelegate::setModal(bool modal)
 
 void QuillanAppDelegate::disableControls()
 {
-    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController()) {
         toolBar->disableControls();
+        toolBar->setMovableByWindowBackground(false);
+    }
 }
 
 void QuillanAppDelegate::enableControls()
 {
-    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController())
+    if (ZAMToolBarWindowControlling* toolBar = m_application.toolbarWindowController()) {
         toolBar->enableControls();
+        toolBar->setMovableByWindowBackground(true);
+    }
 }
 
 void QuillanAppDelegate::appActivate()

@@ -202,6 +202,8 @@ public:
     void arrangeInFront(ZAMActionSender* sender);
     // Starts the batch converter beside the program, with the argument "BootFromZAMViaMenu".
     void openDZVConverter(ZAMActionSender* sender);
+    // Hides the whole application: its windows go out until it is activated again.
+    void hide(ZAMActionSender* sender);
 
     // ==== Menu actions of the application object ===============================================
     static bool isApplicationAction(std::string_view action);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kApplicationActions {"showSettingsWindow:", "showKeyboardWindow:",
-    "showHelp:", "orderFrontStandardAboutPanel:", "arrangeInFront:", "openDZVConverter:"};
+constexpr std::array<std::string_view, 7> kApplicationActions {"showSettingsWindow:", "showKeyboardWindow:",
+    "showHelp:", "orderFrontStandardAboutPanel:", "arrangeInFront:", "openDZVConverter:", "hide:"};
 
 } // namespace
 
@@ -40,6 +41,8 @@ bool QuillanApplication::performAction(std::string_view action, ZAMActionSender*
         arrangeInFront(sender);
     else if (action == "openDZVConverter:")
         openDZVConverter(sender);
+    else if (action == "hide:")
+        hide(sender);
     else
         return false;
     return true;
@@ -70,6 +73,11 @@ std::filesystem::path QuillanApplication::programFolder() const
 void QuillanApplication::openDZVConverter(ZAMActionSender*)
 {
     m_launcher(programFolder() / kBatchConverterProgram, {kBatchConverterArgument});
+}
+
+void QuillanApplication::hide(ZAMActionSender*)
+{
+    platform::WindowSystem::shared().hide();
 }
 
 void QuillanApplication::showHelp(ZAMActionSender*)

@@ -59,6 +59,8 @@ public:
     // active canvas allows).
     virtual void disableControls() {}
     virtual void enableControls() {}
+    // Whether dragging the bar's background moves the bar (off while a modal state lasts).
+    virtual void setMovableByWindowBackground(bool /*movable*/) {}
     // A changed document is asking whether to save before it closes.
     virtual void setExit(bool /*exiting*/) {}
     // The multi-user notice waits until the camera window closes.

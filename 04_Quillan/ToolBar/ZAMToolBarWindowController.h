@@ -118,6 +118,7 @@ public:
     void whiteboardFullscreen(ZAMActionSender* sender) override;
     void whiteboardWindowDidResize() override;
     void setExit(bool exiting) override { m_exit = exiting; }
+    void setMovableByWindowBackground(bool movable) override { m_window->setMovableByWindowBackground(movable); }
     bool suppressMultiUserDisableAlert() const override { return m_suppressMultiUserDisableAlert; }
 
     // ==== Window and layout ======================================================================

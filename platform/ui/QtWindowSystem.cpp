@@ -201,6 +201,7 @@ bool QtWindowSystem::isActive() const
 
 void QtWindowSystem::activateIgnoringOtherApps()
 {
+    unhide();
     std::shared_ptr<Window> target = keyWindow();
     if (!target) {
         const auto ordered = orderedWindows();

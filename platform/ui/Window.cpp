@@ -136,6 +136,7 @@ void Window::orderOut()
 void Window::close()
 {
     m_system.notificationCenter().postNotificationName(kWindowWillCloseNotification, this);
+    m_system.forgetHiddenWindow(*this);
     orderOut();
 }
 

@@ -120,6 +120,36 @@ std::shared_ptr<Window> WindowSystem::windowForIdentity(const void* object) cons
     return nullptr;
 }
 
+void WindowSystem::hide()
+{
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    const std::vector<std::shared_ptr<Window>> shown = orderedWindows();
+    m_hiddenWindows.assign(shown.begin(), shown.end());
+    for (const auto& window : shown)
+        window->orderOut();
+}
+
+void WindowSystem::unhide()
+{
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    const std::vector<std::weak_ptr<Window>> hidden = std::exchange(m_hiddenWindows, {});
+    for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
+        if (const std::shared_ptr<Window> window = it->lock())
+            window->orderFront();
+}
+
+void WindowSystem::forgetHiddenWindow(const Window& window)
+{
+    std::erase_if(m_hiddenWindows, [&](const std::weak_ptr<Window>& hidden) {
+        const std::shared_ptr<Window> alive = hidden.lock();
+        return !alive || alive.get() == &window;
+    });
+}
+
 void WindowSystem::setKeyWindow(Window* window)
 {
     m_keyWindow = window ? window->weak_from_this() : std::weak_ptr<Window>();
@@ -150,6 +180,7 @@ std::shared_ptr<Window> InMemoryWindowSystem::createWindow(WindowDescription des
 
 void InMemoryWindowSystem::activateIgnoringOtherApps()
 {
+    unhide();
     ++m_activations;
     m_active = true;
 }

@@ -38,12 +38,18 @@ public:
     // --- The application among the desktop's programs -----------------------------------------
     // Whether one of our windows has the desktop's focus.
     virtual bool isActive() const = 0;
-    // Makes the application active: its key window (else its front window) takes the focus.
+    // Makes the application active (unhiding it): its key window (else its front window) takes the focus.
     virtual void activateIgnoringOtherApps() = 0;
     // The process identifier of the active application; 0 when unknown.
     virtual std::int64_t activeApplicationProcessIdentifier() const = 0;
     // Whether the application is hidden as a whole.
-    virtual bool isHidden() const { return false; }
+    bool isHidden() const { return m_hidden; }
+    // Hides the application as a whole: its visible windows are ordered out and remembered. Nothing
+    // when it is hidden already.
+    void hide();
+    // Ends the hidden state: the windows that hide ordered out come back in their old stacking
+    // (those gone meanwhile are left out). Activating the application unhides it.
+    void unhide();
 
     NotificationCenter& notificationCenter() const { return m_center; }
 
@@ -67,6 +73,8 @@ protected:
 private:
     friend class Window;
     void unregisterWindow(Window& window);
+    // A window closed while the application is hidden stays out when it is unhidden.
+    void forgetHiddenWindow(const Window& window);
     void restack();
     std::int64_t nextFrontStamp() { return ++m_frontStamp; }
     std::int64_t nextBackStamp() { return --m_backStamp; }
@@ -78,6 +86,9 @@ private:
     std::vector<std::weak_ptr<Window>> m_windows;
     std::vector<std::uint64_t> m_lastStacking;
     std::weak_ptr<Window> m_keyWindow;
+    bool m_hidden = false;
+    // The windows hide ordered out, front to back.
+    std::vector<std::weak_ptr<Window>> m_hiddenWindows;
     std::uint64_t m_nextNumber = 1;
     std::int64_t m_frontStamp = 0;
     std::int64_t m_backStamp = 0;
@@ -99,12 +110,11 @@ public:
     bool isActive() const override { return m_active; }
     void activateIgnoringOtherApps() override;
     std::int64_t activeApplicationProcessIdentifier() const override;
-    bool isHidden() const override { return m_hidden; }
 
     void setActive(bool active) { m_active = active; }
     // The process that is active while the application is not (0: unknown).
     void setOtherActiveProcessIdentifier(std::int64_t pid) { m_otherActivePid = pid; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden) { hidden ? hide() : unhide(); }
     void setPlacement(std::function<std::optional<Point>(const Window&)> placement)
     {
         m_placement = std::move(placement);
@@ -116,7 +126,6 @@ protected:
 
 private:
     bool m_active = true;
-    bool m_hidden = false;
     std::int64_t m_otherActivePid = 0;
     int m_activations = 0;
     std::function<std::optional<Point>(const Window&)> m_placement;

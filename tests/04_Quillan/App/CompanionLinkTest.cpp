@@ -100,6 +100,7 @@ TEST_F(CompanionLinkTest, HideAfterHalvernHidePostsTheKeyDownAndUpATenthOfASecon
     EXPECT_TRUE(keys.keyEvents().empty());
     scheduler.advanceBy(std::chrono::milliseconds(1));
     EXPECT_EQ(keys.keyEvents(), press);
+    EXPECT_FALSE(windowSystem.isHidden()) << "the key stands in for hiding the application";
 
     // Every later hide: posts the key again, until the next halvernHide replaces it.
     delegate->zam_sendAction("hide:");
@@ -220,4 +221,42 @@ TEST_F(CompanionLinkTest, AMissingPermissionLeavesOnlyTheServicesAndTheQuitAlert
     EXPECT_FALSE(journal.contains("quit"));
     alerts->confirmPrivacy();
     EXPECT_TRUE(journal.contains("quit"));
+}
+
+TEST_F(CompanionLinkTest, AModalStateDisablesTheToolBarAndPinsItUntilItEnds)
+{
+    launch();
+    delegate->setModal(true);
+    EXPECT_EQ(journal.entries(), (std::vector<std::string> {"toolbar.disableControls", "toolbar.movable:NO"}));
+    journal.clear();
+    delegate->setModal(false);
+    EXPECT_EQ(journal.entries(), (std::vector<std::string> {"toolbar.enableControls", "toolbar.movable:YES"}));
+}
+
+TEST_F(CompanionLinkTest, HideWithoutAKeyHidesTheWindowsUntilTheMenuApplicationActivatesUs)
+{
+    launch();
+    for (const auto& window : windowSystem.windows())
+        window->orderOut();
+    const auto back = makeWindow({"Back"});
+    const auto closedMeanwhile = makeWindow({"Closed"});
+    const auto front = makeWindow({"Front"});
+    const auto neverShown = windowSystem.createWindow(platform::WindowDescription::make({"Out"}, Rect(0, 0, 10, 10)));
+    using Windows = std::vector<std::shared_ptr<platform::Window>>;
+    ASSERT_EQ(windowSystem.orderedWindows(), (Windows {front, closedMeanwhile, back}));
+
+    EXPECT_TRUE(delegate->zam_validateUserInterfaceItem("hide:"));
+    EXPECT_TRUE(delegate->zam_sendAction("hide:"));
+    EXPECT_TRUE(windowSystem.isHidden());
+    EXPECT_TRUE(windowSystem.orderedWindows().empty());
+    EXPECT_FALSE(delegate->zam_validateUserInterfaceItem("hide:"));
+    // A second hide changes nothing; a window closed meanwhile stays closed.
+    delegate->zam_sendAction("hide:");
+    closedMeanwhile->close();
+
+    delegate->zam_appDidBecomeActive();
+    EXPECT_FALSE(windowSystem.isHidden());
+    EXPECT_EQ(windowSystem.orderedWindows(), (Windows {front, back}));
+    EXPECT_FALSE(neverShown->isVisible());
+    EXPECT_TRUE(delegate->zam_validateUserInterfaceItem("hide:"));
 }

@@ -37,7 +37,7 @@ TEST_F(ShellTest, LaunchRunsTheStartUpStepsThenTheDelegatesInOrder)
         "toolbar.setMouseMode:NO", // 11
         "halvern.activate", // 12
         "usage.launchRecords", // 13
-        "toolbar.enableControls", // the delegate's launch steps
+        "toolbar.enableControls", "toolbar.movable:YES", // the delegate's launch steps
     };
     EXPECT_EQ(journal.entries(), concatenated(startUp, kDelegateLaunchSteps));
     EXPECT_EQ(delegate->halvernProcessIdentifier(), 4242);

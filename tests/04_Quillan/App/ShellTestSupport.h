@@ -197,6 +197,10 @@ public:
     void updateUndoRedoButton() override { m_journal.note("toolbar.updateUndoRedoButton"); }
     void disableControls() override { m_journal.note("toolbar.disableControls"); }
     void enableControls() override { m_journal.note("toolbar.enableControls"); }
+    void setMovableByWindowBackground(bool movable) override
+    {
+        m_journal.note(movable ? "toolbar.movable:YES" : "toolbar.movable:NO");
+    }
     bool isDrawingToolsButtonOn() const override { return drawingTools; }
     bool isEraserButtonOn() const override { return eraser; }
 

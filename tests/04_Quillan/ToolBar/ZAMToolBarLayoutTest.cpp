@@ -234,6 +234,39 @@ TEST_F(ToolBarTest, EnablingAfterADialogFollowsUndoRedoAndPageCount)
     EXPECT_TRUE(control(kCaptureButton).isEnabled());
 }
 
+TEST_F(ToolBarTest, APinnedBarStaysWhereItIsUnderPenAndMouseDragsAndMovesAgainOnceReleased)
+{
+    makeBar();
+    ZAMToolBarWindow& window = bar->windowObject();
+    ZAMVirtualHIDMouse& mover = pen(0x1000);
+    // A pen pressed on the bar's background and dragged 50 to the right and 20 up; the system mouse
+    // dragging the background view by the same amount.
+    const struct {
+        const char* name;
+        std::function<void()> dragBy50And20;
+    } roads[] = {
+        {"pen",
+            [&] {
+                const Point start(window.frame().minX() + 5, window.frame().minY() + 5);
+                ASSERT_TRUE(window.hitTestLocation(mover, start));
+                window.penLeftDown(mover, start, 0);
+                window.penLeftDrag(mover, Point(start.x + 50, start.y + 20), 0);
+                window.penLeftUp(mover, Point(start.x + 50, start.y + 20), 0);
+            }},
+        {"system mouse",
+            [&] { static_cast<ZAMToolBarBackgroundView&>(bar->backgroundView()).mouseDragged(Point(50, 20)); }},
+    };
+    for (const auto& road : roads) {
+        const Point before = window.frame().origin;
+        bar->setMovableByWindowBackground(false);
+        road.dragBy50And20();
+        EXPECT_EQ(window.frame().origin, before) << road.name;
+        bar->setMovableByWindowBackground(true);
+        road.dragBy50And20();
+        EXPECT_EQ(window.frame().origin, Point(before.x + 50, before.y + 20)) << road.name;
+    }
+}
+
 TEST_F(ToolBarTest, ModeBackgroundSeparatorBySize)
 {
     for (const bool small : {true, false}) {
