@@ -91,9 +91,10 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
     constexpr Action kActions[kButtonCount] = {&ZAMCameraControllerWindowController::rollAction,
         &ZAMCameraControllerWindowController::magnifierAction, &ZAMCameraControllerWindowController::autoFocusAction,
         &ZAMCameraControllerWindowController::freezeAction, &ZAMCameraControllerWindowController::startRecordingAction,
-        &ZAMCameraControllerWindowController::timeLapseAction, &ZAMCameraControllerWindowController::stopRecordingAction,
-        &ZAMCameraControllerWindowController::uvcAction, &ZAMCameraControllerWindowController::zoomInAction,
-        &ZAMCameraControllerWindowController::zoomOutAction, &ZAMCameraControllerWindowController::zoomDefaultAction,
+        &ZAMCameraControllerWindowController::timeLapseAction,
+        &ZAMCameraControllerWindowController::stopRecordingAction, &ZAMCameraControllerWindowController::uvcAction,
+        &ZAMCameraControllerWindowController::zoomInAction, &ZAMCameraControllerWindowController::zoomOutAction,
+        &ZAMCameraControllerWindowController::zoomDefaultAction,
         &ZAMCameraControllerWindowController::normalWindowAction, &ZAMCameraControllerWindowController::saveAction,
         &ZAMCameraControllerWindowController::captureAction, &ZAMCameraControllerWindowController::pantiltAction,
         &ZAMCameraControllerWindowController::annotationAction};
@@ -104,7 +105,8 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
         button->setImage(ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Normal));
         button->setAlternateImage(ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Pressed));
         if (look.disabledPicture)
-            button->setDisableImage(ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Disabled));
+            button->setDisableImage(
+                ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Disabled));
         button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
         button->setGeometry(static_cast<int>(kPadding + index * (kButtonSide + kGap)), static_cast<int>(kPadding),
             static_cast<int>(kButtonSide), static_cast<int>(kButtonSide));
@@ -126,13 +128,13 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
     };
     observe(ZAMCameraViewWillFullScreenNotification, [this](const platform::Notification& n) { windowWillShow(n); });
     observe(ZAMCameraZoomingChangedNotification, [this](const platform::Notification&) { zoomingChanged(); });
-    observe(ZAMCameraViewDeviceDidChangeNotification, [this](const platform::Notification&) { selectedDeiveDidChange(); });
+    observe(
+        ZAMCameraViewDeviceDidChangeNotification, [this](const platform::Notification&) { selectedDeiveDidChange(); });
     observe(ZAMCameraViewWillCloseNotification, [this](const platform::Notification&) { controllerWillClose(); });
     observe(ZAMCameraViewCanRecordingNotification, [this](const platform::Notification&) { cameraCanRecording(); });
     observe(ZAMCameraViewDidStartRecordingNotification, [this](const platform::Notification&) { recordingDidStart(); });
-    observe(ZAMCameraViewAnnotationDidChangeNotification, [this](const platform::Notification&) {
-        updateAnnotationMode();
-    });
+    observe(ZAMCameraViewAnnotationDidChangeNotification,
+        [this](const platform::Notification&) { updateAnnotationMode(); });
     observe(ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); });
 
     platform::NotificationCenter& windows = window.windowSystem().notificationCenter();
@@ -196,8 +198,7 @@ void ZAMCameraControllerWindowController::windowWillShow(const platform::Notific
     const Rect screen = m_controls.get() ? m_controls.get()->cameraWindowScreenFrame() : Rect();
     platform::Window& window = m_window->window();
     const Rect frame = window.frame();
-    window.setFrameOrigin(
-        Point(screen.minX() + (screen.width() - frame.width()) / 2, screen.minY() + kBottomMargin));
+    window.setFrameOrigin(Point(screen.minX() + (screen.width() - frame.width()) / 2, screen.minY() + kBottomMargin));
     window.setJoinsAllSpaces(true);
     updateControls();
     window.orderFront();

@@ -145,8 +145,8 @@ void ZAMCameraScrollBackgroundView::paintEvent(QPaintEvent* event)
 
 // ---- Camera view -----------------------------------------------------------------------------------
 
-ZAMCameraView::ZAMCameraView(ZAMCameraScrollView& scrollView, ZAMCameraMainThread& mainThread,
-    ZAMCameraViewContext context)
+ZAMCameraView::ZAMCameraView(
+    ZAMCameraScrollView& scrollView, ZAMCameraMainThread& mainThread, ZAMCameraViewContext context)
     : m_scrollView(scrollView), m_mainThread(mainThread), m_context(std::move(context))
 {
     m_scrollView.addSubview(*this);
@@ -364,8 +364,8 @@ namespace {
 
 // Sends the pair unless it equals the current one; the zero pair when the current one could not be
 // read. A successful write clears the gathered distance.
-void sendPanTilt(ZAMUVCController& uvc, const std::optional<PanTiltPair>& current, const PanTiltPair& wanted,
-    Point& deltaPoint)
+void sendPanTilt(
+    ZAMUVCController& uvc, const std::optional<PanTiltPair>& current, const PanTiltPair& wanted, Point& deltaPoint)
 {
     PanTiltPair data {0, 0};
     if (current) {
@@ -542,9 +542,8 @@ bool ZAMCameraView::hitTestLocation(ZAMVirtualHIDMouse&, Point location)
     const platform::PenAwareNode* background = m_scrollView.superview();
     if (!background || !window())
         return false;
-    const Rect screen = background->superview()
-        ? background->superview()->convertRectToScreen(background->frame())
-        : background->convertRectToScreen(background->bounds());
+    const Rect screen = background->superview() ? background->superview()->convertRectToScreen(background->frame())
+                                                : background->convertRectToScreen(background->bounds());
     const Size clip = m_scrollView.frame().size;
     const Rect area(screen.minX() + (screen.width() - clip.width) / 2,
         screen.minY() + (screen.height() - clip.height) / 2, clip.width, clip.height);

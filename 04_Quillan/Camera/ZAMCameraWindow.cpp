@@ -8,8 +8,8 @@
 #include "04_Quillan/Camera/ZAMUVCController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
-#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
+#include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMButton.h"
@@ -121,7 +121,8 @@ public:
     }
     void requestGALogSendProcessAsync(const std::vector<std::int32_t>& eventTypes) override
     {
-        ZAMGALogSender::sharedSender().requestGALogSendProcessAsync(std::vector<int>(eventTypes.begin(), eventTypes.end()));
+        ZAMGALogSender::sharedSender().requestGALogSendProcessAsync(
+            std::vector<int>(eventTypes.begin(), eventTypes.end()));
     }
 };
 
@@ -258,7 +259,9 @@ void ZAMCameraWindow::terminate()
 
 // ---- Construction ----------------------------------------------------------------------------------
 
-ZAMCameraWindow::ZAMCameraWindow() : ZAMCameraWindow(Environment {}) {}
+ZAMCameraWindow::ZAMCameraWindow() : ZAMCameraWindow(Environment {})
+{
+}
 
 ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     : m_environment(environment), m_shell(std::make_unique<Shell>()), m_usage(std::make_unique<Usage>())
@@ -267,8 +270,7 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
         m_environment.mainThread = &ZAMCameraMainThread::qtMainThread();
     if (!m_environment.preferences) {
         QuillanApplication* application = QuillanApplication::sharedApplication();
-        m_environment.preferences =
-            application ? &application->preferences() : &ZAMPreferenceManager::sharedManager();
+        m_environment.preferences = application ? &application->preferences() : &ZAMPreferenceManager::sharedManager();
     }
     if (!m_environment.deviceManager)
         m_environment.deviceManager = &ZAMCameraDeviceManager::sharedCameraDeviceManager();
@@ -382,7 +384,8 @@ void ZAMCameraWindow::buildViews()
         if (!m_controller || !m_controller->videoDeviceInput())
             return;
         m_controller->fileWriterCanRecording();
-        platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewCanRecordingNotification, nullptr);
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            ZAMCameraViewCanRecordingNotification, nullptr);
     });
 
     m_controllerView = std::make_unique<ZAMToolBarImageView>();
@@ -399,9 +402,8 @@ void ZAMCameraWindow::buildViews()
         m_buttons[static_cast<std::size_t>(index)] = std::move(button);
     }
     const auto act = [this](int index, auto action) {
-        m_buttons[static_cast<std::size_t>(index)]->setAction([this, action](ZAMButton& sender) {
-            (this->*action)(&sender);
-        });
+        m_buttons[static_cast<std::size_t>(index)]->setAction(
+            [this, action](ZAMButton& sender) { (this->*action)(&sender); });
     };
     act(kRollButton, &ZAMCameraWindow::rollAction);
     act(kAutoFocusButton, &ZAMCameraWindow::autoFocusAction);
@@ -426,9 +428,8 @@ void ZAMCameraWindow::buildViews()
     m_devicesPopButton = std::make_unique<ZAMPopUpButton>();
     m_controllerView->addSubview(*m_devicesPopButton);
     m_devicesPopButton->setFrame(Rect(0, 0, kPopUpWidth, 28));
-    m_devicesPopButton->setAction([this](ZAMButton& sender) {
-        m_controller->showCameraDevice(static_cast<const ZAMActionSender*>(&sender));
-    });
+    m_devicesPopButton->setAction(
+        [this](ZAMButton& sender) { m_controller->showCameraDevice(static_cast<const ZAMActionSender*>(&sender)); });
 
     m_window->setFrameDidChangeHandler([this] { windowDidResize(); });
     m_resizeWatcher = std::make_unique<ResizeWatcher>([this] { windowDidResize(); });
@@ -447,13 +448,13 @@ void ZAMCameraWindow::layoutViews()
     const Rect background(kMargin, kControllerBarHeight + kMargin, std::max(0.0, size.width - 2 * kMargin),
         std::max(0.0, size.height - kControllerBarHeight - 2 * kMargin));
     m_scrollViewBackgroundView->setFrame(background);
-    m_controllerView->setGeometry(0, static_cast<int>(size.height - kControllerBarHeight),
-        static_cast<int>(size.width), static_cast<int>(kControllerBarHeight));
+    m_controllerView->setGeometry(0, static_cast<int>(size.height - kControllerBarHeight), static_cast<int>(size.width),
+        static_cast<int>(kControllerBarHeight));
     const double top = (kControllerBarHeight - kButtonSide) / 2;
     double x = kMargin;
     for (const auto& button : m_buttons) {
-        button->setGeometry(static_cast<int>(x), static_cast<int>(top), static_cast<int>(kButtonSide),
-            static_cast<int>(kButtonSide));
+        button->setGeometry(
+            static_cast<int>(x), static_cast<int>(top), static_cast<int>(kButtonSide), static_cast<int>(kButtonSide));
         x += kButtonSide + 2;
     }
     m_devicesPopButton->setGeometry(static_cast<int>(std::max(x + 4, size.width - kPopUpWidth - kMargin)),
@@ -1122,8 +1123,8 @@ void ZAMCameraWindow::updateControlsNow()
         m_scrollViewBackgroundView->setHidden(false);
     } else {
         m_scrollView->setHidden(true);
-        m_message->setText(QString::fromStdString(ZAMAlert::localized(
-            chosen ? "STR_ALERT_ANOTHER_APPLICATION_USE_CAMERA" : "STR_ALERT_CAMERA_ERROR")));
+        m_message->setText(QString::fromStdString(
+            ZAMAlert::localized(chosen ? "STR_ALERT_ANOTHER_APPLICATION_USE_CAMERA" : "STR_ALERT_CAMERA_ERROR")));
         m_message->show();
         m_scrollViewBackgroundView->setHidden(false);
     }

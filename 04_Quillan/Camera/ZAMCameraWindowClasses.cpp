@@ -52,8 +52,7 @@ void ZAMResizableWindow::setFrame(const Rect& frame)
 bool ZAMResizableWindow::isSystemCursor(const ZAMVirtualHIDMouse& pen) const
 {
     const ZAMVirtualHIDMouseInterface* cursor = QuillanApplicationClass::virtualMouseOfSystemCursor();
-    return cursor ? cursor->identifierValue() == pen.identifierValue()
-                  : pen.identifier() == kSystemCursorIdentifier;
+    return cursor ? cursor->identifierValue() == pen.identifierValue() : pen.identifier() == kSystemCursorIdentifier;
 }
 
 // Takes the pen in the frame grown by 4 points, whether or not the window ignores pens.
@@ -167,8 +166,7 @@ ZAMCameraFullScreenWindow::ZAMCameraFullScreenWindow(
 
 // ---- Content view ----------------------------------------------------------------------------------
 
-ZAMCameraWindowContentView::ZAMCameraWindowContentView(QWidget* parent)
-    : QWidget(parent), platform::PenAwareNode(this)
+ZAMCameraWindowContentView::ZAMCameraWindowContentView(QWidget* parent) : QWidget(parent), platform::PenAwareNode(this)
 {
 }
 

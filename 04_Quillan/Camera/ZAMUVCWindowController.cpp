@@ -26,7 +26,9 @@ constexpr double kPanelHeight = 170;
 
 // ---- Slider ----------------------------------------------------------------------------------------
 
-ZAMSlider::ZAMSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), platform::PenAwareNode(this) {}
+ZAMSlider::ZAMSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent), platform::PenAwareNode(this)
+{
+}
 
 ZAMSlider::~ZAMSlider()
 {
@@ -228,8 +230,8 @@ void ZAMUVCWindowController::showWindow()
 {
     valuesChanged();
     stopObserving();
-    m_observeTimer = platform::TimerScheduler::main().scheduledTimer(
-        std::chrono::seconds(1), true, [this] { checkUVCValues(); });
+    m_observeTimer =
+        platform::TimerScheduler::main().scheduledTimer(std::chrono::seconds(1), true, [this] { checkUVCValues(); });
     m_observeTime = platform::TimerScheduler::main().clock().steadyNow();
     m_window->window().makeKeyAndOrderFront();
 }

@@ -26,8 +26,7 @@ struct PenSettingsFrames {
     Rect choices;
     Size choiceCell;
 };
-const PenSettingsFrames kPenSettingsStandard {
-    {360, 138}, {1, 9, 51, 120}, {51, 40}, {71, 9, 280, 120}, {40, 40}};
+const PenSettingsFrames kPenSettingsStandard {{360, 138}, {1, 9, 51, 120}, {51, 40}, {71, 9, 280, 120}, {40, 40}};
 const PenSettingsFrames kPenSettingsSmall {{287, 110}, {1, 7, 40, 96}, {40, 32}, {55, 7, 224, 96}, {32, 32}};
 
 struct EraserFrames {
@@ -84,7 +83,8 @@ void ZAMPenSettingsButtonCell::drawImageWithFrame(QImage& canvas, const Rect& fr
     painter.fillRect((m_small ? Rect(0, top + 6, 6, 20) : Rect(0, top + 8, 8, 24)).toQRectF(), current.toQColor());
 }
 
-void ZAMPenSettingsButtonCell::changedStateDrawImage(QImage& canvas, const platform::Image& picture, const Rect& rect) const
+void ZAMPenSettingsButtonCell::changedStateDrawImage(
+    QImage& canvas, const platform::Image& picture, const Rect& rect) const
 {
     QPainter painter(&canvas);
     picture.drawInRect(painter, rect, QPainter::CompositionMode_Source);
@@ -271,7 +271,8 @@ void ZAMPenSettingsPanelController::updateButtonPictures(bool small, bool altern
                     choiceState, size}));
     for (int column = 0; column < kChoiceColumns; ++column)
         assign(*m_drawingTypeButton->cellAtRowColumn(kDiagramKind, column),
-            picture({"PenSettings", "Diagram", ZAMToolBarWindowController::getDiagramString(column), choiceState, size}));
+            picture(
+                {"PenSettings", "Diagram", ZAMToolBarWindowController::getDiagramString(column), choiceState, size}));
     m_drawingToolsButton->update();
     m_drawingTypeButton->update();
 }
@@ -300,8 +301,8 @@ ZAMEraserSettingsPanelController::ZAMEraserSettingsPanelController(ZAMToolBarWin
     m_backgroundView = std::make_unique<ZAMToolBarImageView>();
     m_backgroundView->setFrame(Rect(Point(), kEraserStandard.window));
     contentView().addSubview(*m_backgroundView);
-    m_widthMatrix = std::make_unique<ZAMPenSettingsButtonMatrix>(kEraserStandard.matrix, kRows, 1,
-        kEraserStandard.cell, Size(), [] { return std::make_unique<ZAMGraphicThickButtonCell>(); });
+    m_widthMatrix = std::make_unique<ZAMPenSettingsButtonMatrix>(kEraserStandard.matrix, kRows, 1, kEraserStandard.cell,
+        Size(), [] { return std::make_unique<ZAMGraphicThickButtonCell>(); });
     // Row 0 is the largest eraser: its tag is the last index of the width table.
     for (int row = 0; row < kRows; ++row)
         m_widthMatrix->cellAtRowColumn(row, 0)->tag = kRows - 1 - row;

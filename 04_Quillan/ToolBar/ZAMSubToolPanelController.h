@@ -12,9 +12,9 @@
 #include "04_Quillan/ToolBar/ZAMToolBarServices.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 

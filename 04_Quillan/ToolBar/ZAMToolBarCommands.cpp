@@ -314,8 +314,8 @@ void ZAMToolBarWindowController::insertNewPageWithImage(const Image& image)
 {
     // Annotation and mouse mode append after the last page, the whiteboard goes after the shown one.
     const std::int32_t mode = m_services->currentZAMMode();
-    const std::uint64_t index = mode == 0 || mode == 3 ? m_services->whiteboardPageCount()
-                                                       : m_services->whiteboardCurrentPageIndex() + 1;
+    const std::uint64_t index =
+        mode == 0 || mode == 3 ? m_services->whiteboardPageCount() : m_services->whiteboardCurrentPageIndex() + 1;
     m_services->insertWhiteboardPage(index, image);
     updateCaptureButton();
 }

@@ -4,9 +4,9 @@
 
 #include "04_Quillan/ToolBar/ZAMToolBarServices.h"
 
+#include "04_Quillan/App/QuillanAppDelegate.h"
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
-#include "04_Quillan/App/QuillanAppDelegate.h"
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"

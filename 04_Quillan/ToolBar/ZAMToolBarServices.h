@@ -196,8 +196,8 @@ public:
     // A new whiteboard page at the index carrying the picture.
     virtual void insertWhiteboardPage(std::uint64_t index, const platform::Image& image);
     // The shared capture menu at the anchor (screen coordinates) for the pen; its items call the commands.
-    virtual void showCaptureMenu(ZAMCaptureCommanding& commands, platform::Rect anchor, ZAMVirtualHIDMouseInterface* pen,
-        bool childMenu, bool horizontal, bool enableSelectArea);
+    virtual void showCaptureMenu(ZAMCaptureCommanding& commands, platform::Rect anchor,
+        ZAMVirtualHIDMouseInterface* pen, bool childMenu, bool horizontal, bool enableSelectArea);
     virtual void closeCaptureMenu();
     // The shared area-selection window over the selectable rectangle (screen coordinates); its
     // buttons call the commands.

@@ -47,10 +47,10 @@ struct Metrics {
     double titleToolsX;
     double tallTitleY;
 };
-const Metrics kSmall {{423, 253}, 71, 32, {42, 137, 254, 349}, {39, 110, 181, 252}, {-28, -40},
-    {14, 228, 183, 25}, 226, 299};
-const Metrics kStandard {{443, 303}, 84, 40, {42, 139, 264, 361}, {44, 128, 212, 296}, {-24, -41},
-    {18, 271, 185, 32}, 240, 355};
+const Metrics kSmall {
+    {423, 253}, 71, 32, {42, 137, 254, 349}, {39, 110, 181, 252}, {-28, -40}, {14, 228, 183, 25}, 226, 299};
+const Metrics kStandard {
+    {443, 303}, 84, 40, {42, 139, 264, 361}, {44, 128, 212, 296}, {-24, -41}, {18, 271, 185, 32}, 240, 355};
 const Size kLabelSize {88, 38};
 
 constexpr std::array<const char*, kItems> kPictureNames {"NewFile", "FileOpen", "Export", "Print", "Setting",
@@ -60,9 +60,8 @@ constexpr std::array<const char*, kItems> kLabelKeys {"STR_MENU_NEW", "STR_OPEND
     "STR_TOOLTIP_MAGNIFIER", "STR_TOOLTIP_SHADE", "STR_TOOLTIP_SPOTLIGHT", "STR_TOOLTIP_KEYBOARD",
     "STR_OBJECT_MENU_PASTE", "STR_TOOLTIP_CAPTURE", "STR_TOOLTIP_HELP"};
 // The buttons with a picture of their own while disabled.
-constexpr std::array<Item, 4> kDisableImageItems {
-    ZAMToolBoxPanelController::kMagnifier, ZAMToolBoxPanelController::kCapture, ZAMToolBoxPanelController::kHelp,
-    ZAMToolBoxPanelController::kPaste};
+constexpr std::array<Item, 4> kDisableImageItems {ZAMToolBoxPanelController::kMagnifier,
+    ZAMToolBoxPanelController::kCapture, ZAMToolBoxPanelController::kHelp, ZAMToolBoxPanelController::kPaste};
 // Shown in the whiteboard modes only; the help button in modes 0 and 3 only.
 constexpr std::array<Item, 6> kWhiteboardItems {ZAMToolBoxPanelController::kNewFile,
     ZAMToolBoxPanelController::kFileOpen, ZAMToolBoxPanelController::kRecentFiles, ZAMToolBoxPanelController::kSave,
@@ -307,15 +306,13 @@ void ZAMToolBoxPanelController::updateButtonStatus(std::int32_t widthClass)
 void ZAMToolBoxPanelController::updateButtonsImage()
 {
     for (std::size_t item = 0; item < kItems; ++item)
-        m_buttons[item]->setImage(
-            picture({"ToolBox", kPictureNames[item], "Normal", sizeLetter()}));
+        m_buttons[item]->setImage(picture({"ToolBox", kPictureNames[item], "Normal", sizeLetter()}));
 }
 
 void ZAMToolBoxPanelController::updateButtonsAlternateImage()
 {
     for (std::size_t item = 0; item < kItems; ++item)
-        m_buttons[item]->setAlternateImage(
-            picture({"ToolBox", kPictureNames[item], "Press", sizeLetter()}));
+        m_buttons[item]->setAlternateImage(picture({"ToolBox", kPictureNames[item], "Press", sizeLetter()}));
 }
 
 void ZAMToolBoxPanelController::updateButtonsDisableImage()

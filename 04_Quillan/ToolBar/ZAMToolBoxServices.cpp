@@ -174,7 +174,8 @@ void ZAMToolBoxServices::setCanMagnifier(bool can)
 
 void ZAMToolBoxServices::paste(ZAMActionSender*)
 {
-    ZAMEditWindowController* target = hasCameraWindowFocus() ? cameraAnnotationController() : currentEditWindowController();
+    ZAMEditWindowController* target =
+        hasCameraWindowFocus() ? cameraAnnotationController() : currentEditWindowController();
     if (GraphicCanvasView* canvas = target ? target->graphicCanvasView() : nullptr)
         canvas->paste();
 }

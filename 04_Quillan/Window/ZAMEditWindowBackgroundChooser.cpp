@@ -1,8 +1,8 @@
 #include "04_Quillan/Window/ZAMEditWindowBackgroundChooser.h"
 
 #include "04_Quillan/App/QuillanApplication.h"
-#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Document/ZAMDocument.h"

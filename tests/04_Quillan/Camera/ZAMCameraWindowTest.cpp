@@ -109,8 +109,8 @@ TEST_F(ResizableWindowTest, TheSystemCursorsVirtualMouseResizesNothingAndOtherPe
 
 TEST_F(ResizableWindowTest, TheFullScreenWindowHasNoTitleCloseMiniaturizeOrResizeBits)
 {
-    const std::uint64_t asked = ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask |
-        ZAMWindow::kResizableWindowMask | 0x100;
+    const std::uint64_t asked =
+        ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask | ZAMWindow::kResizableWindowMask | 0x100;
     ZAMCameraFullScreenWindow onScreen(Rect(0, 0, 300, 200), asked, ZAMCameraFullScreenWindow::OnScreen {});
     EXPECT_EQ(onScreen.styleMask(), 0x100u);
     ZAMCameraFullScreenWindow plain(Rect(0, 0, 300, 200), asked);
@@ -242,7 +242,8 @@ TEST_F(CameraLifecycleTest, AfterAScreenChangeATooWideWindowGetsTheFramesWidth)
 {
     ZAMCameraWindow& camera = show(0);
     camera.resizableWindow().setFrame(Rect(300, 100, 2500, 700));
-    platform::NotificationCenter::defaultCenter().postNotificationName(ZAMDidChangeScreenParametersNotification, nullptr);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        ZAMDidChangeScreenParametersNotification, nullptr);
     EXPECT_EQ(camera.resizableWindow().frame().width(), 1920);
     EXPECT_EQ(camera.resizableWindow().frame().height(), 700);
     EXPECT_EQ(camera.resizableWindow().maxSize(), Size(1920, 1080));

@@ -170,8 +170,8 @@ TEST_F(PenSettingsPanelTest, PanelFramesFollowTheToolBarSize)
     EXPECT_EQ(services->nameOf(penSettings().drawingTypeButton().cellAtRowColumn(2, 4)->image),
         "PenSettings_Diagram_Triangle_fill_Normal_S.png");
     EXPECT_FALSE(penSettings().drawingTypeButton().cellAtRowColumn(0, 6)->image);
-    EXPECT_EQ(services->nameOf(eraserSettings().widthMatrix().cellAtRowColumn(1, 0)->image),
-        "Eraser_Midium_Normal_S.png");
+    EXPECT_EQ(
+        services->nameOf(eraserSettings().widthMatrix().cellAtRowColumn(1, 0)->image), "Eraser_Midium_Normal_S.png");
     EXPECT_EQ(penSettings().drawingTypeButton().cellAtRowColumn(2, 3)->tooltipString, "L:STR_TOOLTIP_OVAL");
     services->size = 1;
     penSettings().updatePanelSize(0);
@@ -216,8 +216,8 @@ TEST_F(PenSettingsPanelTest, TheEraserButtonSwitchesThePenToItsEraserAndOpensThe
     EXPECT_EQ(marked(panel.widthMatrix()).first, 1);
     Rect anchor = bar->screenFrameOfControl(kEraserButton);
     anchor.origin.x -= 13;
-    EXPECT_EQ(panel.windowObject().frame().origin,
-        bar->frameOriginForSubPanel(panel.windowObject().frame().size, anchor));
+    EXPECT_EQ(
+        panel.windowObject().frame().origin, bar->frameOriginForSubPanel(panel.windowObject().frame().size, anchor));
 
     press(panel.widthMatrix(), 0, 0, *penA);
     EXPECT_EQ(penA->penSize(), 106.0);

@@ -40,7 +40,8 @@ protected:
     // A page of the size whose rectangle (origin bottom left) is red and the rest blue.
     static platform::Image pagePicture(Size size, Rect red)
     {
-        QImage picture(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
+        QImage picture(
+            static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::blue);
         QPainter painter(&picture);
         painter.fillRect(QRectF(red.minX(), size.height - red.maxY(), red.width(), red.height()), Qt::red);

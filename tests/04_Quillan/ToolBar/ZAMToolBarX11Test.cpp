@@ -265,7 +265,6 @@ TEST_F(ZAMToolBarWhiteboardX11Test, TheBarStandsAboveTheFullScreenWhiteboardAndI
         EXPECT_LT(stackPosition(*below), stackPosition(window));
 }
 
-
 // The annotation bar over another program: its page keys go through XTest to that program's
 // focused window; our edit window would become key only while we have the keyboard.
 class PageKeyServices : public StartServices {

@@ -32,10 +32,7 @@ protected:
                 names += std::string(names.empty() ? "" : " ") + ZAMToolBoxPanelController::pictureName(item);
         return names;
     }
-    bool isGrey(Item item) const
-    {
-        return toolBoxPanel().label(item).textColor() == Color::disabledControlTextColor();
-    }
+    bool isGrey(Item item) const { return toolBoxPanel().label(item).textColor() == Color::disabledControlTextColor(); }
 };
 
 TEST_F(ToolBoxPanelTest, LayoutFollowsModeSizeAndWidthClass)
@@ -65,8 +62,8 @@ TEST_F(ToolBoxPanelTest, LayoutFollowsModeSizeAndWidthClass)
         {2, 0, 2, {423, 324}, tall.c_str(), {42, 181}, {14, 70}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << test.mode << " size " << test.size << " width class "
-                                        << test.widthClass);
+        SCOPED_TRACE(
+            testing::Message() << "mode " << test.mode << " size " << test.size << " width class " << test.widthClass);
         services->size = test.size;
         makeBarInMode(test.mode);
         ZAMToolBoxPanelController& panel = layOut(test.widthClass);
@@ -109,8 +106,8 @@ TEST_F(ToolBoxPanelTest, HelpIsShownInModesZeroAndThreeButUsableOnlyInMouseMode)
     services->mode = 1;
     layOut(0);
     EXPECT_TRUE(panel.label(ZAMToolBoxPanelController::kHelp).isHidden());
-    EXPECT_EQ(panel.label(ZAMToolBoxPanelController::kHelp).frame(),
-        panel.label(ZAMToolBoxPanelController::kPaste).frame());
+    EXPECT_EQ(
+        panel.label(ZAMToolBoxPanelController::kHelp).frame(), panel.label(ZAMToolBoxPanelController::kPaste).frame());
 }
 
 TEST_F(ToolBoxPanelTest, PasteFollowsThePasteboardAndCaptureThePageCount)
@@ -148,9 +145,9 @@ TEST_F(ToolBoxPanelTest, TheMagnifierArmsEveryPenForTheMouseAndOnlyThePressingPe
     panel.magnifierButton(&magnifier);
     EXPECT_TRUE(penA->execMagnifier());
     EXPECT_TRUE(penB->execMagnifier());
-    EXPECT_EQ(toolBoxCalls(), (std::vector<std::string> {"closeCaptureMenu", "closeRecentFileMenu",
-                                  "closeLoupeWindows", "setAllPenMagnifier 1", "setMouseMode 0", "setCanMagnifier 1",
-                                  "cameraCancelMagnifier"}));
+    EXPECT_EQ(toolBoxCalls(),
+        (std::vector<std::string> {"closeCaptureMenu", "closeRecentFileMenu", "closeLoupeWindows",
+            "setAllPenMagnifier 1", "setMouseMode 0", "setCanMagnifier 1", "cameraCancelMagnifier"}));
     EXPECT_EQ(services->usage, std::vector<std::string> {"18"});
 
     penA->setExecMagnifier(false);
@@ -295,8 +292,8 @@ TEST_F(ToolBoxPanelTest, TheToolBoxOpensBesideItsButtonWithTheBarsWidthClass)
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.windowObject().frame().size, Size(443, 387));
     const Rect button = bar->screenFrameOfControl(kToolboxButton);
-    EXPECT_EQ(panel.windowObject().frame().origin,
-        bar->frameOriginForSubPanel(panel.windowObject().frame().size, button));
+    EXPECT_EQ(
+        panel.windowObject().frame().origin, bar->frameOriginForSubPanel(panel.windowObject().frame().size, button));
     // Without a pen the last operating user stays.
     EXPECT_EQ(services->lastUser, cursor);
 }
