@@ -7,7 +7,8 @@
 # with every recognised shape, groups, references and pictures, and whole packages, plain and
 # password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
 # mouse and keep-alive descriptors with reports for them) and the scan of a camera's USB configuration
-# descriptor (build-fuzz/uvc/).
+# descriptor (build-fuzz/uvc/) and the on-screen keyboard's layout reader (build-fuzz/keyboard/: the shipped
+# layout, a small one, and truncated and oversized ones).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +18,7 @@ iwb_seconds=${QUILLAN_IWB_FUZZ_SECONDS:-25}
 dzv_seconds=${QUILLAN_DZV_FUZZ_SECONDS:-25}
 hid_seconds=${QUILLAN_HID_FUZZ_SECONDS:-15}
 uvc_seconds=${QUILLAN_UVC_FUZZ_SECONDS:-15}
+keyboard_seconds=${QUILLAN_KEYBOARD_FUZZ_SECONDS:-10}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Lets ccache cache the objects compiled with a precompiled header.
@@ -270,3 +272,31 @@ for name, content in samples.items():
 PYTHON
 "$build/uvc_descriptor_fuzzer" -max_total_time="$uvc_seconds" -timeout=10 -rss_limit_mb=1024 \
   -max_len=4096 -artifact_prefix="$uvc_run/artifacts/" -print_final_stats=1 "$uvc_run/corpus" "$uvc_seeds"
+
+# The on-screen keyboard's layout reader: the shipped layout, a one-key layout, an L-shaped key, and
+# layouts cut short or with counts past the limits.
+keyboard_run="$build/keyboard"
+keyboard_seeds="$keyboard_run/seeds"
+rm -rf "$keyboard_seeds"
+mkdir -p "$keyboard_seeds" "$keyboard_run/corpus" "$keyboard_run/artifacts"
+cp "$root/04_Quillan/ToolBar/resources/DEFKCAP.dat" "$keyboard_seeds/shipped"
+python3 - "$keyboard_seeds" <<'PYTHON'
+import struct, sys
+seeds = sys.argv[1]
+header = struct.pack("<8h", 0, 0, 10, 36, 0, 0, 0, 0)
+one_key = header + struct.pack("<HHhhH", 1, 0, 10, 12, 0) + struct.pack("<Hhh", 0, 0, 0)
+l_shape = header + struct.pack("<HHhhhhH", 1, 1, 20, 30, 40, 5, 0) + struct.pack("<Hhh", 36, 0, 0)
+samples = {
+    "one-key": one_key,
+    "l-shape": l_shape,
+    "truncated": one_key[:-3],
+    "many-records": header + struct.pack("<H", 0xFFFF),
+    "many-keys": header + struct.pack("<HHhhH", 1, 0, 10, 12, 0xFFFF),
+    "far-key": header + struct.pack("<HHhhH", 1, 0, 10, 12, 0) + struct.pack("<Hhh", 0, 0, 16000),
+}
+for name, content in samples.items():
+    with open(seeds + "/" + name, "wb") as f:
+        f.write(content)
+PYTHON
+"$build/keyboard_layout_fuzzer" -max_total_time="$keyboard_seconds" -timeout=10 -rss_limit_mb=1024 \
+  -max_len=8192 -artifact_prefix="$keyboard_run/artifacts/" -print_final_stats=1 "$keyboard_run/corpus" "$keyboard_seeds"
