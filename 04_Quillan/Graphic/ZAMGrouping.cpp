@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <mutex>
 
 using platform::AffineTransform;
 using platform::Point;
@@ -29,21 +30,99 @@ Rect MyUnionRect(const Rect& a, const Rect& b)
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-ZAMGrouping::ZAMGrouping(ZAMGraphicList graphics) : m_childGraphics(std::move(graphics))
+// The children of a group and of the groups made from it by adding objects on top, in one array
+// of fixed size: slots [0, filled) are written once each, and a group of n children reads slots
+// [0, n) only. A group read on another thread (the save walks the pages on its own thread) thus
+// never meets a slot written while it lives, and the array never moves. Slot n is filled for one
+// group of n + 1 children at a time: a group adding to one whose next slot is taken (drawing again
+// after an undo, while the undone group waits for a redo) or to a full store copies its children
+// into a store of its own, and so does every change of a group's children.
+struct ZAMGrouping::ChildStore {
+    explicit ChildStore(std::size_t size) : items(std::make_unique<std::shared_ptr<ZAMGraphic>[]>(size)), capacity(size)
+    {
+    }
+
+    // Fills slot `count` with the object when it is the next free one.
+    bool append(std::size_t count, const std::shared_ptr<ZAMGraphic>& graphic)
+    {
+        const std::lock_guard lock(mutex);
+        if (filled != count || count >= capacity)
+            return false;
+        items[count] = graphic;
+        filled = count + 1;
+        return true;
+    }
+
+    // Frees the slot of a group of `count` children that goes when it was the last filled one, so
+    // that the group below it can add there again; answers its object, to be let go after the lock.
+    std::shared_ptr<ZAMGraphic> release(std::size_t count)
+    {
+        const std::lock_guard lock(mutex);
+        if (count == 0 || filled != count)
+            return nullptr;
+        filled = count - 1;
+        return std::move(items[count - 1]);
+    }
+
+    const std::unique_ptr<std::shared_ptr<ZAMGraphic>[]> items;
+    const std::size_t capacity;
+    std::mutex mutex;
+    std::size_t filled = 0;
+};
+
+ZAMGrouping::ZAMGrouping(ZAMGraphicList graphics)
 {
-    for (const auto& child : m_childGraphics)
+    setChildGraphics(std::move(graphics));
+    for (const auto& child : ownChildGraphics())
         child->setSelected(false);
     calcGroupingBounds();
     m_actualBounds = m_bounds;
 }
 
+ZAMGrouping::~ZAMGrouping()
+{
+    releaseChildStore();
+}
+
+ZAMChildGraphics ZAMGrouping::ownChildGraphics() const
+{
+    return m_childStore ? ZAMChildGraphics(m_childStore->items.get(), m_childCount) : ZAMChildGraphics();
+}
+
+void ZAMGrouping::setChildGraphics(ZAMGraphicList graphics)
+{
+    releaseChildStore();
+    // Room to add strokes on top before the children are copied again.
+    auto store = std::make_shared<ChildStore>(graphics.size() + graphics.size() / 2 + 8);
+    std::move(graphics.begin(), graphics.end(), store->items.get());
+    store->filled = graphics.size();
+    m_childCount = graphics.size();
+    m_childStore = std::move(store);
+}
+
+void ZAMGrouping::releaseChildStore()
+{
+    if (!m_childStore)
+        return;
+    const std::shared_ptr<ZAMGraphic> freed = m_childStore->release(m_childCount);
+    m_childStore.reset();
+    m_childCount = 0;
+}
+
 std::shared_ptr<ZAMGrouping> ZAMGrouping::groupingByAdding(const std::shared_ptr<ZAMGraphic>& graphic) const
 {
     auto grouping = std::make_shared<ZAMGrouping>();
-    const ZAMGraphicList& children = childGraphics();
-    grouping->m_childGraphics.reserve(children.size() + 1);
-    grouping->m_childGraphics = children;
-    grouping->m_childGraphics.push_back(graphic);
+    const ZAMChildGraphics children = childGraphics();
+    if (!m_operatingChildGraphics && m_childStore && m_childStore->append(m_childCount, graphic)) {
+        grouping->m_childStore = m_childStore;
+        grouping->m_childCount = m_childCount + 1;
+    } else {
+        ZAMGraphicList list;
+        list.reserve(children.size() + 1);
+        list.assign(children.begin(), children.end());
+        list.push_back(graphic);
+        grouping->setChildGraphics(std::move(list));
+    }
     graphic->setSelected(false);
     const Rect box = graphic->rotateBoundsForCalcGrouping();
     // As calcNewBounds: a box still at the zero rectangle takes the next child's box.
@@ -65,22 +144,20 @@ void ZAMGrouping::copyInto(ZAMGraphic& copy) const
 {
     ZAMGraphic::copyInto(copy);
     auto& group = static_cast<ZAMGrouping&>(copy);
-    group.m_childGraphics.clear();
-    for (const auto& child : m_childGraphics)
-        group.m_childGraphics.push_back(child->copyWithZone());
+    ZAMGraphicList copies;
+    copies.reserve(m_childCount);
+    for (const auto& child : ownChildGraphics())
+        copies.push_back(child->copyWithZone());
+    group.setChildGraphics(std::move(copies));
     group.m_actualBounds = m_actualBounds;
     group.m_resizeDrawBounds = m_resizeDrawBounds;
 }
 
-const ZAMGraphicList& ZAMGrouping::childGraphics() const
+ZAMChildGraphics ZAMGrouping::childGraphics() const
 {
-    return m_operatingChildGraphics ? *m_operatingChildGraphics : m_childGraphics;
-}
-
-ZAMGraphicList& ZAMGrouping::editableChildGraphics()
-{
-    forgetChildrenArea();
-    return m_operatingChildGraphics ? *m_operatingChildGraphics : m_childGraphics;
+    if (m_operatingChildGraphics)
+        return ZAMChildGraphics(m_operatingChildGraphics->data(), m_operatingChildGraphics->size());
+    return ownChildGraphics();
 }
 
 std::optional<ZAMGraphicList> ZAMGrouping::ungrouping()
@@ -140,7 +217,7 @@ int ZAMGrouping::hitTestRadius(Point point, double radius) const
     const double grow = strokeWidth() / 2.0 + radius + ZAMGraphicHandleMargin;
     if (!zeroSizesAsOne(m_bounds).insetBy(-grow, -grow).containsPoint(local))
         return 0;
-    for (const auto& child : m_childGraphics) {
+    for (const auto& child : ownChildGraphics()) {
         if (child->hitTestRadius(local, radius) == 12)
             return 12;
     }
@@ -156,8 +233,11 @@ std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point p
     const Point local = back.transformPoint(point);
     const Point localPrevious = back.transformPoint(prePoint);
     // Erasing edits the working list of a prepared operation (so that it can be undone); without
-    // one it edits the children themselves.
-    ZAMGraphicList& children = editableChildGraphics();
+    // one it edits a copy that becomes the children.
+    ZAMGraphicList unprepared;
+    if (!m_operatingChildGraphics)
+        unprepared = ownChildGraphics().list();
+    ZAMGraphicList& children = m_operatingChildGraphics ? *m_operatingChildGraphics : unprepared;
     bool changed = false;
     for (std::size_t index = children.size(); index-- > 0;) {
         const auto child = children[index];
@@ -173,9 +253,11 @@ std::optional<ZAMGraphicList> ZAMGrouping::erasePrePtRadius(Point point, Point p
     }
     if (!changed)
         return std::nullopt;
+    if (!m_operatingChildGraphics)
+        setChildGraphics(std::move(unprepared));
     calcEraseGroupingBounds();
     m_actualBounds = m_bounds;
-    if (children.empty())
+    if (childGraphics().empty())
         return ZAMGraphicList {};
     return ZAMGraphicList {shared_from_this()};
 }
@@ -185,7 +267,7 @@ void ZAMGrouping::prepareOperaion()
     forgetChildrenArea();
     assert(!m_operatingChildGraphics && "an operation of this group is already prepared");
     ZAMGraphic::prepareOperaion();
-    m_operatingChildGraphics = m_childGraphics;
+    m_operatingChildGraphics = ownChildGraphics().list();
     for (const auto& child : *m_operatingChildGraphics)
         child->prepareOperaion();
 }
@@ -208,14 +290,14 @@ std::optional<ZAMUndoRecord> ZAMGrouping::endOperation()
         for (const auto& child : *m_operatingChildGraphics)
             endChild(child);
     }
-    if (!m_operatingChildGraphics || *m_operatingChildGraphics == m_childGraphics) {
+    if (!m_operatingChildGraphics || ownChildGraphics() == *m_operatingChildGraphics) {
         if (childGroupChanged)
-            record.order = m_childGraphics;
+            record.order = ownChildGraphics().list();
     } else {
-        record.order = m_childGraphics;
-        for (const auto& child : m_childGraphics)
+        record.order = ownChildGraphics().list();
+        for (const auto& child : ownChildGraphics())
             endChild(child);
-        m_childGraphics = *m_operatingChildGraphics;
+        setChildGraphics(std::move(*m_operatingChildGraphics));
     }
     if (base)
         record.values = base->values;
@@ -232,7 +314,7 @@ void ZAMGrouping::setProperty(const Value::Dictionary& property)
     forgetChildrenArea();
     const Value* items = ZAMGraphicArchiving::entry(property, ZAMGroupingProperty::items);
     if (items && items->isArray()) {
-        m_childGraphics.clear();
+        ZAMGraphicList children;
         for (const Value& item : *items->asArray()) {
             const Value::Dictionary* entries = item.asDictionary();
             if (!entries || entries->empty())
@@ -243,8 +325,9 @@ void ZAMGrouping::setProperty(const Value::Dictionary& property)
                 continue;
             if (const Value::Dictionary* dictionary = childProperty.asDictionary())
                 child->setProperty(*dictionary);
-            m_childGraphics.push_back(std::move(child));
+            children.push_back(std::move(child));
         }
+        setChildGraphics(std::move(children));
     }
     ZAMGraphic::setProperty(property);
     calcGroupingBounds();
@@ -255,23 +338,25 @@ void ZAMGrouping::setUndoProperty(const ZAMUndoRecord& record)
 {
     forgetChildrenArea();
     if (record.order) {
-        m_childGraphics = *record.order;
+        setChildGraphics(*record.order);
         if (record.items) {
+            const ZAMChildGraphics children = ownChildGraphics();
             for (const auto& item : *record.items) {
-                auto found = std::find(m_childGraphics.begin(), m_childGraphics.end(), item.graphic);
-                if (found != m_childGraphics.end() && item.property)
+                auto found = std::find(children.begin(), children.end(), item.graphic);
+                if (found != children.end() && item.property)
                     (*found)->setUndoProperty(*item.property);
             }
         }
     } else if (record.items) {
-        m_childGraphics.clear();
+        ZAMGraphicList children;
         for (const auto& item : *record.items) {
             if (!item.graphic)
                 continue;
             if (item.property)
                 item.graphic->setUndoProperty(*item.property);
-            m_childGraphics.push_back(item.graphic);
+            children.push_back(item.graphic);
         }
+        setChildGraphics(std::move(children));
     }
     ZAMGraphic::setProperty(record.values);
     calcGroupingBounds();
@@ -281,7 +366,7 @@ void ZAMGrouping::setUndoProperty(const ZAMUndoRecord& record)
 double ZAMGrouping::strokeWidth() const
 {
     double widest = 0.0;
-    for (const auto& child : m_childGraphics)
+    for (const auto& child : ownChildGraphics())
         widest = std::max(widest, child->strokeWidth());
     return widest;
 }
@@ -291,14 +376,14 @@ void ZAMGrouping::setDrawScale(double scale)
     // A child group's area holds its handle margin, which follows the scale.
     forgetChildrenArea();
     ZAMGraphic::setDrawScale(scale);
-    for (const auto& child : m_childGraphics)
+    for (const auto& child : ownChildGraphics())
         child->setDrawScale(scale);
 }
 
 Value::Dictionary ZAMGrouping::property() const
 {
     Value::Dictionary property = ZAMGraphic::property();
-    Value::Array records = propertiesFromGraphics(m_childGraphics);
+    Value::Array records = propertiesFromGraphics(ownChildGraphics().list());
     if (!records.empty())
         property[ZAMGroupingProperty::items] = Value(std::move(records));
     return property;
@@ -309,7 +394,7 @@ std::optional<ZAMUndoRecord> ZAMGrouping::undoProperty() const
     ZAMUndoRecord record;
     record.values = property();
     std::vector<ZAMGroupingUndoItem> items;
-    for (const auto& child : m_childGraphics) {
+    for (const auto& child : ownChildGraphics()) {
         if (auto childRecord = child->undoProperty())
             items.push_back({child, std::make_shared<const ZAMUndoRecord>(std::move(*childRecord))});
     }
@@ -407,7 +492,7 @@ bool ZAMGrouping::isGroupingResizePossible(const Rect& rect)
 void ZAMGrouping::resize(const Rect& rect)
 {
     forgetChildrenArea();
-    const ZAMGraphicList& children = childGraphics();
+    const ZAMChildGraphics children = childGraphics();
     if (children.size() != m_resizeChildBounds.size())
         return;
     for (std::size_t index = 0; index < children.size(); ++index) {
@@ -480,7 +565,7 @@ void ZAMGrouping::setInfinityDuplicate(bool infinityDuplicate)
 
 bool ZAMGrouping::containPathPointInRectTransform(const Rect& rect, const AffineTransform& transform)
 {
-    for (const auto& child : m_childGraphics) {
+    for (const auto& child : ownChildGraphics()) {
         AffineTransform childTransform = child->transform();
         childTransform.appendTransform(transform);
         if (child->containPathPointInRectTransform(rect, childTransform))
@@ -491,9 +576,10 @@ bool ZAMGrouping::containPathPointInRectTransform(const Rect& rect, const Affine
 
 bool ZAMGrouping::isValidPastedGraphic()
 {
-    std::erase_if(
-        m_childGraphics, [](const std::shared_ptr<ZAMGraphic>& child) { return !child->isValidPastedGraphic(); });
-    if (m_childGraphics.empty())
+    ZAMGraphicList children = ownChildGraphics().list();
+    std::erase_if(children, [](const std::shared_ptr<ZAMGraphic>& child) { return !child->isValidPastedGraphic(); });
+    setChildGraphics(std::move(children));
+    if (m_childCount == 0)
         return false;
     calcGroupingBounds();
     m_actualBounds = m_bounds;

@@ -11,6 +11,9 @@
 
 #include "04_Quillan/Graphic/ZAMGraphic.h"
 
+#include <algorithm>
+#include <span>
+
 namespace ZAMGroupingProperty {
 inline constexpr const char* items = "ZAMGroupingProperty.items";
 inline constexpr const char* order = "ZAMGroupingProperty.order";
@@ -19,21 +22,36 @@ inline constexpr const char* order = "ZAMGroupingProperty.order";
 // The smallest rectangle containing both (no special case for empty rectangles).
 platform::Rect MyUnionRect(const platform::Rect& a, const platform::Rect& b);
 
+// A group's children as it reads them, back to front: a view that stays valid while the group
+// lives and its children are not changed.
+class ZAMChildGraphics : public std::span<const std::shared_ptr<ZAMGraphic>> {
+public:
+    using std::span<const std::shared_ptr<ZAMGraphic>>::span;
+    // A list of the same objects, for callers that keep or change it.
+    ZAMGraphicList list() const { return ZAMGraphicList(begin(), end()); }
+    friend bool operator==(ZAMChildGraphics children, const ZAMGraphicList& list)
+    {
+        return std::ranges::equal(children, list);
+    }
+};
+
 class ZAMGrouping : public ZAMGraphic {
 public:
     ZAMGrouping() = default;
     // A group of the given objects themselves (not copies), deselected, rotation 0.
     explicit ZAMGrouping(ZAMGraphicList graphics);
+    ~ZAMGrouping() override;
 
     std::string_view className() const override { return "ZAMGrouping"; }
 
     // The group of this group's children and the object on top of them, as the constructor makes
     // it from that list, without walking the children again: this group must be unturned with its
     // bounds and its children's selection as the constructor left them (a group strokes merge into).
+    // The new group shares this group's children instead of copying them (see ChildStore).
     std::shared_ptr<ZAMGrouping> groupingByAdding(const std::shared_ptr<ZAMGraphic>& graphic) const;
 
     // The working list while an operation is prepared, else the children.
-    const ZAMGraphicList& childGraphics() const;
+    ZAMChildGraphics childGraphics() const;
     // Folds the group's rotation and position into the children of the working list and
     // answers them; none when no operation is prepared.
     std::optional<ZAMGraphicList> ungrouping();
@@ -75,14 +93,23 @@ protected:
     void copyInto(ZAMGraphic& copy) const override;
 
 private:
-    ZAMGraphicList& editableChildGraphics();
+    struct ChildStore;
+    // The children themselves, without the working list.
+    ZAMChildGraphics ownChildGraphics() const;
+    // Makes the list the children, in a store of this group's own.
+    void setChildGraphics(ZAMGraphicList graphics);
+    // Gives up the store, handing its last slot back when this group was the one that filled it.
+    void releaseChildStore();
     // The union of the children's areas, kept until a change of the group: the operation bounds of
     // a group of thousands of merged strokes are asked at every repaint.
     platform::Rect childrenArea() const;
     void forgetChildrenArea();
     static platform::Rect childAreaOf(const ZAMGraphic& child);
 
-    ZAMGraphicList m_childGraphics;
+    // The children are the first m_childCount slots of the store, which groups made by
+    // groupingByAdding share.
+    std::shared_ptr<ChildStore> m_childStore;
+    std::size_t m_childCount = 0;
     std::optional<ZAMGraphicList> m_operatingChildGraphics;
     platform::Rect m_actualBounds;
     platform::Rect m_resizeDrawBounds;

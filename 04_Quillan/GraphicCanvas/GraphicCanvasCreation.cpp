@@ -107,7 +107,7 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
         } else {
             ZAMGraphicList children;
             if (previousGroup)
-                children = previousGroup->childGraphics();
+                children = previousGroup->childGraphics().list();
             else
                 children.push_back(previous);
             children.push_back(stroke);

@@ -833,7 +833,7 @@ void GraphicCanvasView::drawGraphicInRect(
         return;
     }
     // As the group draws itself, but only the children meeting the rectangle.
-    const ZAMGraphicList& children = group->childGraphics();
+    const ZAMChildGraphics children = group->childGraphics();
     if (m_groupDrawIndexOwner.lock() != graphic || m_groupDrawIndex.size() != children.size()) {
         m_groupDrawIndex.build(children);
         m_groupDrawIndexOwner = graphic;

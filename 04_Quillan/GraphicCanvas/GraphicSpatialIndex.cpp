@@ -42,7 +42,7 @@ void GraphicSpatialIndex::clear()
     m_large.clear();
 }
 
-void GraphicSpatialIndex::build(const ZAMGraphicList& graphics)
+void GraphicSpatialIndex::build(std::span<const std::shared_ptr<ZAMGraphic>> graphics)
 {
     std::vector<Rect> reaches;
     reaches.reserve(graphics.size());

@@ -19,7 +19,7 @@ public:
     // The side of a grid cell, in page units.
     static constexpr double kCellSize = 128.0;
 
-    void build(const ZAMGraphicList& graphics);
+    void build(std::span<const std::shared_ptr<ZAMGraphic>> graphics);
     // Builds over given rectangles, one per object in list order, instead of the objects' reach.
     void buildFromRects(const std::vector<platform::Rect>& rects);
     // Adds the rectangle of an object appended to the list.

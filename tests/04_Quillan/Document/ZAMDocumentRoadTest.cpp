@@ -754,6 +754,66 @@ TEST_F(ZAMDocumentRoadTest, ProgressOfALargeSaveReachesTheWindowThinnedOutAndEnd
         2 + ZAMProgressRelay::kBurst + ZAMProgressRelay::kReportsPerSecond * seconds.count());
 }
 
+// A progress window that draws whenever the save reports progress to the main thread.
+class DrawingProgressLoop : public ZAMProgressLoop {
+public:
+    std::function<void()> draw;
+
+protected:
+    void showProgressRate(double) override
+    {
+        if (draw)
+            draw();
+    }
+};
+
+// The writer walks the page's merged group on the save thread while the main thread, behind the
+// progress window, goes on drawing on it: strokes added on top share the group's children, and
+// strokes undone give their place back. The file holds the group as it was when the save began.
+TEST_F(ZAMDocumentRoadTest, DrawingOnAGroupWhileItIsSavedLeavesTheSavedGroupAsItWas)
+{
+    auto document = whiteboard();
+    const auto strokeAt = [](int index) {
+        const double x = 10 + index % 1000;
+        return sampleStroke({{x, 20}, {x + 30, 60}, {x + 5, 90}}, 3, channelColor(0, 0, 255));
+    };
+    ZAMGraphicList strokes {strokeAt(0)};
+    auto saved = std::make_shared<ZAMGrouping>(strokes);
+    for (int index = 1; index < 3000; ++index) {
+        strokes.push_back(strokeAt(index));
+        saved = saved->groupingByAdding(strokes.back());
+    }
+    document->pages()[0]->graphics().push_back(saved);
+    std::shared_ptr<ZAMGrouping> drawn = saved;
+    int draws = 0;
+    auto window = std::make_shared<DrawingProgressLoop>();
+    window->draw = [&] {
+        ++draws;
+        for (int index = 0; index < 50; ++index) {
+            std::shared_ptr<ZAMGrouping> undone = drawn->groupingByAdding(strokeAt(index));
+            undone.reset();
+            drawn = drawn->groupingByAdding(strokeAt(index + 1));
+        }
+    };
+    ZAMDocument::setProgressWindowFactory([&window] { return window; });
+    platform::Error error;
+    const bool wrote =
+        document->saveToURLOfTypeForSaveOperation(folder() / "drawn.zam", "ZAM", ZAMSaveAsOperation, &error);
+    ZAMDocument::setProgressWindowFactory(nullptr);
+    ASSERT_TRUE(wrote) << error.code;
+    ASSERT_GT(draws, 0);
+
+    EXPECT_EQ(saved->childGraphics(), strokes);
+    EXPECT_EQ(drawn->childGraphics().size(), strokes.size() + 50 * static_cast<std::size_t>(draws));
+    const std::string content = fileText(*document->zamNativeDirPath() / "content.xml");
+    std::size_t polylines = 0;
+    for (std::size_t at = content.find("<zam:polyline"); at != std::string::npos;
+         at = content.find("<zam:polyline", at + 1))
+        ++polylines;
+    // The group's strokes and the one the page started with.
+    EXPECT_EQ(polylines, strokes.size() + 1);
+}
+
 // --- Opening -------------------------------------------------------------------------------------------
 
 TEST_F(ZAMDocumentRoadTest, OpeningAnArchiveBuildsThePagesBehindTheProgressWindow)

@@ -5,7 +5,11 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "GraphicTestSupport.h"
 
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <random>
+#include <thread>
 
 using platform::Color;
 using platform::Point;
@@ -364,6 +368,117 @@ TEST(GroupMarquee, ChildrenTestedThroughTheirOwnAndTheGroupTransform)
     auto group = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
     EXPECT_TRUE(group->containPathPointInRectTransform(Rect(0, 0, 60, 20), group->transform()));
     EXPECT_FALSE(group->containPathPointInRectTransform(Rect(0, 0, 40, 20), group->transform()));
+}
+
+// Groups made by adding on top share their children with the group they come from. Whatever the
+// order of adding to new and old groups (drawing on, or again after an undo while the undone group
+// waits for a redo), changing groups (an undo record, an eraser pass) and letting groups go, every
+// group reads exactly its own children.
+TEST(GroupSharing, EveryGroupKeepsExactlyItsOwnChildren)
+{
+    struct Live {
+        std::shared_ptr<ZAMGrouping> group;
+        ZAMGraphicList children;
+    };
+    std::mt19937 random(29);
+    const ZAMGraphicList start {line({0, 0}, {10, 10}), line({20, 0}, {30, 10})};
+    std::vector<Live> live {{std::make_shared<ZAMGrouping>(start), start}};
+    for (int step = 0; step < 1500; ++step) {
+        Live& picked = live[random() % live.size()];
+        const auto action = random() % 10;
+        if (action < 6) {
+            const double x = static_cast<double>(step % 200);
+            auto added = line({x, 50}, {x + 5, 60});
+            ZAMGraphicList children = picked.children;
+            children.push_back(added);
+            live.push_back({picked.group->groupingByAdding(added), std::move(children)});
+        } else if (action < 8) {
+            // An undo record puts back another order: the first child goes to the top.
+            ZAMGraphicList order = picked.children;
+            std::rotate(order.begin(), order.begin() + 1, order.end());
+            ZAMUndoRecord record;
+            record.order = order;
+            picked.group->setUndoProperty(record);
+            picked.children = order;
+        } else if (action < 9) {
+            // An eraser pass over the top child of a prepared group takes it away.
+            picked.group->prepareOperaion();
+            const auto erased = picked.group->erasePrePtRadius(
+                picked.children.back()->bounds().origin, picked.children.back()->bounds().origin, 1.0);
+            picked.group->endOperation();
+            if (erased)
+                picked.children = picked.group->childGraphics().list();
+        }
+        if (live.size() > 40 || (action == 9 && live.size() > 1))
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(random() % live.size()));
+        for (const Live& each : live)
+            ASSERT_EQ(each.group->childGraphics(), each.children) << "step " << step;
+    }
+}
+
+// An eraser pass through the group below a merged stroke, and its undo, leave the merged group as
+// it was; drawing on the older group again then gives a third group beside the other two.
+TEST(GroupSharing, ChangingTheOlderGroupLeavesTheNewerOneAlone)
+{
+    auto a = stroke(zigzag(20, 20));
+    auto b = stroke(zigzag(20, 80));
+    auto c = stroke(zigzag(20, 140));
+    auto older = std::make_shared<ZAMGrouping>(ZAMGraphicList {a, b});
+    const auto newer = older->groupingByAdding(c);
+    const QImage newerPicture = renderPage({newer});
+
+    older->prepareOperaion();
+    ASSERT_TRUE(older->erasePrePtRadius(Point(20, 80), Point(140, 92), 6.0));
+    const auto record = older->endOperation();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(std::count(older->childGraphics().begin(), older->childGraphics().end(), b), 0);
+    EXPECT_EQ(newer->childGraphics(), (ZAMGraphicList {a, b, c}));
+    EXPECT_EQ(graphic_test::differingPixels(renderPage({newer}), newerPicture, 0), 0);
+
+    older->setUndoProperty(*record);
+    EXPECT_EQ(older->childGraphics(), (ZAMGraphicList {a, b}));
+    auto d = stroke(zigzag(20, 200));
+    const auto third = older->groupingByAdding(d);
+    EXPECT_EQ(third->childGraphics(), (ZAMGraphicList {a, b, d}));
+    EXPECT_EQ(newer->childGraphics(), (ZAMGraphicList {a, b, c}));
+    EXPECT_EQ(older->childGraphics(), (ZAMGraphicList {a, b}));
+}
+
+// The save walks a page's groups on its own thread. Meanwhile the main thread adds strokes on top
+// of the group read (filling and outgrowing the shared children) and lets groups go again, as
+// drawing, undoing and drawing anew do: the group read keeps its children throughout.
+TEST(GroupSharing, AGroupReadOnAnotherThreadKeepsItsChildrenWhileStrokesAreAddedOnTop)
+{
+    ZAMGraphicList children;
+    for (int index = 0; index < 40; ++index)
+        children.push_back(line({index * 5.0, 0}, {index * 5.0 + 4, 10}));
+    const auto read = std::make_shared<ZAMGrouping>(children);
+    std::atomic<bool> drawn {false};
+    std::promise<void> reading;
+    std::future<int> mismatches = std::async(std::launch::async, [&] {
+        int wrong = 0;
+        reading.set_value();
+        do {
+            wrong += read->childGraphics() == children ? 0 : 1;
+        } while (!drawn.load());
+        return wrong;
+    });
+    reading.get_future().wait();
+    std::shared_ptr<ZAMGrouping> top = read;
+    for (int index = 0; index < 400; ++index) {
+        const double x = index % 100;
+        // A stroke undone and dropped: its slot is filled and freed again.
+        std::shared_ptr<ZAMGrouping> undone = top->groupingByAdding(line({x, 20}, {x + 3, 30}));
+        undone.reset();
+        top = top->groupingByAdding(line({x, 40}, {x + 3, 50}));
+        // Drawing on the group read after an undo: its next slot is taken, so the children are copied.
+        if (index % 50 == 0)
+            undone = read->groupingByAdding(line({x, 60}, {x + 3, 70}));
+    }
+    drawn = true;
+    EXPECT_EQ(mismatches.get(), 0);
+    EXPECT_EQ(read->childGraphics(), children);
+    EXPECT_EQ(top->childGraphics().size(), children.size() + 400);
 }
 
 } // namespace

@@ -90,6 +90,68 @@ TEST_F(CreationTest, EveryStrokeIsOneUndoStepAndUndoForgetsTheMerge)
     EXPECT_EQ(pageGraphics().size(), 2u);
 }
 
+// A pen's merged strokes share their group's children with the groups before them: undo and redo
+// across the merges and an eraser pass through the group give back every step's page, children
+// included; the pen joining an older group again after an undo leaves the undone steps alone.
+TEST_F(CreationTest, UndoRedoAndErasingGiveBackEveryMergedStepExactly)
+{
+    struct Step {
+        ZAMGraphicList page;
+        std::vector<ZAMGraphicList> children;
+        bool operator==(const Step&) const = default;
+    };
+    const auto snapshot = [&] {
+        Step step {pageGraphics(), {}};
+        for (const auto& graphic : pageGraphics())
+            if (const auto* group = dynamic_cast<const ZAMGrouping*>(graphic.get()))
+                step.children.push_back(group->childGraphics().list());
+        return step;
+    };
+    ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
+    std::vector<Step> steps {snapshot()};
+    for (const double y : {50.0, 120.0, 190.0, 260.0}) {
+        scribble(pen, Point(50, y));
+        steps.push_back(snapshot());
+    }
+    ASSERT_EQ(steps.back().page.size(), 1u);
+    ASSERT_EQ(steps.back().children.size(), 1u);
+    ASSERT_EQ(steps.back().children.front().size(), 4u);
+    ZAMVirtualHIDMouse& eraser = penWithTool(0x2000, ZAMEraser::className, kZAMEraserWidthTable[0]);
+    std::vector<Point> pass;
+    for (double y = 100; y <= 230; y += 5)
+        pass.emplace_back(70, y);
+    stroke(eraser, pass);
+    steps.push_back(snapshot());
+    ASSERT_EQ(steps.back().page, steps[4].page);
+    ASSERT_NE(steps.back().children, steps[4].children);
+
+    for (std::size_t index = steps.size() - 1; index-- > 0;) {
+        canvas->undo();
+        EXPECT_EQ(snapshot(), steps[index]) << "undone to step " << index;
+    }
+    for (std::size_t index = 1; index < steps.size(); ++index) {
+        canvas->redo();
+        EXPECT_EQ(snapshot(), steps[index]) << "redone to step " << index;
+    }
+
+    // Back at the second stroke, the pen joins its group again while the third stroke's group
+    // waits for a redo; undo and redo of the new stroke keep both exact.
+    for (int undo = 0; undo < 3; ++undo)
+        canvas->undo();
+    ASSERT_EQ(snapshot(), steps[2]);
+    canvas->setGroupingGraphicForPen(pen.identifierValue(), pageGraphics().back());
+    scribble(pen, Point(200, 300));
+    const Step drawnAgain = snapshot();
+    ASSERT_EQ(drawnAgain.children.size(), 1u);
+    ZAMGraphicList expected = steps[2].children.front();
+    expected.push_back(drawnAgain.children.front().back());
+    EXPECT_EQ(drawnAgain.children.front(), expected);
+    canvas->undo();
+    EXPECT_EQ(snapshot(), steps[2]);
+    canvas->redo();
+    EXPECT_EQ(snapshot(), drawnAgain);
+}
+
 TEST_F(CreationTest, TwoFingersOfOneTouchUnitDrawOneGroup)
 {
     ZAMVirtualHIDMouse& first =

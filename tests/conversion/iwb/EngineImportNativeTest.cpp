@@ -61,7 +61,7 @@ std::string outline(const ZAMGraphicList& graphics)
     for (const auto& graphic : graphics) {
         text += (text.empty() ? "" : " ") + std::string(graphic->className());
         if (const auto* group = dynamic_cast<const ZAMGrouping*>(graphic.get())) {
-            text += "(" + outline(group->childGraphics()) + ")";
+            text += "(" + outline(group->childGraphics().list()) + ")";
         }
     }
     return text;
