@@ -9,7 +9,10 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
+#include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
@@ -47,6 +50,10 @@ public:
     {
         return std::make_unique<ZAMToolBarWindowController>();
     }
+    std::unique_ptr<ZAMQuickToolBarManaging> makeQuickToolBarManager() override
+    {
+        return std::make_unique<ZAMQuickToolBarManager>();
+    }
     std::unique_ptr<ZAMSettingsWindowControlling> makeSettingsWindowController() override
     {
         QuillanApplication* application = QuillanApplication::sharedApplication();
@@ -71,6 +78,7 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMGraphicMenuWindowController::releaseSharedController();
     ZAMCaptureMenuWindowController::releaseSharedController();
     ZAMSelectAreaWindowController::releaseSharedWindowController();
+    releaseSharedToolWindows();
 }
 
 } // namespace
@@ -100,6 +108,7 @@ int main(int argc, char* argv[])
         std::make_shared<QuillanCompanionLink>(platform::mainBundleFolder(), QuillanApplication::launchProgram);
     ZAMEditWindowController::installSharedControllerMaker();
     ZAMWebWindow::setWebViewMaker(makeWebEngineView);
+    installTextToolWindow();
     int result = 0;
     {
         QuillanQtHost host(std::make_shared<QuillanProgramControllers>(), services);

@@ -77,6 +77,7 @@ ZAMTextView::ZAMTextView(const Rect& frame, QWidget* parent)
     // The scaled painting shows the whole text: every move of the insertion point repaints it.
     connect(this, &QTextEdit::cursorPositionChanged, viewport(), qOverload<>(&QWidget::update));
     connect(this, &QTextEdit::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this] { emit typingAttributesDidChange(); });
 }
 
 void ZAMTextView::connectDocument()

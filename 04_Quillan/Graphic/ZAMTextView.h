@@ -68,6 +68,11 @@ public:
     // The colour of the frame around the view.
     static platform::Color frameColor();
 
+Q_SIGNALS:
+    // The attributes of newly typed text changed (the insertion point moved into other attributes,
+    // or they were set).
+    void typingAttributesDidChange();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

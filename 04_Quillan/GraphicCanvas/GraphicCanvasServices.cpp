@@ -214,6 +214,38 @@ const ZAMGraphic* GraphicCanvasServices::graphicMenuOwner() const
     return menu ? menu->ownerGraphic() : nullptr;
 }
 
+namespace {
+
+GraphicCanvasTextToolControlling*& sharedTextTool()
+{
+    static GraphicCanvasTextToolControlling* tool = nullptr;
+    return tool;
+}
+
+} // namespace
+
+GraphicCanvasTextToolControlling* GraphicCanvasTextToolControlling::shared()
+{
+    return sharedTextTool();
+}
+
+void GraphicCanvasTextToolControlling::setShared(GraphicCanvasTextToolControlling* tool)
+{
+    sharedTextTool() = tool;
+}
+
+void GraphicCanvasServices::showTextToolWindow(GraphicCanvasView& canvas)
+{
+    if (GraphicCanvasTextToolControlling* tool = GraphicCanvasTextToolControlling::shared())
+        tool->showTextToolWindow(canvas);
+}
+
+void GraphicCanvasServices::closeTextToolWindow()
+{
+    if (GraphicCanvasTextToolControlling* tool = GraphicCanvasTextToolControlling::shared())
+        tool->closeTextToolWindow();
+}
+
 GraphicCanvasServices& GraphicCanvasServices::defaultServices()
 {
     static GraphicCanvasServices services;

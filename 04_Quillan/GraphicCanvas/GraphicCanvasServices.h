@@ -67,6 +67,17 @@ enum class GraphicCanvasButtonWindow {
     QuickToolBar,
 };
 
+// The text tool window that accompanies text editing; the tool bars install it.
+class GraphicCanvasTextToolControlling {
+public:
+    virtual ~GraphicCanvasTextToolControlling() = default;
+    virtual void showTextToolWindow(GraphicCanvasView& canvas) = 0;
+    virtual void closeTextToolWindow() = 0;
+    // None until installed.
+    static GraphicCanvasTextToolControlling* shared();
+    static void setShared(GraphicCanvasTextToolControlling* tool);
+};
+
 class GraphicCanvasServices {
 public:
     virtual ~GraphicCanvasServices() = default;
@@ -150,8 +161,8 @@ public:
     // on-screen keyboard accompany the editing view.
     virtual void setMouseMode(bool mouseMode);
     virtual void setPenMode(int penMode, bool hideSystemCursor);
-    virtual void showTextToolWindow(GraphicCanvasView& /*canvas*/) {}
-    virtual void closeTextToolWindow() {}
+    virtual void showTextToolWindow(GraphicCanvasView& canvas);
+    virtual void closeTextToolWindow();
     virtual void showKeyboardWindowForEditText(QWidget& view);
     virtual void closeKeyboardWindow();
 

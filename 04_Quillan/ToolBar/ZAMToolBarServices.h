@@ -144,10 +144,10 @@ public:
     // The sub-tool-bar panel's own text, selection, undo, redo or clear-all control.
     virtual bool isSubToolBarControl(ZAMActionSender* sender) const;
     // Closes the shared mode, save, capture and recent-files menus.
-    virtual void closeSharedMenus() {}
+    virtual void closeSharedMenus();
     // The mode menu at the rectangle (screen coordinates) for the pen; its items call the bar's
     // annotationModeButton, whiteboardModeButton and mouseModeButton.
-    virtual void showModeMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/, bool /*horizontal*/) {}
+    virtual void showModeMenu(platform::Rect rect, ZAMVirtualHIDMouseInterface* pen, bool horizontal);
     // A camera picture goes onto the current page of the current edit window.
     virtual void insertCameraImage(const platform::Image& image);
     // Ends the application.

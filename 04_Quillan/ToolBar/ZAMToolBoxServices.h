@@ -69,9 +69,9 @@ public:
     virtual void closeShade();
     virtual void showShade(ZAMActionSender* /*sender*/) {}
     virtual void closeCaptureMenu();
-    virtual void closeRecentFileMenu() {}
+    virtual void closeRecentFileMenu();
     // The recent-files menu beside the rectangle (screen coordinates), a vertical child menu.
-    virtual void showRecentFileMenu(platform::Rect /*rect*/, ZAMVirtualHIDMouseInterface* /*pen*/) {}
+    virtual void showRecentFileMenu(platform::Rect rect, ZAMVirtualHIDMouseInterface* pen);
     virtual void refreshCameraDevices() {}
     // Camera mode 0 annotation or mouse, 1 whiteboard.
     virtual void showCameraWindow(int cameraMode, const std::string& title)

@@ -227,6 +227,9 @@ public:
         selectableRect = selectable;
     }
     void closeCameraLoupeWindow() override {}
+    // The shared menus stay closed unless a test opens them.
+    void closeSharedMenus() override {}
+    void showModeMenu(Rect, ZAMVirtualHIDMouseInterface*, bool) override {}
     // No panels unless a test makes them.
     std::unique_ptr<ZAMToolBarSubPanel> makeToolBoxPanel(ZAMToolBarWindowController&) override { return nullptr; }
     std::unique_ptr<ZAMToolBarSubPanel> makePenSettingsPanel(ZAMToolBarWindowController&) override { return nullptr; }
