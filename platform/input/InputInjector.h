@@ -11,6 +11,8 @@ namespace platform {
 
 // Modifier flags of synthesized and received key and mouse events.
 namespace EventModifierFlag {
+// Caps Lock in force: letters come in upper case.
+inline constexpr std::uint64_t CapsLock = 0x10000;
 inline constexpr std::uint64_t Shift = 0x20000;
 inline constexpr std::uint64_t Control = 0x40000;
 // Alt: the Option key of the original design.
@@ -35,7 +37,7 @@ public:
     virtual ~InputInjector() = default;
 
     // Posts one key press or release with the modifiers of `flags` held for it (Shift, Control,
-    // Alt, Super; other bits are ignored). False when the key has no counterpart on the keyboard
+    // Alt, Super; Caps Lock turns the case of letters; other bits are ignored). False when the key has no counterpart on the keyboard
     // or nothing could be posted.
     virtual bool postKeyEvent(std::uint16_t keyCode, bool down, std::uint64_t flags) = 0;
 

@@ -80,6 +80,9 @@ bool XTestInputInjector::postKeyEvent(std::uint16_t keyCode, bool down, std::uin
     const KeyCode keycode = XKeysymToKeycode(display, *keysym);
     if (keycode == 0)
         return false;
+    // Caps Lock without the server's lock state: letters take Shift, or lose it when Shift is given too.
+    if ((flags & EventModifierFlag::CapsLock) && *keysym >= XK_a && *keysym <= XK_z)
+        flags ^= EventModifierFlag::Shift;
     std::vector<KeyCode> pressed;
     for (const ModifierKey& modifier : kModifierKeys) {
         if (!(flags & modifier.flag))
