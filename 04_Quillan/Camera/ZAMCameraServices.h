@@ -5,10 +5,12 @@
 // the device pop-up and the movie writer. Each is a small interface: the application installs the
 // real objects, tests install recording fakes.
 
+#include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/media/CaptureSession.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,7 +185,23 @@ private:
     const void* m_menuMouse = nullptr;
 };
 
-// The movie writer as the device choice drives it.
+// The recorder's reports. The start, will-finish and did-finish reports come on the writer's writing
+// queue, the can-record report on a capture queue: the receiver moves its work to the main thread.
+class ZAMMovieFileWriterDelegate {
+public:
+    virtual ~ZAMMovieFileWriterDelegate() = default;
+    virtual void fileWriterDidStartRecordingToOutputFileAtURL(const std::filesystem::path& url) = 0;
+    // Writing failed or hit a limit and should be stopped; may come more than once.
+    virtual void fileWriterWillFinishRecordingToOutputFileAtURLError(
+        const std::filesystem::path& url, const platform::Error& error) = 0;
+    // The file is closed; the error is the first failure, none for success.
+    virtual void fileWriterDidFinishRecordingToOutputFileAtURLError(
+        const std::filesystem::path& url, const std::optional<platform::Error>& error) = 0;
+    // The first buffers of the present inputs have come: a recording may start.
+    virtual void fileWriterCanRecording() = 0;
+};
+
+// The movie writer as the device choice and the recording drive it.
 class ZAMMovieFileWriting {
 public:
     virtual ~ZAMMovieFileWriting() = default;
@@ -200,4 +218,14 @@ public:
     virtual void setCameraViewSettingDocRectVisRect(
         double magnification, const platform::Rect& documentRect, const platform::Rect& visibleRect) = 0;
     virtual void setDeviceWasDisconnected(bool disconnected) = 0;
+
+    // Recording. The delegate is held weakly.
+    virtual void setDelegate(std::weak_ptr<ZAMMovieFileWriterDelegate> delegate) = 0;
+    virtual void setTimeLapse(bool timeLapse) = 0;
+    // Starts writing the movie (a ".mov" path that must not exist); waits for the writing queue.
+    virtual bool startWriterToOutputFileURL(const std::filesystem::path& url) = 0;
+    // Host-clock seconds from which the length limit counts.
+    virtual void setRecordingStartTime(double seconds) = 0;
+    // Queues the stop and returns at once; the did-finish report follows.
+    virtual void stopWriter() = 0;
 };

@@ -1,5 +1,5 @@
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
-#include "04_Quillan/Camera/ZAMMovieFileWriterStandIn.h"
+#include "04_Quillan/Camera/ZAMMovieFileWriter.h"
 
 const char* const ZAMCameraViewDeviceDidChangeNotification = "ZAMCameraViewDeviceDidChangeNotification";
 
@@ -19,7 +19,7 @@ ZAMCameraWindowController::ZAMCameraWindowController(ZAMCameraWindowEnvironment 
     if (!m_environment.notificationCenter)
         m_environment.notificationCenter = &platform::NotificationCenter::defaultCenter();
     if (!m_environment.makeMovieFileWriter)
-        m_environment.makeMovieFileWriter = [] { return std::make_unique<ZAMMovieFileWriterStandIn>(); };
+        m_environment.makeMovieFileWriter = [] { return std::make_unique<ZAMMovieFileWriter>(); };
 }
 
 ZAMCameraWindowController::~ZAMCameraWindowController()
@@ -68,6 +68,7 @@ void ZAMCameraWindowController::createSession()
     m_sessionManager = std::make_unique<ZAMSessionManager>();
     m_movieFileWriter = m_environment.makeMovieFileWriter();
     m_movieFileWriter->setSessionManager(m_sessionManager.get());
+    attachRecordingDelegate();
     m_movieFileWriter->createSession();
     m_cameraView.attachPreview(m_sessionManager->videoSession());
     observeDeviceNotifications();

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
+#include "04_Quillan/Camera/ZAMCameraRecordingServices.h"
 #include "04_Quillan/Camera/ZAMCameraServices.h"
 #include "04_Quillan/Camera/ZAMSessionManager.h"
 #include "04_Quillan/Camera/ZAMUVCController.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TimerScheduler.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/media/MediaDeviceProvider.h"
 #include "platform/media/UsbTransport.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <vector>
 
 class ZAMPreferenceManager;
+class ZAMSavePanel;
 
 extern const char* const ZAMCameraViewDeviceDidChangeNotification;
 
@@ -50,6 +54,7 @@ struct ZAMCameraWindowEnvironment {
     ZAMCameraViewing* cameraView = nullptr;
     ZAMCameraDevicePopUp* devicesPop = nullptr;
     std::function<std::unique_ptr<ZAMMovieFileWriting>()> makeMovieFileWriter;
+    ZAMCameraRecordingServices* recording = nullptr;
 };
 
 // The controller of the document-camera window: the capture session, the choice of camera, format
@@ -138,9 +143,36 @@ public:
     void validateAudio(const std::shared_ptr<platform::CaptureDevice>& camera);
     void didNotSupportAudio(int checkBoxState);
 
+    // ---- Movie recording (ZAMCameraWindowRecording.cpp) ----
+    // Makes the controller the delegate of its writer; the reports move to the main thread.
+    void attachRecordingDelegate();
+    // The record or time-lapse button: the save panel or an automatic numbered name, then the start.
+    void startRecordingAction(bool timeLapse);
+    void showSavePanel();
+    void savePanelDidEnd(ZAMSavePanel& panel, const std::optional<std::filesystem::path>& chosen);
+    std::string panelUserEnteredFilenameConfirmed(ZAMSavePanel& panel, const std::string& filename, bool confirmed);
+    void panelDirectoryDidChange(ZAMSavePanel& panel, const std::filesystem::path& folder);
+    // The first free "<prefix><nnnn>" for "<folder>/<prefix><nnnn>.<extension>", without folder and extension.
+    static std::string saveFileNameWithPrefixExtensionFolderPath(
+        const std::string& prefix, const std::string& extension, const std::filesystem::path& folder);
+    // Settles the microphone, then starts 0.5 s later; the path is without extension.
+    void prepareStartRecording(const std::filesystem::path& path);
+    void didSelectAudioAuto(int result, const std::filesystem::path& path);
+    void didWithoutAudio(int result, const std::filesystem::path& path);
+    void startRecording(const std::filesystem::path& path);
+    void startRecordingDidSuccess();
+    void startRecordingDidFail();
+    void stopRecording();
+    void updateRecordingTime();
+    // The writer's reports, on the main thread.
+    void fileWriterWillFinishRecording();
+    void fileWriterDidFinishRecording(const std::filesystem::path& url, const std::optional<platform::Error>& error);
+    void fileWriterCanRecording();
+    void showFinishRecordingAlert(const std::filesystem::path& url, const std::optional<platform::Error>& error);
+    bool isTimeLapse() const { return m_isTimeLapse; }
+    const std::optional<std::string>& defaultSaveName() const { return m_defaultSaveName; }
+
     // ---- State ----
-    // The recorder reports frames from the current camera.
-    void fileWriterCanRecording() { m_canRecording = true; }
     std::int32_t cameraMode() const { return m_cameraMode; }
     void setCameraMode(std::int32_t mode) { m_cameraMode = mode; }
     void setCameraWindowAspectRatio(std::int32_t ratio) { m_cameraWindowAspectRatio = ratio; }
@@ -217,4 +249,8 @@ private:
     ZAMCameraShields::Shield m_shieldWindowForUserConsent = 0;
     std::int32_t m_savePenMode = 0;
     bool m_isWindowDidChangeScereen = false;
+    // Recording: the writer's report receiver, the time display's timer and the panel's shield.
+    std::shared_ptr<ZAMMovieFileWriterDelegate> m_writerDelegate;
+    std::unique_ptr<platform::Timer> m_recordingTimer;
+    ZAMCameraShields::Shield m_shieldWindow = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/foundation/SerialQueue.h"
 
+#include <future>
+
 #include <pthread.h>
 
 namespace platform {
@@ -27,6 +29,20 @@ void SerialQueue::async(std::function<void()> work)
         m_work.push_back(std::move(work));
     }
     m_wake.notify_one();
+}
+
+bool SerialQueue::sync(std::function<void()> work)
+{
+    if (isCurrent())
+        return false;
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    async([&work, &done] {
+        work();
+        done.set_value();
+    });
+    finished.wait();
+    return true;
 }
 
 bool SerialQueue::isCurrent() const

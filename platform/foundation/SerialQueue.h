@@ -22,6 +22,9 @@ public:
     const std::string& label() const { return m_label; }
     // Queues `work` and returns at once; any thread.
     void async(std::function<void()> work);
+    // Queues `work` and waits until it has run. Refused (false, nothing runs) on the queue's own
+    // thread, where waiting for itself would never end.
+    bool sync(std::function<void()> work);
     // Whether the caller runs on this queue's thread.
     bool isCurrent() const;
 

@@ -4,7 +4,7 @@
 
 #include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
-#include "04_Quillan/Camera/ZAMMovieFileWriterStandIn.h"
+#include "FakeMovieFileWriter.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
 
@@ -292,10 +292,11 @@ protected:
         e.cameraView = &recorder;
         e.devicesPop = &popUp;
         e.makeMovieFileWriter = [this] {
-            auto writer = std::make_unique<ZAMMovieFileWriterStandIn>();
+            auto writer = std::make_unique<FakeMovieFileWriter>();
             lastWriter = writer.get();
             return writer;
         };
+        e.recording = cameraRecording;
         return e;
     }
 
@@ -360,10 +361,11 @@ public:
     CameraRecorder recorder;
     ZAMCameraDevicePopUpModel popUp;
     ZAMCameraDeviceManager manager;
-    ZAMMovieFileWriterStandIn* lastWriter = nullptr;
+    FakeMovieFileWriter* lastWriter = nullptr;
     // The alerts and shields the controller is made with; the recorder's unless a test puts others.
     ZAMCameraAlerts* cameraAlerts = &recorder;
     ZAMCameraShields* cameraShields = &recorder;
+    ZAMCameraRecordingServices* cameraRecording = nullptr;
 
 private:
     std::unique_ptr<ZAMCameraWindowController> m_controller;

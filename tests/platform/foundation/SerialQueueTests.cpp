@@ -21,3 +21,19 @@ TEST(SerialQueueTests, RunsWorkInOrderOnItsOwnThreadAndDrainsBeforeItEnds)
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(order[i], i);
 }
+
+TEST(SerialQueueTests, SyncWaitsForEarlierWorkAndIsRefusedOnTheQueueItself)
+{
+    platform::SerialQueue queue("Test Queue");
+    std::vector<int> order;
+    queue.async([&order] { order.push_back(1); });
+    EXPECT_TRUE(queue.sync([&order] { order.push_back(2); }));
+    EXPECT_EQ(order, (std::vector<int> {1, 2}));
+
+    // From inside the queue a sync would wait for itself forever: it is refused and nothing runs.
+    bool innerRan = false;
+    bool innerAccepted = true;
+    EXPECT_TRUE(queue.sync([&] { innerAccepted = queue.sync([&innerRan] { innerRan = true; }); }));
+    EXPECT_FALSE(innerAccepted);
+    EXPECT_FALSE(innerRan);
+}
