@@ -537,6 +537,7 @@ public:
     explicit FakeCameraDevices(Journal& journal) : m_journal(journal) {}
     void startManager() override { m_journal.note("camera.startManager"); }
     void terminateManager() override { m_journal.note("camera.terminateManager"); }
+    void refreshDevices() override { m_journal.note("camera.refreshDevices"); }
     std::vector<AudioInput> refreshAudioDevices() override { return audioInputs; }
 
     std::vector<AudioInput> audioInputs;
