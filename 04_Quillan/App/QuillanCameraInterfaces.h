@@ -126,6 +126,8 @@ public:
     virtual ~ZAMCameraDeviceManaging() = default;
     virtual void startManager() = 0;
     virtual void terminateManager() = 0;
+    // Lists the cameras and then the audio inputs again from the system's capture devices.
+    virtual void refreshDevices() {}
     // The audio inputs, listed again from the system's capture devices, in the manager's order.
     struct AudioInput {
         std::string name;

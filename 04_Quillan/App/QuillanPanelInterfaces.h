@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -146,4 +147,24 @@ class ZAMNonactivatingControl {
 public:
     virtual ~ZAMNonactivatingControl() = default;
     virtual bool nonactivate() const = 0;
+};
+
+// A titled window of the window kit whose content is a dialog's own widget: the window takes its
+// place in the level manager's stacking at its level, the title strip is the kit's, and the window
+// owns the widget.
+class ZAMDialogWindow {
+public:
+    virtual ~ZAMDialogWindow() = default;
+    virtual platform::Window& window() const = 0;
+    // The frame takes the content size plus the title strip; its bottom-left corner stays.
+    virtual void setContentSize(platform::Size size) = 0;
+    // The title, shown in the title strip.
+    virtual void setTitle(const std::string& title) = 0;
+};
+
+// Makes the dialogs' titled windows (none until the window kit installs its object).
+class ZAMDialogWindowMaking {
+public:
+    virtual ~ZAMDialogWindowMaking() = default;
+    virtual std::unique_ptr<ZAMDialogWindow> makeDialogWindow(std::unique_ptr<QWidget> content, int level) = 0;
 };

@@ -7,6 +7,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/Locale.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -148,17 +149,26 @@ ZAMSettingsWindowController::~ZAMSettingsWindowController()
     *m_lifetime = nullptr;
     for (const auto token : m_observations)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
+    if (const platform::Window* host = dialogWindow())
+        host->windowSystem().notificationCenter().removeObserver(m_windowCloseObservation);
     m_shieldWindow.reset();
     m_selectFolderShield.reset();
 }
 
 QWidget* ZAMSettingsWindowController::window() const
 {
-    return m_controls ? m_controls->window.get() : nullptr;
+    return m_controls ? m_controls->window : nullptr;
+}
+
+platform::Window* ZAMSettingsWindowController::dialogWindow() const
+{
+    return m_controls && m_controls->frame ? &m_controls->frame->window() : nullptr;
 }
 
 bool ZAMSettingsWindowController::isVisible() const
 {
+    if (const platform::Window* host = dialogWindow())
+        return host->isVisible();
     return m_controls && m_controls->window->isVisible();
 }
 
@@ -168,11 +178,11 @@ void ZAMSettingsWindowController::buildWindow()
 {
     m_controls = std::make_unique<Controls>();
     Controls& c = *m_controls;
-    c.window = std::make_unique<SettingsWindow>(
+    c.ownWindow = std::make_unique<SettingsWindow>(
         [this] { return m_keyEquivalents; }, [this] { selectOkButton(); }, [this] { selectCancelButton(); });
+    c.window = c.ownWindow.get();
     QWidget& window = *c.window;
     window.setObjectName("SettingsWindow");
-    window.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     auto* main = new QVBoxLayout(&window);
     c.m_tabView = new QTabWidget;
     main->addWidget(c.m_tabView);
@@ -317,11 +327,20 @@ void ZAMSettingsWindowController::buildWindow()
     displayGroup->addButton(c.m_displayArrange_primary, 0);
     displayGroup->addButton(c.m_displayArrange_secondary, 1);
     displayGroup->addButton(c.m_displayArrange_useTwo, 2);
+
+    // The window kit's titled window at the dialog's level holds the widget; without the kit the
+    // widget is a stay-on-top window of its own.
+    if (const auto& dialogWindows = m_application.services().dialogWindows)
+        c.frame = dialogWindows->makeDialogWindow(std::move(c.ownWindow), kWindowLevel);
+    else
+        window.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 }
 
 void ZAMSettingsWindowController::localizeControls()
 {
     m_controls->window->setWindowTitle(text("STR_TOOLTIP_SETTINGS"));
+    if (m_controls->frame)
+        m_controls->frame->setTitle(text("STR_TOOLTIP_SETTINGS").toStdString());
 }
 
 void ZAMSettingsWindowController::windowDidLoad()
@@ -340,6 +359,13 @@ void ZAMSettingsWindowController::windowDidLoad()
     observe(kCameraWasConnected, &ZAMSettingsWindowController::refreshDevices);
     observe(kCameraWasDisconnected, &ZAMSettingsWindowController::refreshDevices);
     observe(kScreenParametersDidChange, &ZAMSettingsWindowController::screenDidChange);
+    if (const platform::Window* host = dialogWindow())
+        m_windowCloseObservation =
+            host->windowSystem().notificationCenter().addObserver(platform::kWindowWillCloseNotification,
+                [lifetime = std::weak_ptr(m_lifetime), host](const platform::Notification& notification) {
+                    if (auto self = lifetime.lock(); self && *self && notification.object == host)
+                        (*self)->selectCancelButton();
+                });
 }
 
 // --- Showing --------------------------------------------------------------------------------------------
@@ -353,10 +379,17 @@ void ZAMSettingsWindowController::showWindow(ZAMActionSender* sender)
         refreshDevices();
         loadOptionSettings();
         window.adjustSize();
+        if (m_controls->frame)
+            m_controls->frame->setContentSize(platform::Size(window.width(), window.height()));
         centerWindow(sender == nullptr);
         if (!m_shieldWindow)
             if (const auto& shields = m_application.services().shields)
                 m_shieldWindow = shields->showShieldWindowWithLevel(kWindowLevel);
+    }
+    if (platform::Window* host = dialogWindow()) {
+        // Ordered front after the shield of its level, so it stands above it.
+        host->makeKeyAndOrderFront();
+        return;
     }
     window.show();
     window.raise();
@@ -365,6 +398,11 @@ void ZAMSettingsWindowController::showWindow(ZAMActionSender* sender)
 
 void ZAMSettingsWindowController::centerWindow(bool onFirstScreen)
 {
+    if (platform::Window* host = dialogWindow()) {
+        ZAMScreenManager::sharedManager().centering(
+            *host, onFirstScreen ? ZAMScreenManager::kFirstScreen : ZAMScreenManager::kTargetScreen);
+        return;
+    }
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!onFirstScreen)
         if (const std::optional<platform::ScreenInfo> target = m_application.targetScreen())
@@ -382,6 +420,11 @@ void ZAMSettingsWindowController::screenDidChange()
 {
     if (!isVisible())
         return;
+    if (platform::Window* host = dialogWindow()) {
+        if (!ZAMScreenManager::sharedManager().frame().containsRect(host->frame()))
+            ZAMScreenManager::sharedManager().centering(*host, ZAMScreenManager::kTargetScreen);
+        return;
+    }
     QWidget& window = *m_controls->window;
     const QScreen* screen = window.screen();
     if (screen && !screen->geometry().contains(window.frameGeometry()))
@@ -397,7 +440,9 @@ void ZAMSettingsWindowController::selectRecordingTab()
 void ZAMSettingsWindowController::close()
 {
     releaseShieldWindow();
-    if (m_controls)
+    if (platform::Window* host = dialogWindow())
+        host->orderOut();
+    else if (m_controls)
         m_controls->window->hide();
 }
 
@@ -733,6 +778,10 @@ void ZAMSettingsWindowController::releaseSelectFolderShieldWindow()
         QuillanApplicationClass::showMenuBarAndDock(false);
     if (const auto& shields = m_application.services().shields)
         m_shieldWindow = shields->showShieldWindowWithLevel(kWindowLevel);
-    if (isVisible())
+    if (!isVisible())
+        return;
+    if (platform::Window* host = dialogWindow())
+        host->orderFront();
+    else
         m_controls->window->raise();
 }

@@ -104,6 +104,9 @@ public:
     // --- The window and its controls (built on first showing) ---------------------------------
     struct Controls;
     QWidget* window() const;
+    // The window kit's window that holds the dialog; none before the first showing or without
+    // the window kit.
+    platform::Window* dialogWindow() const;
     const Controls& controls() const { return *m_controls; }
     bool isLoaded() const { return m_controls != nullptr; }
     // Whether Return presses OK and Escape presses Cancel now.
@@ -128,12 +131,18 @@ private:
     bool m_keyEquivalents = true;
     FolderChooser m_folderChooser;
     std::vector<platform::NotificationCenter::Token> m_observations;
+    // The desktop's close of the window kit's window, which cancels like the dialog's Cancel.
+    platform::NotificationCenter::Token m_windowCloseObservation = 0;
     std::shared_ptr<ZAMSettingsWindowController*> m_lifetime;
 };
 
 // The dialog's controls, named as the window description names them.
 struct ZAMSettingsWindowController::Controls {
-    std::unique_ptr<QWidget> window;
+    // The dialog's widget: the content of its window kit window (level 103 in the level manager's
+    // stacking), or, without the window kit, a window of its own.
+    QWidget* window = nullptr;
+    std::unique_ptr<ZAMDialogWindow> frame;
+    std::unique_ptr<QWidget> ownWindow;
     QTabWidget* m_tabView = nullptr;
     QButtonGroup* m_toolbarSize = nullptr;
     QButtonGroup* m_toolbarDirection = nullptr;

@@ -17,6 +17,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMCaptureServices.h"
+#include "04_Quillan/Window/ZAMDialogWindows.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMNotificationWindowController.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
     services.usage = usage;
     services.shields = std::make_shared<ZAMShieldServices>();
     services.alerts = std::make_shared<ZAMAlertPresenter>();
+    services.dialogWindows = std::make_shared<ZAMDialogWindows>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
     ZAMCameraWindowOpening::setOpener(ZAMCameraWindow::showCameraWindowWithModeTitle);
     services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();

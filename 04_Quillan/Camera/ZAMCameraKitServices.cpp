@@ -79,6 +79,11 @@ void ZAMCameraDeviceManagerService::terminateManager()
     ZAMCameraDeviceManager::terminateManager();
 }
 
+void ZAMCameraDeviceManagerService::refreshDevices()
+{
+    ZAMCameraDeviceManager::sharedCameraDeviceManager().refreshDevices();
+}
+
 std::vector<ZAMCameraDeviceManaging::AudioInput> ZAMCameraDeviceManagerService::refreshAudioDevices()
 {
     ZAMCameraDeviceManager& manager = ZAMCameraDeviceManager::sharedCameraDeviceManager();

@@ -54,5 +54,6 @@ class ZAMCameraDeviceManagerService : public ZAMCameraDeviceManaging {
 public:
     void startManager() override;
     void terminateManager() override;
+    void refreshDevices() override;
     std::vector<AudioInput> refreshAudioDevices() override;
 };

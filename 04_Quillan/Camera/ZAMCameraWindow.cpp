@@ -300,6 +300,7 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     core.devicesPop = m_devicesPop.get();
     m_controller = std::make_unique<ZAMCameraWindowController>(std::move(core));
     observeNotifications();
+    observeWindowState();
 }
 
 ZAMCameraWindow::~ZAMCameraWindow()
@@ -316,6 +317,7 @@ ZAMCameraWindow::~ZAMCameraWindow()
     m_uvcWindowController.reset();
     if (m_window) {
         m_window->setCloseDelegate(nullptr);
+        m_window->setResizeDelegate(nullptr);
         m_window->setWindowController(nullptr);
         if (m_resizeWatcher && m_window->contentWidget())
             m_window->contentWidget()->removeEventFilter(m_resizeWatcher.get());
@@ -800,8 +802,10 @@ void ZAMCameraWindow::performZoom(ZAMWindow&)
 
 void ZAMCameraWindow::windowDidBecomeKey()
 {
-    if (ZAMAlert::existAlertWindow())
+    if (ZAMAlert::existAlertWindow()) {
+        ZAMAlert::makeActiveAlertIfNeed();
         return;
+    }
     QuillanApplicationClass::setHasCameraWindowFocus(true);
 }
 

@@ -101,7 +101,8 @@ class ZAMCameraWindow final : public ZAMCameraShellControlling,
                               public ZAMCameraWindowHost,
                               public ControlsInfo,
                               public ZAMWindowZooming,
-                              public ZAMWindowClosing {
+                              public ZAMWindowClosing,
+                              public ZAMWindowResizing {
 public:
     static constexpr int kCameraModeLevel = 29;
     static constexpr int kBackgroundSelectionLevel = 103;
@@ -165,6 +166,11 @@ public:
     void windowDidBecomeKey();
     void screenDidChange();
     void settingsDidChange();
+    // Live resizes and the window's screen (ZAMCameraWindowResizing.cpp): right after the window
+    // changed screens, a resize to exactly the visible frame's size is refused once.
+    platform::Size windowWillResizeToSize(ZAMWindow& window, platform::Size proposed) override;
+    void windowDidChangeScreen();
+    bool isWindowDidChangeScreen() const { return m_isWindowDidChangeScereen; }
     std::int32_t cameraMode() const override { return m_cameraMode; }
     bool isVisible() const;
     bool isFullscreen() const override { return m_fullscreenWindow != nullptr; }
@@ -293,6 +299,8 @@ private:
     void buildViews();
     void layoutViews();
     void observeNotifications();
+    // The window's key and screen changes, and its resize delegate.
+    void observeWindowState();
     void cleanUpFirst(bool buttonsUp, bool subPanel);
     void zoomAction(int direction);
     platform::Size baseImageSize() const;

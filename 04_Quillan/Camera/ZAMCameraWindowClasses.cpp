@@ -137,6 +137,15 @@ void ZAMResizableWindow::moveOrResizeWithPoint(Point q)
         n.size.height += dy;
     n.size.width = std::min(std::max(n.width(), static_cast<double>(m_minWidth)), maxWidth);
     n.size.height = std::min(std::max(n.height(), static_cast<double>(m_minHeight)), maxHeight);
+    if (!(n.size == frame().size)) {
+        // The resize delegate may answer another size; the edges the pen does not hold stay.
+        const platform::Size answered = windowWillResizeToSize(n.size);
+        if (is({kLeftBottom, kLeftTop, kLeft}))
+            n.origin.x = n.maxX() - answered.width;
+        if (is({kRightBottom, kLeftBottom, kBottom}))
+            n.origin.y = n.maxY() - answered.height;
+        n.size = answered;
+    }
     if (!(n == frame()))
         setFrame(n);
 }

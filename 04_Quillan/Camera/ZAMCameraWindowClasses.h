@@ -64,6 +64,13 @@ public:
     // Sets the frame, then tells the handler (the window's controller lays its views out).
     void setFrame(const platform::Rect& frame);
     void setFrameDidChangeHandler(std::function<void()> handler) { m_frameDidChange = std::move(handler); }
+    // After the system's resize too.
+    void windowDidResize() override
+    {
+        ZAMWindow::windowDidResize();
+        if (m_frameDidChange)
+            m_frameDidChange();
+    }
 
     // The target frame that limits a pen's resize; the screen manager's by default.
     void setTargetFrameSource(std::function<platform::Rect()> source) { m_targetFrame = std::move(source); }

@@ -9,6 +9,8 @@
 #include "04_Quillan/Window/ZAMControlSupport.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 
+#include "platform/ui/WindowSystem.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -130,7 +132,7 @@ void ZAMSlider::mouseReleaseEvent(QMouseEvent* event)
 // ---- Panel -----------------------------------------------------------------------------------------
 
 ZAMUVCWindow::ZAMUVCWindow(const Rect& contentRect, int level)
-    : ZAMBorderlessWindow(contentRect, 0, level, {"ZAMUVCWindow"}, /*clear=*/true)
+    : ZAMBorderlessWindow(contentRect, 0, level, {"ZAMUVCWindow"}, /*clear=*/true, /*canBecomeKey=*/true)
 {
 }
 
@@ -166,11 +168,24 @@ ZAMUVCWindowController::ZAMUVCWindowController()
         button(20, "STR_CAMERA_UVC_WHITEBALANCE_AUTO", [this] { whiteBalanceAutoButtonAction(); });
     m_resetButton = button(kPanelWidth - 150, "STR_CAMERA_UVC_RESET", [this] { resetButtonAction(); });
     initControls();
+    const platform::Window* own = &m_window->window();
+    m_resignKeyObserver = own->windowSystem().notificationCenter().addObserver(
+        platform::kWindowDidResignKeyNotification, [this, own](const platform::Notification& notification) {
+            if (notification.object == own)
+                windowDidResignKey();
+        });
 }
 
 ZAMUVCWindowController::~ZAMUVCWindowController()
 {
+    m_window->window().windowSystem().notificationCenter().removeObserver(m_resignKeyObserver);
     stopObserving();
+}
+
+void ZAMUVCWindowController::windowDidResignKey()
+{
+    if (isVisible())
+        close();
 }
 
 void ZAMUVCWindowController::setUnavailable(ZAMSlider& slider)

@@ -12,6 +12,7 @@
 #include "04_Quillan/Window/ZAMWeakPen.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimerScheduler.h"
 #include "platform/ui/PenAwareNode.h"
 
@@ -116,6 +117,8 @@ public:
     void resetButtonAction();
     void checkUVCValues();
     bool valuesChanged();
+    // The panel stops being the key window (a click elsewhere, the application deactivated): it closes.
+    void windowDidResignKey();
 
     ZAMSlider& contrastSlider() const { return *m_contrastSlider; }
     ZAMSlider& brightnessSlider() const { return *m_brightnessSlider; }
@@ -155,4 +158,5 @@ private:
     bool m_contrastImages = false;
     bool m_brightnessImages = false;
     bool m_whiteBalanceImages = false;
+    platform::NotificationCenter::Token m_resignKeyObserver = 0;
 };

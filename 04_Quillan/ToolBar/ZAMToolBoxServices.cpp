@@ -218,6 +218,13 @@ void ZAMToolBoxServices::closeShade()
         tools->closeShade();
 }
 
+void ZAMToolBoxServices::refreshCameraDevices()
+{
+    if (QuillanApplication* shared = application())
+        if (const auto& cameraDevices = shared->services().cameraDevices)
+            cameraDevices->refreshDevices();
+}
+
 void ZAMToolBoxServices::cameraCancelMagnifier()
 {
     if (auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController()))

@@ -72,7 +72,8 @@ public:
     virtual void closeRecentFileMenu();
     // The recent-files menu beside the rectangle (screen coordinates), a vertical child menu.
     virtual void showRecentFileMenu(platform::Rect rect, ZAMVirtualHIDMouseInterface* pen);
-    virtual void refreshCameraDevices() {}
+    // The camera device manager lists its devices again (before the camera window opens).
+    virtual void refreshCameraDevices();
     // Camera mode 0 annotation or mouse, 1 whiteboard.
     virtual void showCameraWindow(int cameraMode, const std::string& title)
     {

@@ -62,8 +62,13 @@ ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level
 {
 }
 
+ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level, std::unique_ptr<QWidget> content)
+    : ZAMWindow(contentRect, styleMask, level, {}, true, false, std::move(content))
+{
+}
+
 ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level, std::vector<std::string> classNames,
-    bool canBecomeKey, bool clear)
+    bool canBecomeKey, bool clear, std::unique_ptr<QWidget> content)
     : m_styleMask(styleMask)
 {
     classNames.push_back(kClassName);
@@ -76,7 +81,7 @@ ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level
     m_window = system.createWindow(std::move(description));
     representWindow(m_window);
 
-    m_contentWidget = std::make_unique<QWidget>();
+    m_contentWidget = content ? std::move(content) : std::make_unique<QWidget>();
     m_contentView = std::make_unique<platform::PenAwareNode>(m_contentWidget.get());
     frameView().addSubview(*m_contentView);
     if (styleMask & kTitledWindowMask)
@@ -155,6 +160,11 @@ Rect ZAMWindow::constrainFrameRect(const Rect& proposed, const std::optional<pla
     if (proposed.maxY() <= top)
         return proposed;
     return Rect(proposed.minX(), top - proposed.height(), proposed.width(), proposed.height());
+}
+
+platform::Size ZAMWindow::windowWillResizeToSize(platform::Size proposed)
+{
+    return m_resizeDelegate ? m_resizeDelegate->windowWillResizeToSize(*this, proposed) : proposed;
 }
 
 void ZAMWindow::performClose()
@@ -336,15 +346,15 @@ ZAMBorderlessWindow::ZAMBorderlessWindow(const Rect& contentRect, std::uint64_t 
 {
 }
 
-ZAMBorderlessWindow::ZAMBorderlessWindow(
-    const Rect& contentRect, std::uint64_t styleMask, int level, std::vector<std::string> classNames, bool clear)
+ZAMBorderlessWindow::ZAMBorderlessWindow(const Rect& contentRect, std::uint64_t styleMask, int level,
+    std::vector<std::string> classNames, bool clear, bool canBecomeKey)
     : ZAMWindow(
           contentRect, styleMask & ~kTrafficBits, level,
           [&] {
               classNames.push_back(kClassName);
               return std::move(classNames);
           }(),
-          false, clear)
+          canBecomeKey, clear)
 {
 }
 

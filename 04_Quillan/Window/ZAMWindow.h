@@ -65,6 +65,14 @@ public:
     virtual bool windowShouldClose(ZAMWindow& window) = 0;
 };
 
+// The window's delegate, when it decides about resizes that the user (a pen's live resize) or the
+// system (a window manager) proposes: it answers the size the window takes instead.
+class ZAMWindowResizing {
+public:
+    virtual ~ZAMWindowResizing() = default;
+    virtual platform::Size windowWillResizeToSize(ZAMWindow& window, platform::Size proposed) = 0;
+};
+
 class ZAMWindow : public platform::WindowRepresentedObject, public ZAMVirtualHIDMouseObserving {
 public:
     // Style bits.
@@ -83,6 +91,9 @@ public:
     // above the content rectangle. Not movable by its background, pens accepted, capturable, keys
     // swallowed.
     ZAMWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0);
+    // A window whose content view is the given widget (a dialog of the application), laid out to
+    // the content rectangle below the title strip of a titled window.
+    ZAMWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level, std::unique_ptr<QWidget> content);
     ~ZAMWindow() override;
     ZAMWindow(const ZAMWindow&) = delete;
     ZAMWindow& operator=(const ZAMWindow&) = delete;
@@ -109,6 +120,12 @@ public:
     ZAMWindowZooming* windowController() const { return m_windowController; }
     void setWindowController(ZAMWindowZooming* controller) { m_windowController = controller; }
     void setCloseDelegate(ZAMWindowClosing* delegate) { m_closeDelegate = delegate; }
+    void setResizeDelegate(ZAMWindowResizing* delegate) { m_resizeDelegate = delegate; }
+    // A resize the user or the system proposes: the size the resize delegate answers, else the
+    // proposed one.
+    platform::Size windowWillResizeToSize(platform::Size proposed) override;
+    // After the system's resize: the content view and the title strip are laid out again.
+    void windowDidResize() override { layoutViews(); }
     // The close button: closes unless the delegate answers NO.
     void performClose();
 
@@ -174,7 +191,8 @@ public:
 protected:
     // For the subclasses: their class names before "ZAMWindow", and whether they may become key.
     ZAMWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level,
-        std::vector<std::string> classNames, bool canBecomeKey, bool clear = false);
+        std::vector<std::string> classNames, bool canBecomeKey, bool clear = false,
+        std::unique_ptr<QWidget> content = nullptr);
 
 private:
     class EventWatcher;
@@ -192,6 +210,7 @@ private:
     bool m_movableByWindowBackground = false;
     ZAMWindowZooming* m_windowController = nullptr;
     ZAMWindowClosing* m_closeDelegate = nullptr;
+    ZAMWindowResizing* m_resizeDelegate = nullptr;
     const void* m_defaultButtonCell = nullptr;
 
     platform::Point m_firstClickedPt;
@@ -226,8 +245,9 @@ public:
     ZAMBorderlessWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0, bool clear = false);
 
 protected:
+    // A subclass's panel may take the focus (become key) when it says so.
     ZAMBorderlessWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level,
-        std::vector<std::string> classNames, bool clear);
+        std::vector<std::string> classNames, bool clear, bool canBecomeKey = false);
 };
 
 // The window of a canvas.

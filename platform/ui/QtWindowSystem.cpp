@@ -76,7 +76,8 @@ protected:
     }
 
 private:
-    // Moves made by the system (a window manager placing the window) are taken over. A close asked
+    // Moves and resizes made by the system (a window manager placing the window) are taken over
+    // (a resize as the window's represented object answers it). A close asked
     // for by the system (the window manager's close) becomes the window's own close, so its owner
     // hears will-close and the window is ordered out, never hidden behind the window's back.
     class MoveWatcher : public QObject {
@@ -84,7 +85,7 @@ private:
         explicit MoveWatcher(QtWindow& window) : m_window(window) {}
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Move && event->spontaneous())
+            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous())
                 m_window.takeSystemGeometry();
             if (event->type() == QEvent::Close) {
                 event->ignore();

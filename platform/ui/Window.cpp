@@ -76,11 +76,24 @@ void Window::setFrameInternal(const Rect& frame)
     apply(Aspect::Frame);
     if (moved)
         m_system.notificationCenter().postNotificationName(kWindowDidMoveNotification, this);
+    m_system.checkScreenOfWindow(*this);
 }
 
 void Window::noteFrameChangedBySystem(const Rect& frame)
 {
-    setFrameInternal(frame);
+    const Size current = m_description.frame.size;
+    if (frame.size == current || !m_representedObject) {
+        setFrameInternal(frame);
+        return;
+    }
+    const Size answered = m_representedObject->windowWillResizeToSize(frame.size);
+    // Screen coordinates grow upwards: the top-left corner stays where the system put it.
+    const Rect taken(frame.minX(), frame.maxY() - answered.height, answered.width, answered.height);
+    setFrameInternal(taken);
+    if (!(answered == frame.size))
+        apply(Aspect::Frame);
+    if (!(answered == current))
+        m_representedObject->windowDidResize();
 }
 
 void Window::setFrameViewWidget(QWidget* widget)

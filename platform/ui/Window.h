@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ public:
     // The window this object stands for; none before it attaches or once the window has gone.
     std::shared_ptr<Window> representedWindow() const { return m_representedWindow.lock(); }
 
+    // The system (a window manager) resizes the window: the size the window takes instead of the
+    // proposed one; the proposed one by default.
+    virtual Size windowWillResizeToSize(Size proposed) { return proposed; }
+    // The system changed the window's size.
+    virtual void windowDidResize() {}
+
 protected:
     // Stands for the window from now on, in place of any object before it.
     void representWindow(const std::shared_ptr<Window>& window);
@@ -44,9 +51,17 @@ private:
 //   "ZAMEventSender" when a pen (not the system cursor) moves the window.
 // - did-move: the frame's origin changed, whoever moved it.
 // - will-close: the window is about to close.
+// - did-become-key, did-resign-key: the window became, or stopped being, the key window (the one
+//   the desktop's focus is in), whether the application or the desktop moved the focus; ordering
+//   the key window out resigns it.
+// - did-change-screen: the screen that holds the largest part of the window is another one, or
+//   that screen's frame changed, after a frame change or a change of the screens.
 inline constexpr const char* kWindowWillMoveNotification = "WindowWillMoveNotification";
 inline constexpr const char* kWindowDidMoveNotification = "WindowDidMoveNotification";
 inline constexpr const char* kWindowWillCloseNotification = "WindowWillCloseNotification";
+inline constexpr const char* kWindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
+inline constexpr const char* kWindowDidResignKeyNotification = "WindowDidResignKeyNotification";
+inline constexpr const char* kWindowDidChangeScreenNotification = "WindowDidChangeScreenNotification";
 
 // The platform's own window classes, the last entries of every class chain.
 inline constexpr const char* kWindowClassName = "Window";
@@ -176,7 +191,9 @@ protected:
     Window(WindowSystem& system, WindowDescription description);
     virtual void apply(Aspect) {}
     // The system moved or resized the window (a window manager placing it): the frame is taken
-    // over, with did-move when the origin changed.
+    // over, with did-move when the origin changed. A new size is the represented object's answer
+    // to it (windowWillResizeToSize), its top-left corner where the system put it; a size other
+    // than the system's goes back to the backend.
     void noteFrameChangedBySystem(const Rect& frame);
     // The backend's widget of the whole window: widget-backed views added to the frame view become
     // its children.
@@ -199,6 +216,14 @@ private:
     std::vector<std::weak_ptr<Window>> m_children;
     std::unique_ptr<PenAwareNode> m_frameView;
     WindowRepresentedObject* m_representedObject = nullptr;
+    // The screen that held the largest part of the window when last looked at (did-change-screen).
+    struct ScreenMark {
+        std::string name;
+        std::uint32_t displayID = 0;
+        Rect frame;
+        friend bool operator==(const ScreenMark&, const ScreenMark&) = default;
+    };
+    std::optional<ScreenMark> m_screen;
 };
 
 // The windows of a list of weak references that still exist, in the list's order.

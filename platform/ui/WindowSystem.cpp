@@ -1,5 +1,7 @@
 #include "platform/ui/WindowSystem.h"
 
+#include "platform/ui/ScreenProvider.h"
+
 #include <algorithm>
 #include <unistd.h>
 #include <utility>
@@ -18,9 +20,18 @@ WindowSystem*& installedSystem()
 
 WindowSystem::WindowSystem(NotificationCenter& center) : m_center(center)
 {
+    // The screen providers announce their changes on the default centre.
+    m_screensObserver = NotificationCenter::defaultCenter().addObserver(
+        kApplicationDidChangeScreenParametersNotification, [this](const Notification&) {
+            for (const auto& window : windows())
+                checkScreenOfWindow(*window);
+        });
 }
 
-WindowSystem::~WindowSystem() = default;
+WindowSystem::~WindowSystem()
+{
+    NotificationCenter::defaultCenter().removeObserver(m_screensObserver);
+}
 
 WindowSystem& WindowSystem::shared()
 {
@@ -38,6 +49,34 @@ void WindowSystem::setShared(WindowSystem* system)
 void WindowSystem::registerWindow(const std::shared_ptr<Window>& window)
 {
     m_windows.push_back(window);
+    checkScreenOfWindow(*window);
+}
+
+void WindowSystem::noteFrameChangedBySystem(Window& window, const Rect& frame)
+{
+    window.noteFrameChangedBySystem(frame);
+}
+
+// The screen that holds the largest part of the window; a window on no screen keeps the one it had.
+void WindowSystem::checkScreenOfWindow(Window& window)
+{
+    const Rect frame = window.frame();
+    std::optional<Window::ScreenMark> found;
+    double largest = 0.0;
+    for (const ScreenInfo& screen : ScreenProvider::shared().screens()) {
+        const Rect common = screen.frame.intersectionWith(frame);
+        const double area = common.width() * common.height();
+        if (area > largest) {
+            largest = area;
+            found = Window::ScreenMark {screen.name, screen.displayID, screen.frame};
+        }
+    }
+    if (!found || found == window.m_screen)
+        return;
+    const bool known = window.m_screen.has_value();
+    window.m_screen = std::move(found);
+    if (known)
+        m_center.postNotificationName(kWindowDidChangeScreenNotification, &window);
 }
 
 void WindowSystem::unregisterWindow(Window& window)
@@ -152,7 +191,14 @@ void WindowSystem::forgetHiddenWindow(const Window& window)
 
 void WindowSystem::setKeyWindow(Window* window)
 {
+    const std::shared_ptr<Window> former = m_keyWindow.lock();
+    if (former.get() == window)
+        return;
     m_keyWindow = window ? window->weak_from_this() : std::weak_ptr<Window>();
+    if (former)
+        m_center.postNotificationName(kWindowDidResignKeyNotification, former.get());
+    if (window && m_keyWindow.lock().get() == window)
+        m_center.postNotificationName(kWindowDidBecomeKeyNotification, window);
 }
 
 void WindowSystem::noteKeyWindowChangedBySystem(Window* window)

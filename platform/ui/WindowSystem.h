@@ -69,6 +69,8 @@ protected:
     // A window comes to the front from being ordered out: the backend may place it elsewhere, as
     // window managers do (none: it stays where it is).
     virtual std::optional<Point> placementOnOrderFront(const Window&) { return std::nullopt; }
+    // The system moved or resized one of our windows.
+    static void noteFrameChangedBySystem(Window& window, const Rect& frame);
 
 private:
     friend class Window;
@@ -79,6 +81,8 @@ private:
     std::int64_t nextFrontStamp() { return ++m_frontStamp; }
     std::int64_t nextBackStamp() { return --m_backStamp; }
     void setKeyWindow(Window* window);
+    // Posts did-change-screen when the window's screen changed since the last look.
+    void checkScreenOfWindow(Window& window);
     std::uint64_t nextWindowNumber() { return m_nextNumber++; }
     std::vector<Window*> stackingBackToFront() const;
 
@@ -92,6 +96,7 @@ private:
     std::uint64_t m_nextNumber = 1;
     std::int64_t m_frontStamp = 0;
     std::int64_t m_backStamp = 0;
+    NotificationCenter::Token m_screensObserver = 0;
 };
 
 // Installs a window system as WindowSystem::shared() for the lifetime of the object.
@@ -120,6 +125,10 @@ public:
         m_placement = std::move(placement);
     }
     int activationCount() const { return m_activations; }
+    // Stands for the desktop: it moves or resizes the window, or moves the focus to one of our
+    // windows (none: to another program).
+    void setFrameBySystem(Window& window, const Rect& frame) { noteFrameChangedBySystem(window, frame); }
+    void focusBySystem(Window* window) { noteKeyWindowChangedBySystem(window); }
 
 protected:
     std::optional<Point> placementOnOrderFront(const Window& window) override;

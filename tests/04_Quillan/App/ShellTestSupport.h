@@ -537,6 +537,7 @@ public:
     explicit FakeCameraDevices(Journal& journal) : m_journal(journal) {}
     void startManager() override { m_journal.note("camera.startManager"); }
     void terminateManager() override { m_journal.note("camera.terminateManager"); }
+    void refreshDevices() override { m_journal.note("camera.refreshDevices"); }
     std::vector<AudioInput> refreshAudioDevices() override { return audioInputs; }
 
     std::vector<AudioInput> audioInputs;
@@ -599,6 +600,7 @@ protected:
         services.alerts = alertPresenter ? alertPresenter : std::shared_ptr<ZAMAlertPresenting>(alerts);
         services.cameraDevices = cameraDevices;
         services.shields = shields;
+        services.dialogWindows = dialogWindows;
         application = std::make_unique<QuillanApplication>(factory, services, preferences.get());
         delegate = std::make_unique<QuillanAppDelegate>(*application);
         application->setDelegate(delegate.get());
@@ -655,6 +657,8 @@ protected:
     std::shared_ptr<ZAMAlertPresenting> alertPresenter;
     std::shared_ptr<FakeCameraDevices> cameraDevices;
     std::shared_ptr<FakeShields> shields;
+    // The dialogs' window maker the next makeApplication installs (none: dialogs are windows of their own).
+    std::shared_ptr<ZAMDialogWindowMaking> dialogWindows;
     std::unique_ptr<QuillanApplication> application;
     std::unique_ptr<QuillanAppDelegate> delegate;
 

@@ -174,4 +174,25 @@ TEST(ZAMCameraDeviceManagerServiceTest, TheShellStartsTheSharedManagerAndItsTerm
     ZAMCameraDeviceManager::setSharedEnvironment(nullptr, nullptr);
 }
 
+TEST(ZAMCameraDeviceManagerServiceTest, RefreshingListsTheCamerasAndMicrophonesPluggedInMeanwhile)
+{
+    platform::SyntheticMediaDeviceProvider provider;
+    QueuedMainThread mainThread;
+    ZAMCameraDeviceManager::setSharedEnvironment(&provider, &mainThread);
+    ZAMCameraDeviceManagerService service;
+    ZAMCameraDeviceManager& manager = ZAMCameraDeviceManager::sharedCameraDeviceManager();
+    manager.refreshDevices();
+    ASSERT_TRUE(manager.videoDeviceList().empty());
+    // Plugged in while nobody watches the devices.
+    provider.addDevice(cameraSpec("Document Camera", 0x03142000, std::string("QRT3-0001")));
+    provider.addDevice(microphoneSpec("Desk microphone", "mic-1"));
+    service.refreshDevices();
+    ASSERT_EQ(manager.videoDeviceList().size(), 1u);
+    EXPECT_EQ(manager.videoDeviceList().front()->name(), "Document Camera");
+    ASSERT_EQ(manager.audioDeviceList().size(), 1u);
+    EXPECT_EQ(manager.audioDeviceList().front()->uniqueID(), "mic-1");
+    ZAMCameraDeviceManager::terminateManager();
+    ZAMCameraDeviceManager::setSharedEnvironment(nullptr, nullptr);
+}
+
 } // namespace

@@ -107,6 +107,26 @@ TEST_F(ResizableWindowTest, TheSystemCursorsVirtualMouseResizesNothingAndOtherPe
     EXPECT_FALSE(window->isDragging());
 }
 
+TEST_F(ResizableWindowTest, APensResizeIsTheDelegatesAnswerWithTheUnheldEdgesInPlace)
+{
+    // Answers a width of 350 whatever is proposed.
+    struct FixedWidth : ZAMWindowResizing {
+        Size windowWillResizeToSize(ZAMWindow&, Size proposed) override
+        {
+            proposals.push_back(proposed);
+            return Size(350, proposed.height);
+        }
+        std::vector<Size> proposals;
+    } delegate;
+    window->setResizeDelegate(&delegate);
+    ZAMVirtualHIDMouse& mouse = pen();
+    // The left edge dragged 100 to the left proposes 500 wide; the right edge stays at 500.
+    dragWith(mouse, Point(102, 250), Point(2, 250));
+    EXPECT_EQ(delegate.proposals, (std::vector<Size> {Size(500, 300)}));
+    EXPECT_EQ(window->frame(), Rect(150, 100, 350, 300));
+    window->setResizeDelegate(nullptr);
+}
+
 TEST_F(ResizableWindowTest, TheFullScreenWindowHasNoTitleCloseMiniaturizeOrResizeBits)
 {
     const std::uint64_t asked =
@@ -247,6 +267,58 @@ TEST_F(CameraLifecycleTest, AfterAScreenChangeATooWideWindowGetsTheFramesWidth)
     EXPECT_EQ(camera.resizableWindow().frame().width(), 1920);
     EXPECT_EQ(camera.resizableWindow().frame().height(), 700);
     EXPECT_EQ(camera.resizableWindow().maxSize(), Size(1920, 1080));
+}
+
+TEST_F(CameraLifecycleTest, RightAfterTheWindowChangedScreensAResizeToTheVisibleFrameIsRefusedOnce)
+{
+    screens.setScreens({platform::ScriptedScreenProvider::screen(Rect(0, 0, 1920, 1080), 1),
+        platform::ScriptedScreenProvider::screen(Rect(1920, 0, 1280, 1024), 2)});
+    ZAMCameraWindow& camera = show(0);
+    platform::Window& window = camera.resizableWindow().window();
+    const Size visible = ZAMScreenManager::sharedManager().visibleFrame().size;
+    // Before any screen change the window manager's resize is taken.
+    camera.resizableWindow().setFrameOrigin(Point(0, 0));
+    const Rect shown = window.frame();
+    windowSystem.setFrameBySystem(window, Rect(shown.origin, visible));
+    EXPECT_EQ(window.frame().size, visible);
+    windowSystem.setFrameBySystem(window, shown);
+    ASSERT_EQ(window.frame(), shown);
+
+    // Onto the second screen: the same resize is refused once, then taken.
+    camera.resizableWindow().setFrameOrigin(Point(2000, 100));
+    EXPECT_TRUE(camera.isWindowDidChangeScreen());
+    const Rect moved = window.frame();
+    windowSystem.setFrameBySystem(window, Rect(moved.origin, visible));
+    EXPECT_EQ(window.frame().size, moved.size);
+    EXPECT_FALSE(camera.isWindowDidChangeScreen());
+    windowSystem.setFrameBySystem(window, Rect(moved.origin, visible));
+    EXPECT_EQ(window.frame().size, visible);
+
+    // Any other resize after a change is taken, and spends the refusal.
+    camera.resizableWindow().setFrame(Rect(100, 100, moved.width(), moved.height()));
+    EXPECT_TRUE(camera.isWindowDidChangeScreen());
+    windowSystem.setFrameBySystem(window, Rect(100, 100, 1000, 700));
+    EXPECT_EQ(window.frame().size, Size(1000, 700));
+    windowSystem.setFrameBySystem(window, Rect(100, 100, visible.width, visible.height));
+    EXPECT_EQ(window.frame().size, visible);
+    EXPECT_EQ(camera.scrollViewBackgroundView().frame().width(), visible.width - 2 * ZAMCameraWindow::kMargin)
+        << "the views follow the system's resize";
+}
+
+TEST_F(CameraLifecycleTest, ThePictureQualityPanelClosesWhenItStopsBeingKey)
+{
+    ZAMCameraWindow& camera = show(0);
+    for (const bool byTheDesktop : {false, true}) {
+        camera.uvcAction(&camera.button(ZAMCameraWindow::kUVCButton));
+        ASSERT_TRUE(camera.uvcWindowController().isVisible());
+        EXPECT_TRUE(camera.uvcWindowController().window().window().isKeyWindow()) << "the panel takes the focus";
+        if (byTheDesktop)
+            windowSystem.focusBySystem(nullptr); // another program becomes active
+        else
+            camera.makeKeyAndOrderFront(); // the camera window is clicked
+        EXPECT_FALSE(camera.uvcWindowController().isVisible()) << byTheDesktop;
+    }
+    EXPECT_TRUE(QuillanApplicationClass::hasCameraWindowFocus()) << "the camera window became key";
 }
 
 TEST_F(CameraLifecycleTest, MovingTheWindowClosesThePictureQualityPanel)

@@ -254,6 +254,25 @@ TEST_F(ToolBoxPanelTest, CommandsCloseThePanelRecordThePenAndReachTheirOwners)
     }
 }
 
+TEST_F(ToolBoxPanelTest, TheDefaultCameraRefreshListsTheDevicesBeforeTheWindowOpens)
+{
+    // The application's own services: the shell's camera device manager, and the camera window
+    // through its opener.
+    ZAMCameraWindowOpening::setOpener(
+        [this](std::int32_t mode, const std::string&) { journal.note("opener " + std::to_string(mode)); });
+    makeBarInMode(0);
+    ZAMToolBoxPanelController panel(*bar, std::make_shared<ZAMToolBoxServices>());
+    journal.clear();
+    panel.cameraButton(&panel.button(ZAMToolBoxPanelController::kCamera));
+    ZAMCameraWindowOpening::setOpener(nullptr);
+    const std::vector<std::string> expected {"camera.refreshDevices", "opener 0"};
+    std::vector<std::string> seen;
+    for (const auto& entry : journal.entries())
+        if (entry.rfind("camera.", 0) == 0 || entry.rfind("opener", 0) == 0)
+            seen.push_back(entry);
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(ToolBoxPanelTest, SpotlightAndShadeReplaceEachOther)
 {
     makeBarInMode(0);

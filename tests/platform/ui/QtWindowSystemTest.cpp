@@ -13,6 +13,10 @@
 
 #include <X11/keysym.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using platform::Rect;
 
 namespace {
@@ -94,4 +98,66 @@ TEST_F(QtWindowSystemTest, EventsOfOurWindowsTranslateIntoWindowCoordinates)
 
     // Events of widgets (not native windows) are left alone: each event is seen once.
     EXPECT_FALSE(platform::ApplicationEventFilter::translate(system, *window->widget(), press));
+}
+
+TEST_F(QtWindowSystemTest, TheDesktopsActivationMovesTheKeyWindowWithItsNotifications)
+{
+    auto a = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(0, 0, 100, 100)));
+    auto b = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(300, 0, 100, 100)));
+    a->orderFront();
+    b->orderFront();
+    // As a click of the user activates a window, outside the application's own calls.
+    b->widget()->windowHandle()->requestActivate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(system.keyWindow(), b);
+    std::vector<std::pair<std::string, const void*>> seen;
+    for (const char* name : {platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification})
+        center.addObserver(name,
+            [&, name](const platform::Notification& notification) { seen.emplace_back(name, notification.object); });
+    a->widget()->windowHandle()->requestActivate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(system.keyWindow(), a);
+    const std::vector<std::pair<std::string, const void*>> expected {
+        {platform::kWindowDidResignKeyNotification, b.get()},
+        {platform::kWindowDidBecomeKeyNotification, a.get()},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+namespace {
+
+class RefusingObject : public platform::WindowRepresentedObject {
+public:
+    explicit RefusingObject(const std::shared_ptr<platform::Window>& window) { representWindow(window); }
+    platform::Size windowWillResizeToSize(platform::Size proposed) override
+    {
+        proposals.push_back(proposed);
+        return refuse ? representedWindow()->frame().size : proposed;
+    }
+    bool refuse = true;
+    std::vector<platform::Size> proposals;
+};
+
+} // namespace
+
+TEST_F(QtWindowSystemTest, AWindowManagersResizeIsAskedAndARefusedOneUndone)
+{
+    auto window = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 200, 100)));
+    window->orderFront();
+    QCoreApplication::processEvents();
+    RefusingObject object(window);
+    QWidget* widget = window->widget();
+    const QRect ours = widget->geometry();
+    // The native window resized behind the widget's back, as a window manager does.
+    widget->windowHandle()->setGeometry(QRect(ours.topLeft(), QSize(500, 400)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(object.proposals, (std::vector<platform::Size> {platform::Size(500, 400)}));
+    EXPECT_EQ(window->frame(), Rect(100, 100, 200, 100));
+    EXPECT_EQ(widget->geometry(), ours);
+
+    object.refuse = false;
+    widget->windowHandle()->setGeometry(QRect(ours.topLeft(), QSize(300, 150)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->frame().size, platform::Size(300, 150));
+    EXPECT_EQ(window->frame().maxY(), 200) << "the top edge stays";
 }

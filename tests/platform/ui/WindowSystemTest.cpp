@@ -1,8 +1,11 @@
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/ScreenProvider.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::InMemoryWindowSystem;
@@ -138,4 +141,117 @@ TEST_F(WindowSystemTest, ClassChainsAnswerExactAndKindRules)
     EXPECT_FALSE(resizable->isMemberOfClass("ZAMWindow"));
     EXPECT_EQ(platform::WindowDescription().classNames.size(), 0u);
     EXPECT_EQ(system.createWindow({})->className(), platform::kWindowClassName);
+}
+
+namespace {
+
+// The key, resign-key and screen notifications of the windows, as "name title" entries.
+class WindowNotificationsTest : public WindowSystemTest {
+protected:
+    void watch(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            center.addObserver(name, [this, name](const platform::Notification& notification) {
+                const auto window = system.windowForIdentity(notification.object);
+                seen.push_back(std::string(name) + " " + (window ? window->title() : "?"));
+            });
+    }
+    std::vector<std::string> take() { return std::exchange(seen, {}); }
+
+    std::vector<std::string> seen;
+};
+
+// Answers a fixed size to every proposed resize and counts the resizes.
+class FixedSizeObject : public platform::WindowRepresentedObject {
+public:
+    explicit FixedSizeObject(const std::shared_ptr<Window>& window) { representWindow(window); }
+    platform::Size windowWillResizeToSize(platform::Size proposed) override
+    {
+        proposals.push_back(proposed);
+        return answer.value_or(proposed);
+    }
+    void windowDidResize() override { ++resizes; }
+
+    std::optional<platform::Size> answer;
+    std::vector<platform::Size> proposals;
+    int resizes = 0;
+};
+
+} // namespace
+
+TEST_F(WindowNotificationsTest, KeyChangesAreAnnouncedWhoeverMovesTheFocus)
+{
+    const std::string become = platform::kWindowDidBecomeKeyNotification;
+    const std::string resign = platform::kWindowDidResignKeyNotification;
+    watch({platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification});
+    auto a = make("a");
+    auto b = make("b");
+    auto description = WindowDescription::make({"ZAMCursorWindow"});
+    description.canBecomeKey = false;
+    auto cursor = system.createWindow(description);
+
+    a->makeKeyAndOrderFront();
+    EXPECT_EQ(take(), (std::vector<std::string> {become + " a"}));
+    b->makeKeyAndOrderFront();
+    EXPECT_EQ(take(), (std::vector<std::string> {resign + " a", become + " b"}));
+    b->makeKeyWindow();
+    cursor->makeKeyAndOrderFront();
+    EXPECT_EQ(take(), std::vector<std::string> {}) << "no change, and a window that cannot become key";
+    b->orderOut();
+    EXPECT_EQ(take(), (std::vector<std::string> {resign + " b"}));
+    // The desktop moves the focus: to one of ours, then to another program.
+    system.focusBySystem(a.get());
+    system.focusBySystem(nullptr);
+    EXPECT_EQ(take(), (std::vector<std::string> {become + " a", resign + " a"}));
+}
+
+TEST_F(WindowNotificationsTest, TheSystemsResizesAreAnsweredByTheRepresentedObject)
+{
+    auto window = make("w", 0, Rect(100, 100, 400, 300));
+    FixedSizeObject object(window);
+    // A move alone asks nothing.
+    system.setFrameBySystem(*window, Rect(120, 100, 400, 300));
+    EXPECT_TRUE(object.proposals.empty());
+    EXPECT_EQ(object.resizes, 0);
+    // A refused resize keeps the size, with the top-left corner where the system put it.
+    object.answer = platform::Size(400, 300);
+    system.setFrameBySystem(*window, Rect(120, 0, 800, 500));
+    EXPECT_EQ(object.proposals, (std::vector<platform::Size> {platform::Size(800, 500)}));
+    EXPECT_EQ(window->frame(), Rect(120, 200, 400, 300));
+    EXPECT_EQ(object.resizes, 0);
+    // An accepted one is taken whole.
+    object.answer.reset();
+    system.setFrameBySystem(*window, Rect(0, 0, 640, 480));
+    EXPECT_EQ(window->frame(), Rect(0, 0, 640, 480));
+    EXPECT_EQ(object.resizes, 1);
+    // Without a represented object the system's frame is taken as it is.
+    auto plain = make("plain");
+    system.setFrameBySystem(*plain, Rect(0, 0, 50, 60));
+    EXPECT_EQ(plain->frame(), Rect(0, 0, 50, 60));
+}
+
+TEST_F(WindowNotificationsTest, AScreenChangeIsAnnouncedWhenMostOfTheWindowLiesOnAnotherScreen)
+{
+    platform::ScriptedScreenProvider screens {{platform::ScriptedScreenProvider::screen(Rect(0, 0, 1920, 1080), 1),
+        platform::ScriptedScreenProvider::screen(Rect(1920, 0, 1280, 1024), 2)}};
+    platform::ScopedScreenProvider installed {screens};
+    const std::string changed = std::string(platform::kWindowDidChangeScreenNotification) + " w";
+    watch({platform::kWindowDidChangeScreenNotification});
+    auto window = make("w", 0, Rect(100, 100, 400, 300));
+    window->orderFront();
+    EXPECT_EQ(take(), std::vector<std::string> {}) << "a new window has not changed screens";
+
+    window->setFrameOrigin(Point(1600, 100)); // three quarters still on the first screen
+    EXPECT_EQ(take(), std::vector<std::string> {});
+    window->setFrameOrigin(Point(1800, 100));
+    EXPECT_EQ(take(), (std::vector<std::string> {changed}));
+    window->setFrameOrigin(Point(2000, 100));
+    EXPECT_EQ(take(), std::vector<std::string> {});
+
+    // The second screen takes another resolution; then a change that leaves it alone.
+    screens.setScreens({platform::ScriptedScreenProvider::screen(Rect(0, 0, 1920, 1080), 1),
+        platform::ScriptedScreenProvider::screen(Rect(1920, 0, 1024, 768), 2)});
+    EXPECT_EQ(take(), (std::vector<std::string> {changed}));
+    screens.setScreens(screens.screens());
+    EXPECT_EQ(take(), std::vector<std::string> {});
 }

@@ -1,0 +1,52 @@
+// The camera window's live resizes and the changes of its screen and key state.
+
+#include "04_Quillan/Camera/ZAMCameraWindow.h"
+
+#include "04_Quillan/App/ZAMScreenHelpers.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
+
+#include "platform/ui/WindowSystem.h"
+
+namespace {
+
+// From this system version on the refusal after a screen change applies.
+constexpr std::uint32_t kScreenChangeResizeVersion = 0x120000;
+
+} // namespace
+
+void ZAMCameraWindow::observeWindowState()
+{
+    m_window->setResizeDelegate(this);
+    platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
+    const platform::Window* own = &m_window->window();
+    const auto observe = [&](const char* name, void (ZAMCameraWindow::*handler)()) {
+        m_windowObservers.push_back(
+            windows.addObserver(name, [this, own, handler](const platform::Notification& notification) {
+                if (notification.object == own)
+                    (this->*handler)();
+            }));
+    };
+    observe(platform::kWindowDidBecomeKeyNotification, &ZAMCameraWindow::windowDidBecomeKey);
+    observe(platform::kWindowDidChangeScreenNotification, &ZAMCameraWindow::windowDidChangeScreen);
+}
+
+// The camera view's frame and its superview's bounds before the resize, for the zoom kept across it.
+platform::Size ZAMCameraWindow::windowWillResizeToSize(ZAMWindow&, platform::Size proposed)
+{
+    m_preCameraViewRect = m_cameraView->frame();
+    m_preCameraViewSuperViewBounds = m_scrollView->bounds();
+    platform::Size answer = proposed;
+    if (::getSystemVersion() >= kScreenChangeResizeVersion && m_isWindowDidChangeScereen) {
+        const platform::Size current = m_window->frame().size;
+        if (!(proposed == current) && proposed == ZAMScreenManager::sharedManager().visibleFrame().size)
+            answer = current;
+        m_isWindowDidChangeScereen = false;
+    }
+    return answer;
+}
+
+void ZAMCameraWindow::windowDidChangeScreen()
+{
+    if (::getSystemVersion() >= kScreenChangeResizeVersion)
+        m_isWindowDidChangeScereen = true;
+}
