@@ -1,4 +1,5 @@
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/Camera/ZAMCameraWindowDocumentLink.h"
 
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 
@@ -13,6 +14,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMButton.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 #include "04_Quillan/Window/ZAMPopUpButton.h"
 
@@ -305,6 +307,11 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
 
 ZAMCameraWindow::~ZAMCameraWindow()
 {
+    // The document controller may hold the annotation document beyond this window.
+    closeAnnotationWindowController();
+    // The content goes back to its own window before the full-screen window goes.
+    if (m_fullscreenWindow && m_window)
+        m_window->contentView().addSubview(*m_contentView);
     for (auto token : m_observers)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
     for (auto token : m_windowObservers)
@@ -461,20 +468,8 @@ void ZAMCameraWindow::layoutViews()
     }
     m_devicesPopButton->setGeometry(static_cast<int>(std::max(x + 4, size.width - kPopUpWidth - kMargin)),
         static_cast<int>((kControllerBarHeight - 28) / 2), static_cast<int>(kPopUpWidth), 28);
-    m_message->setGeometry(0, 0, static_cast<int>(background.width()), static_cast<int>(background.height()));
     updateScrollViewRect();
     m_layingOut = false;
-}
-
-// The image area keeps the camera's aspect inside the background, centred.
-void ZAMCameraWindow::updateScrollViewRect()
-{
-    const Size area = m_scrollViewBackgroundView->frame().size;
-    const Size aspect = baseImageSize();
-    const double scale = std::min(area.width / aspect.width, area.height / aspect.height);
-    const Size fitted(std::floor(aspect.width * scale), std::floor(aspect.height * scale));
-    m_scrollView->setFrame(Rect(std::floor((area.width - fitted.width) / 2),
-        std::floor((area.height - fitted.height) / 2), fitted.width, fitted.height));
 }
 
 Size ZAMCameraWindow::baseImageSize() const
@@ -517,6 +512,7 @@ void ZAMCameraWindow::observeNotifications()
     observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(this); });
     observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
     observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
+    observe(ZAMCameraViewWillNormalWindowNotification, [this] { windowWillNormal(); });
 
     // Moves of the window close its panels and every pen's quick tool bar.
     platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
@@ -528,7 +524,10 @@ void ZAMCameraWindow::observeNotifications()
             closeSubPanel();
             m_shell->closeQuickToolBarControl();
             closeTextEditWindow();
+            updateAnnotationCanvasWindow();
         }));
+    m_windowObservers.push_back(windows.addObserver(ZAMBorderlessWindowMouseDownOnTitlebarNotification,
+        [this](const platform::Notification& notification) { titlebarViewWillLeftDown(notification); }));
 }
 
 // ---- Window set-up and showing ---------------------------------------------------------------------
@@ -609,9 +608,11 @@ void ZAMCameraWindow::showWindowModeTitle(std::int32_t mode, const std::string& 
         m_controller->setLastSelectedVideoDeviceUniqueID(std::nullopt);
         m_controller->updateAudioDeviceFromPreferences();
         m_isAnnotation = mode != 2;
-        updateAnnotationMode();
         updateControls();
         m_window->window().makeKeyAndOrderFront();
+        // The layer is made over the shown window.
+        openAnnotationWindowController();
+        updateAnnotationMode();
     }
 }
 
@@ -699,6 +700,7 @@ void ZAMCameraWindow::closeCameraWindow()
 {
     if (m_window->window().isMiniaturized())
         m_window->window().deminiaturize();
+    windowWillNormal();
     m_cameraMode = -1;
     m_controller->setCameraMode(-1);
     if (isVisible())
@@ -736,6 +738,8 @@ void ZAMCameraWindow::closeCameraWindowShouldClose(std::int32_t documentStatus, 
         return;
     }
     if (documentStatus == 2 || documentStatus == 3) {
+        if (m_annotationWindowController)
+            m_annotationWindowController->closeLoupeWindow();
         prepareCloseWindow();
         closeCameraWindow();
     }
@@ -769,6 +773,7 @@ void ZAMCameraWindow::windowWillClose()
     QuillanApplicationClass::makeActiveWindowKeyWindow(&m_window->window());
     m_environment.deviceManager->unbindAllObject();
     QuillanApplicationClass::setHasCameraWindowFocus(false);
+    changeKeyWindowForBGSelect();
     m_usage->requestGALogSendProcessAsync({kUsageEventConnectedCamera});
 }
 
@@ -776,7 +781,8 @@ void ZAMCameraWindow::windowWillClose()
 
 void ZAMCameraWindow::windowDidResize()
 {
-    if (m_layingOut || m_window->contentView().frame().size == m_laidOutSize)
+    // In full screen the content lives in the full-screen window and keeps its layout there.
+    if (m_layingOut || m_fullscreenWindow || m_window->contentView().frame().size == m_laidOutSize)
         return;
     closeSubPanel();
     layoutViews();
@@ -786,6 +792,7 @@ void ZAMCameraWindow::windowDidResize()
         m_cameraView->setDefault();
     m_preCameraViewRect = m_cameraView->frame();
     m_preCameraViewSuperViewBounds = m_scrollView->bounds();
+    updateAnnotationCanvasWindow();
     m_contentView->update();
 }
 
@@ -818,6 +825,7 @@ void ZAMCameraWindow::screenDidChange()
     const Rect target = screens.frame();
     if (m_fullscreenWindow)
         m_fullscreenWindow->setFrame(target);
+    setupAnnotationCanvasWindow();
     m_window->setMaxSize(target.size);
     Rect frame = m_window->frame();
     if (frame.maxX() > target.maxX())
@@ -991,7 +999,8 @@ void ZAMCameraWindow::pantiltAction(const void*)
         updateOperationModeButtons();
         return;
     }
-    setAnnotation(false);
+    m_isAnnotation = false;
+    updateAnnotationMouseMode(nullptr);
     updateControls();
 }
 
@@ -1003,7 +1012,8 @@ void ZAMCameraWindow::annotationAction(const void*)
         updateOperationModeButtons();
         return;
     }
-    setAnnotation(true);
+    m_isAnnotation = true;
+    updateAnnotationMouseMode(nullptr);
     updateControls();
 }
 
@@ -1011,15 +1021,6 @@ void ZAMCameraWindow::setAnnotation(bool annotation)
 {
     m_isAnnotation = annotation;
     updateAnnotationMode();
-}
-
-// Without the annotation layer, the operation state decides only how drags act on the image.
-void ZAMCameraWindow::updateAnnotationMode()
-{
-    m_cameraView->setPantiltMode(!m_isAnnotation);
-    updateOperationModeButtons();
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        ZAMCameraViewAnnotationDidChangeNotification, nullptr);
 }
 
 void ZAMCameraWindow::uvcAction(ZAMButton* sender)
@@ -1058,22 +1059,6 @@ void ZAMCameraWindow::stopRecordingAction(const void*)
     cleanUpFirst(true, true);
     m_controller->setRecording(false);
     sCameraWindowClosing = false;
-}
-
-void ZAMCameraWindow::saveAction(const void*)
-{
-    cleanUpFirst(true, true);
-    m_cameraDocumentStatus = 0;
-}
-
-void ZAMCameraWindow::captureAction(const void*)
-{
-    cleanUpFirst(false, true);
-}
-
-void ZAMCameraWindow::fullScreenAction(const void*)
-{
-    cleanUpFirst(true, true);
 }
 
 void ZAMCameraWindow::cameraCanRecording()

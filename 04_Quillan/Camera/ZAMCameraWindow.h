@@ -7,9 +7,10 @@
 // buttons' actions with the notifications of the camera control tool bar. One window for the run,
 // made at the first request to show it. Main thread only.
 //
-// Not here yet: the annotation layer and its document (the closing question answers "may close"),
-// capture, saving the image, full screen, recording and the document-camera button monitor; their
-// operations are quiet stand-ins.
+// The annotation layer with its document, capture, saving the image and full screen live in
+// ZAMCameraWindowAnnotation.cpp, ZAMCameraWindowCapture.cpp and ZAMCameraWindowFullScreen.cpp.
+// Not here yet: recording and the document-camera button monitor; their operations are quiet
+// stand-ins.
 
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
@@ -32,6 +33,8 @@
 #include <vector>
 
 class ZAMButton;
+class ZAMCameraDocument;
+class ZAMEditWindowController;
 class ZAMPopUpButton;
 class ZAMToolBarImageView;
 class ZAMVirtualHIDMouseInterface;
@@ -218,7 +221,7 @@ public:
     bool isPantiltMagifier() const override;
     void uvcAction(ZAMButton* sender) override;
     void closeSubPanel() override;
-    void closeTextEditWindow() override {}
+    void closeTextEditWindow() override;
     platform::Rect cameraWindowScreenFrame() const override;
     bool timeLapse() const override { return m_isTimeLapse; }
     void setTimeLapse(bool timeLapse) override { m_isTimeLapse = timeLapse; }
@@ -228,11 +231,11 @@ public:
     // ---- The shell's and the documents' questions -------------------------------------------------
     bool isShowWindow() const override;
     bool isShowFullScreenWindow() const override;
-    ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
+    ZAMEditWindowControlling* annotationWindowController() const override;
     std::shared_ptr<platform::Window> window() const override { return m_window->platformWindow(); }
     std::shared_ptr<platform::Window> fullScreenWindow() const override;
     void updateAudioDevice() override { m_controller->updateAudioDevice(); }
-    void showAnnotationWindow() override {}
+    void showAnnotationWindow() override;
     void setNeedsDisplay() override;
     void terminate() override;
 
@@ -242,17 +245,61 @@ public:
     bool hasFullScreenWindow() const override { return m_fullscreenWindow != nullptr; }
     bool isFullScreenWindowVisible() const override;
     void makeKeyAndOrderFront() override;
-    void closeAnnotationWindowController() override {}
-    void openAnnotationWindowController() override {}
+    void closeAnnotationWindowController() override;
+    void openAnnotationWindowController() override;
     void updateScrollViewRect() override;
     void updateAnnotationMode() override;
     void updateControls() override;
     void setUVCButtonEnabled(bool enabled) override;
     void initControls() override { m_uvcWindowController->initControls(); }
     void stopRecording() override { m_controller->setRecording(false); }
-    void setCameraDocumentStatus(std::int32_t status) override { m_cameraDocumentStatus = status; }
-    bool isAnnotationDocumentEdited() const override { return false; }
-    void canCloseAnnotationDocument(std::function<void(bool)> answer) override { answer(true); }
+    void setCameraDocumentStatus(std::int32_t status) override;
+    bool isAnnotationDocumentEdited() const override;
+    void canCloseAnnotationDocument(std::function<void(bool)> answer) override;
+
+    // ---- Annotation layer (ZAMCameraWindowAnnotation.cpp) ------------------------------------------
+    // The page of the layer: the image size fitted to the target frame, the other side whole.
+    static platform::Size annotationPageSize(platform::Size video, platform::Size target);
+    // The image area letterboxed into the background area (origin inside it).
+    static platform::Rect letterboxedImageRect(platform::Size video, platform::Size background);
+    // The active format's size; without a format the window's base size.
+    platform::Size videoDimensions() const;
+    void setupAnnotationCanvasWindowIfExists();
+    void setupAnnotationCanvasWindow();
+    void updateAnnotationCanvasWindow();
+    void updateAnnotationMouseMode(ZAMActionSender* sender);
+    // The canvas window's frame; the zero rectangle without a layer.
+    platform::Rect annotationWindowRect() const;
+    void titlebarViewWillLeftDown(const platform::Notification& notification);
+    ZAMEditWindowController* annotationLayer() const { return m_annotationWindowController.get(); }
+    ZAMCameraDocument* annotationDocument() const { return m_annotationDocument.get(); }
+    std::int32_t setupAnnotationRetryCount() const { return m_setupAnnotationRetryCount; }
+
+    // ---- Capture and saving (ZAMCameraWindowCapture.cpp) --------------------------------------------
+    // The picture of what the view shows (the newest frame when `withCamera`, else black 1024 x 768)
+    // with the annotation drawn over it; none when no picture could be made.
+    std::optional<platform::Image> captureImageWithCameraImage(bool withCamera);
+    // Hands the picture on by notification and closes the window; without a picture nothing is
+    // posted, the window stays and the save-failed alert shows.
+    void captureImage(const std::optional<platform::Image>& picture);
+    void changeKeyWindowForBGSelect();
+    // Where the whole frame lies in a still of the frame's size: magnification `m`, the view's
+    // document rectangle and the clip's bounds (y up).
+    static platform::Rect capturePlacement(
+        platform::Size frame, double m, const platform::Rect& document, const platform::Rect& visible);
+    // The newest camera frame; the camera view's until the recorder hands its own.
+    void setNewestFrameSource(std::function<std::optional<QImage>()> source) { m_newestFrame = std::move(source); }
+
+    // ---- Full screen (ZAMCameraWindowFullScreen.cpp) ------------------------------------------------
+    void windowWillNormal();
+    void windowWillMiniaturize();
+    void windowDidDeminiaturize();
+    std::optional<platform::Image> miniaturizeImage() const;
+    // The miniature: the composite fitted into 512 x 512 and centred on a clear ground.
+    static platform::Image miniatureOfComposite(const platform::Image& composite);
+    ZAMCameraFullScreenWindow* fullscreenWindowObject() const { return m_fullscreenWindow.get(); }
+    // Runs when the full-screen state changed, for the recording strip that follows it.
+    void setFullScreenDidChangeHandler(std::function<void()> handler) { m_fullScreenDidChange = std::move(handler); }
 
     // ---- Parts ------------------------------------------------------------------------------------
     ZAMCameraWindowController& controller() const { return *m_controller; }
@@ -346,4 +393,16 @@ private:
     bool m_isAnnotation_prev = false;
     bool m_canMagnifier = false;
     bool m_isWindowDidChangeScereen = false;
+
+    // The annotation layer and its document, capture, full screen.
+    class DocumentLink;
+    std::shared_ptr<ZAMEditWindowController> m_annotationWindowController;
+    std::shared_ptr<ZAMCameraDocument> m_annotationDocument;
+    std::unique_ptr<DocumentLink> m_documentLink;
+    std::int32_t m_setupAnnotationRetryCount = 0;
+    std::function<std::optional<QImage>()> m_newestFrame;
+    std::function<void()> m_fullScreenDidChange;
+    platform::Rect m_prevWindowFrame;
+    platform::Rect m_prevScrollViewFrame;
+    platform::Rect m_prevScrollViewBackgroundFrame;
 };

@@ -120,6 +120,10 @@ public:
     ZAMEditWindowControlling* documentWindowController() const;
     void addWindowController(const std::shared_ptr<ZAMEditWindowControlling>& controller);
     void removeWindowController(const std::shared_ptr<ZAMEditWindowControlling>& controller);
+    const std::vector<std::shared_ptr<ZAMEditWindowControlling>>& windowControllers() const
+    {
+        return m_windowControllers;
+    }
     // Lets the background pictures go.
     virtual void close();
 
@@ -355,13 +359,17 @@ public:
     // runs without a window; tests install fakes. None restores those defaults.
     static void setSavePanelFactory(std::function<std::unique_ptr<ZAMSavePanel>()> factory);
     static void setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory);
+    // A save panel of the installed factory (the cancelled one without).
+    static std::unique_ptr<ZAMSavePanel> makeSavePanel();
+    // A typed file name cut to the characters the name rules keep before numbering it.
+    static std::string cutTypedFileName(const std::string& filename);
 
     // The alert key of an error code, none for 0 and 3012; shows it (nothing for none).
     static std::optional<std::string> alertMessageIDForErrorCode(long code);
     void showZAMFormatConverterError(const std::optional<platform::Error>& error);
 
     // Closing: asks to save an edited document; the completion learns whether it may close.
-    void canCloseDocumentWithDelegate(ZAMDocumentCompletion completion);
+    virtual void canCloseDocumentWithDelegate(ZAMDocumentCompletion completion);
 
     // The engine binding: one engine per document and the process-wide tools object routed to
     // this document. The converters of the file formats are registered once per process.

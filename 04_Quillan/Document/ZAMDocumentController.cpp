@@ -291,11 +291,13 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openNewWhiteboardDocument()
     if (camera && m_services->hasSelectedVideoDevice()) {
         m_suppressAlert = true;
         m_services->setCameraDocumentStatus(*camera, 2);
-        canCloseDocument(camera, [this, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
+        canCloseDocument(camera, [this, camera, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
             if (lifetime.expired())
                 return;
             // closeCameraAnnotationDocumentAndNew
             if (shouldClose) {
+                // Answered already: the camera window closes without asking again.
+                camera->updateChangeCount(platform::DocumentChangeType::Cleared);
                 m_services->closeCameraWindowDiscardingAnnotation();
                 newWhiteboardReplacingCurrent();
             } else {
@@ -401,12 +403,13 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfUR
     if (camera && m_services->hasSelectedVideoDevice()) {
         m_suppressAlert = true;
         m_services->setCameraDocumentStatus(*camera, 2);
-        canCloseDocument(camera, [this, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
+        canCloseDocument(camera, [this, camera, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
             if (lifetime.expired())
                 return;
             // closeCameraAnnotationDocumentAndOpening
             m_suppressAlert = false;
             if (shouldClose) {
+                camera->updateChangeCount(platform::DocumentChangeType::Cleared);
                 if (m_services->currentZAMMode() == 0)
                     m_services->closeCameraWindowDiscardingAnnotation();
                 openingReplacingWhiteboard(url);

@@ -229,6 +229,16 @@ void ZAMDocument::setProgressWindowFactory(std::function<std::shared_ptr<ZAMProg
     progressWindowFactory() = std::move(factory);
 }
 
+std::unique_ptr<ZAMSavePanel> ZAMDocument::makeSavePanel()
+{
+    return savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMCancelledSavePanel>();
+}
+
+std::string ZAMDocument::cutTypedFileName(const std::string& filename)
+{
+    return utf8FirstCharacters(filename, kMaxTypedNameCharacters);
+}
+
 std::shared_ptr<ZAMProgressLoop> ZAMDocument::makeProgressWindow()
 {
     return progressWindowFactory() ? progressWindowFactory()() : std::make_shared<ZAMProgressLoop>();
@@ -381,8 +391,8 @@ std::optional<std::string> ZAMDocument::createSaveFileNameWithPrefixExtensionFol
     const std::optional<std::vector<QString>> entries = folderEntries(*saveFolder);
     if (!entries)
         return numberedStem(*stemPrefix, 1, extension);
-    const bool exactName =
-        m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" || extension == "iwb";
+    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || m_docType == ZAMDocumentTypeCameraAnnotation ||
+        extension == "pdf" || extension == "zam" || extension == "iwb";
     const Qt::CaseSensitivity sensitivity =
         isCaseSensitiveFolder(*saveFolder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (unsigned long long number = 1;; ++number) {
@@ -398,8 +408,8 @@ bool ZAMDocument::isExistWithFileNameExtensionFolderPath(
     const std::optional<std::vector<QString>> entries = folderEntries(folder);
     if (!entries)
         return false;
-    const bool exactName =
-        m_docType == ZAMDocumentTypeAnnotation || extension == "pdf" || extension == "zam" || extension == "iwb";
+    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || m_docType == ZAMDocumentTypeCameraAnnotation ||
+        extension == "pdf" || extension == "zam" || extension == "iwb";
     return stemIsTaken(
         *entries, stem, extension, exactName, isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
@@ -470,8 +480,7 @@ std::string ZAMDocument::selectedFileType() const
 void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompletion completion)
 {
     m_processing = true;
-    std::unique_ptr<ZAMSavePanel> panel =
-        savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMCancelledSavePanel>();
+    std::unique_ptr<ZAMSavePanel> panel = makeSavePanel();
     m_saveOperationType = operation;
     ZAMSavePanelSession session;
     session.document = this;
@@ -568,8 +577,7 @@ std::string ZAMDocument::panelUserEnteredFilenameConfirmed(
         const std::string extension = extensionOf(selectedFileType());
         const fs::path folder = panel.directory();
         if (isExistWithFileNameExtensionFolderPath(filename, extension, folder) || filename != m_defaultSaveName)
-            result = createSaveFileNameWithPrefixExtensionFolderPath(
-                utf8FirstCharacters(filename, kMaxTypedNameCharacters), extension, folder)
+            result = createSaveFileNameWithPrefixExtensionFolderPath(cutTypedFileName(filename), extension, folder)
                          .value_or(filename);
     }
     m_saveFileName = result;

@@ -65,13 +65,33 @@ std::optional<ZAMPrintWindow> ZAMCapturePrintServices::cameraLoupeWindow() const
     return m_shell ? m_shell->cameraLoupeWindow() : std::nullopt;
 }
 
+namespace {
+
+// The camera window while it is shown (normally or in full screen).
+ZAMCameraShellControlling* shownCameraWindow()
+{
+    auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+    return camera && (camera->isShowWindow() || camera->isShowFullScreenWindow()) ? camera : nullptr;
+}
+
+} // namespace
+
 std::optional<ZAMPrintWindow> ZAMCapturePrintServices::cameraWindow() const
 {
+    if (ZAMCameraShellControlling* camera = shownCameraWindow()) {
+        const auto window = camera->isShowFullScreenWindow() ? camera->fullScreenWindow() : camera->window();
+        if (window)
+            return ZAMPrintWindow {
+                static_cast<std::intptr_t>(window->windowNumber()), window->frame(), window->isVisible()};
+    }
     return m_shell ? m_shell->cameraWindow() : std::nullopt;
 }
 
 std::optional<platform::Rect> ZAMCapturePrintServices::cameraAnnotationWindowRect() const
 {
+    if (ZAMCameraShellControlling* camera = shownCameraWindow())
+        if (auto* annotation = dynamic_cast<ZAMEditWindowShellControlling*>(camera->annotationWindowController()))
+            return annotation->canvasWindowFrame();
     return m_shell ? m_shell->cameraAnnotationWindowRect() : std::nullopt;
 }
 

@@ -150,6 +150,20 @@ protected:
         window.devicesPop().pick(1);
         settle();
     }
+    // The shown window with the camera chosen and the annotation layer set up over the image.
+    ZAMCameraWindow& shownWithLayer(std::int32_t mode)
+    {
+        ZAMCameraWindow& camera = show(mode);
+        chooseCamera(camera);
+        mainThread.runDelayed();
+        settle();
+        return camera;
+    }
+    // Where the image area lies on the screen.
+    static Rect imageOnScreen(const ZAMCameraWindow& camera)
+    {
+        return camera.scrollView().convertRectToScreen(camera.scrollView().bounds());
+    }
 
     QueuedMainThread mainThread;
     platform::SyntheticMediaDeviceProvider provider;

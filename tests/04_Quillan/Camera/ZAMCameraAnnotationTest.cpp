@@ -1,0 +1,124 @@
+#include "CameraWindowTestSupport.h"
+
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/Camera/ZAMCameraDocument.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+
+namespace camera_window_test {
+namespace {
+
+TEST(CameraAnnotationSizes, ThePageFitsTheImageToTheTargetFrame)
+{
+    struct Case {
+        Size video, target, page;
+    };
+    for (const Case& c : {Case {Size(1280, 720), Size(1920, 1200), Size(1920, 1080)},
+             Case {Size(640, 480), Size(1920, 1080), Size(1440, 1080)},
+             // The other side is rounded down to a whole number.
+             Case {Size(1000, 700), Size(1920, 1080), Size(1542, 1080)}})
+        EXPECT_EQ(ZAMCameraWindow::annotationPageSize(c.video, c.target), c.page) << c.video.width;
+}
+
+TEST(CameraAnnotationSizes, TheImageAreaIsLetterboxedRoundedAndCentredRoundedDown)
+{
+    struct Case {
+        Size video, background;
+        Rect area;
+    };
+    for (const Case& c : {Case {Size(1280, 720), Size(1000, 700), Rect(0, 68, 1000, 563)},
+             Case {Size(1280, 720), Size(1400, 600), Rect(166, 0, 1067, 600)},
+             Case {Size(800, 450), Size(800, 450), Rect(0, 0, 800, 450)}})
+        EXPECT_EQ(ZAMCameraWindow::letterboxedImageRect(c.video, c.background), c.area) << c.background.width;
+}
+
+using CameraAnnotationTest = CameraWindowTest;
+
+TEST_F(CameraAnnotationTest, TheAnnotationNotificationIsPostedAlsoWithoutALayer)
+{
+    ZAMCameraWindow camera(environment);
+    ASSERT_EQ(camera.annotationLayer(), nullptr);
+    int posted = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        ZAMCameraViewAnnotationDidChangeNotification, [&](const platform::Notification&) { ++posted; });
+    camera.setAnnotation(true);
+    camera.setAnnotation(false);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(posted, 2);
+    EXPECT_TRUE(camera.cameraView().pantiltMode());
+}
+
+TEST_F(CameraAnnotationTest, TheLayerLiesExactlyOverTheImageAndFollowsResizes)
+{
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMEditWindowController* layer = camera.annotationLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(camera.annotationDocument(), nullptr);
+    EXPECT_EQ(camera.annotationDocument()->docType(), ZAMDocumentTypeCameraAnnotation);
+    EXPECT_EQ(camera.annotationDocument()->countPages(), 1u);
+    // The synthetic camera's 1280 x 720 fitted to the 1920 x 1080 screen.
+    EXPECT_EQ(camera.annotationDocument()->pageSize(), Size(1920, 1080));
+    EXPECT_TRUE(layer->isBackgroundTransparent());
+    EXPECT_EQ(layer->canvasWindow().window().parentWindow(), camera.window().get());
+    EXPECT_TRUE(layer->canvasWindow().window().isVisible());
+    EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
+    EXPECT_NEAR(layer->drawScale(), 800.0 / 1920.0, 1e-9);
+
+    const Rect before = camera.resizableWindow().frame();
+    camera.resizableWindow().setFrame(Rect(before.origin, Size(1200, 800)));
+    settle();
+    EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
+    EXPECT_EQ(camera.scrollView().frame().size, Size(1184, 666));
+}
+
+TEST_F(CameraAnnotationTest, PanTiltLetsPensThroughAndSwitchesTheAnnotationModeToolBarToTheMouse)
+{
+    launch();
+    application->setCurrentZAMMode(0);
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMEditWindowController* layer = camera.annotationLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->canvasWindow().ignoreVirtualMouseEvent());
+    journal.clear();
+
+    camera.pantiltAction(nullptr);
+    EXPECT_TRUE(layer->canvasWindow().ignoreVirtualMouseEvent());
+    EXPECT_TRUE(layer->graphicCanvasView()->ignoreVirtualMouseEvent());
+    EXPECT_TRUE(layer->isIgnoreMouseEvents());
+    EXPECT_TRUE(camera.cameraView().pantiltMode());
+    EXPECT_TRUE(journal.contains("toolbar.mouseModeButton"));
+
+    camera.annotationAction(nullptr);
+    EXPECT_FALSE(layer->canvasWindow().ignoreVirtualMouseEvent());
+    EXPECT_FALSE(camera.cameraView().pantiltMode());
+    EXPECT_TRUE(journal.contains("toolbar.annotationModeButton"));
+}
+
+TEST_F(CameraAnnotationTest, InTheWhiteboardModesTheToolBarIsLeftAlone)
+{
+    launch();
+    application->setCurrentZAMMode(1);
+    ZAMCameraWindow& camera = shownWithLayer(1);
+    journal.clear();
+    camera.pantiltAction(nullptr);
+    camera.annotationAction(nullptr);
+    EXPECT_FALSE(journal.contains("toolbar.mouseModeButton"));
+    EXPECT_FALSE(journal.contains("toolbar.annotationModeButton"));
+}
+
+TEST_F(CameraAnnotationTest, ClosingTheWindowClosesTheLayerAndItsDocument)
+{
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    const std::weak_ptr<platform::Window> canvas = camera.annotationLayer()->canvasWindow().platformWindow();
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_EQ(camera.annotationLayer(), nullptr);
+    EXPECT_EQ(camera.annotationDocument(), nullptr);
+    EXPECT_EQ(camera.annotationWindowRect(), Rect());
+    if (const auto window = canvas.lock()) {
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+} // namespace
+} // namespace camera_window_test
