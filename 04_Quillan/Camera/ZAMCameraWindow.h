@@ -8,11 +8,12 @@
 // made at the first request to show it. Main thread only.
 //
 // Not here yet: the annotation layer and its document (the closing question answers "may close"),
-// capture, saving the image, full screen, recording and the document-camera button monitor; their
-// operations are quiet stand-ins.
+// capture, saving the image, full screen and the document-camera button monitor; their operations are
+// quiet stand-ins.
 
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/Camera/ZAMCameraRecordingWindow.h"
 #include "04_Quillan/Camera/ZAMCameraView.h"
 #include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
@@ -243,7 +244,7 @@ public:
     void updateControls() override;
     void setUVCButtonEnabled(bool enabled) override;
     void initControls() override { m_uvcWindowController->initControls(); }
-    void stopRecording() override { m_controller->setRecording(false); }
+    void stopRecording() override { m_controller->stopRecording(); }
     void setCameraDocumentStatus(std::int32_t status) override { m_cameraDocumentStatus = status; }
     bool isAnnotationDocumentEdited() const override { return false; }
     void canCloseAnnotationDocument(std::function<void(bool)> answer) override { answer(true); }
@@ -259,6 +260,7 @@ public:
     ZAMCameraDevicePopUpModel& devicesPop() const { return *m_devicesPop; }
     ZAMPopUpButton& devicesPopUpButton() const { return *m_devicesPopButton; }
     ZAMUVCWindowController& uvcWindowController() const { return *m_uvcWindowController; }
+    ZAMCameraRecordingWindow& recordingWindow() const { return *m_recordingWindow; }
     const QLabel& message() const { return *m_message; }
     std::int32_t cameraDocumentStatus() const { return m_cameraDocumentStatus; }
     bool isWindowLoaded() const { return m_windowLoaded; }
@@ -318,6 +320,7 @@ private:
     std::unique_ptr<QLabel> m_message;
     std::unique_ptr<ZAMCameraDevicePopUpModel> m_devicesPop;
     std::unique_ptr<ZAMCameraFullScreenWindow> m_fullscreenWindow;
+    std::unique_ptr<ZAMCameraRecordingWindow> m_recordingWindow;
     std::unique_ptr<ZAMCameraWindowController> m_controller;
     std::unique_ptr<ZAMUVCWindowController> m_uvcWindowController;
     std::unique_ptr<QObject> m_resizeWatcher;

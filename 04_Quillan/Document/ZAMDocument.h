@@ -338,6 +338,7 @@ public:
         const std::string& extension, const std::optional<std::filesystem::path>& folder) const;
     bool isExistWithFileNameExtensionFolderPath(
         const std::string& stem, const std::string& extension, const std::filesystem::path& folder) const;
+    bool exactNameRule(const std::string& extension) const;
     std::filesystem::path anySaveFileURL(const std::optional<std::filesystem::path>& url);
 
     // The save panel's file-type chooser: its item keys, first position and the chosen type.
