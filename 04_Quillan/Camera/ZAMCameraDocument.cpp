@@ -2,6 +2,7 @@
 
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/Document/ZAMPDFWriter.h"
+#include "04_Quillan/Utility/ZAMSaveFileNames.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/Locale.h"
@@ -234,10 +235,8 @@ std::string ZAMCameraDocument::panelUserEnteredFilenameConfirmed(
     std::string result = filename;
     if (confirmed) {
         const std::string extension = extensionForChooser();
-        const fs::path folder = panel.directory();
-        if (filename != m_cameraImageDefaultSaveName.value_or(std::string()) ||
-            isExistWithFileNameExtensionFolderPath(filename, extension, folder))
-            result = saveFileNameWithPrefixExtensionFolderPath(cutTypedFileName(filename), extension, folder);
+        result = ZAMSaveFileNames::checkedEnteredName(filename, m_cameraImageDefaultSaveName.value_or(std::string()),
+            extension, panel.directory(), exactNameRule(extension));
     }
     m_cameraSaveFileName = result;
     return result;

@@ -300,6 +300,8 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     core.host = this;
     core.cameraView = m_cameraView.get();
     core.devicesPop = m_devicesPop.get();
+    m_recordingWindow = std::make_unique<ZAMCameraRecordingWindow>(*this);
+    core.recording = m_recordingWindow.get();
     m_controller = std::make_unique<ZAMCameraWindowController>(std::move(core));
     observeNotifications();
     observeWindowState();
@@ -388,14 +390,6 @@ void ZAMCameraWindow::buildViews()
         return QuillanApplicationClass::penMode() == 0 || !platform::WindowSystem::shared().isActive();
     };
     m_cameraView = std::make_unique<ZAMCameraView>(*m_scrollView, *m_environment.mainThread, std::move(context));
-    // Until the recorder comes, the first frame of the camera is its report that it can record.
-    m_cameraView->setFirstFrameHandler([this] {
-        if (!m_controller || !m_controller->videoDeviceInput())
-            return;
-        m_controller->fileWriterCanRecording();
-        platform::NotificationCenter::defaultCenter().postNotificationName(
-            ZAMCameraViewCanRecordingNotification, nullptr);
-    });
 
     m_controllerView = std::make_unique<ZAMToolBarImageView>();
     m_contentView->addSubview(*m_controllerView);
@@ -469,6 +463,8 @@ void ZAMCameraWindow::layoutViews()
     m_devicesPopButton->setGeometry(static_cast<int>(std::max(x + 4, size.width - kPopUpWidth - kMargin)),
         static_cast<int>((kControllerBarHeight - 28) / 2), static_cast<int>(kPopUpWidth), 28);
     updateScrollViewRect();
+    if (m_recordingWindow)
+        m_recordingWindow->placeRecordingTime();
     m_layingOut = false;
 }
 
@@ -1041,6 +1037,7 @@ void ZAMCameraWindow::startRecordingAction(const void*)
         return;
     m_buttons[kStartRecButton]->setEnabled(false);
     m_buttons[kTimeLapseButton]->setEnabled(false);
+    m_controller->startRecordingAction(m_isTimeLapse);
 }
 
 void ZAMCameraWindow::timeLapseAction(const void* sender)
@@ -1057,8 +1054,7 @@ void ZAMCameraWindow::timeLapseAction(const void* sender)
 void ZAMCameraWindow::stopRecordingAction(const void*)
 {
     cleanUpFirst(true, true);
-    m_controller->setRecording(false);
-    sCameraWindowClosing = false;
+    m_controller->stopRecording();
 }
 
 void ZAMCameraWindow::cameraCanRecording()

@@ -9,11 +9,11 @@
 //
 // The annotation layer with its document, capture, saving the image and full screen live in
 // ZAMCameraWindowAnnotation.cpp, ZAMCameraWindowCapture.cpp and ZAMCameraWindowFullScreen.cpp.
-// Not here yet: recording and the document-camera button monitor; their operations are quiet
-// stand-ins.
+// Not here yet: the document-camera button monitor; its operations are quiet stand-ins.
 
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
+#include "04_Quillan/Camera/ZAMCameraRecordingWindow.h"
 #include "04_Quillan/Camera/ZAMCameraView.h"
 #include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
@@ -252,7 +252,7 @@ public:
     void updateControls() override;
     void setUVCButtonEnabled(bool enabled) override;
     void initControls() override { m_uvcWindowController->initControls(); }
-    void stopRecording() override { m_controller->setRecording(false); }
+    void stopRecording() override { m_controller->stopRecording(); }
     void setCameraDocumentStatus(std::int32_t status) override;
     bool isAnnotationDocumentEdited() const override;
     void canCloseAnnotationDocument(std::function<void(bool)> answer) override;
@@ -312,6 +312,7 @@ public:
     ZAMCameraDevicePopUpModel& devicesPop() const { return *m_devicesPop; }
     ZAMPopUpButton& devicesPopUpButton() const { return *m_devicesPopButton; }
     ZAMUVCWindowController& uvcWindowController() const { return *m_uvcWindowController; }
+    ZAMCameraRecordingWindow& recordingWindow() const { return *m_recordingWindow; }
     const QLabel& message() const { return *m_message; }
     std::int32_t cameraDocumentStatus() const { return m_cameraDocumentStatus; }
     bool isWindowLoaded() const { return m_windowLoaded; }
@@ -373,6 +374,7 @@ private:
     std::unique_ptr<QLabel> m_message;
     std::unique_ptr<ZAMCameraDevicePopUpModel> m_devicesPop;
     std::unique_ptr<ZAMCameraFullScreenWindow> m_fullscreenWindow;
+    std::unique_ptr<ZAMCameraRecordingWindow> m_recordingWindow;
     std::unique_ptr<ZAMCameraWindowController> m_controller;
     std::unique_ptr<ZAMUVCWindowController> m_uvcWindowController;
     std::unique_ptr<QObject> m_resizeWatcher;

@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMDocument.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMSaveFileNames.h"
 
 #include <QtGlobal>
 
@@ -380,16 +381,7 @@ void ZAMDocument::setInternalFileURL(const fs::path& url)
 std::string ZAMDocument::saveFileNameWithPrefixExtensionFolderPath(
     const std::string& prefix, const std::string& extension, const fs::path& folder) const
 {
-    auto numbered = [&prefix](int number) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%04d", number);
-        return prefix + digits;
-    };
-    int number = 1;
-    std::error_code error;
-    while (fs::exists(folder / (numbered(number) + "." + extension), error))
-        ++number;
-    return numbered(number);
+    return ZAMSaveFileNames::numberedName(prefix, extension, folder);
 }
 
 void ZAMDocument::setDocumentEditedBeforeExport()

@@ -342,6 +342,7 @@ public:
         const std::string& extension, const std::optional<std::filesystem::path>& folder) const;
     bool isExistWithFileNameExtensionFolderPath(
         const std::string& stem, const std::string& extension, const std::filesystem::path& folder) const;
+    bool exactNameRule(const std::string& extension) const;
     std::filesystem::path anySaveFileURL(const std::optional<std::filesystem::path>& url);
 
     // The save panel's file-type chooser: its item keys, first position and the chosen type.
@@ -361,8 +362,6 @@ public:
     static void setProgressWindowFactory(std::function<std::shared_ptr<ZAMProgressLoop>()> factory);
     // A save panel of the installed factory (the cancelled one without).
     static std::unique_ptr<ZAMSavePanel> makeSavePanel();
-    // A typed file name cut to the characters the name rules keep before numbering it.
-    static std::string cutTypedFileName(const std::string& filename);
 
     // The alert key of an error code, none for 0 and 3012; shows it (nothing for none).
     static std::optional<std::string> alertMessageIDForErrorCode(long code);

@@ -6,6 +6,7 @@
 #include "04_Quillan/Document/ZAMProgressLoop.h"
 
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMSaveFileNames.h"
 
 #include "conversion/engine/COXMEngine.h"
 
@@ -27,10 +28,6 @@ constexpr int kEventExported = 11;
 constexpr int kEventWhiteboardSaved = 12;
 // The background type of a page whose background is a picture file.
 constexpr int kPictureFileBackground = 20;
-// The longest file name the file systems take, in bytes.
-constexpr std::size_t kMaxFileNameBytes = 255;
-// Typed names are cut to this many characters before they are numbered.
-constexpr std::size_t kMaxTypedNameCharacters = 240;
 
 bool isEngineType(const std::string& typeName)
 {
@@ -40,87 +37,6 @@ bool isEngineType(const std::string& typeName)
 std::string extensionOf(const std::string& typeName)
 {
     return ZAMDocument::saveFileExtensionFromTypeName(typeName).value_or(std::string());
-}
-
-// The first `bytes` bytes of a UTF-8 text, shortened to end on a character boundary.
-std::string utf8Prefix(const std::string& text, std::size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
-// The first `count` characters of a UTF-8 text.
-std::string utf8FirstCharacters(const std::string& text, std::size_t count)
-{
-    std::size_t characters = 0;
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if ((static_cast<unsigned char>(text[index]) & 0xC0) != 0x80 && characters++ == count)
-            return text.substr(0, index);
-    }
-    return text;
-}
-
-// "<prefix><n with at least four digits>", the prefix cut so that the stem with "." and the
-// extension stays a valid file name.
-std::string numberedStem(const std::string& prefix, unsigned long long number, const std::string& extension)
-{
-    std::string digits = std::to_string(number);
-    if (digits.size() < 4)
-        digits.insert(0, 4 - digits.size(), '0');
-    const std::size_t reserved = digits.size() + 1 + extension.size();
-    const std::size_t room = reserved < kMaxFileNameBytes ? kMaxFileNameBytes - reserved : 0;
-    return utf8Prefix(prefix, room) + digits;
-}
-
-// Whether names in the folder differ by case: probed through the folder's own name with its case
-// changed; a name without letters counts as case-sensitive.
-bool isCaseSensitiveFolder(const fs::path& folder)
-{
-    const QString name = QString::fromStdString(folder.filename().string());
-    QString swapped = name.toUpper();
-    if (swapped == name)
-        swapped = name.toLower();
-    if (swapped == name)
-        return true;
-    std::error_code error;
-    const fs::path other = folder.parent_path() / swapped.toStdString();
-    return !(fs::exists(other, error) && fs::equivalent(other, folder, error));
-}
-
-// The folder's entry names, listed once for a whole search; none when it cannot be listed.
-std::optional<std::vector<QString>> folderEntries(const fs::path& folder)
-{
-    std::error_code error;
-    fs::directory_iterator entry(folder, error);
-    if (error)
-        return std::nullopt;
-    std::vector<QString> names;
-    for (fs::directory_iterator end; entry != end; entry.increment(error)) {
-        if (error)
-            return std::nullopt;
-        names.push_back(QString::fromStdString(entry->path().filename().string()));
-    }
-    return names;
-}
-
-// The collision test of one candidate stem against the listed entries: the exact file name, or
-// (for picture series and ".dzv2") any entry with the extension that begins with the stem.
-bool stemIsTaken(const std::vector<QString>& entries, const std::string& stem, const std::string& extension,
-    bool exactName, Qt::CaseSensitivity sensitivity)
-{
-    const QString qStem = QString::fromStdString(stem);
-    const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
-    const QString exact = qStem + suffix;
-    for (const QString& entry : entries) {
-        if (exactName ? entry.compare(exact, sensitivity) == 0
-                      : entry.endsWith(suffix, sensitivity) && entry.startsWith(qStem, sensitivity))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -232,11 +148,6 @@ void ZAMDocument::setProgressWindowFactory(std::function<std::shared_ptr<ZAMProg
 std::unique_ptr<ZAMSavePanel> ZAMDocument::makeSavePanel()
 {
     return savePanelFactory() ? savePanelFactory()() : std::make_unique<ZAMCancelledSavePanel>();
-}
-
-std::string ZAMDocument::cutTypedFileName(const std::string& filename)
-{
-    return utf8FirstCharacters(filename, kMaxTypedNameCharacters);
 }
 
 std::shared_ptr<ZAMProgressLoop> ZAMDocument::makeProgressWindow()
@@ -388,30 +299,21 @@ std::optional<std::string> ZAMDocument::createSaveFileNameWithPrefixExtensionFol
     const std::optional<fs::path> saveFolder = folder ? folder : anySaveFileFolderPath();
     if (!stemPrefix || !saveFolder)
         return std::nullopt;
-    const std::optional<std::vector<QString>> entries = folderEntries(*saveFolder);
-    if (!entries)
-        return numberedStem(*stemPrefix, 1, extension);
-    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || m_docType == ZAMDocumentTypeCameraAnnotation ||
-        extension == "pdf" || extension == "zam" || extension == "iwb";
-    const Qt::CaseSensitivity sensitivity =
-        isCaseSensitiveFolder(*saveFolder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (unsigned long long number = 1;; ++number) {
-        std::string stem = numberedStem(*stemPrefix, number, extension);
-        if (!stemIsTaken(*entries, stem, extension, exactName, sensitivity))
-            return stem;
-    }
+    return ZAMSaveFileNames::numberedName(*stemPrefix, extension, *saveFolder, exactNameRule(extension));
 }
 
 bool ZAMDocument::isExistWithFileNameExtensionFolderPath(
     const std::string& stem, const std::string& extension, const fs::path& folder) const
 {
-    const std::optional<std::vector<QString>> entries = folderEntries(folder);
-    if (!entries)
-        return false;
-    const bool exactName = m_docType == ZAMDocumentTypeAnnotation || m_docType == ZAMDocumentTypeCameraAnnotation ||
+    return ZAMSaveFileNames::isTaken(stem, extension, folder, exactNameRule(extension));
+}
+
+// Annotations and single-file types collide by their exact name; picture series and ".dzv2" by any
+// file of the type that begins with the stem.
+bool ZAMDocument::exactNameRule(const std::string& extension) const
+{
+    return m_docType == ZAMDocumentTypeAnnotation || m_docType == ZAMDocumentTypeCameraAnnotation ||
         extension == "pdf" || extension == "zam" || extension == "iwb";
-    return stemIsTaken(
-        *entries, stem, extension, exactName, isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 fs::path ZAMDocument::anySaveFileURL(const std::optional<fs::path>& url)
@@ -575,10 +477,8 @@ std::string ZAMDocument::panelUserEnteredFilenameConfirmed(
     std::string result = filename;
     if (confirmed) {
         const std::string extension = extensionOf(selectedFileType());
-        const fs::path folder = panel.directory();
-        if (isExistWithFileNameExtensionFolderPath(filename, extension, folder) || filename != m_defaultSaveName)
-            result = createSaveFileNameWithPrefixExtensionFolderPath(cutTypedFileName(filename), extension, folder)
-                         .value_or(filename);
+        result = ZAMSaveFileNames::checkedEnteredName(
+            filename, m_defaultSaveName, extension, panel.directory(), exactNameRule(extension));
     }
     m_saveFileName = result;
     return result;
