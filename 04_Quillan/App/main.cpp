@@ -9,7 +9,9 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/ToolBar/ZAMKeyboardWindowController.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
+#include "04_Quillan/ToolBar/ZAMSlideshowManager.h"
 #include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
@@ -59,6 +61,15 @@ public:
     {
         QuillanApplication* application = QuillanApplication::sharedApplication();
         return application ? std::make_unique<ZAMSettingsWindowController>(*application) : nullptr;
+    }
+    // The on-screen keyboard and the slideshow manager over the running program.
+    std::unique_ptr<ZAMKeyboardWindowControlling> makeKeyboardWindowController() override
+    {
+        return std::make_unique<ZAMKeyboardWindowController>();
+    }
+    std::unique_ptr<ZAMSlideshowManaging> makeSlideshowManager() override
+    {
+        return std::make_unique<ZAMSlideshowManager>();
     }
 };
 

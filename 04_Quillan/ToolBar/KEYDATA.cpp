@@ -92,7 +92,8 @@ std::shared_ptr<ZAMKeyShape> outline(const std::vector<std::pair<std::int16_t, s
 
 } // namespace
 
-std::optional<ZAMKeyboardLayout> KCAP_parseLayout(std::span<const std::uint8_t> bytes, bool bigEndian, std::string* error)
+std::optional<ZAMKeyboardLayout> KCAP_parseLayout(
+    std::span<const std::uint8_t> bytes, bool bigEndian, std::string* error)
 {
     FieldReader reader(bytes, bigEndian);
     std::optional<std::int16_t> bounds[4];
@@ -142,8 +143,8 @@ std::optional<ZAMKeyboardLayout> KCAP_parseLayout(std::span<const std::uint8_t> 
                 return refuse(error, "the layout ends inside a key");
             positionV = wrapped(positionV + 2 * *dv);
             positionH = wrapped(positionH + 2 * *dh);
-            const Rect rect(positionH, height - positionV - shapeBounds.height(), shapeBounds.width(),
-                shapeBounds.height());
+            const Rect rect(
+                positionH, height - positionV - shapeBounds.height(), shapeBounds.width(), shapeBounds.height());
             minX = std::min(minX, static_cast<double>(static_cast<long>(rect.minX())));
             minY = std::min(minY, static_cast<double>(static_cast<long>(rect.minY())));
             maxX = std::max(maxX, static_cast<double>(static_cast<long>(rect.maxX())));
@@ -158,8 +159,8 @@ std::optional<ZAMKeyboardLayout> KCAP_parseLayout(std::span<const std::uint8_t> 
         return refuse(error, "the layout makes a panel too large");
     layout.keys.reserve(keys.size());
     for (const KEYDATA& key : keys)
-        layout.keys.emplace_back(Rect(key.rect().minX() + 10 - minX, key.rect().minY() + 10 - minY, key.rect().width(),
-                                     key.rect().height()),
+        layout.keys.emplace_back(
+            Rect(key.rect().minX() + 10 - minX, key.rect().minY() + 10 - minY, key.rect().width(), key.rect().height()),
             key.shape(), key.keyCode());
     return layout;
 }

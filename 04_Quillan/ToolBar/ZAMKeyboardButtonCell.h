@@ -35,7 +35,8 @@ public:
     // show keypad Enter, Forward Delete, Home, End, Page Down and Page Up.
     std::string stringForKeyCode(std::uint16_t keyCode, std::uint32_t modifierFlags) const;
     // From the layout in use: none without a translation, empty without a layout.
-    std::optional<std::string> stringForKeyCode_LeopardOrLater(std::uint16_t keyCode, std::uint32_t modifierFlags) const;
+    std::optional<std::string> stringForKeyCode_LeopardOrLater(
+        std::uint16_t keyCode, std::uint32_t modifierFlags) const;
 
     // The key face (drawWithFrame:inView:), only with a shape; the cap (drawInteriorWithFrame:inView:).
     void drawBezelWithFrame(QImage& canvas, const platform::Rect& frame) const override;

@@ -48,7 +48,8 @@ std::optional<Rect> ZAMKeyboardServices::windowScreenFrame(QWidget* target) cons
     if (!target || !target->isWindow())
         return std::nullopt;
     const QRect global = target->frameGeometry();
-    const Rect area = platform::ScreenProvider::shared().displaySpace().screenRectFromGlobal(Rect::fromQRectF(QRectF(global)));
+    const Rect area =
+        platform::ScreenProvider::shared().displaySpace().screenRectFromGlobal(Rect::fromQRectF(QRectF(global)));
     return screenFrameAtPoint(platform::Point(area.midX(), area.midY()));
 }
 

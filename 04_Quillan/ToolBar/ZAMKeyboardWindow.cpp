@@ -71,8 +71,8 @@ ZAMKeyboardWindow::~ZAMKeyboardWindow()
 void ZAMKeyboardWindow::KCAP_makeKeyboardLayout(const ZAMKeyboardLayout& layout)
 {
     // The panel takes its size first: key frames are kept from the top of the content view.
-    setFrame(Rect(frame().origin,
-        platform::Size(layout.frameSize.width, layout.frameSize.height + kTitleStripHeight - 18)));
+    setFrame(
+        Rect(frame().origin, platform::Size(layout.frameSize.width, layout.frameSize.height + kTitleStripHeight - 18)));
     for (const KEYDATA& key : layout.keys)
         appendKey(key.shape(), key.rect(), static_cast<std::uint16_t>(key.keyCode()));
 }

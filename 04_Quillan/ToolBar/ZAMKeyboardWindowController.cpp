@@ -11,7 +11,8 @@
 using platform::Point;
 using platform::Rect;
 
-std::optional<Point> keyboardOriginClearOfArea(const Rect& panel, bool panelVisible, const Rect& screen, const Rect& area)
+std::optional<Point> keyboardOriginClearOfArea(
+    const Rect& panel, bool panelVisible, const Rect& screen, const Rect& area)
 {
     if (panelVisible && !panel.intersectsRect(area))
         return std::nullopt;
@@ -105,8 +106,8 @@ void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(bool sho
         } else {
             if (const std::optional<Rect> windowScreen = m_services->windowScreenFrame(target))
                 screen = *windowScreen;
-            origin = Point(screen.minX() + screen.width() * 0.5 - panel.width() * 0.5,
-                screen.height() / 3 - panel.height() * 0.5);
+            origin = Point(
+                screen.minX() + screen.width() * 0.5 - panel.width() * 0.5, screen.height() / 3 - panel.height() * 0.5);
         }
         if (origin)
             m_keyboardPanel->setFrameOrigin(*origin);

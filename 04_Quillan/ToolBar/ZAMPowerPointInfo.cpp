@@ -58,11 +58,11 @@ std::string ZAMPenColorScript(int red, int green, int blue)
                                "\tset theWindow to run slide show slide show settings of active presentation\n"
                                "\tset theView to slide show view of theWindow\n"
                                "\tset pointer type of theView to slide show pointer pen\n"
-                               "\tset pointer color of theView to {"
-        + std::to_string(red) + ", " + std::to_string(green) + ", " + std::to_string(blue)
-        + "}\n"
-          "end timeout\n"
-          "end tell";
+                               "\tset pointer color of theView to {" +
+        std::to_string(red) + ", " + std::to_string(green) + ", " + std::to_string(blue) +
+        "}\n"
+        "end timeout\n"
+        "end tell";
 }
 
 #undef ZAM_TELL_POWERPOINT
@@ -171,8 +171,8 @@ bool ZAMPowerPointInfo::rememberedAnswer(std::optional<std::string>* version, bo
     return presenting;
 }
 
-bool ZAMPowerPointInfo::getPowerPointInfoVersion(
-    std::optional<std::string>* version, bool* isFullScreen, Rect* windowBounds, Size* slideSize, std::int32_t* showType)
+bool ZAMPowerPointInfo::getPowerPointInfoVersion(std::optional<std::string>* version, bool* isFullScreen,
+    Rect* windowBounds, Size* slideSize, std::int32_t* showType)
 {
     if (!isActivePowerPoint())
         return false;
@@ -190,7 +190,8 @@ bool ZAMPowerPointInfo::getPowerPointInfoVersion(
     if (!items || items->size() != 6)
         return false;
     const std::string* versionText = (*items)[0].asString();
-    const std::optional<std::string> readVersion = versionText ? std::optional<std::string>(*versionText) : std::nullopt;
+    const std::optional<std::string> readVersion =
+        versionText ? std::optional<std::string>(*versionText) : std::nullopt;
     if (version)
         *version = readVersion;
     const bool fullScreen = (*items)[1].boolValue();

@@ -58,8 +58,8 @@ public:
     // A slide is shown (the slide-number script).
     bool isPresentationInternal();
     // Runs the queries; each place may be absent. YES with the places filled, or NO.
-    bool getPowerPointInfoVersion(std::optional<std::string>* version, bool* isFullScreen,
-        platform::Rect* windowBounds, platform::Size* slideSize, std::int32_t* showType);
+    bool getPowerPointInfoVersion(std::optional<std::string>* version, bool* isFullScreen, platform::Rect* windowBounds,
+        platform::Size* slideSize, std::int32_t* showType);
 
     platform::ScriptRunner& runner() const { return *m_runner; }
     const ZAMSSInfo& prevInfo() const { return m_prevInfo; }

@@ -103,8 +103,8 @@ ZAMSlideshowManager::ZAMSlideshowManager(std::shared_ptr<ZAMSlideshowServices> s
     : m_services(services ? std::move(services) : std::make_shared<ZAMSlideshowServices>()),
       m_lifetime(std::make_shared<ZAMSlideshowManager*>(this))
 {
-    m_powerPointInfo = std::make_unique<ZAMPowerPointInfo>(m_services->makeScriptRunner(),
-        [services = m_services] { return services->frontmostBundleIdentifier(); });
+    m_powerPointInfo = std::make_unique<ZAMPowerPointInfo>(
+        m_services->makeScriptRunner(), [services = m_services] { return services->frontmostBundleIdentifier(); });
     m_slideshowToolBarController = std::make_unique<ZAMSlideshowToolBarController>(*this);
 }
 
@@ -236,8 +236,8 @@ void ZAMSlideshowManager::setColor(const platform::Color& color, int index, std:
     Rect bounds;
     platform::Size slideSize;
     std::int32_t showType = 0;
-    if (!m_powerPointInfo->getPowerPointInfoVersion(&version, &fullScreen, &bounds, &slideSize, &showType)
-        || !fullScreen || showType != 1) {
+    if (!m_powerPointInfo->getPowerPointInfoVersion(&version, &fullScreen, &bounds, &slideSize, &showType) ||
+        !fullScreen || showType != 1) {
         if (done)
             done();
         return;
@@ -246,13 +246,12 @@ void ZAMSlideshowManager::setColor(const platform::Color& color, int index, std:
     m_services->setMouseMode();
     m_services->setDontMoveCursor(true);
     // The guard: whenever the change ends, the cursor switch and the pen mode come back.
-    std::shared_ptr<void> restore(
-        nullptr, [services = m_services, savedPenMode, done = std::move(done)](void*) {
-            services->setDontMoveCursor(false);
-            services->setPenMode(savedPenMode);
-            if (done)
-                done();
-        });
+    std::shared_ptr<void> restore(nullptr, [services = m_services, savedPenMode, done = std::move(done)](void*) {
+        services->setDontMoveCursor(false);
+        services->setPenMode(savedPenMode);
+        if (done)
+            done();
+    });
     const std::string currentVersion = version.value_or(std::string());
     if (currentVersion.rfind("12.", 0) == 0)
         setPenColorForPPT2008(color);
@@ -262,8 +261,8 @@ void ZAMSlideshowManager::setColor(const platform::Color& color, int index, std:
     m_slideshowBeginning = false;
 }
 
-void ZAMSlideshowManager::setPenColorIndex(
-    int index, Point penButtonLocation, bool forceInitCursor, const std::string& currentVersion, std::shared_ptr<void> restore)
+void ZAMSlideshowManager::setPenColorIndex(int index, Point penButtonLocation, bool forceInitCursor,
+    const std::string& currentVersion, std::shared_ptr<void> restore)
 {
     auto sequence = std::make_shared<ColorSequence>(*this, std::move(restore));
     const std::shared_ptr<ZAMSlideshowServices> services = m_services;
@@ -310,7 +309,8 @@ void ZAMSlideshowManager::setPenColorIndex(
         sequence->add(true, keys({kKeyEscape}), 500ms);
     }
     if (forceInitCursor)
-        sequence->add(true, [this] { setCursor(); }, 50ms);
+        sequence->add(
+            true, [this] { setCursor(); }, 50ms);
     sequence->add(false, move(penButtonLocation));
     sequence->add(true, click(clamped(penButtonLocation)), 300ms);
     std::vector<std::uint16_t> menu {kKeyRight};

@@ -61,7 +61,8 @@ namespace {
 
 std::shared_ptr<platform::Window> documentWindow()
 {
-    auto* controller = dynamic_cast<ZAMEditWindowShellControlling*>(ZAMDocument::currentDocumentWindowController().get());
+    auto* controller =
+        dynamic_cast<ZAMEditWindowShellControlling*>(ZAMDocument::currentDocumentWindowController().get());
     return controller ? controller->window() : nullptr;
 }
 
@@ -123,7 +124,8 @@ void ZAMSlideshowServices::postMouseEvent(platform::MouseEventType type, platfor
 platform::Point ZAMSlideshowServices::cursorLocation() const
 {
     const QPoint global = QCursor::pos();
-    return platform::ScreenProvider::shared().displaySpace().displayPointFromGlobal(platform::Point(global.x(), global.y()));
+    return platform::ScreenProvider::shared().displaySpace().displayPointFromGlobal(
+        platform::Point(global.x(), global.y()));
 }
 
 platform::Rect ZAMSlideshowServices::mainDisplayBounds() const

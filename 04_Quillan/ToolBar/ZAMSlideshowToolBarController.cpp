@@ -25,12 +25,12 @@ constexpr double kHeight = 40, kFullWidth = 310, kSimpleWidth = 154;
 constexpr double kSwatch = 30;
 
 // Frames of full (size 1) and simple (size 0) bars, in the order of the buttons.
-constexpr std::array<std::array<double, 4>, ZAMSlideshowToolBarController::kButtonCount> kFullFrames {{
-    {12, 4, 32, 32}, {51, 4, 32, 32}, {90, 4, 32, 32}, {129, 4, 32, 32}, {168, 4, 32, 32}, {207, 4, 32, 32},
-    {246, 4, 20, 32}, {266, 16, 32, 20}}};
-constexpr std::array<std::array<double, 4>, ZAMSlideshowToolBarController::kButtonCount> kSimpleFrames {{
-    {12, 4, 32, 32}, {51, 4, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32},
-    {90, 4, 20, 32}, {110, 16, 32, 20}}};
+constexpr std::array<std::array<double, 4>, ZAMSlideshowToolBarController::kButtonCount> kFullFrames {
+    {{12, 4, 32, 32}, {51, 4, 32, 32}, {90, 4, 32, 32}, {129, 4, 32, 32}, {168, 4, 32, 32}, {207, 4, 32, 32},
+        {246, 4, 20, 32}, {266, 16, 32, 20}}};
+constexpr std::array<std::array<double, 4>, ZAMSlideshowToolBarController::kButtonCount> kSimpleFrames {
+    {{12, 4, 32, 32}, {51, 4, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32}, {-32, -32, 32, 32},
+        {90, 4, 20, 32}, {110, 16, 32, 20}}};
 // The buttons' glyphs, our own stand-ins for pictures.
 constexpr std::array<const char*, ZAMSlideshowToolBarController::kButtonCount> kGlyphs {
     "◀", "▶", "↖", "✎", "●", "⌫", "▾", "✕"};
@@ -61,7 +61,8 @@ void ZAMSlidshowColorButtonCell::drawBezelWithFrame(QImage& canvas, const Rect& 
 {
     QPainter painter(&canvas);
     const bool lit = highlighted || isOn();
-    painter.fillRect(frame.toQRectF(), (lit ? Color::colorButtonHighlightColor() : Color::colorButtonColor()).toQColor());
+    painter.fillRect(
+        frame.toQRectF(), (lit ? Color::colorButtonHighlightColor() : Color::colorButtonColor()).toQColor());
     const Rect swatch = frame.insetBy(4, 4);
     painter.fillRect(swatch.toQRectF(), Color::slideshowColorWithIndex(tag).toQColor());
     painter.setPen(QPen(Qt::darkGray, 1));
@@ -203,10 +204,11 @@ ZAMSlideshowToolBarController::ZAMSlideshowToolBarController(ZAMSlideshowManager
     auto& windows = m_window->window().windowSystem().notificationCenter();
     const platform::Window* own = m_window->platformWindow().get();
     const auto observe = [&](const char* name, void (ZAMSlideshowToolBarController::*handler)()) {
-        m_windowObservations.push_back(windows.addObserver(name, [this, own, handler](const platform::Notification& note) {
-            if (note.object == own)
-                (this->*handler)();
-        }));
+        m_windowObservations.push_back(
+            windows.addObserver(name, [this, own, handler](const platform::Notification& note) {
+                if (note.object == own)
+                    (this->*handler)();
+            }));
     };
     observe(platform::kWindowWillMoveNotification, &ZAMSlideshowToolBarController::windowWillMove);
     observe(platform::kWindowDidMoveNotification, &ZAMSlideshowToolBarController::windowDidMove);

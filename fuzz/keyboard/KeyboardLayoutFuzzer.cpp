@@ -23,8 +23,8 @@ void check(const std::vector<std::uint8_t>& bytes, bool bigEndian)
         if (!key.shape() || key.shape()->rects.size() > kMaxOutlinePoints)
             std::abort();
         // The margins: 10 left and below, 10 right and 18 above the keys' truncated extent.
-        if (key.rect().minX() < 9 || key.rect().minY() < 9 || key.rect().maxX() > layout->frameSize.width - 9
-            || key.rect().maxY() > layout->frameSize.height - 17)
+        if (key.rect().minX() < 9 || key.rect().minY() < 9 || key.rect().maxX() > layout->frameSize.width - 9 ||
+            key.rect().maxY() > layout->frameSize.height - 17)
             std::abort();
     }
 }

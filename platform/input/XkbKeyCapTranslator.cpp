@@ -32,8 +32,8 @@ struct EventFree {
 };
 
 // Whether the keycode carries the keysym on the level (any level when none) of the layout.
-bool carries(xkb_keymap* keymap, xkb_keycode_t keycode, xkb_layout_index_t layout, std::optional<xkb_level_index_t> level,
-    xkb_keysym_t keysym)
+bool carries(xkb_keymap* keymap, xkb_keycode_t keycode, xkb_layout_index_t layout,
+    std::optional<xkb_level_index_t> level, xkb_keysym_t keysym)
 {
     const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, keycode, layout);
     for (xkb_level_index_t at = 0; at < levels; ++at) {
@@ -70,7 +70,8 @@ struct XkbKeyCapTranslator::Keymap {
     // The server's keymap and group now; false when it cannot be had.
     bool readServer()
     {
-        Map made(xkb_x11_keymap_new_from_device(context.get(), connection.get(), deviceID, XKB_KEYMAP_COMPILE_NO_FLAGS));
+        Map made(
+            xkb_x11_keymap_new_from_device(context.get(), connection.get(), deviceID, XKB_KEYMAP_COMPILE_NO_FLAGS));
         if (!made)
             return false;
         State serverState(xkb_x11_state_new_from_device(made.get(), connection.get(), deviceID));
@@ -86,8 +87,8 @@ XkbKeyCapTranslator::XkbKeyCapTranslator(std::unique_ptr<Keymap> keymap) : m_key
 
 XkbKeyCapTranslator::~XkbKeyCapTranslator() = default;
 
-std::unique_ptr<XkbKeyCapTranslator> XkbKeyCapTranslator::fromNames(const std::string& rules,
-    const std::string& model, const std::string& layout, const std::string& variant, const std::string& options)
+std::unique_ptr<XkbKeyCapTranslator> XkbKeyCapTranslator::fromNames(const std::string& rules, const std::string& model,
+    const std::string& layout, const std::string& variant, const std::string& options)
 {
     auto keymap = std::make_unique<Keymap>();
     keymap->context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
@@ -109,8 +110,8 @@ std::unique_ptr<XkbKeyCapTranslator> XkbKeyCapTranslator::fromXServer(const std:
         return nullptr;
     std::uint8_t errorBase = 0;
     if (!xkb_x11_setup_xkb_extension(keymap->connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
-            XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-            &keymap->eventBase, &errorBase))
+            XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &keymap->eventBase,
+            &errorBase))
         return nullptr;
     keymap->deviceID = xkb_x11_get_core_keyboard_device_id(keymap->connection.get());
     keymap->context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
@@ -118,13 +119,13 @@ std::unique_ptr<XkbKeyCapTranslator> XkbKeyCapTranslator::fromXServer(const std:
         return nullptr;
 
     // A new keyboard, a changed keymap and a changed layout group are announced.
-    constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY
-        | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-    constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS
-        | XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS
-        | XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    constexpr std::uint16_t kStateParts = XCB_XKB_STATE_PART_GROUP_BASE | XCB_XKB_STATE_PART_GROUP_LATCH
-        | XCB_XKB_STATE_PART_GROUP_LOCK;
+    constexpr std::uint16_t kEvents =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+        XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+        XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr std::uint16_t kStateParts =
+        XCB_XKB_STATE_PART_GROUP_BASE | XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
     xcb_xkb_select_events_details_t details {};
     details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
@@ -136,7 +137,8 @@ std::unique_ptr<XkbKeyCapTranslator> XkbKeyCapTranslator::fromXServer(const std:
 
     auto translator = std::unique_ptr<XkbKeyCapTranslator>(new XkbKeyCapTranslator(std::move(keymap)));
     Keymap& made = *translator->m_keymap;
-    made.watch = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(made.connection.get()), QSocketNotifier::Read);
+    made.watch =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(made.connection.get()), QSocketNotifier::Read);
     XkbKeyCapTranslator* self = translator.get();
     QObject::connect(made.watch.get(), &QSocketNotifier::activated, [self] { self->processServerEvents(); });
     return translator;
@@ -179,7 +181,8 @@ std::optional<std::string> XkbKeyCapTranslator::textForKeyCode(std::uint16_t key
     const xkb_layout_index_t layouts = xkb_keymap_num_layouts(map);
     const xkb_layout_index_t group = layouts ? keymap.group % layouts : 0;
     xkb_keycode_t found = XKB_KEYCODE_INVALID;
-    for (const std::optional<xkb_level_index_t> level : {std::optional<xkb_level_index_t>(0), std::optional<xkb_level_index_t>()}) {
+    for (const std::optional<xkb_level_index_t> level :
+        {std::optional<xkb_level_index_t>(0), std::optional<xkb_level_index_t>()}) {
         for (xkb_keycode_t keycode = xkb_keymap_min_keycode(map); keycode <= xkb_keymap_max_keycode(map); ++keycode)
             if (carries(map, keycode, group, level, *keysym)) {
                 found = keycode;

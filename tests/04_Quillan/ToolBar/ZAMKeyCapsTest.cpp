@@ -13,7 +13,8 @@ namespace {
 
 TEST(ZAMKeyCaps, AUSKeymapGivesTheCapsUnderTheLatchedModifiers)
 {
-    std::shared_ptr<platform::XkbKeyCapTranslator> us = platform::XkbKeyCapTranslator::fromNames("evdev", "pc105", "us");
+    std::shared_ptr<platform::XkbKeyCapTranslator> us =
+        platform::XkbKeyCapTranslator::fromNames("evdev", "pc105", "us");
     ASSERT_TRUE(us);
     const ZAMKeyboardButtonCell cell(us);
     const struct {
@@ -35,8 +36,8 @@ TEST(ZAMKeyCaps, AUSKeymapGivesTheCapsUnderTheLatchedModifiers)
         // Insert has neither a label nor a text.
         {114, 0, "?<114>"},
         // A keysym the keymap lacks (the section sign).
-    {10, 0, "?<10>"},
-    // A code outside the vocabulary.
+        {10, 0, "?<10>"},
+        // A code outside the vocabulary.
         {200, 0, "?<200>"},
     };
     for (const auto& c : cases)

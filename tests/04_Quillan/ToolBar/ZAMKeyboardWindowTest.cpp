@@ -34,8 +34,8 @@ std::vector<std::uint8_t> layoutBytes(std::initializer_list<int> fields)
 // Keys of 24 x 20 (the point v 10, h 12), 24 apart in one row, in the order given.
 std::vector<std::uint8_t> rowOfKeys(std::initializer_list<int> codes)
 {
-    std::vector<std::uint8_t> bytes = layoutBytes({0, 0, 10, 12 * static_cast<int>(codes.size()), 0, 0, 0, 0, 1, 0,
-        10, 12, static_cast<int>(codes.size()) - 1});
+    std::vector<std::uint8_t> bytes = layoutBytes(
+        {0, 0, 10, 12 * static_cast<int>(codes.size()), 0, 0, 0, 0, 1, 0, 10, 12, static_cast<int>(codes.size()) - 1});
     bool first = true;
     for (int code : codes) {
         const std::vector<std::uint8_t> key = layoutBytes({code, 0, first ? 0 : 12});
@@ -167,13 +167,12 @@ TEST_F(ZAMKeyboardTest, ModifiersLatchForTheNextKeyAndCapsLockUntilPressedAgain)
         std::vector<int> latched;
     } cases[] = {
         {"Shift then A", {Shift, A, A}, {{0, true, 0x20000}, {0, false, 0x20000}, {0, true, 0}, {0, false, 0}}, {}},
-        {"Caps Lock, A, B", {Caps, A, B}, {{0, true, 0x10000}, {0, false, 0x10000}, {11, true, 0x10000},
-                                              {11, false, 0x10000}}, {Caps}},
+        {"Caps Lock, A, B", {Caps, A, B},
+            {{0, true, 0x10000}, {0, false, 0x10000}, {11, true, 0x10000}, {11, false, 0x10000}}, {Caps}},
         {"Caps Lock twice", {Caps, Caps, A}, {{0, true, 0}, {0, false, 0}}, {}},
         {"Shift twice", {Shift, Shift}, {}, {}},
         {"Shift latched", {Shift}, {}, {Shift}},
-        {"Command, Option, Control", {Command, Option, Control, A},
-            {{0, true, 0x1C0000}, {0, false, 0x1C0000}}, {}},
+        {"Command, Option, Control", {Command, Option, Control, A}, {{0, true, 0x1C0000}, {0, false, 0x1C0000}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +182,8 @@ TEST_F(ZAMKeyboardTest, ModifiersLatchForTheNextKeyAndCapsLockUntilPressedAgain)
         for (int key : c.presses)
             press(key);
         const std::vector<KeyEvent> all = injector.keyEvents();
-        EXPECT_THAT(std::vector<KeyEvent>(all.begin() + static_cast<long>(before), all.end()), ElementsAreArray(c.sent));
+        EXPECT_THAT(
+            std::vector<KeyEvent>(all.begin() + static_cast<long>(before), all.end()), ElementsAreArray(c.sent));
         for (int key : {Shift, Caps, Command, Option, Control})
             EXPECT_EQ(isLatched(key), std::find(c.latched.begin(), c.latched.end(), key) != c.latched.end()) << key;
     }
@@ -209,9 +209,11 @@ TEST_F(ZAMKeyboardTest, WithFnTheArrowsShowAndSendTheirFnKeys)
             ElementsAre(KeyEvent {arrow.sent, true, 0}, KeyEvent {arrow.sent, false, 0}));
         // Fn is released after the key.
         EXPECT_FALSE(isLatched(63));
-        EXPECT_EQ(cap(arrow.arrow), std::string(arrow.arrow == 123 ? "←" : arrow.arrow == 124 ? "→"
-                                                    : arrow.arrow == 125                        ? "↓"
-                                                                                                : "↑"));
+        EXPECT_EQ(cap(arrow.arrow),
+            std::string(arrow.arrow == 123 ? "←"
+                    : arrow.arrow == 124   ? "→"
+                    : arrow.arrow == 125   ? "↓"
+                                           : "↑"));
     }
 }
 

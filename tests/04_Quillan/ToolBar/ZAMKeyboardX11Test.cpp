@@ -70,7 +70,8 @@ TEST_F(ZAMKeyboardX11Test, ClickedKeysTypeIntoTheFocusedLineEditOfAnotherWindowW
     keyboard.show(nullptr);
     QWidget* panelWidget = panel->window().widget();
     ASSERT_TRUE(panelWidget);
-    ASSERT_TRUE(processEventsUntil([&] { return panelWidget->windowHandle() && panelWidget->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return panelWidget->windowHandle() && panelWidget->windowHandle()->isExposed(); }));
 
     const double screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     const auto click = [&](int keyCode) {
@@ -85,9 +86,8 @@ TEST_F(ZAMKeyboardX11Test, ClickedKeysTypeIntoTheFocusedLineEditOfAnotherWindowW
     click(0);
     ASSERT_TRUE(processEventsUntil([&] { return edit.text() == "a"; })) << edit.text().toStdString();
     click(56);
-    ASSERT_TRUE(processEventsUntil([&] {
-        return static_cast<ZAMKeyboardButtonCell&>(panel->buttonWithKeyCode(56)->cell()).isSelected();
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return static_cast<ZAMKeyboardButtonCell&>(panel->buttonWithKeyCode(56)->cell()).isSelected(); }));
     click(11);
     ASSERT_TRUE(processEventsUntil([&] { return edit.text() == "aB"; })) << edit.text().toStdString();
     EXPECT_TRUE(edit.hasFocus());

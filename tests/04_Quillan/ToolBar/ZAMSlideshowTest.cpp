@@ -280,8 +280,8 @@ TEST_F(ZAMSlideshowTest, PenColourSequencesFollowTheVersion)
         const char* version;
         bool commandA;
         const std::vector<std::string>* menu;
-    } cases[] = {{"14.1", false, &older}, {"15.41", true, &older}, {"16.8.2", true, &older},
-        {"16.9.0", true, &newer}, {"16.10", true, &newer}};
+    } cases[] = {{"14.1", false, &older}, {"15.41", true, &older}, {"16.8.2", true, &older}, {"16.9.0", true, &newer},
+        {"16.10", true, &newer}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         make();
@@ -321,8 +321,8 @@ TEST_F(ZAMSlideshowTest, TheFirstChangeOfAShowPrimesTheMenuOnceAndIndexZeroSends
     const std::size_t from = entries().size();
     manager->setColor(Color::slideshowColorWithIndex(0), 0);
     advance(10000ms);
-    std::vector<std::string> expected {"ss mouseMode", "ss dontMoveCursor YES", "ss down 290,1060", "ss up 290,1060",
-        "ss move 390,1060"};
+    std::vector<std::string> expected {
+        "ss mouseMode", "ss dontMoveCursor YES", "ss down 290,1060", "ss up 290,1060", "ss move 390,1060"};
     for (int y = 1061; y <= 1066; ++y)
         expected.push_back("ss move 390," + std::to_string(y > 1079 ? 1079 : y));
     // Moves go on 5 apart until past the display's height (clamped to its last row).
@@ -368,7 +368,8 @@ TEST_F(ZAMSlideshowTest, NoColourChangeWithoutAFullScreenShowOfTypeOne)
     int done = 0;
     manager->setColor(Color::slideshowColorWithIndex(1), 1, [&] { ++done; });
     runner().sticky[kZAMSlideNumberScript] = answer(Value(std::int64_t(3)));
-    runner().sticky[kZAMPowerPointInfoScript] = answer(information("16.10", Rect(0, 0, 1920, 1080), Size(4, 3), 0xD50002));
+    runner().sticky[kZAMPowerPointInfoScript] =
+        answer(information("16.10", Rect(0, 0, 1920, 1080), Size(4, 3), 0xD50002));
     manager->setColor(Color::slideshowColorWithIndex(1), 1, [&] { ++done; });
     EXPECT_TRUE(entriesFrom(from).empty());
     EXPECT_EQ(done, 2);
