@@ -44,4 +44,5 @@ struct QuillanShellServices {
     std::shared_ptr<ZAMPresentationToolsControlling> presentationTools;
     std::shared_ptr<ZAMShieldCounting> shields;
     std::shared_ptr<ZAMDesktopCapturing> desktopCapture;
+    std::shared_ptr<ZAMAboutPanelControlling> aboutPanel;
 };
