@@ -17,6 +17,16 @@
 #include <QImage>
 #include <QPainter>
 
+// The resources of a static library are registered by hand, once.
+static void registerPresentationResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ZAMPresentationResources);
+        return true;
+    }();
+    (void)registered;
+}
+
 platform::Rect ZAMPresentationToolServices::targetFrame() const
 {
     return ZAMScreenManager::sharedManager().frame();
@@ -117,6 +127,7 @@ std::string ZAMPresentationToolServices::localizedString(const std::string& key)
 std::string ZAMPresentationToolServices::localizedStringFromTable(
     const std::string& key, const std::string& table, const std::string& value) const
 {
+    registerPresentationResources();
     QFile file(QString::fromStdString(":/presentation/" + table + ".strings"));
     if (!file.open(QIODevice::ReadOnly))
         return value;
@@ -125,6 +136,7 @@ std::string ZAMPresentationToolServices::localizedStringFromTable(
 
 std::optional<platform::Image> ZAMPresentationToolServices::imageNamed(const std::string& name) const
 {
+    registerPresentationResources();
     QImage picture(QString::fromStdString(":/presentation/" + name));
     if (picture.isNull())
         return std::nullopt;

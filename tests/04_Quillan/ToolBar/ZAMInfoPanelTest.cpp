@@ -169,3 +169,19 @@ TEST_F(InfoPanelTest, ThePrivacyAlertShowsOneOkButtonCentredWithoutAShieldAndCal
 
 } // namespace
 } // namespace presentation_test
+
+namespace presentation_test {
+namespace {
+
+TEST_F(InfoPanelTest, TheProgramsIconAndInfoPlistTableAreResources)
+{
+    const ZAMPresentationToolServices program;
+    const auto icon = program.imageNamed(mainApplicationInformation()["CFBundleIconFile"]);
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(icon->bitmap().size(), QSize(128, 128));
+    EXPECT_NE(program.localizedStringFromTable("NSHumanReadableCopyright", "InfoPlist", "none"), "none");
+    EXPECT_EQ(program.localizedStringFromTable("NoSuchKey", "InfoPlist", "none"), "none");
+}
+
+} // namespace
+} // namespace presentation_test
