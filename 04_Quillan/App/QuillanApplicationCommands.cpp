@@ -105,8 +105,12 @@ void QuillanApplication::arrangeInFront(ZAMActionSender*)
     window->orderFrontRegardless();
 }
 
-void QuillanApplication::orderFrontStandardAboutPanel(ZAMActionSender*)
+void QuillanApplication::orderFrontStandardAboutPanel(ZAMActionSender* sender)
 {
+    if (m_services.aboutPanel) {
+        m_services.aboutPanel->showInfoPanel(sender);
+        return;
+    }
     const auto text = [](const char* key) {
         return QString::fromStdString(platform::LocalizedStrings::main().localizedString(key));
     };
@@ -122,6 +126,8 @@ void QuillanApplication::orderFrontStandardAboutPanel(ZAMActionSender*)
 
 void QuillanApplication::closeZAMInfoPanel()
 {
+    if (m_services.aboutPanel)
+        m_services.aboutPanel->close();
     if (m_aboutPanel)
         m_aboutPanel->close();
 }

@@ -45,4 +45,5 @@ struct QuillanShellServices {
     std::shared_ptr<ZAMShieldCounting> shields;
     std::shared_ptr<ZAMDesktopCapturing> desktopCapture;
     std::shared_ptr<ZAMDialogWindowMaking> dialogWindows;
+    std::shared_ptr<ZAMAboutPanelControlling> aboutPanel;
 };

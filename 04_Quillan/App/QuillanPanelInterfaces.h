@@ -92,6 +92,14 @@ public:
     virtual void orderMostFront(bool front) = 0;
 };
 
+// The about panel.
+class ZAMAboutPanelControlling {
+public:
+    virtual ~ZAMAboutPanelControlling() = default;
+    virtual void showInfoPanel(ZAMActionSender* sender) = 0;
+    virtual void close() = 0;
+};
+
 // The settings dialog's controller.
 class ZAMSettingsWindowControlling {
 public:

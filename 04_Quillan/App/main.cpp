@@ -9,12 +9,16 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouseController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/ToolBar/LoupeWindowController.h"
+#include "04_Quillan/ToolBar/ZAMDocumentTitlebarView.h"
 #include "04_Quillan/ToolBar/ZAMKeyboardWindowController.h"
+#include "04_Quillan/ToolBar/ZAMPresentationTools.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMSlideshowManager.h"
 #include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
+#include "04_Quillan/ToolBar/ZAMUserConsentAlert.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
@@ -91,6 +95,7 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMCaptureMenuWindowController::releaseSharedController();
     ZAMSelectAreaWindowController::releaseSharedWindowController();
     releaseSharedToolWindows();
+    ZAMPresentationTools::releaseSharedWindows();
 }
 
 } // namespace
@@ -112,13 +117,19 @@ int main(int argc, char* argv[])
         ZAMGALogSender::sharedSender(), ZAMPreferenceManager::sharedManager(), QuillanUsageLaunchSources::system());
     services.usage = usage;
     services.shields = std::make_shared<ZAMShieldServices>();
-    services.alerts = std::make_shared<ZAMAlertPresenter>();
+    services.alerts = std::make_shared<ZAMConsentAlertPresenter>();
     services.dialogWindows = std::make_shared<ZAMDialogWindows>();
     services.cameraDevices = std::make_shared<ZAMCameraDeviceManagerService>();
     ZAMCameraWindowOpening::setOpener(ZAMCameraWindow::showCameraWindowWithModeTitle);
     services.desktopCapture = std::make_shared<ZAMDesktopCaptureService>();
     services.companions =
         std::make_shared<QuillanCompanionLink>(platform::mainBundleFolder(), QuillanApplication::launchProgram);
+    // The presentation aids: spotlight, shade, about panel, the edit windows' loupe and title view.
+    const auto presentationTools = std::make_shared<ZAMPresentationTools>();
+    services.presentationTools = presentationTools;
+    services.aboutPanel = presentationTools;
+    LoupeWindowController::installAsEditWindowLoupe();
+    ZAMDocumentTitlebarView::installAsTitlebarView();
     ZAMEditWindowController::installSharedControllerMaker();
     ZAMWebWindow::setWebViewMaker(makeWebEngineView);
     installTextToolWindow();
@@ -128,7 +139,7 @@ int main(int argc, char* argv[])
         usage->attach(&host.application());
         // The captures fill in the shell's print services.
         ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
-        ZAMCapturePrintServices printServices(shellPrintServices);
+        ZAMPresentationPrintServices printServices(shellPrintServices);
         ZAMPrintServices::setShared(&printServices);
         result = host.run([] {
             // The object menu installs itself as the drawing objects' menu on being made, so it

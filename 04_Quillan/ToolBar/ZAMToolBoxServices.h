@@ -64,10 +64,10 @@ public:
     // --- Tools of other parts -----------------------------------------------------------------------
     virtual bool isSpotlightVisible() const;
     virtual void closeSpotlight();
-    virtual void showSpotlight(ZAMActionSender* /*sender*/) {}
+    virtual void showSpotlight(ZAMActionSender* sender);
     virtual bool isShadeVisible() const;
     virtual void closeShade();
-    virtual void showShade(ZAMActionSender* /*sender*/) {}
+    virtual void showShade(ZAMActionSender* sender);
     virtual void closeCaptureMenu();
     virtual void closeRecentFileMenu();
     // The recent-files menu beside the rectangle (screen coordinates), a vertical child menu.

@@ -326,7 +326,8 @@ void ZAMAlert::showAlert(const std::optional<std::string>& message, const char* 
     }
     m_checkBox->setState(0);
     m_checkBox->cell().title = localized(kNotShowAgain);
-    showShieldWindow();
+    if (showsShield())
+        showShieldWindow();
     registry().shown.push_back(weak_from_this());
     place();
     m_window->window().makeKeyAndOrderFront();

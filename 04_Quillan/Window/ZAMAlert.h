@@ -78,7 +78,7 @@ public:
     }
 
     static std::shared_ptr<ZAMAlert> alert();
-    ~ZAMAlert();
+    virtual ~ZAMAlert();
     ZAMAlert(const ZAMAlert&) = delete;
     ZAMAlert& operator=(const ZAMAlert&) = delete;
 
@@ -120,13 +120,20 @@ public:
     platform::Rect messageFrame() const { return m_messageNode->frame(); }
     bool isClosing() const { return m_closing; }
 
-private:
+protected:
     ZAMAlert();
+    // Alerts of their own kind (the consent alert) show without the shield and place themselves.
+    virtual bool showsShield() const { return true; }
+    virtual void place();
+    platform::PenAwareNode& messageNode() const { return *m_messageNode; }
+    platform::PenAwareNode& iconNode() const { return *m_iconNode; }
+    QLabel& iconView() const { return *m_icon; }
+
+private:
     void closeWithResult(std::int32_t result);
     void finishClose();
     void showShieldWindow();
     void releaseShieldWindow();
-    void place();
     void applyLayout(int kind);
 
     std::unique_ptr<ZAMWindow> m_window;

@@ -16,25 +16,46 @@ std::unique_ptr<ZAMDocumentTitleBarWindowController>& sharedSlot()
     return shared;
 }
 
-} // namespace
+// The title alone, centred on the tool bar's background.
+class ZAMPlainTitlebarView : public ZAMDocumentTitlebarViewing {
+public:
+    using ZAMDocumentTitlebarViewing::ZAMDocumentTitlebarViewing;
+    void setTitleString(const std::string& title) override
+    {
+        m_title = title;
+        update();
+    }
+    void setupTitlebarView() override {}
 
-void ZAMDocumentTitlebarView::setTitleString(const std::string& title)
+protected:
+    void drawRect(QPainter& painter, const QRectF&) override
+    {
+        const QRectF all(0, 0, width(), height());
+        painter.fillRect(all, platform::Color::toolBarBackgroundColor().toQColor());
+        painter.setPen(QColor(Qt::darkGray));
+        painter.drawLine(QPointF(0, all.height() - 0.5), QPointF(all.width(), all.height() - 0.5));
+        painter.setPen(QColor(40, 40, 40));
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.drawText(all, Qt::AlignCenter, QString::fromStdString(m_title));
+    }
+
+private:
+    std::string m_title;
+};
+
+ZAMDocumentTitleBarWindowController::TitlebarViewMaker& installedViewMaker()
 {
-    m_title = title;
-    update();
+    static ZAMDocumentTitleBarWindowController::TitlebarViewMaker maker;
+    return maker;
 }
 
-void ZAMDocumentTitlebarView::drawRect(QPainter& painter, const QRectF&)
+} // namespace
+
+void ZAMDocumentTitleBarWindowController::setTitlebarViewMaker(TitlebarViewMaker maker)
 {
-    const QRectF all(0, 0, width(), height());
-    painter.fillRect(all, platform::Color::toolBarBackgroundColor().toQColor());
-    painter.setPen(QColor(Qt::darkGray));
-    painter.drawLine(QPointF(0, all.height() - 0.5), QPointF(all.width(), all.height() - 0.5));
-    painter.setPen(QColor(40, 40, 40));
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.drawText(all, Qt::AlignCenter, QString::fromStdString(m_title));
+    installedViewMaker() = std::move(maker);
 }
 
 ZAMDocumentTitleBarWindowController& ZAMDocumentTitleBarWindowController::sharedWindowController()
@@ -56,7 +77,11 @@ ZAMDocumentTitleBarWindowController::ZAMDocumentTitleBarWindowController()
     const Rect strip(frame.minX(), frame.maxY() - kHeight, frame.width(), kHeight);
     m_window = std::make_unique<ZAMBorderlessWindow>(strip, 0, 0);
     m_window->window().setTitle("DocumentTitleBarWindow");
-    m_titlebarView = std::make_unique<ZAMDocumentTitlebarView>(Rect(0, 0, strip.width(), kHeight));
+    const Rect viewFrame(0, 0, strip.width(), kHeight);
+    if (const TitlebarViewMaker& maker = installedViewMaker())
+        m_titlebarView = maker(viewFrame);
+    if (!m_titlebarView)
+        m_titlebarView = std::make_unique<ZAMPlainTitlebarView>(viewFrame);
     m_window->contentView().addSubview(*m_titlebarView);
     windowDidLoad();
 }

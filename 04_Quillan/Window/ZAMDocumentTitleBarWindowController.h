@@ -2,30 +2,26 @@
 
 // The title strip across the top 26 points of the target frame in full-screen whiteboard mode: the
 // document's title and the button that switches to the whiteboard window. One shared instance.
-// The title view itself (application icon and title field) belongs to the tool bar's family; a
-// plain title view stands in here until it exists. Main thread only.
+// The title view itself (application icon and title field) belongs to the tool bar's family.
+// Main thread only.
 
 #include "04_Quillan/Window/ZAMEditWindowViews.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
-// The view of the title-bar window: the document title on the tool bar's background.
-class ZAMDocumentTitlebarView : public ZAMWidgetView {
+// The view of the title-bar window as the window controller uses it. The tool bar's family makes
+// the real one (ZAMDocumentTitlebarView) through the installed maker; without one a plain view
+// shows the title.
+class ZAMDocumentTitlebarViewing : public ZAMWidgetView {
 public:
     using ZAMWidgetView::ZAMWidgetView;
     bool isFlipped() const override { return true; }
-    const std::string& titleString() const { return m_title; }
-    void setTitleString(const std::string& title);
-    // Builds the view's contents.
-    void setupTitlebarView() {}
-
-protected:
-    void drawRect(QPainter& painter, const QRectF& rect) override;
-
-private:
-    std::string m_title;
+    virtual void setTitleString(const std::string& title) = 0;
+    // Builds the view's contents, once, when the window has loaded.
+    virtual void setupTitlebarView() = 0;
 };
 
 class ZAMDocumentTitleBarWindowController {
@@ -42,7 +38,11 @@ public:
 
     ZAMBorderlessWindow& windowObject() const { return *m_window; }
     platform::Window& window() const { return m_window->window(); }
-    ZAMDocumentTitlebarView& titlebarView() const { return *m_titlebarView; }
+    ZAMDocumentTitlebarViewing& titlebarView() const { return *m_titlebarView; }
+
+    using TitlebarViewMaker = std::function<std::unique_ptr<ZAMDocumentTitlebarViewing>(const platform::Rect& frame)>;
+    // The maker of the title views of controllers made from now on; none: the plain view.
+    static void setTitlebarViewMaker(TitlebarViewMaker maker);
 
     void showWindow() { window().orderFront(); }
     void orderOut() { window().orderOut(); }
@@ -53,5 +53,5 @@ private:
     void windowDidLoad();
 
     std::unique_ptr<ZAMBorderlessWindow> m_window;
-    std::unique_ptr<ZAMDocumentTitlebarView> m_titlebarView;
+    std::unique_ptr<ZAMDocumentTitlebarViewing> m_titlebarView;
 };

@@ -109,5 +109,8 @@ public:
     virtual std::unique_ptr<ZAMPageListWindowControlling> makePageList(ZAMEditWindowController& controller);
     // The graphic kit's chooser by default.
     virtual std::unique_ptr<ZAMBackgroundChoosing> makeBackgroundChooser(ZAMEditWindowController& controller);
-    virtual std::unique_ptr<ZAMLoupeWindowControlling> makeLoupe(GraphicCanvasView&) { return nullptr; }
+    // The loupe over the canvas from the installed maker; none until one is installed.
+    virtual std::unique_ptr<ZAMLoupeWindowControlling> makeLoupe(GraphicCanvasView& canvas);
+    using LoupeMaker = std::function<std::unique_ptr<ZAMLoupeWindowControlling>(GraphicCanvasView&)>;
+    static void setLoupeMaker(LoupeMaker maker);
 };

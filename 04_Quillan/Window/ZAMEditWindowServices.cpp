@@ -35,7 +35,24 @@ void showAlertKind(int kind, std::function<void(ZAMAlert&)> done = {})
         })));
 }
 
+ZAMEditWindowServices::LoupeMaker& installedLoupeMaker()
+{
+    static ZAMEditWindowServices::LoupeMaker maker;
+    return maker;
+}
+
 } // namespace
+
+std::unique_ptr<ZAMLoupeWindowControlling> ZAMEditWindowServices::makeLoupe(GraphicCanvasView& canvas)
+{
+    const LoupeMaker& maker = installedLoupeMaker();
+    return maker ? maker(canvas) : nullptr;
+}
+
+void ZAMEditWindowServices::setLoupeMaker(LoupeMaker maker)
+{
+    installedLoupeMaker() = std::move(maker);
+}
 
 std::int32_t ZAMEditWindowServices::currentZAMMode() const
 {

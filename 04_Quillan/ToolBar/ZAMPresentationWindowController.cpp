@@ -1,0 +1,66 @@
+#include "04_Quillan/ToolBar/ZAMPresentationWindowController.h"
+
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
+#include "04_Quillan/ToolBar/ZAMPresentationToolServices.h"
+
+#include "platform/ui/WindowSystem.h"
+
+using platform::Rect;
+
+ZAMPresentationWindowController::ZAMPresentationWindowController(
+    std::shared_ptr<ZAMPresentationToolServices> services, double closeButtonSide)
+    : m_services(services ? std::move(services) : std::make_shared<ZAMPresentationToolServices>()),
+      m_closeButtonSide(closeButtonSide)
+{
+}
+
+void ZAMPresentationWindowController::attachWindow(std::unique_ptr<ZAMBorderlessWindow> window)
+{
+    m_window = std::move(window);
+    m_closeButton = std::make_unique<ZAMButton>();
+    m_closeButton->setImage(presentationCloseButtonPicture(m_closeButtonSide, false));
+    m_closeButton->setAlternateImage(presentationCloseButtonPicture(m_closeButtonSide, true));
+    m_closeButton->setAction([this](ZAMButton& sender) { closeButtonAction(&sender); });
+    m_screenObservation = platform::NotificationCenter::defaultCenter().addObserver(
+        ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); });
+    m_moveObservation = m_window->window().windowSystem().notificationCenter().addObserver(
+        platform::kWindowDidMoveNotification, [this](const platform::Notification& notification) {
+            if (notification.object == &m_window->window())
+                windowDidMove();
+        });
+}
+
+ZAMPresentationWindowController::~ZAMPresentationWindowController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(m_screenObservation);
+    if (m_window)
+        m_window->window().windowSystem().notificationCenter().removeObserver(m_moveObservation);
+    // The button goes before the window that holds it.
+    m_closeButton.reset();
+}
+
+void ZAMPresentationWindowController::applyWindowSettings()
+{
+    platform::Window& shown = m_window->window();
+    shown.setAlphaValue(kAlphaValue);
+    shown.setLevel(kWindowLevel);
+    shown.setJoinsAllSpaces(true);
+    m_window->setIsNoCapture(true);
+}
+
+void ZAMPresentationWindowController::placeCloseButton(double margin)
+{
+    platform::PenAwareNode& content = m_window->contentView();
+    if (m_closeButton->superview() != &content)
+        content.addSubview(*m_closeButton);
+    const Rect bounds(platform::Point(), content.frame().size);
+    // The content view is not flipped: the top edge has the largest y.
+    m_closeButton->setFrame(Rect(bounds.maxX() - margin - m_closeButtonSide, bounds.maxY() - margin - m_closeButtonSide,
+        m_closeButtonSide, m_closeButtonSide));
+}
+
+void ZAMPresentationWindowController::screenDidChange()
+{
+    if (isVisible())
+        close();
+}
