@@ -5,6 +5,7 @@
 #include "04_Quillan/ToolBar/ZAMInfoPanel.h"
 #include "04_Quillan/ToolBar/ZAMShadeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMSpotlightWindowController.h"
+#include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxServices.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMScreenCapture.h"
@@ -47,6 +48,13 @@ void ZAMPresentationTools::releaseSharedWindows()
     ZAMSpotlightWindowController::releaseSharedWindowController();
     ZAMShadeWindowController::releaseSharedWindowController();
     ZAMInfoPanel::releaseStandardAboutPanel();
+}
+
+// The text tool's colour buttons follow the colours of the text being edited.
+void ZAMPresentationTools::updateTextEditPanelColor()
+{
+    if (ZAMTextEditWindowController* tool = ZAMTextEditWindowController::existingSharedWindowController())
+        tool->updatePanelColor();
 }
 
 void ZAMPresentationTools::closeGraphicMenu()

@@ -20,7 +20,7 @@ public:
     bool isShadeVisible() const override;
     void closeShade() override;
     // The text tool window follows the settings' colours itself.
-    void updateTextEditPanelColor() override {}
+    void updateTextEditPanelColor() override;
 
     void showInfoPanel(ZAMActionSender* sender) override;
     void close() override;
