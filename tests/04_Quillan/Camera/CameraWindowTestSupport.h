@@ -10,6 +10,10 @@
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/Window/WindowKitTestSupport.h"
+#include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMNotificationWindowController.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
 #include <map>
 
@@ -119,7 +123,21 @@ protected:
     void TearDown() override
     {
         ZAMCameraWindow::terminateShared();
+        // Ending with a changed annotation asks whether to save it; the question is closed as the
+        // desktop's close would, so no alert keeps its shield past this test's window system.
+        for (int guard = 0; guard < 10; ++guard) {
+            ZAMAlert* open = ZAMAlert::existAlertWindow();
+            if (!open)
+                break;
+            open->windowWillClose();
+            settle();
+        }
         ZAMCameraControllerWindowController::releaseSharedWindowController();
+        // The annotation layer's edit window makes these shared windows; they must go with this
+        // test's window system.
+        ZAMWBOperationAreaWindowController::releaseSharedWindowController();
+        ZAMDocumentTitleBarWindowController::releaseSharedWindowController();
+        ZAMNotificationWindowController::releaseSharedController();
         ZAMCameraWindow::setSharedEnvironment(std::nullopt);
         ZAMCameraWindow::setCameraWindowClosing(false);
         camera.reset();

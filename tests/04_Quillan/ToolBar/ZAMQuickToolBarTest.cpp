@@ -58,11 +58,12 @@ TEST_F(ZAMQuickToolBarTest, AFourthPenClosesTheEarliestAndAPenThatTakesABarOverL
     manager->showQuickToolBarWindowWithLocation(Point(100, 900), penA);
     manager->showQuickToolBarWindowWithLocation(Point(500, 900), penB);
     manager->showQuickToolBarWindowWithLocation(Point(900, 900), penC);
-    const platform::Window* barOfA = &barOf(*penA).window();
+    // By number: the closed bar's memory may be reused by the new one.
+    const auto barOfA = barOf(*penA).window().windowNumber();
     manager->showQuickToolBarWindowWithLocation(Point(1300, 900), penD);
     EXPECT_THAT(owners(), ElementsAre(0x2000, 0x3000, 0x4000));
     EXPECT_FALSE(std::any_of(windowSystem.windows().begin(), windowSystem.windows().end(),
-        [&](const auto& window) { return window.get() == barOfA && window->isVisible(); }));
+        [&](const auto& window) { return window->windowNumber() == barOfA && window->isVisible(); }));
 
     // B presses the background of C's bar (left of its tab area's bottom row, no control there).
     ZAMQuickToolBarWindowController& barOfC = barOf(*penC);
