@@ -8,8 +8,7 @@
 // made at the first request to show it. Main thread only.
 //
 // Not here yet: the annotation layer and its document (the closing question answers "may close"),
-// capture, saving the image, full screen and the document-camera button monitor; their operations are
-// quiet stand-ins.
+// capture, saving the image and full screen; their operations are quiet stand-ins.
 
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
@@ -123,6 +122,11 @@ public:
         ZAMCameraToolBoxMagnifier* toolBoxMagnifier = nullptr;
         // The application's settings model by default.
         ZAMPreferenceManager* preferences = nullptr;
+        // The document-camera buttons and their companions (libusb, the machine's processes and the
+        // settings' list by default).
+        VykUSBTransport* vykTransport = nullptr;
+        platform::ProcessControl* processControl = nullptr;
+        std::function<std::vector<std::filesystem::path>()> companionPaths;
     };
 
     ZAMCameraWindow();
