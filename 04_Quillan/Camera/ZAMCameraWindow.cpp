@@ -1,4 +1,5 @@
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/Camera/VykDeviceInfo.h"
 #include "04_Quillan/Camera/ZAMCameraWindowDocumentLink.h"
 
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
@@ -293,6 +294,9 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     core.usbTransport = m_environment.usbTransport;
     core.mainThread = m_environment.mainThread;
     core.preferences = m_environment.preferences;
+    core.vykTransport = m_environment.vykTransport;
+    core.processControl = m_environment.processControl;
+    core.companionPaths = m_environment.companionPaths;
     core.shell = m_shell.get();
     core.alerts = &m_alerts;
     core.shields = &m_shields;
@@ -509,6 +513,15 @@ void ZAMCameraWindow::observeNotifications()
     observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
     observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
     observe(ZAMCameraViewWillNormalWindowNotification, [this] { windowWillNormal(); });
+    // The head buttons of the camera shown zoom the image.
+    m_observers.push_back(
+        center.addObserver(VykButtonStatusDidChangeNotification, [this](const platform::Notification& notification) {
+            const std::int32_t zoom = m_controller->cameraButtonStatusDidChange(notification);
+            if (zoom == kVykButtonZoomIn)
+                zoomInAction(this);
+            else if (zoom == kVykButtonZoomOut)
+                zoomOutAction(this);
+        }));
 
     // Moves of the window close its panels and every pen's quick tool bar.
     platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
@@ -580,6 +593,8 @@ void ZAMCameraWindow::showWindowModeTitle(std::int32_t mode, const std::string& 
         windowDidLoad();
     setWindowTitle(title);
     updateWindowStyleMask();
+    m_controller->suspendVykProcess();
+    m_controller->startButtonMonitor();
 
     // The base image size plus the window's chrome, also the smallest size.
     const Size base = baseImageSize();
@@ -762,10 +777,12 @@ void ZAMCameraWindow::windowWillClose()
     m_controller->setLastSelectedVideoDeviceUniqueID(m_controller->selectedVideoDeviceUniqueID());
     m_controller->setAudioDeviceWithZAMCameraDevice(nullptr);
     m_controller->selectPopUpItemWithUniqueID(std::nullopt);
+    m_controller->stopButtonMonitor();
     m_cameraView->setDefault();
     platform::NotificationCenter::defaultCenter().postNotificationName(ZAMCameraViewWillCloseNotification, nullptr);
     if (ZAMSessionManager* sessions = m_controller->sessionManager())
         sessions->stopRunning();
+    m_controller->resumeVykProcess();
     QuillanApplicationClass::makeActiveWindowKeyWindow(&m_window->window());
     m_environment.deviceManager->unbindAllObject();
     QuillanApplicationClass::setHasCameraWindowFocus(false);

@@ -8,8 +8,9 @@
 // made at the first request to show it. Main thread only.
 //
 // The annotation layer with its document, capture, saving the image and full screen live in
-// ZAMCameraWindowAnnotation.cpp, ZAMCameraWindowCapture.cpp and ZAMCameraWindowFullScreen.cpp.
-// Not here yet: the document-camera button monitor; its operations are quiet stand-ins.
+// ZAMCameraWindowAnnotation.cpp, ZAMCameraWindowCapture.cpp and ZAMCameraWindowFullScreen.cpp;
+// recording in ZAMCameraWindowRecording.cpp and the document camera's head buttons in
+// VykCameraWindow.cpp.
 
 #include "04_Quillan/App/QuillanCameraInterfaces.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
@@ -126,6 +127,11 @@ public:
         ZAMCameraToolBoxMagnifier* toolBoxMagnifier = nullptr;
         // The application's settings model by default.
         ZAMPreferenceManager* preferences = nullptr;
+        // The document-camera buttons and their companions (libusb, the machine's processes and the
+        // settings' list by default).
+        VykUSBTransport* vykTransport = nullptr;
+        platform::ProcessControl* processControl = nullptr;
+        std::function<std::vector<std::filesystem::path>()> companionPaths;
     };
 
     ZAMCameraWindow();

@@ -1,4 +1,5 @@
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
+#include "04_Quillan/Camera/VykMainController.h"
 #include "04_Quillan/Camera/ZAMMovieFileWriter.h"
 
 const char* const ZAMCameraViewDeviceDidChangeNotification = "ZAMCameraViewDeviceDidChangeNotification";
@@ -20,10 +21,19 @@ ZAMCameraWindowController::ZAMCameraWindowController(ZAMCameraWindowEnvironment 
         m_environment.notificationCenter = &platform::NotificationCenter::defaultCenter();
     if (!m_environment.makeMovieFileWriter)
         m_environment.makeMovieFileWriter = [] { return std::make_unique<ZAMMovieFileWriter>(); };
+    if (!m_environment.vykTransport) {
+        m_ownVykTransport = VykUSBTransport::createDefault();
+        m_environment.vykTransport = m_ownVykTransport.get();
+    }
+    if (!m_environment.processControl)
+        m_environment.processControl = &platform::ProcessControl::system();
+    if (!m_environment.companionPaths)
+        m_environment.companionPaths = &ZAMCameraWindowController::companionPathsFromSettings;
 }
 
 ZAMCameraWindowController::~ZAMCameraWindowController()
 {
+    stopButtonMonitor();
     stopObservingDeviceNotifications();
     if (m_sessionManager)
         m_sessionManager->stopRunning();

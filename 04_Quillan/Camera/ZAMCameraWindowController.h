@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimerScheduler.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ipc/ProcessControl.h"
 #include "platform/media/MediaDeviceProvider.h"
 #include "platform/media/UsbTransport.h"
 
@@ -22,6 +23,8 @@
 
 class ZAMPreferenceManager;
 class ZAMSavePanel;
+class VykMainController;
+class VykUSBTransport;
 
 extern const char* const ZAMCameraViewDeviceDidChangeNotification;
 
@@ -55,7 +58,16 @@ struct ZAMCameraWindowEnvironment {
     ZAMCameraDevicePopUp* devicesPop = nullptr;
     std::function<std::unique_ptr<ZAMMovieFileWriting>()> makeMovieFileWriter;
     ZAMCameraRecordingServices* recording = nullptr;
+    // The document-camera buttons, and the button companions ended while the window is open: the
+    // exact executables allowed (by default the settings' list).
+    VykUSBTransport* vykTransport = nullptr;
+    platform::ProcessControl* processControl = nullptr;
+    std::function<std::vector<std::filesystem::path>()> companionPaths;
 };
+
+// The settings key of the executables of the button companions that the camera window ends while
+// it is open and starts again when it closes (an array of absolute paths; none by default).
+extern const char* const ZAMCameraButtonCompanionPathsKey;
 
 // The controller of the document-camera window: the capture session, the choice of camera, format
 // and frame rate, the capability questions, camera and microphone permission and the recording
@@ -172,6 +184,21 @@ public:
     bool isTimeLapse() const { return m_isTimeLapse; }
     const std::optional<std::string>& defaultSaveName() const { return m_defaultSaveName; }
 
+    // ---- Document-camera buttons (VykCameraWindow.cpp) ----
+    // Ends the listed companions of this user once while the window is open.
+    void suspendVykProcess();
+    // Starts the ended companions again, in order, and forgets them.
+    void resumeVykProcess();
+    // The button monitor runs from the showing until the close.
+    void startButtonMonitor();
+    void stopButtonMonitor();
+    bool isButtonMonitorRunning() const { return m_vykController != nullptr; }
+    // The zoom a button event asks of this window: 1 in, 2 out, 0 none (another camera, no camera,
+    // another button).
+    std::int32_t cameraButtonStatusDidChange(const platform::Notification& notification) const;
+    // The settings' list of companion executables.
+    static std::vector<std::filesystem::path> companionPathsFromSettings();
+
     // ---- State ----
     std::int32_t cameraMode() const { return m_cameraMode; }
     void setCameraMode(std::int32_t mode) { m_cameraMode = mode; }
@@ -228,7 +255,9 @@ private:
     std::int32_t m_cameraWindowAspectRatio = 0;
     std::optional<std::string> m_selectedVideoDeviceUniqueID;
     std::optional<std::string> m_lastSelectedVideoDeviceUniqueID;
-    std::vector<std::string> m_KilledVykProcessBundlePaths;
+    std::vector<std::filesystem::path> m_KilledVykProcessBundlePaths;
+    std::unique_ptr<VykMainController> m_vykController;
+    std::unique_ptr<VykUSBTransport> m_ownVykTransport;
     std::unique_ptr<ZAMUVCController> m_UVCController;
     bool m_isRecording = false;
     bool m_canRecording = false;

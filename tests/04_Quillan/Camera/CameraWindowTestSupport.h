@@ -5,6 +5,7 @@
 // answer from a table (the fake transport), and the camera window made over them.
 
 #include "CameraTestSupport.h"
+#include "FakeVykTransport.h"
 #include "UVCDescriptorFixtures.h"
 
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
@@ -119,6 +120,9 @@ protected:
         environment.usbTransport = &uvc.usb;
         environment.mainThread = &mainThread;
         environment.preferences = preferences.get();
+        environment.vykTransport = &vyk;
+        environment.processControl = &processes;
+        environment.companionPaths = [this] { return companions; };
     }
     void TearDown() override
     {
@@ -187,6 +191,9 @@ protected:
     platform::SyntheticMediaDeviceProvider provider;
     std::unique_ptr<ZAMCameraDeviceManager> deviceManager;
     FakeUVCCamera uvc;
+    FakeVykTransport vyk;
+    FakeProcessControl processes;
+    std::vector<std::filesystem::path> companions;
     ZAMCameraWindow::Environment environment;
     std::unique_ptr<ZAMCameraWindow> camera;
 };

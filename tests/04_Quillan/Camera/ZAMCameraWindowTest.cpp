@@ -1,6 +1,7 @@
 #include "CameraWindowTestSupport.h"
 
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Camera/VykDeviceInfo.h"
 #include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/ZAMButton.h"
@@ -469,6 +470,82 @@ TEST_F(CameraActionsTest, AMagnifierFromPanTiltTurnsAnnotationOnUntilTheLoupeOpe
     EXPECT_FALSE(camera.isPantiltMagifier());
     camera.cancelMagnifier();
     EXPECT_TRUE(camera.isAnnotation());
+}
+
+TEST_F(CameraActionsTest, HeadButtonsZoomOnlyTheCameraShown)
+{
+    ZAMCameraWindow& camera = shownWithCamera();
+    EXPECT_TRUE(camera.controller().isButtonMonitorRunning());
+    const auto press = [](std::int64_t status, std::uint32_t location) {
+        platform::NotificationCenter::defaultCenter().postNotificationName(VykButtonStatusDidChangeNotification,
+            nullptr,
+            {{"buttonStatus", platform::Value(status)}, {"locationID", platform::Value(std::int64_t(location))},
+                {"venderID", platform::Value(std::int64_t(platform::MakerUsbIdentity::VendorID))},
+                {"productID", platform::Value(std::int64_t(0x0104))}});
+    };
+    ASSERT_EQ(camera.controller().selectedVideoDeviceUniqueID(),
+        platform::usbVideoUniqueID(kCameraLocation, platform::MakerUsbIdentity::VendorID, 0x0104));
+
+    press(1, kCameraLocation + 0x1000); // another camera
+    press(3, kCameraLocation); // the record button
+    EXPECT_TRUE(uvc.setsOf(kZoom).empty());
+    const auto zoomSet = [&](std::size_t index) {
+        const platform::Bytes bytes = uvc.setsOf(kZoom).at(index);
+        return std::int16_t(bytes.at(0) | bytes.at(1) << 8);
+    };
+    press(2, kCameraLocation); // zoom out from the maximum
+    ASSERT_EQ(uvc.setsOf(kZoom).size(), 1u);
+    EXPECT_LT(zoomSet(0), 500);
+    uvc.set(kZoom, UVC_GET_CUR, int16Bytes(100));
+    press(1, kCameraLocation); // zoom in from the minimum
+    ASSERT_EQ(uvc.setsOf(kZoom).size(), 2u);
+    EXPECT_GT(zoomSet(1), 100);
+
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_FALSE(camera.controller().isButtonMonitorRunning());
+    uvc.sets.clear();
+    press(1, kCameraLocation);
+    EXPECT_TRUE(uvc.setsOf(kZoom).empty());
+}
+
+TEST_F(CameraLifecycleTest, ButtonCompanionsEndOnceWhileTheWindowIsOpenAndStartAgainAtTheClose)
+{
+    companions = {"/opt/maker/companion"};
+    processes.processes = {{20, processes.user, "/opt/maker/companion"}, {21, processes.user, "/usr/bin/other"},
+        {22, processes.user + 1, "/opt/maker/companion"}};
+    ZAMCameraWindow& camera = show(0);
+    EXPECT_EQ(processes.signalled, std::vector<pid_t> {20});
+    processes.processes.push_back({23, processes.user, "/opt/maker/companion"});
+    show(0); // a second showing while open ends none
+    EXPECT_EQ(processes.signalled, std::vector<pid_t> {20});
+    EXPECT_TRUE(processes.launched.empty());
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_EQ(processes.launched, std::vector<std::filesystem::path> {"/opt/maker/companion"});
+
+    // A showing that found none looks again at the next one; a close with none ended starts none.
+    processes.processes = {};
+    processes.launched.clear();
+    show(0);
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_TRUE(processes.launched.empty());
+    processes.processes = {{24, processes.user, "/opt/maker/companion"}};
+    show(0);
+    EXPECT_EQ(processes.signalled, (std::vector<pid_t> {20, 24}));
+
+    // An empty list touches nothing.
+    camera.closeCameraWindow();
+    settle();
+    companions.clear();
+    processes.signalled.clear();
+    processes.launched.clear();
+    show(0);
+    camera.closeCameraWindow();
+    settle();
+    EXPECT_TRUE(processes.signalled.empty());
+    EXPECT_TRUE(processes.launched.empty());
 }
 
 } // namespace
