@@ -62,7 +62,8 @@ TEST_F(ZAMQuickToolBarTest, AFourthPenClosesTheEarliestAndAPenThatTakesABarOverL
     const auto barOfA = barOf(*penA).window().windowNumber();
     manager->showQuickToolBarWindowWithLocation(Point(1300, 900), penD);
     EXPECT_THAT(owners(), ElementsAre(0x2000, 0x3000, 0x4000));
-    EXPECT_FALSE(std::any_of(windowSystem.windows().begin(), windowSystem.windows().end(),
+    const auto windows = windowSystem.windows();
+    EXPECT_FALSE(std::any_of(windows.begin(), windows.end(),
         [&](const auto& window) { return window->windowNumber() == barOfA && window->isVisible(); }));
 
     // B presses the background of C's bar (left of its tab area's bottom row, no control there).
