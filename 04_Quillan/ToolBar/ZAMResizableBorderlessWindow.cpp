@@ -78,15 +78,17 @@ void ZAMResizableBorderlessWindow::mouseDown(Point location)
     setDirection();
 }
 
+// The press decides: a drag it took goes on to its release even when the press activated the
+// application meanwhile.
 void ZAMResizableBorderlessWindow::mouseDragged(Point location)
 {
-    if (m_mouseDragging && !ignoresSystemMouse())
+    if (m_mouseDragging)
         moveOrResizeWithPoint(location);
 }
 
 void ZAMResizableBorderlessWindow::mouseUp()
 {
-    if (ignoresSystemMouse())
+    if (!m_mouseDragging)
         return;
     m_mouseDragging = false;
     m_isDragging = false;

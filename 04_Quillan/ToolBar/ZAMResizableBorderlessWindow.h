@@ -5,7 +5,8 @@
 // centre, by the move mode) inside the target frame, a resize keeps the opposite edges and the
 // minimum size and never exceeds the target frame. Only the pen that pressed first steers (held by
 // identity); any pen's release ends the dragging state. The system mouse drags while the pens are
-// not in use or the application is inactive. Locations are screen coordinates. Main thread only.
+// not in use or the application is inactive, as judged at its press (the press itself activates the
+// application a turn later). Locations are screen coordinates. Main thread only.
 
 #include "04_Quillan/Window/ZAMWeakPen.h"
 #include "04_Quillan/Window/ZAMWindow.h"

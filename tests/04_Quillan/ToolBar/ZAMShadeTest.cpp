@@ -152,6 +152,18 @@ TEST_F(ShadeTest, TheMouseDragsOnlyWhileThePensAreNotInUseOrTheApplicationIsInac
     EXPECT_FALSE(shade().isDragging());
     EXPECT_EQ(frame(), Rect(100, 0, 1820, 1080));
     EXPECT_EQ(shade().latestFrame(), frame());
+
+    // A press on the inactive application activates it a turn later: the drag it began goes on
+    // to its release.
+    services->pens = 2;
+    services->active = false;
+    shade().mouseDown(Point(110, 500));
+    services->active = true;
+    shade().mouseDragged(Point(210, 500));
+    shade().mouseUp();
+    EXPECT_FALSE(shade().isDragging());
+    EXPECT_EQ(frame(), Rect(200, 0, 1720, 1080));
+    EXPECT_EQ(shade().latestFrame(), frame());
 }
 
 TEST_F(ShadeTest, TheCoverIsBlackInsideADarkGreyBorder)
