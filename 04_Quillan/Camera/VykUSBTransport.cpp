@@ -80,6 +80,9 @@ public:
     }
     ~LibusbVykTransport() override
     {
+        // The driver ends a hanging control query by its own time-out.
+        if (m_queryThread.joinable())
+            m_queryThread.join();
         for (auto& [handle, watch] : m_watches)
             libusb_hotplug_deregister_callback(m_context, handle);
         for (auto& [key, device] : m_devices)
@@ -278,9 +281,12 @@ private:
             return false;
         auto result = std::make_shared<std::promise<std::optional<platform::Bytes>>>();
         auto answer = result->get_future();
+        // The last query has ended (not busy): its thread only needs joining.
+        if (m_queryThread.joinable())
+            m_queryThread.join();
         *m_queryBusy = true;
-        std::thread([node, unit, selector = std::uint8_t(request.wValue >> 8), size = request.wLength, result,
-                        busy = m_queryBusy] {
+        m_queryThread = std::thread([node, unit, selector = std::uint8_t(request.wValue >> 8), size = request.wLength,
+                                        result, busy = m_queryBusy] {
             std::optional<platform::Bytes> bytes;
             const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
@@ -297,7 +303,7 @@ private:
             }
             result->set_value(std::move(bytes));
             *busy = false;
-        }).detach();
+        });
         if (answer.wait_for(std::chrono::milliseconds(kRequestTimeoutMs)) != std::future_status::ready)
             return false;
         const std::optional<platform::Bytes> bytes = answer.get();
@@ -312,6 +318,8 @@ private:
     std::map<int, std::unique_ptr<Watch>> m_watches;
     std::map<std::string, Device> m_devices;
     std::shared_ptr<std::atomic<bool>> m_queryBusy = std::make_shared<std::atomic<bool>>(false);
+    // Runs the extension unit's query so that a slow driver answers within the request time-out.
+    std::thread m_queryThread;
 };
 
 } // namespace

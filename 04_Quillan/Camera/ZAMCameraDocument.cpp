@@ -2,8 +2,8 @@
 
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/Document/ZAMPDFWriter.h"
-#include "04_Quillan/Utility/ZAMSaveFileNames.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Utility/ZAMSaveFileNames.h"
 
 #include "platform/foundation/Locale.h"
 

@@ -95,7 +95,8 @@ void ZAMCameraRecordingWindow::makeCameraWindowKey()
 
 void ZAMCameraRecordingWindow::alertConfirmSelectAudioAuto(std::function<void(int)> answer)
 {
-    showAlert(kAlertConfirmSelectAudioAuto, {}, [answer = std::move(answer)](ZAMAlert& alert) { answer(alert.result()); });
+    showAlert(
+        kAlertConfirmSelectAudioAuto, {}, [answer = std::move(answer)](ZAMAlert& alert) { answer(alert.result()); });
 }
 
 void ZAMCameraRecordingWindow::alertConfirmWithoutAudio(std::function<void(int)> answer)

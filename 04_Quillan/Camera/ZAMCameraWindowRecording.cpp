@@ -58,9 +58,8 @@ public:
     void fileWriterDidFinishRecordingToOutputFileAtURLError(
         const fs::path& url, const std::optional<platform::Error>& error) override
     {
-        post([url, error](ZAMCameraWindowController& controller) {
-            controller.fileWriterDidFinishRecording(url, error);
-        });
+        post([url, error](
+                 ZAMCameraWindowController& controller) { controller.fileWriterDidFinishRecording(url, error); });
     }
     void fileWriterCanRecording() override
     {
@@ -167,8 +166,8 @@ void ZAMCameraWindowController::panelDirectoryDidChange(ZAMSavePanel& panel, con
     // A name the user typed is left alone; the unchanged proposal is numbered for the new folder.
     if (!m_defaultSaveName || panel.nameFieldStringValue() != *m_defaultSaveName)
         return;
-    m_defaultSaveName =
-        saveFileNameWithPrefixExtensionFolderPath(m_environment.preferences->recordingFileName(), kMovieExtension, folder);
+    m_defaultSaveName = saveFileNameWithPrefixExtensionFolderPath(
+        m_environment.preferences->recordingFileName(), kMovieExtension, folder);
     panel.setNameFieldStringValue(*m_defaultSaveName);
 }
 

@@ -25,7 +25,8 @@ std::optional<std::int64_t> ZAMQuickToolBarManager::identity(const ZAMVirtualHID
 
 // --- Showing -----------------------------------------------------------------------------------------------
 
-void ZAMQuickToolBarManager::showQuickToolBarWindowWithLocation(platform::Point location, ZAMVirtualHIDMouseInterface* pen)
+void ZAMQuickToolBarManager::showQuickToolBarWindowWithLocation(
+    platform::Point location, ZAMVirtualHIDMouseInterface* pen)
 {
     if (!pen)
         return;

@@ -127,9 +127,9 @@ void ZAMQuickToolBarPageViewController::localizeLowerCells(const char* const* ke
 
 void ZAMQuickToolBarPageViewController::updateSelectedButtton()
 {
-    const ZAMVirtualHIDMouse* pen =
-        m_vmouse ? dynamic_cast<ZAMVirtualHIDMouse*>(m_manager.services().virtualMouseFromIdentifier(*m_vmouse))
-                 : nullptr;
+    const ZAMVirtualHIDMouse* pen = m_vmouse
+        ? dynamic_cast<ZAMVirtualHIDMouse*>(m_manager.services().virtualMouseFromIdentifier(*m_vmouse))
+        : nullptr;
     if (!pen)
         return;
     if (m_colorMatrix)

@@ -42,8 +42,8 @@ public:
 
 protected:
     // A page with a colour row of six (none for the eraser) over a row of `lowerColumns` cells.
-    ZAMQuickToolBarPageViewController(
-        ZAMQuickToolBarManager& manager, bool hasColors, int lowerColumns, Operation colorOperation, Operation lowerOperation);
+    ZAMQuickToolBarPageViewController(ZAMQuickToolBarManager& manager, bool hasColors, int lowerColumns,
+        Operation colorOperation, Operation lowerOperation);
     ZAMQuickToolBarManager& manager() const { return m_manager; }
     void localizeColorCells(const char* const (&keys)[6]);
     void localizeLowerCells(const char* const* keys, int count);

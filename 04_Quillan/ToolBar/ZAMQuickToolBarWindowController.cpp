@@ -3,8 +3,8 @@
 
 #include "04_Quillan/ToolBar/ZAMQuickToolBarWindowController.h"
 
-#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarPages.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
@@ -31,7 +31,8 @@ constexpr const char* kShapeClasses[] = {"ZAMLinePath", "ZAMRectanglePath", "ZAM
 constexpr std::int32_t kWhiteboardWindowMode = 2;
 
 const Size kButton(44, 44);
-const Rect kTabArea(8, 52, ZAMQuickToolBarPageViewController::kPageWidth, ZAMQuickToolBarPageViewController::kPageHeight);
+const Rect kTabArea(
+    8, 52, ZAMQuickToolBarPageViewController::kPageWidth, ZAMQuickToolBarPageViewController::kPageHeight);
 
 } // namespace
 
@@ -127,7 +128,8 @@ void ZAMQuickToolBarWindowController::layoutControls()
     };
     const double top = kWindowHeight - 8 - kButton.height;
     const Made made[] = {
-        {m_penButton, Rect(Point(8, top), kButton), "ToolBar_Pen_Black", &ZAMQuickToolBarWindowController::tabButton, true},
+        {m_penButton, Rect(Point(8, top), kButton), "ToolBar_Pen_Black", &ZAMQuickToolBarWindowController::tabButton,
+            true},
         {m_highlighterButton, Rect(Point(56, top), kButton), "ToolBar_Highlighter_Yellow",
             &ZAMQuickToolBarWindowController::tabButton, true},
         {m_diagramButton, Rect(Point(104, top), kButton), "ToolBar_Diagram_Rectangle",
@@ -137,10 +139,12 @@ void ZAMQuickToolBarWindowController::layoutControls()
         {m_closeButton, Rect(kWindowWidth - 8 - 40, kWindowHeight - 8 - 26, 40, 26), "ToolBar_Exit",
             &ZAMQuickToolBarWindowController::closeButton, false},
         {m_textButton, Rect(Point(8, 4), kButton), "ToolBar_Text", &ZAMQuickToolBarWindowController::textButton, true},
-        {m_selectionButton, Rect(Point(64, 4), kButton), "ToolBar_Select", &ZAMQuickToolBarWindowController::selectButton,
-            true},
-        {m_undoButton, Rect(Point(120, 4), kButton), "ToolBar_Undo", &ZAMQuickToolBarWindowController::undoButton, false},
-        {m_redoButton, Rect(Point(176, 4), kButton), "ToolBar_Redo", &ZAMQuickToolBarWindowController::redoButton, false},
+        {m_selectionButton, Rect(Point(64, 4), kButton), "ToolBar_Select",
+            &ZAMQuickToolBarWindowController::selectButton, true},
+        {m_undoButton, Rect(Point(120, 4), kButton), "ToolBar_Undo", &ZAMQuickToolBarWindowController::undoButton,
+            false},
+        {m_redoButton, Rect(Point(176, 4), kButton), "ToolBar_Redo", &ZAMQuickToolBarWindowController::redoButton,
+            false},
         {m_clearAllButton, Rect(Point(232, 4), kButton), "ToolBar_ClearAll",
             &ZAMQuickToolBarWindowController::clearAllButton, false},
     };
@@ -171,11 +175,12 @@ void ZAMQuickToolBarWindowController::layoutControls()
 
 void ZAMQuickToolBarWindowController::observeNotifications()
 {
-    m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        ZAMDidChangeScreenParametersNotification, [lifetime = std::weak_ptr(m_lifetime)](const platform::Notification&) {
-            if (const auto self = lifetime.lock())
-                (*self)->screenDidChange();
-        }));
+    m_observations.push_back(
+        platform::NotificationCenter::defaultCenter().addObserver(ZAMDidChangeScreenParametersNotification,
+            [lifetime = std::weak_ptr(m_lifetime)](const platform::Notification&) {
+                if (const auto self = lifetime.lock())
+                    (*self)->screenDidChange();
+            }));
     auto& windows = m_window->window().windowSystem().notificationCenter();
     const platform::Window* own = m_window->platformWindow().get();
     m_windowObservations.push_back(windows.addObserver(
@@ -183,8 +188,8 @@ void ZAMQuickToolBarWindowController::observeNotifications()
             if (notification.object == own)
                 windowWillMove(notification);
         }));
-    m_windowObservations.push_back(
-        windows.addObserver(platform::kWindowDidMoveNotification, [this, own](const platform::Notification& notification) {
+    m_windowObservations.push_back(windows.addObserver(
+        platform::kWindowDidMoveNotification, [this, own](const platform::Notification& notification) {
             if (notification.object == own)
                 windowDidMove();
         }));

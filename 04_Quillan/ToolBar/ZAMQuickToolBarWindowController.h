@@ -78,7 +78,10 @@ public:
     // Sets the owner of the bar alone (the manager sets the pages').
     void setOwner(std::optional<std::int64_t> owner) { m_vmouse = owner; }
     int tabtype() const { return m_tabtype; }
-    ZAMQuickToolBarPageViewController& page(int index) const { return *m_viewControllers[static_cast<std::size_t>(index)]; }
+    ZAMQuickToolBarPageViewController& page(int index) const
+    {
+        return *m_viewControllers[static_cast<std::size_t>(index)];
+    }
 
     ZAMButton& penButton() const { return *m_penButton; }
     ZAMButton& highlighterButton() const { return *m_highlighterButton; }

@@ -12,8 +12,8 @@
 #include "platform/ui/WindowSystem.h"
 
 #include <QFontDatabase>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -388,7 +388,8 @@ void ZAMTextEditWindowController::showWindow(GraphicCanvasView* sender)
     showWindowWithTarget(view, placement);
 }
 
-void ZAMTextEditWindowController::showWindowWithTarget(ZAMTextView* target, const std::optional<TextPlacement>& placement)
+void ZAMTextEditWindowController::showWindowWithTarget(
+    ZAMTextView* target, const std::optional<TextPlacement>& placement)
 {
     // 1. Every quick tool bar closes; the previous target goes.
     if (QuillanApplication* application = QuillanApplication::sharedApplication())
@@ -398,7 +399,8 @@ void ZAMTextEditWindowController::showWindowWithTarget(ZAMTextView* target, cons
     m_targetTextView = target;
     // 2. The new target's typing attributes are followed.
     if (target)
-        m_typingObservation = QObject::connect(target, &ZAMTextView::typingAttributesDidChange, target, [this] { updateControls(); });
+        m_typingObservation =
+            QObject::connect(target, &ZAMTextView::typingAttributesDidChange, target, [this] { updateControls(); });
     // 3.
     updateWindowSize();
     updateControls();

@@ -46,11 +46,11 @@ public:
 // A menu of the text tool: its selected title on white with a pull-down arrow and a frame line.
 class ZAMTextPopUpButton : public QComboBox, public platform::PenAwareNode {
 public:
+    using platform::PenAwareNode::frame;
     using platform::PenAwareNode::isHidden;
+    using platform::PenAwareNode::setFrame;
     using platform::PenAwareNode::setHidden;
     using platform::PenAwareNode::window;
-    using platform::PenAwareNode::frame;
-    using platform::PenAwareNode::setFrame;
     ZAMTextPopUpButton();
 
     // Runs before the menu pops up.
@@ -127,8 +127,8 @@ public:
     static ZAMTextEditWindowController* existingSharedWindowController();
     static void releaseSharedWindowController();
 
-    explicit ZAMTextEditWindowController(std::shared_ptr<ZAMToolWindowServices> services = nullptr,
-        std::shared_ptr<ZAMTextFontCatalog> fonts = nullptr);
+    explicit ZAMTextEditWindowController(
+        std::shared_ptr<ZAMToolWindowServices> services = nullptr, std::shared_ptr<ZAMTextFontCatalog> fonts = nullptr);
     ~ZAMTextEditWindowController();
     ZAMTextEditWindowController(const ZAMTextEditWindowController&) = delete;
     ZAMTextEditWindowController& operator=(const ZAMTextEditWindowController&) = delete;

@@ -63,8 +63,9 @@ double widestMenuTitle(const std::vector<ZAMMenuButton*>& items)
     for (const ZAMMenuButton* item : items) {
         const QFontMetricsF metrics(item->cell().attributesFont());
         const Rect bounds = item->bounds();
-        const QRectF measured = metrics.boundingRect(QRectF(0, 0, std::max(bounds.width(), 1.0), std::max(bounds.height(), 1.0)),
-            Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(item->cell().title));
+        const QRectF measured =
+            metrics.boundingRect(QRectF(0, 0, std::max(bounds.width(), 1.0), std::max(bounds.height(), 1.0)),
+                Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(item->cell().title));
         widest = std::max(widest, measured.width());
     }
     // Whole points: the items are widgets of whole points.
@@ -174,8 +175,8 @@ void ZAMModeMenuWindowController::updatePanelSize()
 void ZAMModeMenuWindowController::updateButtonsImage()
 {
     const char* letter = m_services->toolPanelSize() != 0 ? "L" : "S";
-    const std::pair<ZAMSubPanelMenuButton*, const char*> pictures[] = {
-        {m_whiteboardButton.get(), "Whiteboard"}, {m_annotationButton.get(), "Annotation"}, {m_mouseButton.get(), "Mouse"}};
+    const std::pair<ZAMSubPanelMenuButton*, const char*> pictures[] = {{m_whiteboardButton.get(), "Whiteboard"},
+        {m_annotationButton.get(), "Annotation"}, {m_mouseButton.get(), "Mouse"}};
     for (const auto& [item, name] : pictures) {
         item->cell().image = toolWindowPicture(*m_services, std::string("Mode_") + name + "_" + letter + ".png");
         item->update();
@@ -333,7 +334,8 @@ void ZAMRecentFileMenuWindowController::setupRecentFileMenuButtons()
     removeAllItems();
     const std::vector<std::filesystem::path> recents = m_services->recentDocumentURLs();
     for (const std::filesystem::path& path : recents)
-        addMenuButtonWithTitle(titleForPath(path), path.string(), &ZAMRecentFileMenuWindowController::recentFileMenuAction, true);
+        addMenuButtonWithTitle(
+            titleForPath(path), path.string(), &ZAMRecentFileMenuWindowController::recentFileMenuAction, true);
     if (recents.empty())
         addMenuButtonWithTitle(m_services->localizedString("STR_HOME_RECENT_NONE"), "",
             &ZAMRecentFileMenuWindowController::closeRecentFileMenu, false);
@@ -517,8 +519,8 @@ void ZAMModeButtonCell::drawBezelWithFrame(QImage& canvas, const Rect& frame) co
     const double y = frame.minY();
     const double w = frame.width();
     const double h = frame.height();
-    painter.setPen(QPen(pressed ? Color::colorWithDeviceRed(0.94, 0.94, 0.94, 1).toQColor()
-                                : Color::zamButtonFrameColor().toQColor(),
+    painter.setPen(QPen(
+        pressed ? Color::colorWithDeviceRed(0.94, 0.94, 0.94, 1).toQColor() : Color::zamButtonFrameColor().toQColor(),
         1));
     painter.drawRect(QRectF(x, y + 1, w - 1, h - 1));
     if (pressed) {

@@ -140,8 +140,8 @@ std::optional<platform::Image> ownDrawing(const ZAMToolBarServices& services, co
     const bool pressed = name.find("_Press_") != std::string::npos;
     QFont font;
     font.setPixelSize(side / 2 + 2);
-    const std::pair<const char*, const char*> letters[] = {{"Text_Bold_", "B"}, {"Text_Italic_", "I"},
-        {"Text_Underline_", "U"}, {"Text_Finish_", "\u2713"}};
+    const std::pair<const char*, const char*> letters[] = {
+        {"Text_Bold_", "B"}, {"Text_Italic_", "I"}, {"Text_Underline_", "U"}, {"Text_Finish_", "\u2713"}};
     for (const auto& [stem, letter] : letters) {
         if (name.rfind(stem, 0) != 0)
             continue;

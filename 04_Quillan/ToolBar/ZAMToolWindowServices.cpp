@@ -5,11 +5,11 @@
 
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxServices.h"
 #include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
-#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 
 #include "platform/foundation/MainThread.h"
 

@@ -98,7 +98,8 @@ bool stemIsTaken(const std::vector<QString>& entries, const std::string& stem, c
 
 namespace ZAMSaveFileNames {
 
-std::string numberedName(const std::string& prefix, const std::string& extension, const fs::path& folder, bool exactName)
+std::string numberedName(
+    const std::string& prefix, const std::string& extension, const fs::path& folder, bool exactName)
 {
     const std::optional<std::vector<QString>> entries = folderEntries(folder);
     if (!entries)

@@ -16,8 +16,8 @@ inline constexpr std::size_t kMaxTypedNameCharacters = 240;
 // `exactName` a number is taken when "<stem>.<extension>" exists (letter case as the folder's file
 // system treats it); without it, when any file of the extension begins with the stem (picture
 // series). The prefix is cut so that the name stays a valid file name.
-std::string numberedName(
-    const std::string& prefix, const std::string& extension, const std::filesystem::path& folder, bool exactName = true);
+std::string numberedName(const std::string& prefix, const std::string& extension, const std::filesystem::path& folder,
+    bool exactName = true);
 // Whether the stem is taken in the folder by the same rule.
 bool isTaken(
     const std::string& stem, const std::string& extension, const std::filesystem::path& folder, bool exactName = true);

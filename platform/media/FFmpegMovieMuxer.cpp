@@ -370,8 +370,8 @@ void FFmpegMovieMuxer::encodeAudio(const AudioBuffer& buffer, double presentatio
             return;
         m_nextAudioSample = std::max<std::int64_t>(first, 0);
     }
-    m_pendingSamples.insert(m_pendingSamples.end(), buffer.samples.begin() + static_cast<std::ptrdiff_t>(skip),
-        buffer.samples.end());
+    m_pendingSamples.insert(
+        m_pendingSamples.end(), buffer.samples.begin() + static_cast<std::ptrdiff_t>(skip), buffer.samples.end());
     const int frameSize = m_audioCodec->frame_size > 0 ? m_audioCodec->frame_size : 4096;
     while (m_status == Status::Writing &&
         m_pendingSamples.size() >= static_cast<std::size_t>(frameSize) * buffer.channelCount)

@@ -4,9 +4,9 @@
 
 #include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
 #include "04_Quillan/Camera/ZAMCameraWindowController.h"
-#include "FakeMovieFileWriter.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "FakeMovieFileWriter.h"
 
 #include "platform/foundation/TestEnvironment.h"
 #include "platform/media/RecordingUsbTransport.h"

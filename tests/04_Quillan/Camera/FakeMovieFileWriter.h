@@ -116,7 +116,8 @@ inline void FakeMovieFileWriter::setCheckCanRecording(bool check)
     m_calls.push_back(check ? "setCheckCanRecording YES" : "setCheckCanRecording NO");
 }
 
-inline void FakeMovieFileWriter::setCameraViewSettingDocRectVisRect(double, const platform::Rect&, const platform::Rect&)
+inline void FakeMovieFileWriter::setCameraViewSettingDocRectVisRect(
+    double, const platform::Rect&, const platform::Rect&)
 {
     m_calls.push_back("setCameraViewSetting");
 }
