@@ -84,10 +84,7 @@ public:
     }
     void updateRecordingButtons() override { calls.push_back("updateRecordingButtons"); }
     void setStopRecButtonEnabled(bool enabled) override { calls.push_back(enabled ? "stop on" : "stop off"); }
-    void setCaptureAndDevicesEnabled(bool enabled) override
-    {
-        calls.push_back(enabled ? "capture on" : "capture off");
-    }
+    void setCaptureAndDevicesEnabled(bool enabled) override { calls.push_back(enabled ? "capture on" : "capture off"); }
     void showRecordingTime() override { calls.push_back("showRecordingTime"); }
     void setRecordingTimeText(const std::string& text) override { timeTexts.push_back(text); }
     void hideRecordingTime() override { calls.push_back("hideRecordingTime"); }
@@ -185,8 +182,8 @@ TEST_F(CameraRecordingTest, TheNameCheckKeepsAFreeProposalAndNumbersLongTypedNam
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(ZAMSaveFileNames::checkedEnteredName(test.entered, test.proposal, "mov", movies.path()),
-            test.expected);
+        EXPECT_EQ(
+            ZAMSaveFileNames::checkedEnteredName(test.entered, test.proposal, "mov", movies.path()), test.expected);
     }
 }
 
@@ -295,8 +292,8 @@ TEST_F(CameraRecordingTest, TheWritersReportsEndTheRecordingAndTellHowItEnded)
     EXPECT_TRUE(controller().isRecording()) << "only on the main thread";
     mainThread.drain();
     EXPECT_FALSE(controller().isRecording());
-    delegate->fileWriterDidFinishRecordingToOutputFileAtURLError(movie,
-        platform::makeError(kZAMMovieFileWriterErrorDomain, kZAMMovieFileWriterErrorMaximumDurationReached, ""));
+    delegate->fileWriterDidFinishRecordingToOutputFileAtURLError(
+        movie, platform::makeError(kZAMMovieFileWriterErrorDomain, kZAMMovieFileWriterErrorMaximumDurationReached, ""));
     mainThread.drain();
     EXPECT_TRUE(services.has("alertRecordingMaxDuration " + movie.string()));
     EXPECT_TRUE(services.recent.empty());
@@ -318,9 +315,8 @@ TEST_F(CameraRecordingTest, TheWritersReportsEndTheRecordingAndTellHowItEnded)
 TEST_F(CameraRecordingTest, TheCanRecordReportIsPostedOnceOnTheMainThread)
 {
     int posted = 0;
-    auto token = center.addObserver("ZAMCameraViewCanRecordingNotification", [&](const platform::Notification&) {
-        ++posted;
-    });
+    auto token =
+        center.addObserver("ZAMCameraViewCanRecordingNotification", [&](const platform::Notification&) { ++posted; });
     lastWriter->delegate()->fileWriterCanRecording();
     EXPECT_EQ(posted, 0);
     lastWriter->delegate()->fileWriterCanRecording();

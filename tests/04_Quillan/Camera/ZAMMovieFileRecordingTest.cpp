@@ -56,8 +56,8 @@ MovieContents readMovie(const fs::path& path)
     }
     if (videoIndex >= 0) {
         const AVStream* stream = format->streams[videoIndex];
-        contents.videoEnd = double(std::max<std::int64_t>(stream->start_time, 0) + stream->duration) *
-            av_q2d(stream->time_base);
+        contents.videoEnd =
+            double(std::max<std::int64_t>(stream->start_time, 0) + stream->duration) * av_q2d(stream->time_base);
     }
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
@@ -87,7 +87,8 @@ std::shared_ptr<platform::CaptureDeviceInput> makeInput(platform::MediaType type
     description.uniqueID = type == platform::MediaType::Video ? "camera" : "microphone";
     description.mediaType = type;
     if (type == platform::MediaType::Video)
-        description.formats.push_back(platform::CaptureDeviceFormat {platform::MediaSubType::JPEGOpenDML, 64, 48, {}, 0});
+        description.formats.push_back(
+            platform::CaptureDeviceFormat {platform::MediaSubType::JPEGOpenDML, 64, 48, {}, 0});
     return std::make_shared<platform::CaptureDeviceInput>(
         std::make_shared<platform::CaptureDevice>(description), std::make_unique<NoSource>());
 }

@@ -28,7 +28,9 @@ public:
 
 class FakeToolWindowServices : public ZAMToolWindowServices {
 public:
-    FakeToolWindowServices(shell_test::Journal& journal, mouse_test::TestMice& mice) : m_journal(journal), m_mice(mice) {}
+    FakeToolWindowServices(shell_test::Journal& journal, mouse_test::TestMice& mice) : m_journal(journal), m_mice(mice)
+    {
+    }
 
     std::int32_t currentZAMMode() const override { return mode; }
     void closeZAMSubPanel() override { note("closeZAMSubPanel"); }
@@ -39,7 +41,10 @@ public:
         const auto* control = dynamic_cast<ZAMPenActionSender*>(sender);
         return control ? control->actionVM() : nullptr;
     }
-    ZAMVirtualHIDMouseInterface* virtualMouseOfSystemCursor() const override { return m_mice.virtualMouseOfSystemCursor(); }
+    ZAMVirtualHIDMouseInterface* virtualMouseOfSystemCursor() const override
+    {
+        return m_mice.virtualMouseOfSystemCursor();
+    }
     ZAMVirtualHIDMouseInterface* virtualMouseFromIdentifier(std::int64_t identifier) const override
     {
         for (ZAMVirtualHIDMouseInterface* pen : m_mice.kyrnoPens())

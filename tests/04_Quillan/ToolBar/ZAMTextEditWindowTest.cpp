@@ -60,7 +60,8 @@ protected:
         cursor.select(QTextCursor::Document);
         view->setTextCursor(cursor);
     }
-    void choose(ZAMTextPopUpButton& menu, const char* title, void (ZAMTextEditWindowController::*action)(ZAMTextPopUpButton&))
+    void choose(
+        ZAMTextPopUpButton& menu, const char* title, void (ZAMTextEditWindowController::*action)(ZAMTextPopUpButton&))
     {
         menu.setCurrentIndex(menu.findText(QString::fromLatin1(title)));
         ASSERT_GE(menu.currentIndex(), 0) << title;
@@ -84,12 +85,14 @@ TEST_F(ZAMTextEditWindowTest, ASizeOrFamilyChangeOfTheSelectionKeepsWhatItDoesNo
 {
     selectAll();
     choose(tool->sizeMenu(), "24", &ZAMTextEditWindowController::sizeMenu);
-    EXPECT_THAT(runs(), ElementsAre(std::pair<std::string, double>("beta", 24), std::pair<std::string, double>("gamma", 24)));
+    EXPECT_THAT(
+        runs(), ElementsAre(std::pair<std::string, double>("beta", 24), std::pair<std::string, double>("gamma", 24)));
 
     makeText();
     selectAll();
     choose(tool->fontMenu(), "Alpha", &ZAMTextEditWindowController::fontMenu);
-    EXPECT_THAT(runs(), ElementsAre(std::pair<std::string, double>("Alpha", 12), std::pair<std::string, double>("Alpha", 18)));
+    EXPECT_THAT(
+        runs(), ElementsAre(std::pair<std::string, double>("Alpha", 12), std::pair<std::string, double>("Alpha", 18)));
 }
 
 TEST_F(ZAMTextEditWindowTest, WithNothingSelectedOnlyTheTypingAttributesChange)
@@ -180,7 +183,8 @@ TEST_F(ZAMTextEditWindowTest, TheWindowStandsAboveTheTextBelowItNearTheTopAndAtZ
     placement.textFrame = Rect(400, 500, 300, 60);
     EXPECT_EQ(ZAMTextEditWindowController::originForText(placement, size, screen), Point(400, 590));
     placement.textFrame = Rect(-30, 10, 300, 60);
-    EXPECT_EQ(ZAMTextEditWindowController::originForText(placement, size, screen), Point(0, 1080 - 10 + 10 - 60 - 50 - 20));
+    EXPECT_EQ(
+        ZAMTextEditWindowController::originForText(placement, size, screen), Point(0, 1080 - 10 + 10 - 60 - 50 - 20));
     placement.textFrame = Rect(1800, 500, 300, 60);
     EXPECT_EQ(ZAMTextEditWindowController::originForText(placement, size, screen).x, 1920 - 577);
     placement.drawScale = 0.5;

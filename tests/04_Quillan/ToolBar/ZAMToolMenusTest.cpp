@@ -105,8 +105,8 @@ TEST_F(ZAMToolMenusTest, TwoPensHoverTwoItemsAndOnlyTheOneThatLeavesLosesItsHigh
 
 TEST_F(ZAMToolMenusTest, ModeItemsLieAtTheirPlacesInBothSizes)
 {
-    for (const auto& [size, expected] : {std::pair(1, std::array<double, 3> {93, 52, 11}),
-             std::pair(0, std::array<double, 3> {76, 43, 10})}) {
+    for (const auto& [size, expected] :
+        {std::pair(1, std::array<double, 3> {93, 52, 11}), std::pair(0, std::array<double, 3> {76, 43, 10})}) {
         tools->size = size;
         ZAMModeMenuWindowController& menu = modeMenu();
         menu.setIsHorizontal(true);
@@ -151,11 +151,44 @@ TEST_F(ZAMToolMenusTest, RecentTitlesAreCutAfterSeventeenWholeCharacters)
             "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
             "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9..."},
         // Seventeen letters with combining accents stay whole.
-        {"/home/me/e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81"
-         "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81"
-         "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81",
-            "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81"
-            "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81" "e\xcc\x81..."},
+        {"/home/me/e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81"
+         "e\xcc\x81",
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81"
+            "e\xcc\x81..."},
     };
     for (const auto& [path, title] : cases)
         EXPECT_EQ(ZAMRecentFileMenuWindowController::titleForPath(path), title) << path;
@@ -163,7 +196,8 @@ TEST_F(ZAMToolMenusTest, RecentTitlesAreCutAfterSeventeenWholeCharacters)
 
 TEST_F(ZAMToolMenusTest, RecentRowsListTheFilesTheSeparatorAndTheClearingRow)
 {
-    tools->recents = {"/a/one.zam", "/a/two.zam", "/a/abcdefghijklmnopqrstuvwxyz12345.zam", "/a/four.iwb", "/a/five.dzv"};
+    tools->recents = {
+        "/a/one.zam", "/a/two.zam", "/a/abcdefghijklmnopqrstuvwxyz12345.zam", "/a/four.iwb", "/a/five.dzv"};
     ZAMRecentFileMenuWindowController& menu = recentMenu();
     menu.showWindowWithRectPen(Rect(300, 500, 40, 40), nullptr);
     EXPECT_EQ(menu.window().frame().height(), 183);
@@ -180,7 +214,8 @@ TEST_F(ZAMToolMenusTest, RecentRowsListTheFilesTheSeparatorAndTheClearingRow)
     tools->mode = 0;
     menu.recentFileMenuAction(rows[1]);
     EXPECT_FALSE(menu.window().window().isVisible());
-    EXPECT_EQ(entriesStartingWith("tools.openRecentDocument"), std::vector<std::string> {"tools.openRecentDocument /a/two.zam 1"});
+    EXPECT_EQ(entriesStartingWith("tools.openRecentDocument"),
+        std::vector<std::string> {"tools.openRecentDocument /a/two.zam 1"});
 
     tools->recents.clear();
     menu.showWindowWithRectPen(Rect(300, 500, 40, 40), nullptr);
