@@ -6,6 +6,7 @@
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -137,18 +138,10 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
         [this](const platform::Notification&) { updateAnnotationMode(); });
     observe(ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); });
 
-    platform::NotificationCenter& windows = window.windowSystem().notificationCenter();
-    const platform::Window* own = &window;
-    m_windowObservers.push_back(windows.addObserver(
-        platform::kWindowWillMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowWillMove();
-        }));
-    m_windowObservers.push_back(windows.addObserver(
-        platform::kWindowDidMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowDidMove();
-        }));
+    m_windowObservers.push_back(platform::observeWindowNotification(
+        window, platform::kWindowWillMoveNotification, [this](const platform::Notification&) { windowWillMove(); }));
+    m_windowObservers.push_back(platform::observeWindowNotification(
+        window, platform::kWindowDidMoveNotification, [this](const platform::Notification&) { windowDidMove(); }));
 }
 
 ZAMCameraControllerWindowController::~ZAMCameraControllerWindowController()

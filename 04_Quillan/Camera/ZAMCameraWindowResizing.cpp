@@ -5,6 +5,7 @@
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace {
@@ -17,14 +18,9 @@ constexpr std::uint32_t kScreenChangeResizeVersion = 0x120000;
 void ZAMCameraWindow::observeWindowState()
 {
     m_window->setResizeDelegate(this);
-    platform::NotificationCenter& windows = m_window->window().windowSystem().notificationCenter();
-    const platform::Window* own = &m_window->window();
     const auto observe = [&](const char* name, void (ZAMCameraWindow::*handler)()) {
-        m_windowObservers.push_back(
-            windows.addObserver(name, [this, own, handler](const platform::Notification& notification) {
-                if (notification.object == own)
-                    (this->*handler)();
-            }));
+        m_windowObservers.push_back(platform::observeWindowNotification(
+            m_window->window(), name, [this, handler](const platform::Notification&) { (this->*handler)(); }));
     };
     observe(platform::kWindowDidBecomeKeyNotification, &ZAMCameraWindow::windowDidBecomeKey);
     observe(platform::kWindowDidChangeScreenNotification, &ZAMCameraWindow::windowDidChangeScreen);

@@ -9,6 +9,7 @@
 #include "04_Quillan/Window/ZAMControlSupport.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QMouseEvent>
@@ -168,12 +169,8 @@ ZAMUVCWindowController::ZAMUVCWindowController()
         button(20, "STR_CAMERA_UVC_WHITEBALANCE_AUTO", [this] { whiteBalanceAutoButtonAction(); });
     m_resetButton = button(kPanelWidth - 150, "STR_CAMERA_UVC_RESET", [this] { resetButtonAction(); });
     initControls();
-    const platform::Window* own = &m_window->window();
-    m_resignKeyObserver = own->windowSystem().notificationCenter().addObserver(
-        platform::kWindowDidResignKeyNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowDidResignKey();
-        });
+    m_resignKeyObserver = platform::observeWindowNotification(m_window->window(),
+        platform::kWindowDidResignKeyNotification, [this](const platform::Notification&) { windowDidResignKey(); });
 }
 
 ZAMUVCWindowController::~ZAMUVCWindowController()

@@ -4,6 +4,7 @@
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/ToolBar/ZAMKeyboardWindow.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QtGlobal>
@@ -38,12 +39,8 @@ ZAMKeyboardWindowController::ZAMKeyboardWindowController(std::shared_ptr<ZAMKeyb
         qWarning("The on-screen keyboard's layout DEFKCAP.dat cannot be read");
     }
     if (m_keyboardPanel) {
-        const platform::Window* own = m_keyboardPanel->platformWindow().get();
-        m_observations.push_back(m_keyboardPanel->window().windowSystem().notificationCenter().addObserver(
-            platform::kWindowWillMoveNotification, [this, own](const platform::Notification& notification) {
-                if (notification.object == own)
-                    windowWillMove();
-            }));
+        m_observations.push_back(platform::observeWindowNotification(m_keyboardPanel->window(),
+            platform::kWindowWillMoveNotification, [this](const platform::Notification&) { windowWillMove(); }));
     }
     m_observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
         ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); }));

@@ -10,6 +10,7 @@
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolWindowPictures.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QPainter>
@@ -181,18 +182,11 @@ void ZAMQuickToolBarWindowController::observeNotifications()
                 if (const auto self = lifetime.lock())
                     (*self)->screenDidChange();
             }));
-    auto& windows = m_window->window().windowSystem().notificationCenter();
-    const platform::Window* own = m_window->platformWindow().get();
-    m_windowObservations.push_back(windows.addObserver(
-        platform::kWindowWillMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowWillMove(notification);
-        }));
-    m_windowObservations.push_back(windows.addObserver(
-        platform::kWindowDidMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowDidMove();
-        }));
+    const platform::Window& own = m_window->window();
+    m_windowObservations.push_back(platform::observeWindowNotification(own, platform::kWindowWillMoveNotification,
+        [this](const platform::Notification& notification) { windowWillMove(notification); }));
+    m_windowObservations.push_back(platform::observeWindowNotification(
+        own, platform::kWindowDidMoveNotification, [this](const platform::Notification&) { windowDidMove(); }));
 }
 
 void ZAMQuickToolBarWindowController::localizeControls()

@@ -9,6 +9,7 @@
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMToolWindowPictures.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QFontDatabase>
@@ -329,12 +330,8 @@ ZAMTextEditWindowController::ZAMTextEditWindowController(
     for (const auto& [control, key] : tips)
         control->setToolTip(QString::fromStdString(m_services->localizedString(key)));
     // A move of the window closes the colour panel.
-    const platform::Window* own = m_window->platformWindow().get();
-    m_moveObservation = window.windowSystem().notificationCenter().addObserver(
-        platform::kWindowWillMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                closeSubPanel();
-        });
+    m_moveObservation = platform::observeWindowNotification(m_window->window(), platform::kWindowWillMoveNotification,
+        [this](const platform::Notification&) { closeSubPanel(); });
     updateWindowSize();
 }
 

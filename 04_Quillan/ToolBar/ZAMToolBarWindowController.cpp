@@ -7,6 +7,7 @@
 #include "04_Quillan/ToolBar/ZAMSubToolBarPanelController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QMouseEvent>
@@ -207,18 +208,11 @@ void ZAMToolBarWindowController::observeNotifications()
         GraphicCanvasUserOperationDidEndNotification, &ZAMToolBarWindowController::graphicCanvasUserOperationDidEnd);
     observe(ZAMCameraViewWillCloseNotification, &ZAMToolBarWindowController::cameraWindowWillClose);
     observe(ZAMDidChangeScreenParametersNotification, &ZAMToolBarWindowController::screenDidChange);
-    auto& windows = m_window->window().windowSystem().notificationCenter();
-    const platform::Window* own = m_window->platformWindow().get();
-    m_windowObservations.push_back(windows.addObserver(
-        platform::kWindowWillMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowWillMove(notification);
-        }));
-    m_windowObservations.push_back(windows.addObserver(
-        platform::kWindowDidMoveNotification, [this, own](const platform::Notification& notification) {
-            if (notification.object == own)
-                windowDidMove();
-        }));
+    const platform::Window& own = m_window->window();
+    m_windowObservations.push_back(platform::observeWindowNotification(own, platform::kWindowWillMoveNotification,
+        [this](const platform::Notification& notification) { windowWillMove(notification); }));
+    m_windowObservations.push_back(platform::observeWindowNotification(
+        own, platform::kWindowDidMoveNotification, [this](const platform::Notification&) { windowDidMove(); }));
 }
 
 void ZAMToolBarWindowController::initialWindowSetup()
