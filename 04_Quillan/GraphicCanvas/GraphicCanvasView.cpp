@@ -615,7 +615,7 @@ void GraphicCanvasView::resizeEvent(QResizeEvent*)
 void GraphicCanvasView::postClickedNotification(int type, Point location, ZAMVirtualHIDMouse& pen)
 {
     platform::NotificationCenter::defaultCenter().postNotificationName(GraphicCanvasClickedNotification, this,
-        {{"Pen", platform::Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&pen)))},
+        {{kGraphicCanvasClickedPenKey, platform::Value(pen.identifierValue())},
             {"Location",
                 platform::Value::Dictionary {{"x", platform::Value(location.x)}, {"y", platform::Value(location.y)}}},
             {"Type", platform::Value(static_cast<std::int64_t>(type))}});

@@ -190,12 +190,14 @@ TEST_F(DispatchTest, AReleaseAfterTheWindowBeganIgnoringTheMouseStillClosesThePr
     EXPECT_TRUE(canvas->canChangePage());
 }
 
-TEST_F(DispatchTest, TheClickedNotificationTellsTheKindOfPress)
+TEST_F(DispatchTest, TheClickedNotificationTellsTheKindOfPressAndThePensIdentifier)
 {
     std::vector<std::int64_t> types;
+    std::vector<std::int64_t> pens;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
         GraphicCanvasClickedNotification, [&](const platform::Notification& notification) {
             types.push_back(notification.userInfo.at("Type").integerValue());
+            pens.push_back(notification.userInfo.at(kGraphicCanvasClickedPenKey).integerValue());
         });
     stroke(penWithTool(0x1000, "ZAMRectanglePath"), {Point(50, 50), Point(90, 90)});
     stroke(penWithTool(0x2000, ZAMEraser::className, 35.0), {Point(400, 400), Point(400, 400)});
@@ -203,6 +205,8 @@ TEST_F(DispatchTest, TheClickedNotificationTellsTheKindOfPress)
     stroke(penWithTool(0x4000, ""), {Point(70, 50), Point(70, 50)});
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     EXPECT_EQ(types, (std::vector<std::int64_t> {5, 6, 0, 1}));
+    // The application finds the pen whose quick tool bar it closes by this identifier.
+    EXPECT_EQ(pens, (std::vector<std::int64_t> {0x1000, 0x2000, 0x3000, 0x4000}));
 }
 
 TEST_F(DispatchTest, ARepaintDrawsTheObjectsMeetingTheDirtyRectangleAndTellsTheLoupe)
