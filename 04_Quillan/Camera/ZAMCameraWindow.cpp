@@ -297,6 +297,7 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     core.vykTransport = m_environment.vykTransport;
     core.processControl = m_environment.processControl;
     core.companionPaths = m_environment.companionPaths;
+    core.makeMovieFileWriter = m_environment.makeMovieFileWriter;
     core.shell = m_shell.get();
     core.alerts = &m_alerts;
     core.shields = &m_shields;
@@ -307,6 +308,7 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
     m_recordingWindow = std::make_unique<ZAMCameraRecordingWindow>(*this);
     core.recording = m_recordingWindow.get();
     m_controller = std::make_unique<ZAMCameraWindowController>(std::move(core));
+    m_cameraView->setFrameDidChangeHandler([this] { m_controller->cameraViewFrameDidChange(); });
     observeNotifications();
     observeWindowState();
 }
@@ -326,6 +328,8 @@ ZAMCameraWindow::~ZAMCameraWindow()
         ZAMCameraWindowControlling::setSharedWindowController(nullptr);
     if (m_controller)
         m_controller->disposeSession(nullptr);
+    if (m_cameraView)
+        m_cameraView->setFrameDidChangeHandler({});
     m_controller.reset();
     m_uvcWindowController.reset();
     if (m_window) {
@@ -761,7 +765,9 @@ void ZAMCameraWindow::prepareCloseWindow()
     if (m_controller->isRecording()) {
         sCameraWindowClosing = true;
         stopRecordingAction(this);
-    } else {
+    } else if (!m_controller->isFinishingRecording()) {
+        // A close that stopped the recording reaches here again through the window's own close
+        // road: the flag stays until the writer reports the end.
         sCameraWindowClosing = false;
     }
 }

@@ -132,6 +132,8 @@ public:
         VykUSBTransport* vykTransport = nullptr;
         platform::ProcessControl* processControl = nullptr;
         std::function<std::vector<std::filesystem::path>()> companionPaths;
+        // The movie writer (by default the FFmpeg one).
+        std::function<std::unique_ptr<ZAMMovieFileWriting>()> makeMovieFileWriter;
     };
 
     ZAMCameraWindow();

@@ -264,8 +264,7 @@ void ZAMCameraWindowController::setVideoDevice(const std::shared_ptr<platform::C
         if (!session.isRunning())
             session.startRunning();
         m_movieFileWriter->setCheckCanRecording(true);
-        m_movieFileWriter->setCameraViewSettingDocRectVisRect(
-            m_cameraView.magnification(), m_cameraView.documentVisibleRect(), m_cameraView.contentBounds());
+        cameraViewFrameDidChange();
 
         if (wrapper && wrapper->deviceKind() != 0)
             updateDeviceFormat();

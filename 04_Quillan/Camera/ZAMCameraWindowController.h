@@ -183,6 +183,10 @@ public:
     void showFinishRecordingAlert(const std::filesystem::path& url, const std::optional<platform::Error>& error);
     bool isTimeLapse() const { return m_isTimeLapse; }
     const std::optional<std::string>& defaultSaveName() const { return m_defaultSaveName; }
+    // A stopped recording whose end the writer has not reported yet.
+    bool isFinishingRecording() const { return m_isFinishingRecording; }
+    // The camera view's zoom and pan go to the writer, so recorded frames show what the view shows.
+    void cameraViewFrameDidChange();
 
     // ---- Document-camera buttons (VykCameraWindow.cpp) ----
     // Ends the listed companions of this user once while the window is open.
@@ -280,6 +284,7 @@ private:
     bool m_isWindowDidChangeScereen = false;
     // Recording: the writer's report receiver, the time display's timer and the panel's shield.
     std::shared_ptr<ZAMMovieFileWriterDelegate> m_writerDelegate;
+    bool m_isFinishingRecording = false;
     std::unique_ptr<platform::Timer> m_recordingTimer;
     ZAMCameraShields::Shield m_shieldWindow = 0;
 };

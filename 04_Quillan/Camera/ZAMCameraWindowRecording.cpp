@@ -308,12 +308,20 @@ void ZAMCameraWindowController::stopRecording()
         return;
     m_movieFileWriter->stopWriter();
     m_isRecording = false;
+    m_isFinishingRecording = true;
     m_isTimeLapse = false;
     m_recordingTimer.reset();
     if (m_environment.recording) {
         m_environment.recording->hideRecordingTime();
         m_environment.recording->setStopRecButtonEnabled(false);
     }
+}
+
+void ZAMCameraWindowController::cameraViewFrameDidChange()
+{
+    if (m_movieFileWriter)
+        m_movieFileWriter->setCameraViewSettingDocRectVisRect(
+            m_cameraView.magnification(), m_cameraView.documentVisibleRect(), m_cameraView.contentBounds());
 }
 
 void ZAMCameraWindowController::updateRecordingTime()
@@ -333,6 +341,7 @@ void ZAMCameraWindowController::fileWriterWillFinishRecording()
 void ZAMCameraWindowController::fileWriterDidFinishRecording(
     const fs::path& url, const std::optional<platform::Error>& error)
 {
+    m_isFinishingRecording = false;
     if (!m_environment.recording)
         return;
     ZAMCameraRecordingServices& recording = *m_environment.recording;

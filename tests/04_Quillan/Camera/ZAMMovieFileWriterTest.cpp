@@ -1,3 +1,5 @@
+#include "FakeMovieMuxer.h"
+
 #include "04_Quillan/Camera/ZAMMovieFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -11,72 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::Rect;
-
-// What the fake muxer was given, shared with the test after the writer dropped the muxer.
-struct MuxerLog {
-    struct Picture {
-        double presentationTime = 0.0;
-        double duration = 0.0;
-        platform::VideoFrame frame;
-    };
-    std::mutex mutex;
-    std::filesystem::path path;
-    std::optional<platform::MovieAudioSettings> audioSettings;
-    std::optional<double> startTime;
-    std::optional<double> endTime;
-    std::vector<Picture> pictures;
-    std::vector<double> sounds;
-    bool refuseOpen = false;
-    bool videoReady = true;
-};
-
-class FakeMuxer : public platform::MovieMuxer {
-public:
-    explicit FakeMuxer(std::shared_ptr<MuxerLog> log) : m_log(std::move(log)) {}
-    bool open(const std::filesystem::path& path, const platform::MovieVideoSettings&,
-        const std::optional<platform::MovieAudioSettings>& audio, platform::Error*) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->path = path;
-        m_log->audioSettings = audio;
-        return !m_log->refuseOpen;
-    }
-    bool hasAudioInput() const override { return m_log->audioSettings.has_value(); }
-    bool startSession(double startTime) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->startTime = startTime;
-        m_status = Status::Writing;
-        return true;
-    }
-    Status status() const override { return m_status; }
-    std::optional<platform::Error> error() const override { return std::nullopt; }
-    bool isReadyForVideo() const override { return m_log->videoReady; }
-    bool isReadyForAudio() const override { return true; }
-    bool appendVideo(const platform::VideoFrame& frame, double presentationTime, double duration) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->pictures.push_back({presentationTime, duration, frame});
-        return true;
-    }
-    bool appendAudio(const platform::AudioBuffer&, double presentationTime) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->sounds.push_back(presentationTime);
-        return true;
-    }
-    bool finish(double endTime) override
-    {
-        std::lock_guard lock(m_log->mutex);
-        m_log->endTime = endTime;
-        m_status = Status::Completed;
-        return true;
-    }
-
-private:
-    std::shared_ptr<MuxerLog> m_log;
-    Status m_status = Status::Unknown;
-};
 
 struct Reports : ZAMMovieFileWriterDelegate {
     std::mutex mutex;
@@ -321,6 +257,43 @@ TEST_F(MovieFileWriterTest, WrittenFramesAreCroppedToTheView)
     stop();
     ASSERT_FALSE(log->pictures.empty());
     EXPECT_EQ(blueAt(log->pictures.front().frame, 3, 0), 3);
+}
+
+TEST_F(MovieFileWriterTest, ZoomAndPanChangedDuringARecordingCropTheFramesWrittenAfterThem)
+{
+    struct Case {
+        const char* name;
+        double magnification;
+        Rect documentRect;
+        Rect visibleRect;
+        // The camera pixels that the written frame's top-left and bottom-right pixels show.
+        std::pair<int, int> topLeft;
+        std::pair<int, int> bottomRight;
+    };
+    const Case cases[] = {
+        {"zoom 2 about the centre: the middle half", 2.0, Rect(-25, -25, 100, 100), Rect(0, 0, 50, 50), {2, 2}, {5, 5}},
+        {"panned to the document origin: the lower-left quarter", 2.0, Rect(0, 0, 100, 100), Rect(0, 0, 50, 50), {0, 4},
+            {3, 7}},
+        {"panned to the far corner: the upper-right quarter", 2.0, Rect(-50, -50, 100, 100), Rect(0, 0, 50, 50), {4, 0},
+            {7, 3}},
+        {"back to zoom 1: the whole frame", 1.0, Rect(0, 0, 50, 50), Rect(0, 0, 50, 50), {0, 0}, {7, 7}},
+    };
+    writer->setKyrnoCamera(true);
+    ASSERT_TRUE(start());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        writer->setCameraViewSettingDocRectVisRect(test.magnification, test.documentRect, test.visibleRect);
+        const std::size_t before = log->pictures.size();
+        clock.advanceBy(100ms);
+        cameraTime += 0.1;
+        writer->captureOutputDidOutputVideo(coordinateFrame(8, cameraTime));
+        writer->waitUntilIdle();
+        ASSERT_EQ(log->pictures.size(), before + 1);
+        const platform::VideoFrame& written = log->pictures.back().frame;
+        EXPECT_EQ(sourceOf(written, 0, 0), test.topLeft);
+        EXPECT_EQ(sourceOf(written, 7, 7), test.bottomRight);
+    }
+    stop();
 }
 
 TEST_F(MovieFileWriterTest, TheLimitsOfFreeSpaceAndLength)
