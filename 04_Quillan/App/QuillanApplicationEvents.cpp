@@ -34,6 +34,13 @@ bool QuillanApplication::sendEvent(const platform::Event& event)
             m_vc->sendMouseDownEventToSystemCursorController(event);
         m_systemCursorMovingWindow = nullptr;
         break;
+    case platform::EventType::LeftMouseDragged:
+    case platform::EventType::LeftMouseUp:
+    case platform::EventType::RightMouseDragged:
+    case platform::EventType::RightMouseUp:
+        if (m_vc)
+            m_vc->sendMouseTrackingEventToSystemCursorController(event);
+        break;
     default: break;
     }
     return false;

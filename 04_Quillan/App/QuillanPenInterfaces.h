@@ -86,6 +86,8 @@ public:
     virtual void setDefaultPenColorForAllPen() = 0;
     // A mouse-down of the system cursor on one of our windows.
     virtual void sendMouseDownEventToSystemCursorController(const platform::Event& event) = 0;
+    // A drag or release of the system cursor on one of our windows.
+    virtual void sendMouseTrackingEventToSystemCursorController(const platform::Event& /*event*/) {}
 };
 
 // The watcher of the projector's pen units.

@@ -161,16 +161,47 @@ void SystemCursorController::performEventOnMainThreadLocationModifierAction(
             right = m_rightMouseDownEventNumber.load()] {
             if (!alive.lock() || generation != m_chaseGeneration)
                 return;
-            if (move &&
-                (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber ||
-                    precedes(time, m_leftMouseDownEventNumber) || precedes(time, m_rightMouseDownEventNumber)))
+            if ((move &&
+                    (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber ||
+                        precedes(time, m_leftMouseDownEventNumber) || precedes(time, m_rightMouseDownEventNumber))) ||
+                !takesTapEvent(data.action(), left, right))
                 tapEventHandled();
             else
                 handleEvent(data);
         });
 }
 
+bool SystemCursorController::takesTapEvent(
+    SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen)
+{
+    const bool left = action == &Observing::systemCursorLeftDrag || action == &Observing::systemCursorLeftUp;
+    const bool right = action == &Observing::systemCursorRightDrag || action == &Observing::systemCursorRightUp;
+    if (!left && !right)
+        return true;
+    DragSource& source = left ? m_leftDragSource : m_rightDragSource;
+    if (action == &Observing::systemCursorLeftUp || action == &Observing::systemCursorRightUp) {
+        // A release paired with a press that a newer one has followed meanwhile would end the newer one.
+        if ((left ? leftPressThen : rightPressThen) !=
+            (left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber))
+            return false;
+        // The release goes otherwise, unless the application brought it: a button never stays down because the
+        // application missed its release.
+        return std::exchange(source, DragSource::None) != DragSource::ReleasedByApplication;
+    }
+    if (source == DragSource::Application)
+        return false;
+    if (source == DragSource::Pressed)
+        source = DragSource::Tap;
+    return true;
+}
+
 void SystemCursorController::handleEvent(const SystemEventData& data)
+{
+    notifyObservers(data);
+    tapEventHandled();
+}
+
+void SystemCursorController::notifyObservers(const SystemEventData& data)
 {
     // Observers may go while others are told: only those still registered are called.
     const std::vector<SystemCursorControllerObserverItem> items = m_observers;
@@ -181,7 +212,6 @@ void SystemCursorController::handleEvent(const SystemEventData& data)
         if (registered && observer)
             (observer->*data.action())(data.location(), data.modifierFlag());
     }
-    tapEventHandled();
 }
 
 void SystemCursorController::tapEventHandled()
@@ -223,9 +253,11 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
     }
     if (event.type == platform::EventType::LeftMouseDown) {
         m_leftMouseDownEventNumber = event.eventNumber;
+        m_leftDragSource = DragSource::Pressed;
         handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftDown));
     } else if (event.type == platform::EventType::RightMouseDown) {
         m_rightMouseDownEventNumber = event.eventNumber;
+        m_rightDragSource = DragSource::Pressed;
         handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightDown));
     } else {
         return;
@@ -234,9 +266,34 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
     if (event.eventNumber == 0)
         return;
     std::int32_t expected = event.eventNumber;
-    if (m_dropLeftMouseUpEventNumber.compare_exchange_strong(expected, 0))
+    if (m_dropLeftMouseUpEventNumber.compare_exchange_strong(expected, 0)) {
+        m_leftDragSource = DragSource::None;
         handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftUp));
+    }
     expected = event.eventNumber;
-    if (m_dropRightMouseUpEventNumber.compare_exchange_strong(expected, 0))
+    if (m_dropRightMouseUpEventNumber.compare_exchange_strong(expected, 0)) {
+        m_rightDragSource = DragSource::None;
         handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightUp));
+    }
+}
+
+void SystemCursorController::handleMouseTrackingEvent(const platform::Event& event)
+{
+    using platform::EventType;
+    const bool left = event.type == EventType::LeftMouseDragged || event.type == EventType::LeftMouseUp;
+    const bool right = event.type == EventType::RightMouseDragged || event.type == EventType::RightMouseUp;
+    if (!left && !right)
+        return;
+    DragSource& source = left ? m_leftDragSource : m_rightDragSource;
+    const bool release = event.type == EventType::LeftMouseUp || event.type == EventType::RightMouseUp;
+    // Drags and releases after a release, of a press not handed in, or while the tap brings the drags stay with
+    // the tap; so does the release of a press without drags.
+    if (source != DragSource::Application && (release || source != DragSource::Pressed))
+        return;
+    source = release ? DragSource::ReleasedByApplication : DragSource::Application;
+    const platform::Point location = CGScreenPointFromNSScreenPoint(event.locationInScreen());
+    const SystemEventData::Action action = left
+        ? (release ? &Observing::systemCursorLeftUp : &Observing::systemCursorLeftDrag)
+        : (release ? &Observing::systemCursorRightUp : &Observing::systemCursorRightDrag);
+    notifyObservers(SystemEventData(location, event.modifierFlags, action));
 }

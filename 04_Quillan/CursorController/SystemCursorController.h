@@ -3,7 +3,10 @@
 // The system cursor's controller: watches the platform's own pointer with a listen-only event tap on a thread of
 // its own and hands its releases, drags and moves to the main thread, where its observers (the virtual-mouse
 // controller) hear them; presses come only from the application's own events (handleMouseDownEvent). Releases
-// and drags are paired with those presses by the mouse-event number (see platform::MouseTapEvent). While the main
+// and drags are paired with those presses by the mouse-event number (see platform::MouseTapEvent). The tap hears
+// device motion only: a pointer moved by other means (warped) drags unheard, so the drags and the release that the
+// application receives for its own press count too (handleMouseTrackingEvent); of the two sources, the first to
+// bring a drag of a press steers that press's drags. While the main
 // thread is busy, only the newest move or drag of a kind is remembered; a remembered move is delivered 0.2 s after
 // the main thread caught up. Locations are global display coordinates (top left of the main display, y down).
 // Everything but the tap's classification runs on the main thread.
@@ -90,12 +93,24 @@ public:
 
     // A press the application received (left or right; others are ignored).
     void handleMouseDownEvent(const platform::Event& event);
+    // A drag or release the application received (left or right; others are ignored); it counts only for a press
+    // handed in by handleMouseDownEvent, and drags only while the tap brought none of that press.
+    void handleMouseTrackingEvent(const platform::Event& event);
 
     // Classification of a tap event, on the tap thread.
     void mouseTapProxyTypeEvent(const platform::MouseTapEvent& event);
 
 private:
     struct Alive {};
+    // Who brings the drags of the press of a button: none pressed, pressed with no drag yet, the tap, the
+    // application, or none after the application brought the release (the tap's release is then one too many).
+    enum class DragSource { None, Pressed, Tap, Application, ReleasedByApplication };
+
+    // Whether a drag or release that the tap brought to the main thread goes to the observers (the press numbers
+    // as they were when the tap saw it).
+    bool takesTapEvent(SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen);
+    // Tells the observers still registered.
+    void notifyObservers(const SystemEventData& data);
 
     void startCusrorChaseThread();
     void attachEventTap();
@@ -107,6 +122,8 @@ private:
     void handleRejectEvent();
 
     std::vector<SystemCursorControllerObserverItem> m_observers;
+    DragSource m_leftDragSource = DragSource::None; // main thread only
+    DragSource m_rightDragSource = DragSource::None; // main thread only
     platform::MouseEventTapMaker m_tapMaker;
     std::unique_ptr<platform::MouseEventTap> m_mouseTap; // made, used and destroyed on the tap thread
     std::unique_ptr<platform::RunLoopThread> m_mouseTapTargetRunLoop; // the tap thread while one runs

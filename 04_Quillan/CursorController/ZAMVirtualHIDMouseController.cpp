@@ -271,6 +271,11 @@ void ZAMVirtualHIDMouseController::sendMouseDownEventToSystemCursorController(co
     m_systemCursorController->handleMouseDownEvent(event);
 }
 
+void ZAMVirtualHIDMouseController::sendMouseTrackingEventToSystemCursorController(const platform::Event& event)
+{
+    m_systemCursorController->handleMouseTrackingEvent(event);
+}
+
 // --- Units and their contacts ------------------------------------------------------------------------------
 
 void ZAMVirtualHIDMouseController::penDeviceAppeared(const Device& device)

@@ -100,6 +100,7 @@ public:
     void setDefaultPenColorForAllPen() override;
     void setSiblingPenMode(bool sibling) override;
     void sendMouseDownEventToSystemCursorController(const platform::Event& event) override;
+    void sendMouseTrackingEventToSystemCursorController(const platform::Event& event) override;
 
     // ==== Pen controller events ==================================================================
     void penDeviceAppeared(const Device& device) override;

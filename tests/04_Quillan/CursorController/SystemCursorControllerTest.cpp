@@ -65,12 +65,22 @@ protected:
     // A press of the application's own at the point (global display coordinates) with the event number.
     void press(platform::EventType type, Point display, std::int32_t number, std::uint64_t flags = 0)
     {
+        controller.handleMouseDownEvent(applicationEvent(type, display, number, flags));
+    }
+    // A drag or release of the application's own at the point.
+    void track(platform::EventType type, Point display)
+    {
+        controller.handleMouseTrackingEvent(applicationEvent(type, display, 0, 0));
+    }
+    static platform::Event applicationEvent(
+        platform::EventType type, Point display, std::int32_t number, std::uint64_t flags)
+    {
         platform::Event event;
         event.type = type;
         event.locationInWindow = Point(display.x, 1080 - display.y);
         event.eventNumber = number;
         event.modifierFlags = flags;
-        controller.handleMouseDownEvent(event);
+        return event;
     }
 
     platform::VirtualTimerScheduler scheduler;
@@ -101,6 +111,56 @@ TEST_F(SystemCursorControllerTest, APressedDragAndReleaseReachTheObserversAtThei
     ASSERT_TRUE(taps.feed(4, Point(60, 50), 0, 901));
     settle();
     EXPECT_THAT(observer.taken(), ElementsAre("rightDown 50,50", "rightDrag 55,50", "rightUp 60,50"));
+}
+
+TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsTheTapDoesNotHear)
+{
+    using platform::EventType;
+    // A pointer moved by other means than its device (warped) drags unheard by the tap; its press and release are
+    // heard. The application's drags come in, and of the two releases only the first.
+    press(EventType::LeftMouseDown, Point(10, 20), 900);
+    track(EventType::LeftMouseDragged, Point(15, 25));
+    track(EventType::LeftMouseDragged, Point(20, 30));
+    ASSERT_TRUE(taps.feed(2, Point(30, 40), 0, 900));
+    settle();
+    track(EventType::LeftMouseUp, Point(30, 40));
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 10,20", "leftDrag 15,25", "leftDrag 20,30", "leftUp 30,40"));
+    press(EventType::RightMouseDown, Point(50, 50), 901);
+    track(EventType::RightMouseDragged, Point(55, 50));
+    track(EventType::RightMouseUp, Point(60, 50));
+    ASSERT_TRUE(taps.feed(4, Point(60, 50), 0, 901));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("rightDown 50,50", "rightDrag 55,50", "rightUp 60,50"));
+
+    // Once the tap brought a drag of the press, the application's drags and release of that press are left out.
+    press(EventType::LeftMouseDown, Point(0, 0), 902);
+    ASSERT_TRUE(taps.feed(6, Point(1, 1), 0, 902));
+    settle();
+    track(EventType::LeftMouseDragged, Point(2, 2));
+    track(EventType::LeftMouseUp, Point(3, 3));
+    ASSERT_TRUE(taps.feed(2, Point(3, 3), 0, 902));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 0,0", "leftDrag 1,1", "leftUp 3,3"));
+
+    // A click without drags is released by the tap; drags of a press the application did not hand in go nowhere.
+    press(EventType::LeftMouseDown, Point(5, 5), 903);
+    track(EventType::LeftMouseUp, Point(5, 5));
+    ASSERT_TRUE(taps.feed(2, Point(5, 5), 0, 903));
+    settle();
+    track(EventType::LeftMouseDragged, Point(6, 6));
+    track(EventType::LeftMouseUp, Point(6, 6));
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 5,5", "leftUp 5,5"));
+
+    // The tap's release of a press that a newer press has followed by the time it arrives does not end the newer.
+    press(EventType::LeftMouseDown, Point(7, 7), 904);
+    track(EventType::LeftMouseDragged, Point(8, 8));
+    track(EventType::LeftMouseUp, Point(8, 8));
+    ASSERT_TRUE(taps.feed(2, Point(8, 8), 0, 904));
+    press(EventType::LeftMouseDown, Point(9, 9), 905);
+    settle();
+    track(EventType::LeftMouseDragged, Point(10, 10));
+    EXPECT_THAT(
+        observer.taken(), ElementsAre("leftDown 7,7", "leftDrag 8,8", "leftUp 8,8", "leftDown 9,9", "leftDrag 10,10"));
 }
 
 TEST_F(SystemCursorControllerTest, AReleaseBeforeItsPressFollowsThePressAtThePressLocation)

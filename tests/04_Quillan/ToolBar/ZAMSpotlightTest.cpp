@@ -192,6 +192,36 @@ TEST_F(SpotlightTest, TheMouseDragsOnlyWhileThePensAreNotInUseOrTheApplicationIs
     EXPECT_EQ(entriesStartingWith("app.closeZAMSubPanel").size(), 3u);
 }
 
+TEST_F(SpotlightTest, TheSystemCursorsVirtualMouseMovesAndResizesTheSpot)
+{
+    services->shape = ZAMSpotlightView::kRectangle;
+    controller->showWindow(nullptr);
+    ZAMVirtualHIDMouse& cursor = mice->add(kSystemCursorIdentifier, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse);
+    // Pressed, dragged and released as the system mouse's events reach the virtual mouse, in display
+    // coordinates (the view's own coordinates here: both are flipped over the 1080-high frame).
+    const auto drag = [&](Point from, Point to) {
+        cursor.leftDown(from, 0);
+        cursor.leftDrag(Point((from.x + to.x) / 2, (from.y + to.y) / 2), 0);
+        cursor.leftDrag(to, 0);
+        cursor.leftUp(to, 0);
+        advance(std::chrono::seconds(1));
+    };
+
+    drag(Point(200, 200), Point(300, 250));
+    EXPECT_EQ(view().spotRect(), Rect(890, 420, 340, 340));
+    EXPECT_EQ(cursor.trackingTarget(), nullptr);
+    EXPECT_FALSE(view().isDragging());
+
+    // The rim's upper-left quadrant anchors the bottom-right corner.
+    drag(Point(900, 430), Point(950, 480));
+    EXPECT_EQ(view().spotRect(), Rect(940, 470, 290, 290));
+    EXPECT_EQ(cursor.trackingTarget(), nullptr);
+
+    // Inside the spot the virtual mouse reaches what lies below.
+    drag(Point(1085, 615), Point(1185, 615));
+    EXPECT_EQ(view().spotRect(), Rect(940, 470, 290, 290));
+}
+
 TEST_F(SpotlightTest, TheSpotIsTransparentTheRimDarkGreyTheRestBlack)
 {
     services->shape = ZAMSpotlightView::kRectangle;
