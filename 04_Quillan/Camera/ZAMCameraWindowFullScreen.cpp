@@ -141,12 +141,13 @@ void ZAMCameraWindow::windowWillNormal()
 void ZAMCameraWindow::windowWillMiniaturize()
 {
     // The Dock picture has no counterpart on Linux desktops: nothing shows a miniature.
-    cleanUpFirst(false, false);
+    closeQuickToolBars();
 }
 
+// The canvas window comes back over the image, with the window key.
 void ZAMCameraWindow::windowDidDeminiaturize()
 {
-    cleanUpFirst(false, false);
+    closeQuickToolBars();
     setupAnnotationCanvasWindow();
 }
 

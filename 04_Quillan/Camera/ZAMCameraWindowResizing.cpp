@@ -1,4 +1,4 @@
-// The camera window's live resizes and the changes of its screen and key state.
+// The camera window's live resizes and the changes of its screen, key and miniaturised state.
 
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 
@@ -19,11 +19,12 @@ void ZAMCameraWindow::observeWindowState()
 {
     m_window->setResizeDelegate(this);
     const auto observe = [&](const char* name, void (ZAMCameraWindow::*handler)()) {
-        m_windowObservers.push_back(platform::observeWindowNotification(
-            m_window->window(), name, [this, handler](const platform::Notification&) { (this->*handler)(); }));
+        m_windowObservers.push_back(platform::observeWindowNotification(m_window->window(), name, this, handler));
     };
     observe(platform::kWindowDidBecomeKeyNotification, &ZAMCameraWindow::windowDidBecomeKey);
     observe(platform::kWindowDidChangeScreenNotification, &ZAMCameraWindow::windowDidChangeScreen);
+    observe(platform::kWindowWillMiniaturizeNotification, &ZAMCameraWindow::windowWillMiniaturize);
+    observe(platform::kWindowDidDeminiaturizeNotification, &ZAMCameraWindow::windowDidDeminiaturize);
 }
 
 // The camera view's frame and its superview's bounds before the resize, for the zoom kept across it.

@@ -17,6 +17,7 @@
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebWindow.h"
 
+#include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QDebug>
@@ -173,6 +174,12 @@ void ZAMEditWindowController::observeNotifications()
                 if (QuillanApplication* application = QuillanApplication::sharedApplication())
                     application->terminate(nullptr);
         }));
+    const auto observeOwn = [this](const char* name, void (ZAMEditWindowController::*handler)()) {
+        m_systemObservations.push_back(platform::observeWindowNotification(m_window->window(), name, this, handler));
+    };
+    observeOwn(platform::kWindowWillMiniaturizeNotification, &ZAMEditWindowController::windowWillMiniaturize);
+    observeOwn(platform::kWindowDidMiniaturizeNotification, &ZAMEditWindowController::windowDidMiniaturize);
+    observeOwn(platform::kWindowDidDeminiaturizeNotification, &ZAMEditWindowController::windowDidDeminiaturize);
 }
 
 void ZAMEditWindowController::connectOperationArea()

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <cmath>
 #include <unistd.h>
@@ -70,14 +71,20 @@ protected:
         case Aspect::MouseEvents: setNativeFlag(Qt::WindowTransparentForInput, ignoresMouseEvents()); break;
         case Aspect::Spaces: applyDesktops(); break;
         case Aspect::Alpha: m_widget->setWindowOpacity(alphaValue()); break;
-        case Aspect::Miniaturized: break; // a miniaturised window is ordered out
+        case Aspect::Miniaturized:
+            // The application's miniaturising orders the window out; a window the desktop holds
+            // miniaturised is brought back when the application deminiaturises it.
+            if (!isMiniaturized() && (m_widget->windowState() & Qt::WindowMinimized))
+                m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
+            break;
         case Aspect::Key: m_widget->activateWindow(); break;
         }
     }
 
 private:
     // Moves and resizes made by the system (a window manager placing the window) are taken over
-    // (a resize as the window's represented object answers it). A close asked
+    // (a resize as the window's represented object answers it), and so is its miniaturising (the
+    // window manager iconifying the window or bringing it back). A close asked
     // for by the system (the window manager's close) becomes the window's own close, so its owner
     // hears will-close and the window is ordered out, never hidden behind the window's back.
     class MoveWatcher : public QObject {
@@ -87,6 +94,8 @@ private:
         {
             if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous())
                 m_window.takeSystemGeometry();
+            if (event->type() == QEvent::WindowStateChange)
+                m_window.takeSystemWindowState(static_cast<const QWindowStateChangeEvent&>(*event));
             if (event->type() == QEvent::Close) {
                 event->ignore();
                 if (m_window.isVisible())
@@ -108,6 +117,14 @@ private:
             return;
         noteFrameChangedBySystem(
             space.screenRectFromGlobal(Rect(geometry.x(), geometry.y(), geometry.width(), geometry.height())));
+    }
+
+    void takeSystemWindowState(const QWindowStateChangeEvent& change)
+    {
+        const bool was = change.oldState() & Qt::WindowMinimized;
+        const bool is = m_widget->windowState() & Qt::WindowMinimized;
+        if (was != is)
+            noteMiniaturizedBySystem(is);
     }
 
     // Changes one flag of the shown window in place: the widget keeps its flags in step without

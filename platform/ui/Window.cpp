@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -157,9 +158,12 @@ void Window::miniaturize()
 {
     if (m_miniaturized)
         return;
+    m_system.notificationCenter().postNotificationName(kWindowWillMiniaturizeNotification, this);
     m_miniaturized = true;
     apply(Aspect::Miniaturized);
+    orderOutChildrenForMiniaturize();
     orderOut();
+    m_system.notificationCenter().postNotificationName(kWindowDidMiniaturizeNotification, this);
 }
 
 void Window::deminiaturize()
@@ -169,6 +173,51 @@ void Window::deminiaturize()
     m_miniaturized = false;
     apply(Aspect::Miniaturized);
     orderFront();
+    orderFrontChildrenAfterMiniaturize();
+    m_system.notificationCenter().postNotificationName(kWindowDidDeminiaturizeNotification, this);
+}
+
+void Window::noteMiniaturizedBySystem(bool miniaturized)
+{
+    if (miniaturized == m_miniaturized)
+        return;
+    NotificationCenter& center = m_system.notificationCenter();
+    if (miniaturized) {
+        center.postNotificationName(kWindowWillMiniaturizeNotification, this);
+        m_miniaturized = true;
+        orderOutChildrenForMiniaturize();
+        // Ordered out without hiding the backend's window, which the desktop holds miniaturised.
+        m_visible = false;
+        if (isKeyWindow())
+            m_system.setKeyWindow(nullptr);
+        m_system.restack();
+        center.postNotificationName(kWindowDidMiniaturizeNotification, this);
+        return;
+    }
+    m_miniaturized = false;
+    m_visible = true;
+    m_orderStamp = m_system.nextFrontStamp();
+    m_system.restack();
+    orderFrontChildrenAfterMiniaturize();
+    center.postNotificationName(kWindowDidDeminiaturizeNotification, this);
+}
+
+void Window::orderOutChildrenForMiniaturize()
+{
+    m_childrenOutWhileMiniaturized.clear();
+    for (const auto& child : childWindows())
+        if (child->isVisible()) {
+            m_childrenOutWhileMiniaturized.push_back(child);
+            child->orderOut();
+        }
+}
+
+void Window::orderFrontChildrenAfterMiniaturize()
+{
+    const auto children = existingWindows(std::exchange(m_childrenOutWhileMiniaturized, {}));
+    for (const auto& child : children)
+        if (child->parentWindow() == this)
+            child->orderFront();
 }
 
 bool Window::isKeyWindow() const

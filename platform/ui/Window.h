@@ -56,12 +56,21 @@ private:
 //   the key window out resigns it.
 // - did-change-screen: the screen that holds the largest part of the window is another one, or
 //   that screen's frame changed, after a frame change or a change of the screens.
+// - will-miniaturize, did-miniaturize: the window is miniaturised, by the application or by the
+//   desktop (the window manager iconifies it). The desktop's miniaturising is only known once it
+//   has happened: both are then posted as the state change arrives, will before did.
+// - did-deminiaturize: the window is back from its miniaturised state.
+// A miniaturised window counts as ordered out; its visible child windows go out with it and come
+// back with it.
 inline constexpr const char* kWindowWillMoveNotification = "WindowWillMoveNotification";
 inline constexpr const char* kWindowDidMoveNotification = "WindowDidMoveNotification";
 inline constexpr const char* kWindowWillCloseNotification = "WindowWillCloseNotification";
 inline constexpr const char* kWindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
 inline constexpr const char* kWindowDidResignKeyNotification = "WindowDidResignKeyNotification";
 inline constexpr const char* kWindowDidChangeScreenNotification = "WindowDidChangeScreenNotification";
+inline constexpr const char* kWindowWillMiniaturizeNotification = "WindowWillMiniaturizeNotification";
+inline constexpr const char* kWindowDidMiniaturizeNotification = "WindowDidMiniaturizeNotification";
+inline constexpr const char* kWindowDidDeminiaturizeNotification = "WindowDidDeminiaturizeNotification";
 
 // The platform's own window classes, the last entries of every class chain.
 inline constexpr const char* kWindowClassName = "Window";
@@ -198,12 +207,18 @@ protected:
     // The backend's widget of the whole window: widget-backed views added to the frame view become
     // its children.
     void setFrameViewWidget(QWidget* widget);
+    // The desktop miniaturised the window or brought it back: the backend keeps showing it to the
+    // desktop, the window counts as ordered out meanwhile, with the notifications.
+    void noteMiniaturizedBySystem(bool miniaturized);
 
 private:
     friend class WindowSystem;
     friend class WindowRepresentedObject;
     void setFrameInternal(const Rect& frame);
     void setVisible(bool visible, bool front);
+    // The visible child windows go out with their miniaturised parent and come back with it.
+    void orderOutChildrenForMiniaturize();
+    void orderFrontChildrenAfterMiniaturize();
 
     WindowSystem& m_system;
     WindowDescription m_description;
@@ -214,6 +229,7 @@ private:
     bool m_miniaturized = false;
     Window* m_parent = nullptr;
     std::vector<std::weak_ptr<Window>> m_children;
+    std::vector<std::weak_ptr<Window>> m_childrenOutWhileMiniaturized;
     std::unique_ptr<PenAwareNode> m_frameView;
     WindowRepresentedObject* m_representedObject = nullptr;
     // The screen that held the largest part of the window when last looked at (did-change-screen).

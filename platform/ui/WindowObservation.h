@@ -23,4 +23,13 @@ inline NotificationCenter::Token observeWindowNotification(
         });
 }
 
+// The same, calling the owner's member function that takes no argument.
+template <class Owner>
+NotificationCenter::Token observeWindowNotification(
+    const Window& window, std::string name, Owner* owner, void (Owner::*handler)())
+{
+    return observeWindowNotification(
+        window, std::move(name), [owner, handler](const Notification&) { (owner->*handler)(); });
+}
+
 } // namespace platform

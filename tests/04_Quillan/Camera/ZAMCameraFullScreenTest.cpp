@@ -3,6 +3,11 @@
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
+#include "platform/ui/QtWindowSystem.h"
+
+#include <QCoreApplication>
+#include <QWindow>
+
 namespace camera_window_test {
 namespace {
 
@@ -91,6 +96,51 @@ TEST_F(CameraFullScreenTest, TwoScreensSideBySideAreCoveredWithTheImageOnTheWind
     EXPECT_EQ(imageOnScreen(camera), Rect(1920, 0, 1920, 1080));
     EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
     camera.windowWillNormal();
+}
+
+// The camera window on Qt's windows, whose native state the desktop changes.
+class CameraMiniaturizeTest : public CameraWindowTest {
+protected:
+    // As a window manager iconifies a window or brings it back.
+    static void setNativeState(platform::Window& window, Qt::WindowState state)
+    {
+        window.widget()->windowHandle()->setWindowState(state);
+        QCoreApplication::processEvents();
+    }
+
+    platform::QtWindowSystem qtWindows {screens};
+    platform::ScopedWindowSystem qtWindowsInstalled {qtWindows};
+};
+
+TEST_F(CameraMiniaturizeTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndTheRestorePutsTheLayerBackOverTheImage)
+{
+    launch();
+    application->setCurrentZAMMode(0);
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMEditWindowController* layer = camera.annotationLayer();
+    ASSERT_NE(layer, nullptr);
+    platform::Window& window = *camera.window();
+    platform::Window& canvas = layer->canvasWindow().window();
+    ASSERT_TRUE(canvas.isVisible());
+    journal.clear();
+
+    setNativeState(window, Qt::WindowMinimized);
+    EXPECT_TRUE(window.isMiniaturized());
+    EXPECT_TRUE(journal.contains("quick.close:all"));
+    EXPECT_FALSE(canvas.isVisible()) << "the layer goes with the window";
+    EXPECT_FALSE(canvas.widget()->isVisible());
+
+    // The layer is somewhere else while the window is away.
+    canvas.setFrame(Rect(0, 0, 10, 10));
+    journal.clear();
+    setNativeState(window, Qt::WindowNoState);
+    settle();
+    EXPECT_FALSE(window.isMiniaturized());
+    EXPECT_TRUE(journal.contains("quick.close:all"));
+    EXPECT_TRUE(canvas.isVisible());
+    EXPECT_EQ(canvas.parentWindow(), &window);
+    EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
+    EXPECT_TRUE(window.isKeyWindow());
 }
 
 TEST(CameraMiniature, TheCompositeIsFittedInto512SquareCentredOnAClearGround)

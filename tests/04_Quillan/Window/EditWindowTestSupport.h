@@ -52,9 +52,12 @@ private:
 class FakeLoupe : public ZAMLoupeWindowControlling {
 public:
     explicit FakeLoupe(shell_test::Journal& journal) : m_journal(journal) {}
-    std::shared_ptr<platform::Window> window() const override { return nullptr; }
+    std::shared_ptr<platform::Window> window() const override { return loupeWindow; }
     void setScreenRefresh(bool refresh) override { m_journal.note(refresh ? "loupe.refreshOn" : "loupe.refreshOff"); }
     void close() override { m_journal.note("loupe.close"); }
+
+    // The loupe's window, when a test gives it one.
+    std::shared_ptr<platform::Window> loupeWindow;
 
 private:
     shell_test::Journal& m_journal;
@@ -70,10 +73,10 @@ public:
     std::int32_t currentZAMMode() const override { return mode; }
     bool isPresentation() const override { return presentation; }
     void allButtonsUp() override {}
-    void closeZAMSubPanel() override {}
+    void closeZAMSubPanel() override { note("closeZAMSubPanel"); }
     void closeGraphicMenu() override {}
-    void closeQuickToolBars() override {}
-    void activateZAM() override {}
+    void closeQuickToolBars() override { note("closeQuickToolBars"); }
+    void activateZAM() override { note("activateZAM"); }
     void activateIgnoringOtherApps() override {}
     void hideAllWindows() override { note("hideAllWindows"); }
     void showAllWindows() override { note("showAllWindows"); }
@@ -121,7 +124,9 @@ public:
     std::unique_ptr<ZAMBackgroundChoosing> makeBackgroundChooser(ZAMEditWindowController&) override { return nullptr; }
     std::unique_ptr<ZAMLoupeWindowControlling> makeLoupe(GraphicCanvasView&) override
     {
-        return std::make_unique<FakeLoupe>(m_journal);
+        auto made = std::make_unique<FakeLoupe>(m_journal);
+        loupe = made.get();
+        return made;
     }
 
     std::int32_t mode = 1;
@@ -134,6 +139,7 @@ public:
     ImagePanelCompletion panelCompletion;
     std::function<void(std::int32_t)> deleteAnswer;
     FakePageList* pageList = nullptr;
+    FakeLoupe* loupe = nullptr;
 
 private:
     void note(const std::string& entry) const { m_journal.note("edit." + entry); }

@@ -105,6 +105,27 @@ TEST_F(EditWindowTest, APageListClosedByItsButtonStaysClosedAcrossAnnotation)
     }
 }
 
+TEST_F(EditWindowTest, MiniaturisingPutsTheLoupeAwayAndTheRestoreBringsItBackRefreshing)
+{
+    ZAMEditWindowController& edit = open();
+    edit.showLoupeWindow();
+    ASSERT_NE(services->loupe, nullptr);
+    services->loupe->loupeWindow = makeWindow({"ZAMLoupeWindow"});
+    platform::Window& window = edit.editWindow().window();
+
+    journal.clear();
+    window.miniaturize();
+    EXPECT_EQ(
+        entriesStartingWith("edit."), (std::vector<std::string> {"edit.closeZAMSubPanel", "edit.closeQuickToolBars"}));
+    EXPECT_FALSE(services->loupe->loupeWindow->isVisible());
+
+    journal.clear();
+    window.deminiaturize();
+    EXPECT_TRUE(services->loupe->loupeWindow->isVisible());
+    EXPECT_EQ(entriesStartingWith("loupe."), (std::vector<std::string> {"loupe.refreshOn"}));
+    EXPECT_EQ(entriesStartingWith("edit."), (std::vector<std::string> {"edit.activateZAM"}));
+}
+
 TEST_F(EditWindowTest, ASecondTitleStripPressWithinHalfASecondCancelsTheLoupeResume)
 {
     ZAMEditWindowController& edit = open();

@@ -161,3 +161,111 @@ TEST_F(QtWindowSystemTest, AWindowManagersResizeIsAskedAndARefusedOneUndone)
     EXPECT_EQ(window->frame().size, platform::Size(300, 150));
     EXPECT_EQ(window->frame().maxY(), 200) << "the top edge stays";
 }
+
+namespace {
+
+// The miniaturise notifications of the window system, each with what the window was at that moment.
+class MiniaturizeRecorder {
+public:
+    MiniaturizeRecorder(platform::NotificationCenter& center, const platform::Window& child) : m_center(center)
+    {
+        for (const char* name : {platform::kWindowWillMiniaturizeNotification,
+                 platform::kWindowDidMiniaturizeNotification, platform::kWindowDidDeminiaturizeNotification})
+            m_tokens.push_back(center.addObserver(name, [this, name, &child](const platform::Notification& n) {
+                const auto* window = static_cast<const platform::Window*>(n.object);
+                std::string entry = std::string(name) + (window->isMiniaturized() ? " miniaturized" : " normal");
+                entry += window->isVisible() ? " shown" : " out";
+                entry += child.isVisible() ? " child-shown" : " child-out";
+                seen.push_back(entry);
+            }));
+    }
+    ~MiniaturizeRecorder()
+    {
+        for (const auto token : m_tokens)
+            m_center.removeObserver(token);
+    }
+    std::vector<std::string> take() { return std::exchange(seen, {}); }
+
+    std::vector<std::string> seen;
+
+private:
+    platform::NotificationCenter& m_center;
+    std::vector<platform::NotificationCenter::Token> m_tokens;
+};
+
+} // namespace
+
+TEST_F(QtWindowSystemTest, TheDesktopsMiniaturisingPostsWillThenDidAndTheWindowCountsAsOrderedOut)
+{
+    auto window = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 200)));
+    auto child = system.createWindow(platform::WindowDescription::make({"Canvas"}, Rect(120, 120, 100, 100)));
+    window->makeKeyAndOrderFront();
+    window->addChildWindow(*child);
+    child->orderFront();
+    QCoreApplication::processEvents();
+    MiniaturizeRecorder recorder(center, *child);
+    QWidget* widget = window->widget();
+
+    // As a window manager iconifies the window: the native window's state changes.
+    widget->windowHandle()->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.take(),
+        (std::vector<std::string> {
+            "WindowWillMiniaturizeNotification normal shown child-shown",
+            "WindowDidMiniaturizeNotification miniaturized out child-out",
+        }));
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_TRUE(widget->isVisible()) << "the desktop keeps the miniaturised window";
+    EXPECT_FALSE(child->widget()->isVisible());
+    EXPECT_NE(system.keyWindow(), window);
+    EXPECT_TRUE(system.orderedWindows().empty());
+
+    // Brought back by the desktop.
+    widget->windowHandle()->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        recorder.take(), (std::vector<std::string> {"WindowDidDeminiaturizeNotification normal shown child-shown"}));
+    EXPECT_TRUE(child->widget()->isVisible());
+    EXPECT_EQ(system.orderedWindows(), (std::vector<std::shared_ptr<platform::Window>> {child, window}));
+
+    // Miniaturised by the desktop, brought back by the application: once, out of the desktop's hold.
+    widget->windowHandle()->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    recorder.take();
+    window->deminiaturize();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        recorder.take(), (std::vector<std::string> {"WindowDidDeminiaturizeNotification normal shown child-shown"}));
+    EXPECT_FALSE(widget->windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(window->isMiniaturized());
+}
+
+TEST_F(QtWindowSystemTest, TheApplicationsMiniaturisingOrdersTheWindowAndItsChildrenOutAndBack)
+{
+    auto window = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 200)));
+    auto child = system.createWindow(platform::WindowDescription::make({"Canvas"}, Rect(120, 120, 100, 100)));
+    auto hiddenChild = system.createWindow(platform::WindowDescription::make({"Panel"}, Rect(0, 0, 50, 50)));
+    window->orderFront();
+    window->addChildWindow(*child);
+    window->addChildWindow(*hiddenChild);
+    child->orderFront();
+    MiniaturizeRecorder recorder(center, *child);
+
+    window->miniaturize();
+    window->miniaturize();
+    EXPECT_EQ(recorder.take(),
+        (std::vector<std::string> {
+            "WindowWillMiniaturizeNotification normal shown child-shown",
+            "WindowDidMiniaturizeNotification miniaturized out child-out",
+        }));
+    EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_FALSE(child->widget()->isVisible());
+
+    window->deminiaturize();
+    window->deminiaturize();
+    EXPECT_EQ(
+        recorder.take(), (std::vector<std::string> {"WindowDidDeminiaturizeNotification normal shown child-shown"}));
+    EXPECT_TRUE(window->widget()->isVisible());
+    EXPECT_TRUE(child->widget()->isVisible());
+    EXPECT_FALSE(hiddenChild->isVisible()) << "only the children that were shown come back";
+}
