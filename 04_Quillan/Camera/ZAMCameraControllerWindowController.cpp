@@ -109,6 +109,9 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
             button->setDisableImage(
                 ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Disabled));
         button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
+        // Only the recording and operation buttons show an on state; a click leaves the others as they were.
+        button->cell().showsStateByChangingBackground = index == kStartRecButton || index == kTimeLapseButton ||
+            index == kPantiltButton || index == kAnnotationButton;
         button->setGeometry(static_cast<int>(kPadding + index * (kButtonSide + kGap)), static_cast<int>(kPadding),
             static_cast<int>(kButtonSide), static_cast<int>(kButtonSide));
         const Action action = kActions[index];

@@ -410,6 +410,9 @@ void ZAMCameraWindow::buildViews()
         button->setDisableImage(buttonPicture(look.symbol, ButtonState::Disabled));
         button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
         button->setFrame(Rect(0, 0, kButtonSide, kButtonSide));
+        // Only the recording and operation buttons show an on state; a click leaves the others as they were.
+        button->cell().showsStateByChangingBackground = index == kStartRecButton || index == kTimeLapseButton ||
+            index == kPantiltButton || index == kAnnotationButton;
         m_buttons[static_cast<std::size_t>(index)] = std::move(button);
     }
     const auto act = [this](int index, auto action) {

@@ -96,6 +96,9 @@ private:
     AVCodecContext* m_audioCodec = nullptr;
     AVStream* m_audioStream = nullptr;
     SwsContext* m_scaler = nullptr;
+    // The camera picture size the scaler was made for.
+    int m_scalerWidth = 0;
+    int m_scalerHeight = 0;
     FramePtr m_videoFrame;
     FramePtr m_audioFrame;
 
@@ -334,8 +337,19 @@ void FFmpegMovieMuxer::encodeVideo(const VideoFrame& frame, std::int64_t ticks)
         ticks = m_lastVideoTicks + 1;
     if (ticks < 0)
         return;
-    m_scaler = sws_getCachedContext(m_scaler, frame.width, frame.height, AV_PIX_FMT_BGRA, m_videoCodec->width,
-        m_videoCodec->height, m_videoCodec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler || frame.width != m_scalerWidth || frame.height != m_scalerHeight) {
+        // Full-range yuv420p is yuvj420p's layout. Asked for yuvj420p itself, libswscale logs a
+        // deprecation and its cached context never matches again, so a scaler would be made per frame.
+        sws_freeContext(m_scaler);
+        m_scaler = sws_getContext(frame.width, frame.height, AV_PIX_FMT_BGRA, m_videoCodec->width, m_videoCodec->height,
+            AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_scaler) {
+            const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+            sws_setColorspaceDetails(m_scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        }
+        m_scalerWidth = frame.width;
+        m_scalerHeight = frame.height;
+    }
     int result = m_scaler ? av_frame_make_writable(m_videoFrame.get()) : AVERROR(EINVAL);
     if (result < 0) {
         fail("the frame cannot be converted", result);

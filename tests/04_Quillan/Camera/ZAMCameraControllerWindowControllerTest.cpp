@@ -165,5 +165,18 @@ TEST_F(ControlBarTest, DraggedOffTheScreenTheBarReturnsAFifthOfASecondLater)
     EXPECT_EQ(window.frame().origin, Point(0, 500));
 }
 
+TEST_F(ControlBarTest, OnlyTheRecordingAndOperationButtonsShowAnOnState)
+{
+    using Bar = ZAMCameraControllerWindowController;
+    for (int index = 0; index < Bar::kButtonCount; ++index) {
+        SCOPED_TRACE(index);
+        ZAMButton& button = bar->button(index);
+        button.setState(1);
+        EXPECT_EQ(button.cell().isOn(),
+            index == Bar::kStartRecButton || index == Bar::kTimeLapseButton || index == Bar::kPantiltButton ||
+                index == Bar::kAnnotationButton);
+    }
+}
+
 } // namespace
 } // namespace camera_window_test

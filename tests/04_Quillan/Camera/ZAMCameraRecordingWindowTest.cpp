@@ -47,6 +47,27 @@ TEST_F(CameraRecordingWindowTest, TheTimeStripLiesAlongTheBottomOfTheImageAboveT
     finishWriting(window);
 }
 
+TEST_F(CameraRecordingWindowTest, TheStopButtonShowsNoOnStateAfterAPenEndedARecording)
+{
+    ZAMCameraWindow& window = show(0);
+    chooseCamera(window);
+    ZAMButton& start = window.button(ZAMCameraWindow::kStartRecButton);
+    ZAMButton& stop = window.button(ZAMCameraWindow::kStopRecButton);
+    ZAMVirtualHIDMouse& mouse = pen();
+    for (int recording = 1; recording <= 2; ++recording) {
+        SCOPED_TRACE(recording);
+        window.controller().startRecordingDidSuccess();
+        ASSERT_TRUE(stop.isEnabled());
+        EXPECT_TRUE(start.cell().isOn());
+        EXPECT_FALSE(stop.cell().isOn());
+        const Rect frame = stop.convertRectToScreen(stop.bounds());
+        click(mouse, Point(frame.midX(), frame.midY()));
+        EXPECT_FALSE(window.isRecording());
+        finishWriting(window);
+        EXPECT_FALSE(start.cell().isOn());
+    }
+}
+
 TEST_F(CameraRecordingWindowTest, TheRecordButtonRecordsTheSyntheticCameraIntoTheRecordingFolder)
 {
     ScratchFolder movies("quillan-movies");

@@ -5,12 +5,15 @@
 #include "platform/foundation/TestEnvironment.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 
@@ -261,6 +264,112 @@ TEST(FFmpegMovieMuxerTest, AMovieThatNeverStartedLeavesNoFile)
         EXPECT_TRUE(fs::exists(movie));
     }
     EXPECT_FALSE(fs::exists(movie));
+}
+
+// What libav logs while one lives (its messages come from the muxer's encoding thread).
+class LibavLog {
+public:
+    LibavLog() { av_log_set_callback(&LibavLog::gather); }
+    ~LibavLog()
+    {
+        av_log_set_callback(av_log_default_callback);
+        std::lock_guard lock(store().mutex);
+        store().messages.clear();
+    }
+    std::vector<std::string> messages() const
+    {
+        std::lock_guard lock(store().mutex);
+        return store().messages;
+    }
+
+private:
+    struct Store {
+        std::mutex mutex;
+        std::vector<std::string> messages;
+    };
+    static Store& store()
+    {
+        static Store gathered;
+        return gathered;
+    }
+    static void gather(void*, int, const char* format, va_list arguments)
+    {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        std::lock_guard lock(store().mutex);
+        store().messages.emplace_back(text);
+    }
+};
+
+// The luma of the first picture of the movie at two points, with whether it is full range.
+struct FirstPicture {
+    bool decoded = false;
+    bool fullRange = false;
+    int lumaLeft = -1;
+    int lumaRight = -1;
+};
+
+FirstPicture decodeFirstPicture(const fs::path& path)
+{
+    FirstPicture picture;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        return picture;
+    const AVCodec* decoder = nullptr;
+    const int index = avformat_find_stream_info(format, nullptr) >= 0
+        ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0)
+        : -1;
+    AVCodecContext* context = index >= 0 ? avcodec_alloc_context3(decoder) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (context && avcodec_parameters_to_context(context, format->streams[index]->codecpar) >= 0 &&
+        avcodec_open2(context, decoder, nullptr) >= 0) {
+        while (!picture.decoded && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == index && avcodec_send_packet(context, packet) >= 0 &&
+                avcodec_receive_frame(context, frame) >= 0) {
+                picture.decoded = true;
+                picture.fullRange = frame->color_range == AVCOL_RANGE_JPEG || frame->format == AV_PIX_FMT_YUVJ420P;
+                const int row = frame->height / 2;
+                picture.lumaLeft = frame->data[0][row * frame->linesize[0] + frame->width / 8];
+                picture.lumaRight = frame->data[0][row * frame->linesize[0] + frame->width * 7 / 8];
+            }
+            av_packet_unref(packet);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    avformat_close_input(&format);
+    return picture;
+}
+
+TEST(FFmpegMovieMuxerTest, PicturesKeepTheirFullRangeWithoutAScalerPerFrame)
+{
+    LibavLog log;
+    ScratchFolder folder;
+    const fs::path movie = folder.path() / "Range.mov";
+    // Black on the left, white on the right.
+    platform::VideoFrame halves = grayFrame(0);
+    auto pixels = std::make_shared<platform::Bytes>(halves.pixels->size(), std::uint8_t {0xFF});
+    for (int row = 0; row < halves.height; ++row)
+        for (int column = 0; column < halves.width / 2; ++column)
+            for (int channel = 0; channel < 3; ++channel)
+                (*pixels)[std::size_t(row * halves.bytesPerRow + column * 4 + channel)] = 0x00;
+    halves.pixels = std::move(pixels);
+    auto muxer = platform::createFFmpegMovieMuxer();
+    ASSERT_TRUE(muxer->open(movie, {64, 48}, std::nullopt, nullptr));
+    ASSERT_TRUE(muxer->startSession(0.0));
+    for (int index = 0; index < 5; ++index)
+        EXPECT_TRUE(muxer->appendVideo(halves, 0.1 * index, 0.1));
+    EXPECT_TRUE(muxer->finish(0.5));
+
+    const FirstPicture picture = decodeFirstPicture(movie);
+    ASSERT_TRUE(picture.decoded);
+    EXPECT_TRUE(picture.fullRange);
+    EXPECT_LE(picture.lumaLeft, 2);
+    EXPECT_GE(picture.lumaRight, 253);
+    for (const std::string& message : log.messages())
+        EXPECT_EQ(message.find("deprecated pixel format"), std::string::npos) << message;
 }
 
 } // namespace
