@@ -3,6 +3,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -309,6 +311,17 @@ private:
     // Last: the threads end before what they use goes.
     std::vector<std::jthread> m_threads;
 };
+
+std::optional<ZipFileStamp> zipFileStamp(const char* path)
+{
+    struct stat status {};
+    if (path == nullptr || ::stat(path, &status) != 0) {
+        return std::nullopt;
+    }
+    return ZipFileStamp {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size), static_cast<std::int64_t>(status.st_mtim.tv_sec),
+        static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
 
 ZipDeflater::ZipDeflater(int level) : m_workers(std::make_unique<Workers>(level))
 {

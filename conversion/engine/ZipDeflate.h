@@ -23,6 +23,27 @@ struct ZipDeflatedData {
     std::uint64_t size = 0;
 };
 
+// What tells a file apart when its data was deflated ahead: its device, inode number, size and modification time.
+// A file written again after it was deflated has another.
+struct ZipFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const ZipFileStamp&) const = default;
+};
+
+// The stamp of the file at the path as it is now; none when it cannot be read.
+std::optional<ZipFileStamp> zipFileStamp(const char* path);
+
+// A file of a folder to pack whose data was deflated ahead at the level, while it was written.
+struct ZipDeflatedFile {
+    ZipFileStamp stamp;
+    int level = -1;
+    ZipDeflatedData data;
+};
+
 // Deflates data handed over in order at the level (zlib's default for a level below 0). Pieces are deflated on up
 // to eight threads of its own, joined by finish or the destructor; data of one piece only never starts a thread.
 class ZipDeflater {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kBlockSize = 8192;
 constexpr std::size_t kMaxSourcePathLength = 1022;
 constexpr int kMemoryLevel = 8;
-constexpr int kDefaultLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kDefaultLevel = kZipDefaultLevel;
 constexpr int kDZVLevel = 1;
 constexpr const char* kDZVComment = "version2.0_0.0";
 // Entries of at least this size need the 64-bit extension; smaller ones are written without extra fields.
@@ -143,6 +143,21 @@ std::optional<ZipDeflatedData> deflateWholeFile(const char* filePath, std::uint6
     }
 }
 
+// The data of the file deflated ahead at the level, when the file has not changed since.
+const ZipDeflatedData* deflatedAhead(const ZipDeflatedFiles* files, const char* filePath, int level)
+{
+    if (files == nullptr || files->empty()) {
+        return nullptr;
+    }
+    const std::optional<ZipFileStamp> stamp = zipFileStamp(filePath);
+    if (!stamp) {
+        return nullptr;
+    }
+    const auto found = std::find_if(files->begin(), files->end(),
+        [&](const ZipDeflatedFile& file) { return file.stamp == *stamp && file.level == level; });
+    return found != files->end() ? &found->data : nullptr;
+}
+
 // Writes the already deflated bytes as the entry's data.
 int writeDeflatedEntry(zipFile archive, const ZipDeflatedData& deflated)
 {
@@ -163,7 +178,8 @@ int writeDeflatedEntry(zipFile archive, const ZipDeflatedData& deflated)
 // Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
 // archive with the comment. A failure to close counts as a failure of the whole packing.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment,
+    const ZipDeflatedFiles* deflated = nullptr)
 {
     const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
     if (archive == nullptr) {
@@ -177,8 +193,8 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
     }
     if (result == ZIP_OK) {
         int counter = 0;
-        result = ZipEnumerate(
-            baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData, folderEntriesFlag, level);
+        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData,
+            folderEntriesFlag, level, deflated);
     }
     const int closed = zipClose(archive, comment);
     return result != ZIP_OK ? result : closed;
@@ -186,7 +202,8 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
 
 } // namespace
 
-int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level)
+int ZipAppendFile(
+    zipFile archive, const char* filePath, const char* entryName, int kind, int level, const ZipDeflatedFiles* ahead)
 {
     std::time_t modified = 0;
     std::uint64_t size = 0;
@@ -205,27 +222,31 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
     const int zip64 = kind == kZipEntryFile && size >= kZip64Threshold ? 1 : 0;
     // File data is deflated here whole when it can be and handed to the archive as it is (raw); the entry's
     // header names the same method and level either way.
-    std::optional<ZipDeflatedData> deflated;
+    const ZipDeflatedData* deflated = nullptr;
+    std::optional<ZipDeflatedData> deflatedNow;
     if (kind == kZipEntryFile && filePath != nullptr && level != 0) {
-        deflated = deflateWholeFile(filePath, size, level);
+        deflated = deflatedAhead(ahead, filePath, level);
+        if (deflated == nullptr && (deflatedNow = deflateWholeFile(filePath, size, level))) {
+            deflated = &*deflatedNow;
+        }
     }
-    const int raw = deflated ? 1 : 0;
+    const int raw = deflated != nullptr ? 1 : 0;
     int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
         raw, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
     if (result == ZIP_OK && kind == kZipEntryFile) {
-        if (deflated) {
+        if (deflated != nullptr) {
             result = writeDeflatedEntry(archive, *deflated);
         } else {
             result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
         }
     }
-    const int closed =
-        deflated ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc) : zipCloseFileInZip(archive);
+    const int closed = deflated != nullptr ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc)
+                                           : zipCloseFileInZip(archive);
     return result != ZIP_OK ? result : closed;
 }
 
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const ZipDeflatedFiles* deflated)
 {
     if (baseFolder == nullptr) {
         return ZIP_INTERNALERROR;
@@ -262,12 +283,12 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
         }
         if (S_ISDIR(status.st_mode)) {
             const std::string childFolder = relative + item->d_name + "/";
-            result = ZipEnumerate(
-                baseFolder, childFolder.c_str(), archive, counter, total, progress, userData, folderEntriesFlag, level);
+            result = ZipEnumerate(baseFolder, childFolder.c_str(), archive, counter, total, progress, userData,
+                folderEntriesFlag, level, deflated);
         } else if (S_ISREG(status.st_mode)) {
             const std::string entryName = relative + item->d_name;
             if (archive != nullptr) {
-                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level);
+                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level, deflated);
                 if (result != ZIP_OK) {
                     return result;
                 }
@@ -282,7 +303,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
 }
 
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-    int folderNameFlag, int folderEntriesFlag)
+    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
@@ -308,7 +329,7 @@ int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback p
         baseFolder.resize(separator);
     }
     return packFolder(baseFolder, folderNameFlag == 1 ? relativeFolder.c_str() : nullptr, archivePath, progress,
-        userData, folderEntriesFlag, kDefaultLevel, nullptr);
+        userData, folderEntriesFlag, kDefaultLevel, nullptr, deflated);
 }
 
 int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)
