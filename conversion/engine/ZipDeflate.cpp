@@ -131,7 +131,15 @@ std::optional<Deflated> deflatePiece(libdeflate_compressor* compressor, const In
 class ZipDeflater::Workers {
 public:
     explicit Workers(int level) : m_level(level < 0 ? kLevelOfDefault : level) {}
-    ~Workers() { stop(); }
+    ~Workers()
+    {
+        // Pieces still waiting are not deflated for nobody.
+        {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+        }
+        stop();
+    }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
@@ -141,7 +149,7 @@ public:
             return false;
         }
         while (size > 0) {
-            if (m_current.size == kPieceSize && !hand(std::exchange(m_current, Input {}))) {
+            if (m_current.size == kPieceSize && !handOrFail(std::exchange(m_current, Input {}))) {
                 return false;
             }
             if (!m_current.bytes && !takeBuffer()) {
@@ -216,6 +224,18 @@ private:
         try {
             m_current.bytes = std::make_unique_for_overwrite<unsigned char[]>(kPieceSize);
             return true;
+        } catch (const std::bad_alloc&) {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            return false;
+        }
+    }
+
+    // hand(), failing the deflating when memory is short.
+    bool handOrFail(Input input)
+    {
+        try {
+            return hand(std::move(input));
         } catch (const std::bad_alloc&) {
             std::lock_guard lock(m_mutex);
             m_failed = true;

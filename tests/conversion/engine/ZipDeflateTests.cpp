@@ -88,4 +88,12 @@ TEST(ZipDeflateTest, PiecesInflateToTheDataWrittenWithItsCrcAndSize)
     }
 }
 
+TEST(ZipDeflateTest, ADeflaterLeftUnfinishedEndsItsThreads)
+{
+    // Pieces are under way on the threads when it goes; its end joins them (a thread left waiting would hang here).
+    const std::string text = strokeText(6 * kMiB);
+    ZipDeflater deflater(-1);
+    ASSERT_TRUE(deflater.write(text.data(), text.size()));
+}
+
 } // namespace
