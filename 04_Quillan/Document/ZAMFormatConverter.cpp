@@ -154,9 +154,17 @@ std::string localDateText()
 
 constexpr const char* kXMLDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
+// The text with the characters that cannot stand in an attribute value as written replaced; runs of other
+// characters go over whole.
 void appendEscaped(std::string& out, std::string_view text)
 {
-    for (const char c : text) {
+    std::size_t runStart = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const auto c = static_cast<unsigned char>(text[index]);
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"')
+            continue;
+        out.append(text.data() + runStart, index - runStart);
+        runStart = index + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -167,10 +175,10 @@ void appendEscaped(std::string& out, std::string_view text)
         case '\r': out += "&#13;"; break;
         default:
             // Other control characters cannot stand in XML 1.0.
-            if (static_cast<unsigned char>(c) >= 0x20)
-                out += c;
+            break;
         }
     }
+    out.append(text.data() + runStart, text.size() - runStart);
 }
 
 // The indented start tag with the attributes, without its closing ">" or "/>".
@@ -419,9 +427,9 @@ ZAMNativeElement ZAMFormatConverter::createBezierElement(const ZAMGraphic& graph
     for (const auto& point : stroke.points()) {
         if (!points.empty())
             points += ',';
-        points += numberText(point.x);
+        appendNumberText(points, point.x);
         points += ',';
-        points += numberText(point.y);
+        appendNumberText(points, point.y);
     }
     element.setAttribute("points", std::move(points));
     element.setAttribute("stroke-width", numberText(graphic.strokeWidth()));

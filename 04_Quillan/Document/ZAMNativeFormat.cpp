@@ -72,6 +72,11 @@ std::string numberText(double value)
     return platform::formatFixed(value, 6);
 }
 
+void appendNumberText(std::string& out, double value)
+{
+    platform::appendFixed(out, value, 6);
+}
+
 std::string rotationText(long degrees)
 {
     return "rotate(" + numberText(static_cast<double>(degrees)) + ")";

@@ -63,6 +63,8 @@ bool isPatternWrittenByName(int type);
 // --- Values written ---------------------------------------------------------------------------
 // "%f": fixed notation with six fraction digits ("1280.000000", "-12.500000").
 std::string numberText(double value);
+// numberText appended to `out`.
+void appendNumberText(std::string& out, double value);
 // "rotate(%f)" of whole degrees.
 std::string rotationText(long degrees);
 // "#AARRGGBB" with upper-case digits.

@@ -11,14 +11,24 @@
 // any other value is a code of minizip or zlib passed on unchanged.
 
 #include <cstdint>
+#include <vector>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
+
+#include "conversion/engine/ZipDeflate.h"
 
 // Progress of packing and extraction: (entry number counted from 1, number of entries, entry name,
 // user data). While packing, a non-zero result stops the packing and becomes its result; extraction
 // ignores the result.
 using ZipProgressCallback = int (*)(int current, int total, const char* name, void* userData);
+
+// The deflate level of the packages other than ".dzv": zlib's default (6).
+inline constexpr int kZipDefaultLevel = -1;
+
+// Files of the folder to pack whose data was deflated ahead: such a file, unchanged since and deflated at the
+// level of the packing, is not read again.
+using ZipDeflatedFiles = std::vector<ZipDeflatedFile>;
 
 // Kinds of entries added by ZipAppendFile.
 inline constexpr int kZipEntryFolder = 4;
@@ -54,9 +64,10 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     const char* password, const UnzipLimits& limits);
 
 // Packs the source folder into a new archive. With folderNameFlag == 1 the entry names begin with the
-// folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own.
+// folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own. The entries
+// of files deflated ahead take their data from `deflated`.
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-    int folderNameFlag, int folderEntriesFlag);
+    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated = nullptr);
 
 // Packs the folder's contents, names relative to the folder, no folder entries, default level, no comment.
 int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
@@ -68,8 +79,10 @@ int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCall
 // anything that is neither a regular file nor a folder. With an archive it adds each file (and, with
 // folderEntriesFlag == 1, each folder); with a counter it counts the entries and reports progress.
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level);
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level,
+    const ZipDeflatedFiles* deflated = nullptr);
 
 // Adds one deflated entry dated with the file's modification time (local time): a folder entry
 // (kZipEntryFolder, no data) or the contents of the file (kZipEntryFile).
-int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level);
+int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level,
+    const ZipDeflatedFiles* deflated = nullptr);

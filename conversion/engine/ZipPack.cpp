@@ -1,12 +1,11 @@
 // Packing of folder trees into the package formats' archives.
 
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/ZipDeflate.h"
 
-#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -26,33 +24,24 @@ namespace {
 constexpr std::size_t kBlockSize = 8192;
 constexpr std::size_t kMaxSourcePathLength = 1022;
 constexpr int kMemoryLevel = 8;
-constexpr int kDefaultLevel = Z_DEFAULT_COMPRESSION;
+constexpr int kDefaultLevel = kZipDefaultLevel;
 constexpr int kDZVLevel = 1;
 constexpr const char* kDZVComment = "version2.0_0.0";
 // Entries of at least this size need the 64-bit extension; smaller ones are written without extra fields.
 constexpr std::uint64_t kZip64Threshold = 0xffffffffULL;
 // DOS dates begin in 1980; earlier times are written as its first second.
 constexpr int kFirstDosYear = 1980;
-// zlib's default level.
-constexpr int kLevelOfDefault = 6;
-// Files up to this size are deflated whole in memory (far above any "content.xml" the conversion core
+// Files up to this size are deflated ahead in memory (far above any "content.xml" the conversion core
 // reads); larger ones are streamed through zlib.
 constexpr std::uint64_t kWholeFileDeflateLimit = std::uint64_t {512} << 20;
-
-// Files of more than one piece are deflated piece by piece on several threads (see deflatePieces).
-constexpr std::size_t kDeflatePieceSize = std::size_t {1} << 20;
-constexpr unsigned kMostDeflateThreads = 8;
-// The window that deflate looks back into.
-constexpr std::size_t kDeflateWindow = std::size_t {1} << 15;
+// The part of a file read at a time for deflating ahead.
+constexpr std::size_t kReadSize = std::size_t {1} << 20;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-struct CompressorFree {
-    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
 bool isAcceptedSourcePath(const char* path)
@@ -120,144 +109,63 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
 }
 
 // The whole file deflated at the level, its CRC-32 and size; none when the file cannot be read whole or memory
-// is short. A file of one piece is deflated with libdeflate (the same method and level as zlib, several times
-// faster), a larger one piece by piece with zlib on several threads; the pieces follow each other as one
-// deflate stream.
-struct DeflatedPiece {
-    // Left uninitialised: only the part the compressor writes is ever touched.
-    std::unique_ptr<unsigned char[]> data;
-    std::size_t size = 0;
-};
-struct DeflatedFile {
-    std::vector<DeflatedPiece> pieces;
-    uLong crc = 0;
-    std::uint64_t size = 0;
-};
-
-// One piece of a file deflated with zlib as raw deflate data that a later piece can follow: primed with the
-// window before the piece and ended with a sync flush (an empty stored block, byte-aligned), or finished
-// when it is the last. None when memory is short.
-std::optional<DeflatedPiece> deflatePiece(
-    const unsigned char* input, std::size_t offset, std::size_t count, bool last, int level)
-{
-    z_stream stream {};
-    if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-        return std::nullopt;
-    }
-    std::optional<DeflatedPiece> piece;
-    const std::size_t primed = std::min(offset, kDeflateWindow);
-    if (primed == 0 || deflateSetDictionary(&stream, input + offset - primed, static_cast<uInt>(primed)) == Z_OK) {
-        try {
-            // Room for the worst case and the closing flush.
-            const std::size_t bound = deflateBound(&stream, static_cast<uLong>(count)) + 16;
-            auto output = std::make_unique_for_overwrite<unsigned char[]>(bound);
-            stream.next_in = const_cast<unsigned char*>(input + offset);
-            stream.avail_in = static_cast<uInt>(count);
-            stream.next_out = output.get();
-            stream.avail_out = static_cast<uInt>(bound);
-            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-            if (last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0) {
-                piece = DeflatedPiece {std::move(output), bound - stream.avail_out};
-            }
-        } catch (const std::bad_alloc&) {
-            piece.reset();
-        }
-    }
-    deflateEnd(&stream);
-    return piece;
-}
-
-// The pieces of the input deflated side by side on up to eight threads, each owned and joined here. False
-// when a piece fails.
-bool deflatePieces(const unsigned char* input, std::size_t size, int level, std::vector<DeflatedPiece>& pieces)
-{
-    const std::size_t pieceCount = (size + kDeflatePieceSize - 1) / kDeflatePieceSize;
-    std::vector<std::optional<DeflatedPiece>> done(pieceCount);
-    std::atomic<std::size_t> next {0};
-    const auto work = [&] {
-        for (std::size_t index = next++; index < pieceCount; index = next++) {
-            const std::size_t offset = index * kDeflatePieceSize;
-            done[index] =
-                deflatePiece(input, offset, std::min(kDeflatePieceSize, size - offset), index + 1 == pieceCount, level);
-        }
-    };
-    {
-        const auto threadCount = static_cast<std::size_t>(std::max(1U, std::thread::hardware_concurrency()));
-        std::vector<std::jthread> helpers;
-        try {
-            for (std::size_t index = 1; index < std::min({threadCount, pieceCount, std::size_t {kMostDeflateThreads}});
-                 ++index) {
-                helpers.emplace_back(work);
-            }
-        } catch (const std::system_error&) {
-            // Fewer helpers: the pieces are shared among those that started.
-        }
-        work();
-    }
-    pieces.clear();
-    for (auto& piece : done) {
-        if (!piece) {
-            return false;
-        }
-        pieces.push_back(std::move(*piece));
-    }
-    return true;
-}
-
-std::optional<DeflatedFile> deflateWholeFile(const char* filePath, std::uint64_t size, int level)
+// is short. Larger files are deflated piece by piece on several threads while they are read.
+std::optional<ZipDeflatedData> deflateWholeFile(const char* filePath, std::uint64_t size, int level)
 {
     if (size > kWholeFileDeflateLimit) {
         return std::nullopt;
-    }
-    if (level < 0) {
-        level = kLevelOfDefault;
     }
     const std::unique_ptr<std::FILE, FileCloser> file {std::fopen(filePath, "rb")};
     if (!file) {
         return std::nullopt;
     }
     try {
-        const std::size_t inputSize = static_cast<std::size_t>(size) + 1;
-        const auto input = std::make_unique_for_overwrite<unsigned char[]>(inputSize);
-        const std::size_t count = std::fread(input.get(), 1, inputSize, file.get());
-        // A file that changed size since it was listed is streamed instead.
-        if (count != size || std::ferror(file.get()) != 0) {
-            return std::nullopt;
-        }
-        DeflatedFile deflated;
-        deflated.size = count;
-        deflated.crc = static_cast<uLong>(libdeflate_crc32(0, input.get(), count));
-        if (count > kDeflatePieceSize) {
-            if (!deflatePieces(input.get(), count, level, deflated.pieces)) {
+        ZipDeflater deflater(level);
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size + 1, kReadSize)));
+        std::uint64_t total = 0;
+        for (;;) {
+            const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
+            if (std::ferror(file.get()) != 0 || (count > 0 && !deflater.write(buffer.data(), count))) {
                 return std::nullopt;
             }
-            return deflated;
+            total += count;
+            if (count < buffer.size()) {
+                break;
+            }
         }
-        const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor {libdeflate_alloc_compressor(level)};
-        if (!compressor) {
+        // A file that changed size since it was listed is streamed instead.
+        if (total != size) {
             return std::nullopt;
         }
-        const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), count);
-        DeflatedPiece whole {std::make_unique_for_overwrite<unsigned char[]>(bound), 0};
-        whole.size = libdeflate_deflate_compress(compressor.get(), input.get(), count, whole.data.get(), bound);
-        if (whole.size == 0) {
-            return std::nullopt;
-        }
-        deflated.pieces.push_back(std::move(whole));
-        return deflated;
+        return deflater.finish();
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
+// The data of the file deflated ahead at the level, when the file has not changed since.
+const ZipDeflatedData* deflatedAhead(const ZipDeflatedFiles* files, const char* filePath, int level)
+{
+    if (files == nullptr || files->empty()) {
+        return nullptr;
+    }
+    const std::optional<ZipFileStamp> stamp = zipFileStamp(filePath);
+    if (!stamp) {
+        return nullptr;
+    }
+    const auto found = std::find_if(files->begin(), files->end(),
+        [&](const ZipDeflatedFile& file) { return file.stamp == *stamp && file.level == level; });
+    return found != files->end() ? &found->data : nullptr;
+}
+
 // Writes the already deflated bytes as the entry's data.
-int writeDeflatedEntry(zipFile archive, const DeflatedFile& deflated)
+int writeDeflatedEntry(zipFile archive, const ZipDeflatedData& deflated)
 {
     for (const auto& piece : deflated.pieces) {
         std::size_t offset = 0;
         while (offset < piece.size) {
             const std::size_t count = std::min<std::size_t>(piece.size - offset, 1U << 30);
-            const int written = zipWriteInFileInZip(archive, piece.data.get() + offset, static_cast<unsigned>(count));
+            const int written = zipWriteInFileInZip(archive, piece.bytes.get() + offset, static_cast<unsigned>(count));
             if (written != ZIP_OK) {
                 return written;
             }
@@ -270,7 +178,8 @@ int writeDeflatedEntry(zipFile archive, const DeflatedFile& deflated)
 // Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
 // archive with the comment. A failure to close counts as a failure of the whole packing.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment,
+    const ZipDeflatedFiles* deflated = nullptr)
 {
     const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
     if (archive == nullptr) {
@@ -284,8 +193,8 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
     }
     if (result == ZIP_OK) {
         int counter = 0;
-        result = ZipEnumerate(
-            baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData, folderEntriesFlag, level);
+        result = ZipEnumerate(baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData,
+            folderEntriesFlag, level, deflated);
     }
     const int closed = zipClose(archive, comment);
     return result != ZIP_OK ? result : closed;
@@ -293,7 +202,8 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
 
 } // namespace
 
-int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level)
+int ZipAppendFile(
+    zipFile archive, const char* filePath, const char* entryName, int kind, int level, const ZipDeflatedFiles* ahead)
 {
     std::time_t modified = 0;
     std::uint64_t size = 0;
@@ -312,27 +222,31 @@ int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, 
     const int zip64 = kind == kZipEntryFile && size >= kZip64Threshold ? 1 : 0;
     // File data is deflated here whole when it can be and handed to the archive as it is (raw); the entry's
     // header names the same method and level either way.
-    std::optional<DeflatedFile> deflated;
+    const ZipDeflatedData* deflated = nullptr;
+    std::optional<ZipDeflatedData> deflatedNow;
     if (kind == kZipEntryFile && filePath != nullptr && level != 0) {
-        deflated = deflateWholeFile(filePath, size, level);
+        deflated = deflatedAhead(ahead, filePath, level);
+        if (deflated == nullptr && (deflatedNow = deflateWholeFile(filePath, size, level))) {
+            deflated = &*deflatedNow;
+        }
     }
-    const int raw = deflated ? 1 : 0;
+    const int raw = deflated != nullptr ? 1 : 0;
     int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
         raw, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
     if (result == ZIP_OK && kind == kZipEntryFile) {
-        if (deflated) {
+        if (deflated != nullptr) {
             result = writeDeflatedEntry(archive, *deflated);
         } else {
             result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
         }
     }
-    const int closed =
-        deflated ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc) : zipCloseFileInZip(archive);
+    const int closed = deflated != nullptr ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc)
+                                           : zipCloseFileInZip(archive);
     return result != ZIP_OK ? result : closed;
 }
 
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const ZipDeflatedFiles* deflated)
 {
     if (baseFolder == nullptr) {
         return ZIP_INTERNALERROR;
@@ -369,12 +283,12 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
         }
         if (S_ISDIR(status.st_mode)) {
             const std::string childFolder = relative + item->d_name + "/";
-            result = ZipEnumerate(
-                baseFolder, childFolder.c_str(), archive, counter, total, progress, userData, folderEntriesFlag, level);
+            result = ZipEnumerate(baseFolder, childFolder.c_str(), archive, counter, total, progress, userData,
+                folderEntriesFlag, level, deflated);
         } else if (S_ISREG(status.st_mode)) {
             const std::string entryName = relative + item->d_name;
             if (archive != nullptr) {
-                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level);
+                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level, deflated);
                 if (result != ZIP_OK) {
                     return result;
                 }
@@ -389,7 +303,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
 }
 
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-    int folderNameFlag, int folderEntriesFlag)
+    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
@@ -415,7 +329,7 @@ int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback p
         baseFolder.resize(separator);
     }
     return packFolder(baseFolder, folderNameFlag == 1 ? relativeFolder.c_str() : nullptr, archivePath, progress,
-        userData, folderEntriesFlag, kDefaultLevel, nullptr);
+        userData, folderEntriesFlag, kDefaultLevel, nullptr, deflated);
 }
 
 int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)

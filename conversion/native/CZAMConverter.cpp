@@ -92,10 +92,11 @@ void appendStartTag(std::string& out, std::string_view name)
 
 // Hears the native "content.xml" and writes the archive's one as it goes. The text of the page under
 // construction stays in memory until the page ends, so that a page or group that cannot be carried over is
-// taken back whole; finished pages go to the file.
+// taken back whole; finished pages go to the file and to the deflater that packs it ahead.
 class CZAMConverter::ArchiveContentFilter : public OXMXMLListener {
 public:
-    ArchiveContentFilter(CZAMConverter& converter, std::ostream& file) : m_converter(converter), m_file(file)
+    ArchiveContentFilter(CZAMConverter& converter, std::ostream& file, ZipDeflater& deflater)
+        : m_converter(converter), m_file(file), m_deflater(deflater)
     {
         m_out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
     }
@@ -228,12 +229,15 @@ private:
     void flush()
     {
         m_file.write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
+        // A deflater that failed gives nothing at its end: the file is then deflated when it is packed.
+        m_deflater.write(m_out.data(), m_out.size());
         // What was written cannot be taken back: later children begin after it.
         m_out.clear();
     }
 
     CZAMConverter& m_converter;
     std::ostream& m_file;
+    ZipDeflater& m_deflater;
     std::string m_out;
     std::vector<Open> m_open;
     bool m_result = true;
@@ -325,15 +329,22 @@ bool CZAMConverter::convertFromZAM()
         if (!target) {
             throw pt::xml_parser::xml_parser_error("cannot open file", targetFile.string(), 0);
         }
-        ArchiveContentFilter filter(*this, target);
+        m_deflatedAhead.clear();
+        ZipDeflater deflater(kZipDefaultLevel);
+        ArchiveContentFilter filter(*this, target, deflater);
         OXMParseWellFormedXML(source, filter);
         filter.finish();
-        target.flush();
+        target.close();
         if (!target) {
             throw pt::xml_parser::xml_parser_error("write error", targetFile.string(), 0);
         }
-        const bool result = filter.result();
-        return result;
+        // The text is packed as it was deflated while it was written, as long as the file stays as it is.
+        std::optional<ZipDeflatedData> deflated = deflater.finish();
+        const std::optional<ZipFileStamp> stamp = zipFileStamp(targetFile.c_str());
+        if (deflated && stamp) {
+            m_deflatedAhead.push_back(ZipDeflatedFile {*stamp, kZipDefaultLevel, std::move(*deflated)});
+        }
+        return filter.result();
     });
 }
 
@@ -348,12 +359,14 @@ bool CZAMConverter::zip()
             fs::create_directories(folder);
             const fs::path archive = folder / getWriteDstPath().filename();
             const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
-            const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1);
+            const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1, &m_deflatedAhead);
+            m_deflatedAhead.clear();
             if (result != 0) {
                 throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
             return true;
         } catch (...) {
+            m_deflatedAhead.clear();
             boost::system::error_code ignored;
             fs::remove_all(folder, ignored);
             throw;

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "conversion/engine/ZipDeflate.h"
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/OXMXMLCheck.h"
 
@@ -10,7 +12,8 @@
 // Opening unpacks the archive (no password) and hands its "data" folder on as the native folder. Saving
 // rebuilds "content.xml" element by element from the native folder, leaving out link and video elements and
 // the five line-style attributes (except on pictures), copies the pictures it references and packs the
-// result with entries named "data/...".
+// result with entries named "data/...". The rebuilt text is deflated while it is written, on threads of its own,
+// and packed from there.
 //
 // A save fails (the target stays as it was) when a page or an element cannot be carried over, a picture
 // cannot be copied, or the file system refuses a folder; only link and video elements are left out on
@@ -47,6 +50,8 @@ private:
     // Copies a picture that an attribute of the native folder names into the archive's "data" folder.
     bool copyReferencedImage(std::string_view reference);
 
+    // The rebuilt "content.xml" deflated while it was written, until it is packed.
+    std::vector<ZipDeflatedFile> m_deflatedAhead;
     // The names of the operations in the log, made once.
     std::string m_convertElementsName;
     std::string m_copyGroupElementName;

@@ -10,6 +10,9 @@ namespace platform {
 
 namespace {
 
+// The room that scaledFixed writes into.
+constexpr std::size_t kScaledFixedRoom = 40;
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -34,27 +37,27 @@ std::string toChars(double value, std::chars_format format, std::optional<int> p
 
 // Fixed notation without the general conversion, for values whose scaled value (value * 10^precision, below
 // 2^43) lies clearly apart from a rounding tie: the product is then off the exact one by at most 2^-11, so
-// rounding it to the nearest integer gives the digits that to_chars gives. None for the other values.
-std::optional<std::string> scaledFixed(double value, int precision)
+// rounding it to the nearest integer gives the digits that to_chars gives. Written into the buffer (40 characters
+// at most); the end of the text, or none for the other values.
+char* scaledFixed(double value, int precision, char* buffer)
 {
     static constexpr std::array<std::uint64_t, 10> kScales = {
         1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     if (precision < 0 || precision >= static_cast<int>(kScales.size()) || !std::isfinite(value))
-        return std::nullopt;
+        return nullptr;
     const std::uint64_t scale = kScales[static_cast<std::size_t>(precision)];
     const double scaled = std::abs(value) * static_cast<double>(scale);
     if (!(scaled < 0x1p43))
-        return std::nullopt;
+        return nullptr;
     const double whole = std::floor(scaled);
     const double fraction = scaled - whole;
     if (std::abs(fraction - 0.5) < 0x1p-8)
-        return std::nullopt;
+        return nullptr;
     const std::uint64_t digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char buffer[40];
     char* at = buffer;
     if (std::signbit(value))
         *at++ = '-';
-    at = std::to_chars(at, buffer + sizeof buffer, digits / scale).ptr;
+    at = std::to_chars(at, buffer + kScaledFixedRoom, digits / scale).ptr;
     if (precision > 0) {
         *at++ = '.';
         std::uint64_t decimals = digits % scale;
@@ -64,7 +67,7 @@ std::optional<std::string> scaledFixed(double value, int precision)
         }
         at += precision;
     }
-    return std::string(buffer, at);
+    return at;
 }
 
 // Parses the number starting at `at` (after white space and an optional "+"); `end` receives the
@@ -101,15 +104,30 @@ std::optional<T> parseWhole(std::string_view text)
 
 std::string formatFixed(double value, int precision)
 {
+    std::string text;
+    appendFixed(text, value, precision);
+    return text;
+}
+
+void appendFixed(std::string& out, double value, int precision)
+{
     if (precision < 0)
         precision = 6;
     if (precision > 100)
         precision = 100;
-    if (std::isnan(value))
-        return std::signbit(value) ? "-nan" : "nan";
-    if (auto text = scaledFixed(value, precision))
-        return std::move(*text);
-    return toChars(value, std::chars_format::fixed, precision);
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-nan" : "nan";
+        return;
+    }
+    char buffer[512]; // the largest double in fixed notation with 100 decimals fits
+    char* end = scaledFixed(value, precision, buffer);
+    if (end == nullptr) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+        if (result.ec != std::errc())
+            return;
+        end = result.ptr;
+    }
+    out.append(buffer, end);
 }
 
 std::string formatShortest(double value)

@@ -14,6 +14,8 @@ namespace platform {
 // formatFixed(12) is "12.000000", formatFixed(0.5, 2) is "0.50". NaN and infinities give "nan",
 // "-nan", "inf" and "-inf".
 std::string formatFixed(double value, int precision = 6);
+// formatFixed's text appended to `out`.
+void appendFixed(std::string& out, double value, int precision = 6);
 
 // The shortest text that reads back as exactly the same double: 0.1 gives "0.1", 3.0 gives "3",
 // 1e300 gives "1e+300".

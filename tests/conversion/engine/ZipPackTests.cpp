@@ -243,3 +243,47 @@ TEST_F(ZipPackTest, LargeAndEmptyFilesUnpackIdenticallyWithOtherTools)
     // Deflated: the text shrinks to a small part of its size.
     EXPECT_LT(fs::file_size(archive), content.size() / 4 + noise.size() + 4096);
 }
+
+TEST_F(ZipPackTest, FilesDeflatedAheadArePackedFromThereWhileTheyStayAsTheyWere)
+{
+    // The data deflated ahead differs from the file's (same size), so the archive shows which was packed.
+    const std::string onDisk = "<zam>file on disk</zam>";
+    const std::string ahead = "<zam>deflated ahead</zam>";
+    ASSERT_EQ(onDisk.size() + 2, ahead.size());
+    const std::string written = onDisk + "\n\n";
+    struct Case {
+        const char* label;
+        std::function<void(const fs::path&)> afterDeflating;
+        int level;
+        std::string packed;
+    };
+    const std::vector<Case> cases {
+        {"unchanged", [](const fs::path&) {}, kZipDefaultLevel, ahead},
+        {"written again",
+            [&](const fs::path& file) {
+                writeFile(file, written);
+                fs::last_write_time(file, fs::last_write_time(file) + 5);
+            },
+            kZipDefaultLevel, written},
+        {"another level", [](const fs::path&) {}, 1, written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path data = path(std::string("ahead-") + c.label) / "data";
+        writeFile(data / "content.xml", written);
+        ZipDeflater deflater(c.level);
+        ASSERT_TRUE(deflater.write(ahead.data(), ahead.size()));
+        auto deflated = deflater.finish();
+        const auto stamp = zipFileStamp((data / "content.xml").c_str());
+        ASSERT_TRUE(deflated && stamp);
+        ZipDeflatedFiles files;
+        files.push_back(ZipDeflatedFile {*stamp, c.level, std::move(*deflated)});
+        c.afterDeflating(data / "content.xml");
+
+        const fs::path archive = data.parent_path() / "out.zam";
+        ASSERT_EQ(Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1, &files), 0);
+        const fs::path theirs = data.parent_path() / "theirs";
+        ASSERT_EQ(runCommand("unzip -q " + shellQuote(archive.string()) + " -d " + shellQuote(theirs.string())), 0);
+        EXPECT_EQ(readFile(theirs / "data" / "content.xml"), c.packed);
+    }
+}

@@ -119,7 +119,13 @@ TEST(Numbers, FixedNotationMatchesTheExactConversion)
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int index = 0; index < 20000; ++index)
         values.push_back(unit(random) * std::pow(10.0, index % 16 - 6));
-    for (const double value : values)
-        for (int precision = 0; precision <= 10; ++precision)
+    for (const double value : values) {
+        for (int precision = 0; precision <= 10; ++precision) {
             ASSERT_EQ(formatFixed(value, precision), exact(value, precision)) << value << " at " << precision;
+            // Appended after the text there is, as a writer builds a list of numbers.
+            std::string list = "1,";
+            appendFixed(list, value, precision);
+            ASSERT_EQ(list, "1," + exact(value, precision)) << value << " at " << precision;
+        }
+    }
 }
