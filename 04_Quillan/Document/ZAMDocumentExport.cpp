@@ -5,9 +5,11 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::Image;
@@ -362,8 +364,12 @@ bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
     ZAMPDFWriter writer(this);
     // A page size without pixels gives no pages, as an empty picture list does.
     const bool drawable = std::ceil(m_pageSize.width) > 0 && std::ceil(m_pageSize.height) > 0;
+    // Pages are drawn a few at once, each on its own thread: a page picture touches only that page's objects
+    // (their drawing caches) and reads what the document shares. A few pictures of 4 bytes a pixel are held.
+    const std::size_t pagesAtOnce = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
     return writer.writeToURLPictureSource(
-        url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error);
+        url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error,
+        pagesAtOnce);
 }
 
 fs::path ZAMDocument::imageFilePathForURL(const fs::path& url, std::uint64_t pageNumber) const

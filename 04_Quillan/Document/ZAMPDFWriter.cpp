@@ -234,13 +234,33 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
     return m_ConvertPDF(pageWidth, pageHeight, cropBox, rotate, data, inProc, prProc);
 }
 
-int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source)
+int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source, std::size_t pagesAtOnce)
 {
     // One pixel buffer serves every page: pages of one size reuse its memory.
     std::vector<std::uint8_t> pixels;
-    ReadyPage next = count > 0 ? readyPage(source, 0) : ReadyPage {};
+    // Page k is made into slot k % window on a helper thread, joined before its page is converted or on any
+    // return (the helpers go before the pictures they fill).
+    const std::size_t window = std::max<std::size_t>(1, pagesAtOnce);
+    std::vector<ReadyPage> pictures(window);
+    std::vector<std::jthread> helpers(window);
+    std::size_t started = 0;
+    auto startPagesBefore = [&](std::size_t end) {
+        for (; started < std::min(end, count); ++started) {
+            const std::size_t index = started;
+            ReadyPage& slot = pictures[index % window];
+            try {
+                helpers[index % window] = std::jthread([&slot, &source, index] { slot = readyPage(source, index); });
+            } catch (const std::system_error&) {
+                slot = readyPage(source, index);
+            }
+        }
+    };
+    startPagesBefore(window);
     for (std::size_t k = 1; k <= count; ++k) {
-        ReadyPage page = std::move(next);
+        std::jthread& helper = helpers[(k - 1) % window];
+        if (helper.joinable())
+            helper.join();
+        ReadyPage page = std::move(pictures[(k - 1) % window]);
         if (page.error)
             std::rethrow_exception(page.error);
         if (!page.bitmap)
@@ -272,17 +292,8 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         data.pData = pixels.data();
         page.bitmap.reset();
 
-        // The next page is drawn on a helper thread while the plug-in writes this one: the source is called
-        // for one page at a time, in order, once this page's picture is let go. The helper is joined before
-        // the next page or any return.
-        std::jthread ahead;
-        if (k < count) {
-            try {
-                ahead = std::jthread([&next, &source, k] { next = readyPage(source, k); });
-            } catch (const std::system_error&) {
-                next = readyPage(source, k);
-            }
-        }
+        // The next pages are drawn while the plug-in writes this one, started once this page's picture is let go.
+        startPagesBefore(k + window);
 
         _t_PDFCreateDataComponent component {};
         component.ulCount = 1;
@@ -304,8 +315,8 @@ bool ZAMPDFWriter::writeToURLImageList(
         url, imageList.size(), [&imageList](std::size_t index) { return imageList[index]; }, error);
 }
 
-bool ZAMPDFWriter::writeToURLPictureSource(
-    const std::filesystem::path& url, std::size_t count, const PictureSource& picture, platform::Error* error)
+bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std::size_t count,
+    const PictureSource& picture, platform::Error* error, std::size_t pagesAtOnce)
 {
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
@@ -334,7 +345,7 @@ bool ZAMPDFWriter::writeToURLPictureSource(
                     nullptr);
         }
         if (status == 0)
-            status = convertPages(count, picture);
+            status = convertPages(count, picture, pagesAtOnce);
     } catch (const platform::Error& raised) {
         status = raised.code != 0 ? static_cast<int32_t>(raised.code) : kUnknownStatus;
     } catch (...) {

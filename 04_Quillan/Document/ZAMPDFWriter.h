@@ -62,12 +62,15 @@ public:
     // kErrorDomain on failure.
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
-    // The same for `count` pictures made one at a time: picture k (from 0) is asked for when its page is
-    // converted and let go once the page is handed over, so one page is held at a time. A source that
-    // gives none fails the write with kNoBitmapStatus.
+    // The same for `count` pictures made as their pages come: picture k (from 0) is asked for when its page
+    // is near and let go once the page is handed over. With one page at once (the default) the pictures are
+    // asked for one at a time, in order, the next while the plug-in writes the one before, so one picture is
+    // held at a time. With more, that many pictures are made side by side on helper threads (the source must
+    // allow calls for different pages at once) and held at most. A source that gives none fails the write
+    // with kNoBitmapStatus.
     using PictureSource = std::function<std::optional<platform::Image>(std::size_t index)>;
-    bool writeToURLPictureSource(
-        const std::filesystem::path& url, std::size_t count, const PictureSource& picture, platform::Error* error);
+    bool writeToURLPictureSource(const std::filesystem::path& url, std::size_t count, const PictureSource& picture,
+        platform::Error* error, std::size_t pagesAtOnce = 1);
 
     // Thin wrappers of the entry points; each answers kMissingStatus when its entry point, or a
     // record or path it needs, is missing.
@@ -91,7 +94,7 @@ private:
     };
 
     // Converts and hands over the pictures one page each; the status of the first failure.
-    int32_t convertPages(std::size_t count, const PictureSource& picture);
+    int32_t convertPages(std::size_t count, const PictureSource& picture, std::size_t pagesAtOnce);
 
     std::filesystem::path m_resourcesFolder;
     std::unique_ptr<void, LibraryCloser> m_libBundle;

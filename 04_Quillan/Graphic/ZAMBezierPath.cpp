@@ -29,6 +29,7 @@ void ZAMBezierPath::copyInto(ZAMGraphic& copy) const
     stroke.m_points = m_points;
     stroke.m_lastDragCreatingBounds = m_lastDragCreatingBounds;
     stroke.m_originalPoints = m_originalPoints;
+    stroke.m_originalPointsArePoints = m_originalPointsArePoints;
     stroke.m_originalBounds = m_originalBounds;
 }
 
@@ -54,7 +55,8 @@ void ZAMBezierPath::setCreatedPoints(PointList points)
     // The creation ends by adding its last point again.
     setLastDragCreatingBoundsAfterPoint(points.back(), points.back());
     m_originalBounds = m_bounds;
-    m_originalPoints = points;
+    m_originalPoints.reset();
+    m_originalPointsArePoints = true;
     m_tmpContolPt = points.front();
     m_points = std::move(points);
     m_creating = false;
@@ -324,8 +326,10 @@ void ZAMBezierPath::setProperty(const Value::Dictionary& property)
     using namespace ZAMGraphicArchiving;
     ZAMGraphic::setProperty(property);
     if (const Value* value = entry(property, ZAMBezierPathProperty::originalPoints)) {
-        if (auto points = unarchivedOptionalPoints(*value))
+        if (auto points = unarchivedOptionalPoints(*value)) {
             m_originalPoints = std::move(*points);
+            m_originalPointsArePoints = false;
+        }
     }
     if (const Value* value = entry(property, ZAMBezierPathProperty::originalBounds)) {
         if (auto text = unarchivedText(*value))
@@ -333,6 +337,7 @@ void ZAMBezierPath::setProperty(const Value::Dictionary& property)
     }
     if (const Value* value = entry(property, ZAMBezierPathProperty::points)) {
         if (auto points = unarchivedPoints(*value)) {
+            detachOriginalPoints();
             m_points = std::move(*points);
             removeCachePath();
         }
@@ -344,7 +349,8 @@ Value::Dictionary ZAMBezierPath::property() const
     using namespace ZAMGraphicArchiving;
     Value::Dictionary property = ZAMGraphic::property();
     property[ZAMBezierPathProperty::points] = archivedPoints(m_points);
-    property[ZAMBezierPathProperty::originalPoints] = archivedOptionalPoints(m_originalPoints);
+    property[ZAMBezierPathProperty::originalPoints] =
+        archivedOptionalPoints(m_originalPointsArePoints ? std::optional<PointList>(m_points) : m_originalPoints);
     property[ZAMBezierPathProperty::originalBounds] = archivedText(platform::stringFromRect(m_originalBounds));
     return property;
 }
@@ -390,6 +396,7 @@ Point ZAMBezierPath::addBezierPointControlPt(PointList& points, Point controlPoi
 
 void ZAMBezierPath::beginCreating(Point point)
 {
+    detachOriginalPoints();
     m_points.assign(1, point);
     m_tmpContolPt = point;
     m_bounds = Rect(point.x, point.y, 0.0, 0.0);
@@ -405,6 +412,7 @@ void ZAMBezierPath::appendCreatingPoint(Point point, bool lastPoint)
     }
     const Point last = m_points.back();
     if (point != last) {
+        detachOriginalPoints();
         m_points.push_back(point);
         if (!m_avoidAddCurvePt && m_points.size() > 2) {
             if (lastPoint)
@@ -427,7 +435,8 @@ void ZAMBezierPath::endCreating(Point point)
 {
     appendCreatingPoint(point, true);
     m_creating = false;
-    m_originalPoints = m_points;
+    m_originalPoints.reset();
+    m_originalPointsArePoints = true;
     m_originalBounds = m_bounds;
 }
 
@@ -518,6 +527,7 @@ void ZAMBezierPath::resize(const Rect& rect)
     if (!preResizingBounds(preResizing))
         return;
     const Rect target = flatSidesKept(rect, m_bounds);
+    detachOriginalPoints();
     if (m_originalPoints) {
         const Rect& original = m_originalBounds;
         const std::size_t count = std::min(m_points.size(), m_originalPoints->size());
@@ -542,6 +552,7 @@ bool ZAMBezierPath::isResizePossible(const Rect& rect)
 
 void ZAMBezierPath::moveTo(Point offset)
 {
+    detachOriginalPoints();
     for (Point& point : m_points) {
         point.x += offset.x;
         point.y += offset.y;
@@ -572,6 +583,7 @@ void ZAMBezierPath::setStrokeWidth(double width)
 
 void ZAMBezierPath::setPoints(PointList points)
 {
+    detachOriginalPoints();
     m_points = std::move(points);
     removeCachePath();
 }
@@ -580,9 +592,24 @@ bool ZAMBezierPath::isValidPastedGraphic()
 {
     if (!baseValuesAreValid(true) || m_points.empty() || !pointsArePasteable(m_points))
         return false;
-    if (m_originalPoints && !pointsArePasteable(*m_originalPoints))
+    if (!m_originalPointsArePoints && m_originalPoints && !pointsArePasteable(*m_originalPoints))
         return false;
     const Rect& original = m_originalBounds;
     return std::isfinite(original.origin.x) && std::isfinite(original.origin.y) && std::isfinite(original.size.width) &&
         std::isfinite(original.size.height);
+}
+
+const ZAMBezierPath::PointList* ZAMBezierPath::originalPoints() const
+{
+    if (m_originalPointsArePoints)
+        return &m_points;
+    return m_originalPoints ? &*m_originalPoints : nullptr;
+}
+
+void ZAMBezierPath::detachOriginalPoints()
+{
+    if (!m_originalPointsArePoints)
+        return;
+    m_originalPoints = m_points;
+    m_originalPointsArePoints = false;
 }

@@ -77,7 +77,8 @@ public:
 
     const PointList& points() const { return m_points; }
     void setPoints(PointList points);
-    const std::optional<PointList>& originalPoints() const { return m_originalPoints; }
+    // The points that a resize scales from; none before the first creation or archive.
+    const PointList* originalPoints() const;
     const platform::Rect& originalBounds() const { return m_originalBounds; }
 
     static platform::Rect calcNewBoundsBounds(platform::Point point, const platform::Rect& bounds);
@@ -95,6 +96,8 @@ private:
     void appendCreatingPoint(platform::Point point, bool lastPoint);
     // Strokes only the segments of the path that come near the rectangle (unrotated space).
     void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const;
+    // Gives the original points a copy of their own before the points change.
+    void detachOriginalPoints();
 
     PointList m_points;
     std::optional<PointList> m_preOperatePoints;
@@ -102,6 +105,9 @@ private:
     std::optional<QPainterPath> m_cacheOutline;
     platform::Rect m_lastDragCreatingBounds;
     std::optional<PointList> m_originalPoints;
+    // The original points are the points (and m_originalPoints is empty) until the points change:
+    // a finished or read stroke keeps one list, not two.
+    bool m_originalPointsArePoints = false;
     platform::Rect m_originalBounds;
     platform::Point m_tmpContolPt;
     bool m_avoidAddCurvePt = false;

@@ -4,6 +4,7 @@
 #include "conversion/engine/ZipArchiveCheck.h"
 #include "conversion/engine/ZipCrypto.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,7 +23,8 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
+// Blocks of read and inflated bytes: large ones keep the file system calls of a large entry few.
+constexpr std::size_t kBlockSize = std::size_t {256} << 10;
 constexpr mode_t kFolderMode = 0775;
 constexpr std::uint32_t kFlagEncrypted = 0x0001;
 
@@ -219,7 +221,7 @@ public:
         if (count <= 0) {
             return count;
         }
-        m_crc = crc32_z(m_crc, buffer, static_cast<std::size_t>(count));
+        m_crc = libdeflate_crc32(m_crc, buffer, static_cast<std::size_t>(count));
         m_produced += static_cast<std::uint64_t>(count);
         if (m_produced > declared) {
             return mismatch();
@@ -294,7 +296,7 @@ private:
     bool m_streamEnded = false;
     std::vector<std::uint8_t> m_input;
     std::uint64_t m_produced = 0;
-    uLong m_crc = crc32_z(0, nullptr, 0);
+    std::uint32_t m_crc = 0;
 };
 
 // minizip cannot open an archive whose end record is its only content (it takes the record's offset 0

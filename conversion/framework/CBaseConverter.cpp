@@ -133,7 +133,8 @@ bool CBaseConverter::readTeardown()
         }
         fs::create_directories(m_readDstPath);
         for (const auto& entry : fs::directory_iterator(built)) {
-            OXMRecursiveCopy(entry.path(), m_readDstPath / entry.path().filename());
+            // The working folders are emptied when the pipeline ends: their files move instead of being copied.
+            OXMRecursiveMove(entry.path(), m_readDstPath / entry.path().filename());
         }
         return true;
     });

@@ -62,3 +62,16 @@ bool OXMRecursiveCopy(const fs::path& source, const fs::path& destination)
         throw;
     }
 }
+
+bool OXMRecursiveMove(const fs::path& source, const fs::path& destination)
+{
+    // A rename would also replace an empty folder at the destination: the copy's refusals come first.
+    boost::system::error_code error;
+    if (fs::exists(fs::symlink_status(source, error)) && !fs::exists(fs::symlink_status(destination, error))) {
+        fs::rename(source, destination, error);
+        if (!error) {
+            return true;
+        }
+    }
+    return OXMRecursiveCopy(source, destination);
+}

@@ -15,3 +15,8 @@ std::optional<boost::filesystem::path> confinedJoin(const boost::filesystem::pat
 // entry, a symbolic link as a link. Raises std::runtime_error ("src:<p> not exists", "dst:<p> exists",
 // "<p> not dir or file") or the file system's errors; returns true otherwise.
 bool OXMRecursiveCopy(const boost::filesystem::path& source, const boost::filesystem::path& destination);
+
+// Moves a file or a folder tree, which the caller no longer needs where it is, to a destination that must not
+// exist yet: renamed whole where the file system allows it, else copied as OXMRecursiveCopy does (the source
+// then stays). Raises as OXMRecursiveCopy for a missing source or an existing destination; returns true otherwise.
+bool OXMRecursiveMove(const boost::filesystem::path& source, const boost::filesystem::path& destination);

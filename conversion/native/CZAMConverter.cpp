@@ -294,7 +294,7 @@ bool CZAMConverter::convertToZAM()
             if (fs::exists(destination)) {
                 fs::remove_all(destination);
             }
-            OXMRecursiveCopy(getUnzipDstPath() / kDataFolder, destination);
+            OXMRecursiveMove(getUnzipDstPath() / kDataFolder, destination);
             return true;
         } catch (const fs::filesystem_error& error) {
             OXMLogException(OXMLogName(*this, "convertToZAM"), error);

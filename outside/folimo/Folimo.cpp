@@ -1,16 +1,15 @@
-// The Folimo PDF plug-in: writes RGB page pictures into one PDF file through cairo's PDF
-// surface, one page per ConvertPDF call, each page sized so that its picture shows at the
-// resolution the caller gives.
+// The Folimo PDF plug-in: writes RGB page pictures into one PDF file, one page per ConvertPDF call, each
+// page sized so that its picture shows at the resolution the caller gives. Each picture is deflated and
+// written as the page's image during its call; the pixels are not kept.
 //
 // The plug-in keeps one session for the process (its C interface has no handle): Initialize
 // starts it and Dispose ends it, and a second Initialize before Dispose is refused, so two
 // callers cannot write into each other's document.
 
 #include "outside/folimo/FolimoInterface.h"
+#include "outside/folimo/FolimoPdfFile.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,43 +30,28 @@ struct Session {
     bool initialized = false;
     bool open = false;
     FILE* file = nullptr;
-    cairo_surface_t* surface = nullptr;
-    cairo_pdf_version_t version = CAIRO_PDF_VERSION_1_5;
-    // Document information, copied at OpenDocument and applied when the first page starts.
-    std::vector<std::pair<cairo_pdf_metadata_t, std::string>> metadata;
+    std::unique_ptr<folimo::PdfFile> pdf;
     FILE* logFile = nullptr;
-    uint32_t pages = 0;
 };
 
 std::mutex sessionMutex;
 Session session;
 
-cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length)
-{
-    return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                               : CAIRO_STATUS_WRITE_ERROR;
-}
-
 // Drops the open document without finishing it: the file keeps what was written so far.
 void abandonDocument()
 {
-    if (session.surface) {
-        cairo_surface_destroy(session.surface);
-        session.surface = nullptr;
-    }
+    session.pdf.reset();
     if (session.file) {
         std::fclose(session.file);
         session.file = nullptr;
     }
     session.open = false;
-    session.metadata.clear();
-    session.pages = 0;
 }
 
-void keepText(cairo_pdf_metadata_t key, const char* text)
+void keepText(folimo::PdfFile::Info& info, const char* key, const char* text)
 {
     if (text && *text)
-        session.metadata.emplace_back(key, text);
+        info.emplace_back(key, text);
 }
 
 // The picture's pixel count as bytes of three per pixel, none when the sizes do not fit.
@@ -83,40 +67,6 @@ bool validPicture(const _t_PDFCreateData& picture, uint32_t pageWidth, uint32_t 
     const auto bytes = rgbByteCount(picture.lWidth, picture.lHeight);
     return picture.lFormat == FOLIMO_FORMAT_RGB24 && picture.pData && bytes && picture.ulDataSize == *bytes &&
         uint32_t(picture.lWidth) == pageWidth && uint32_t(picture.lHeight) == pageHeight && picture.sResolution > 0;
-}
-
-// A cairo picture of the RGB bytes, rows from the top.
-cairo_surface_t* makeImageSurface(const _t_PDFCreateData& picture)
-{
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.lWidth, picture.lHeight);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
-        return image;
-    cairo_surface_flush(image);
-    unsigned char* rows = cairo_image_surface_get_data(image);
-    const int stride = cairo_image_surface_get_stride(image);
-    const uint8_t* source = picture.pData;
-    for (int32_t y = 0; y < picture.lHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(rows + std::ptrdiff_t(y) * stride);
-        for (int32_t x = 0; x < picture.lWidth; ++x, source += 3)
-            row[x] = (uint32_t(source[0]) << 16) | (uint32_t(source[1]) << 8) | uint32_t(source[2]);
-    }
-    cairo_surface_mark_dirty(image);
-    return image;
-}
-
-int32_t startPage(double widthInPoints, double heightInPoints)
-{
-    if (!session.surface) {
-        session.surface = cairo_pdf_surface_create_for_stream(writeToFile, session.file, widthInPoints, heightInPoints);
-        if (cairo_surface_status(session.surface) != CAIRO_STATUS_SUCCESS)
-            return FOLIMO_ERR_PDF;
-        cairo_pdf_surface_restrict_to_version(session.surface, session.version);
-        for (const auto& [key, text] : session.metadata)
-            cairo_pdf_surface_set_metadata(session.surface, key, text.c_str());
-        return FOLIMO_OK;
-    }
-    cairo_pdf_surface_set_size(session.surface, widthInPoints, heightInPoints);
-    return cairo_surface_status(session.surface) == CAIRO_STATUS_SUCCESS ? FOLIMO_OK : FOLIMO_ERR_PDF;
 }
 
 } // namespace
@@ -200,16 +150,17 @@ FOLIMO_EXPORT int32_t OpenDocument(int32_t mode, const char* path, _t_PDFCreateS
     if (!session.file)
         return FOLIMO_ERR_FILE;
     session.open = true;
-    session.pages = 0;
-    session.version = style->lPDFVersion == 14 ? CAIRO_PDF_VERSION_1_4 : CAIRO_PDF_VERSION_1_5;
-    session.metadata.clear();
-    keepText(CAIRO_PDF_METADATA_CREATOR, style->pszCreator);
+    folimo::PdfFile::Info documentInfo;
     if (info) {
-        keepText(CAIRO_PDF_METADATA_TITLE, info->pszTitle);
-        keepText(CAIRO_PDF_METADATA_AUTHOR, info->pszAuthor);
-        keepText(CAIRO_PDF_METADATA_SUBJECT, info->pszSubject);
-        keepText(CAIRO_PDF_METADATA_KEYWORDS, info->pszKeywords);
+        keepText(documentInfo, "Title", info->pszTitle);
+        keepText(documentInfo, "Author", info->pszAuthor);
+        keepText(documentInfo, "Subject", info->pszSubject);
+        keepText(documentInfo, "Keywords", info->pszKeywords);
     }
+    keepText(documentInfo, "Creator", style->pszCreator);
+    keepText(documentInfo, "Producer", style->pszProducer);
+    session.pdf = std::make_unique<folimo::PdfFile>(
+        session.file, style->lPDFVersion == 14 ? 4 : 5, comp->lCompressionLevel, std::move(documentInfo));
     return FOLIMO_OK;
 }
 
@@ -230,32 +181,12 @@ FOLIMO_EXPORT int32_t ConvertPDF(uint32_t pageWidth, uint32_t pageHeight, _t_PDC
         return FOLIMO_ERR_CANCELLED;
 
     const double scale = 72.0 / picture.sResolution;
-    if (const int32_t status = startPage(picture.lWidth * scale, picture.lHeight * scale); status != FOLIMO_OK)
-        return status;
+    if (!session.pdf->addPage(
+            picture.lWidth * scale, picture.lHeight * scale, picture.pData, picture.lWidth, picture.lHeight))
+        return FOLIMO_ERR_FILE;
 
-    cairo_surface_t* image = makeImageSurface(picture);
-    int32_t status = FOLIMO_ERR_PDF;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_t* context = cairo_create(session.surface);
-        cairo_scale(context, scale, scale);
-        cairo_set_source_surface(context, image, 0, 0);
-        cairo_paint(context);
-        cairo_show_page(context);
-        if (cairo_status(context) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_status(session.surface) == CAIRO_STATUS_SUCCESS)
-            status = FOLIMO_OK;
-        cairo_destroy(context);
-    }
-    // The page is written: the PDF surface keeps a reference to each picture it was given until the document
-    // closes, so the pixels are let go here, one page at a time.
-    cairo_surface_finish(image);
-    cairo_surface_destroy(image);
-    if (status != FOLIMO_OK)
-        return status;
-
-    ++session.pages;
     if (session.logFile)
-        std::fprintf(session.logFile, "page %u: %d x %d pixels at %d dpi\n", unsigned(session.pages),
+        std::fprintf(session.logFile, "page %u: %d x %d pixels at %d dpi\n", unsigned(session.pdf->pageCount()),
             int(picture.lWidth), int(picture.lHeight), int(picture.sResolution));
     if (prProc && prProc(100) != 0)
         return FOLIMO_ERR_CANCELLED;
@@ -268,19 +199,12 @@ FOLIMO_EXPORT int32_t CloseDocument(void)
     std::lock_guard lock(sessionMutex);
     if (!session.open)
         return FOLIMO_ERR_STATE;
-    int32_t status = FOLIMO_OK;
-    if (session.surface) {
-        cairo_surface_finish(session.surface);
-        if (cairo_surface_status(session.surface) != CAIRO_STATUS_SUCCESS)
-            status = FOLIMO_ERR_PDF;
-        cairo_surface_destroy(session.surface);
-        session.surface = nullptr;
-    }
+    int32_t status = session.pdf->finish() ? FOLIMO_OK : FOLIMO_ERR_FILE;
+    session.pdf.reset();
     if (std::fclose(session.file) != 0 && status == FOLIMO_OK)
         status = FOLIMO_ERR_FILE;
     session.file = nullptr;
     session.open = false;
-    session.metadata.clear();
     return status;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +289,68 @@ TEST_F(ZAMPDFWriterTest, PagesMadeOneAtATimeAreLetGoBeforeTheNextIsMade)
     EXPECT_EQ(error.code, ZAMPDFWriter::kNoBitmapStatus);
     EXPECT_EQ(census.asked, (std::vector<std::size_t> {0, 1}));
     EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+// Several pages made side by side: every page is asked for once, no more pictures than pages at once are
+// alive, and the pages stand in the PDF in their own order, each with its own picture. A page that cannot be
+// made still fails the write and leaves no file.
+TEST_F(ZAMPDFWriterTest, PagesMadeSideBySideKeepTheirOrder)
+{
+    ZAMPDFWriter writer(&delegate, kResources);
+    ASSERT_TRUE(writer.isLibraryLoaded());
+    constexpr int kWidth = 64;
+    constexpr int kHeight = 40;
+    constexpr std::size_t kPages = 7;
+    constexpr std::size_t kAtOnce = 3;
+    struct SharedCensus {
+        std::mutex mutex;
+        PictureCensus census;
+    } shared;
+    std::vector<QRgb> colours;
+    for (std::size_t page = 0; page < kPages; ++page) {
+        colours.push_back(qRgb(30 * int(page), 200 - 20 * int(page), 90));
+        shared.census.buffers.emplace_back(kWidth * kHeight, colours.back());
+    }
+    const auto source = [&shared](std::size_t index) -> std::optional<Image> {
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.census.asked.push_back(index);
+            shared.census.mostAlive = std::max(shared.census.mostAlive, ++shared.census.alive);
+        }
+        QImage bitmap(
+            reinterpret_cast<uchar*>(shared.census.buffers[index].data()), kWidth, kHeight,
+            QImage::Format_ARGB32_Premultiplied,
+            [](void* state) {
+                auto& census = *static_cast<SharedCensus*>(state);
+                const std::lock_guard lock(census.mutex);
+                --census.census.alive;
+            },
+            &shared);
+        return Image(std::move(bitmap));
+    };
+    platform::Error error;
+    ASSERT_TRUE(writer.writeToURLPictureSource(target, kPages, source, &error, kAtOnce)) << error.code;
+    std::vector<std::size_t> asked = shared.census.asked;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::size_t> {0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_LE(shared.census.mostAlive, int(kAtOnce));
+    EXPECT_EQ(shared.census.alive, 0);
+    EXPECT_EQ(delegate.rates.back(), 1.0);
+    const auto info = readPdfInfo(target);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->pages, int(kPages));
+    for (int page = 1; page <= int(kPages); ++page)
+        EXPECT_TRUE(coloursClose(renderPdfPage(target, page, 72, renders.path()).pixel(32, 20), colours[page - 1]))
+            << page;
+
+    const auto failing = [&source](std::size_t index) -> std::optional<Image> {
+        return index == 4 ? std::nullopt : source(index);
+    };
+    const std::filesystem::path other = folder.path() / "Other.pdf";
+    EXPECT_FALSE(writer.writeToURLPictureSource(other, kPages, failing, &error, kAtOnce));
+    EXPECT_EQ(error.code, ZAMPDFWriter::kNoBitmapStatus);
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(shared.census.alive, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "GraphicTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using platform::Color;
@@ -340,6 +341,67 @@ TEST(StrokeResize, FromCreationPointsWithoutDrift)
 
     EXPECT_TRUE(bent->isResizePossible(Rect(0, 0, 0.5, 40)));
     EXPECT_FALSE(ZAMGraphic().isResizePossible(Rect(0, 0, 0.5, 40)));
+}
+
+TEST(StrokeResize, OriginalPointsStayWhenThePointsChange)
+{
+    using Change = std::function<void(ZAMBezierPath&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"move",
+            [](ZAMBezierPath& s) {
+                s.moveTo({5, 7});
+            }},
+        {"set points",
+            [](ZAMBezierPath& s) {
+                s.setPoints({{1, 1}, {2, 2}});
+            }},
+        {"points property",
+            [](ZAMBezierPath& s) {
+                s.setProperty({{ZAMBezierPathProperty::points, ZAMGraphicArchiving::archivedPoints({{3, 3}, {4, 4}})}});
+            }},
+        {"resize",
+            [](ZAMBezierPath& s) {
+                s.beginResizing();
+                s.resize(Rect(0, 0, 300, 90));
+                s.endResizing();
+            }},
+        {"new creation",
+            [](ZAMBezierPath& s) {
+                s.beginCreating({9, 9});
+            }},
+    };
+    const std::vector<Point> read = {{10, 10}, {40, 30}, {80, 0}};
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        ZAMBezierPath stroke;
+        stroke.setStrokeWidth(2);
+        stroke.setCreatedPoints(read);
+        const auto copy = std::static_pointer_cast<ZAMBezierPath>(stroke.copyWithZone());
+        change(stroke);
+        ASSERT_TRUE(stroke.originalPoints());
+        EXPECT_EQ(*stroke.originalPoints(), read);
+        EXPECT_EQ(stroke.property().at(ZAMBezierPathProperty::originalPoints),
+            ZAMGraphicArchiving::archivedOptionalPoints(read));
+        EXPECT_EQ(copy->points(), read);
+        EXPECT_EQ(*copy->originalPoints(), read);
+
+        // A copy changed after the fact leaves the stroke it came from alone.
+        auto drawn = strokeFrom(read, 2);
+        const auto drawnPoints = drawn->points();
+        auto drawnCopy = std::static_pointer_cast<ZAMBezierPath>(drawn->copyWithZone());
+        change(*drawnCopy);
+        EXPECT_EQ(*drawnCopy->originalPoints(), drawnPoints);
+        EXPECT_EQ(drawn->points(), drawnPoints);
+        EXPECT_EQ(*drawn->originalPoints(), drawnPoints);
+    }
+
+    // An archive with its own original points keeps them apart from the points.
+    ZAMBezierPath archived;
+    archived.setCreatedPoints(read);
+    archived.setProperty({{ZAMBezierPathProperty::originalPoints,
+        ZAMGraphicArchiving::archivedOptionalPoints(std::vector<Point> {{0, 0}, {1, 1}})}});
+    EXPECT_EQ(*archived.originalPoints(), (std::vector<Point> {{0, 0}, {1, 1}}));
+    EXPECT_EQ(archived.points(), read);
 }
 
 TEST(StrokeOperation, UndoRecordsOfMoveAndThickness)

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "FrameworkTestSupport.h"
@@ -146,6 +148,40 @@ TEST_F(CraftedReferences, ACopyOntoItselfIsRefused)
     EXPECT_EQ(readFile(data / "images" / "a.png"), "picture");
     EXPECT_FALSE(converter.copyFile(data / "images" / "a.png", data / "images" / ".." / "images" / "a.png"));
     EXPECT_EQ(readFile(data / "images" / "a.png"), "picture");
+}
+
+} // namespace
+
+namespace {
+
+// A tree handed on by moving: the destination holds it whole and the source is gone; a destination that
+// exists (even an empty folder, which a rename would replace) and a missing source are refused as a copy
+// refuses them, and neither side changes.
+TEST(RecursiveMove, HandsOnTheWholeTreeAndRefusesWhatACopyRefuses)
+{
+    TemporaryFolder folder;
+    const fs::path source = folder.path() / "process2";
+    writeFile(source / "content.xml", "<zam/>");
+    writeFile(source / "images" / "bgimage_1.png", "png");
+
+    const fs::path destination = folder.path() / "data" / "content";
+    fs::create_directories(destination.parent_path());
+    ASSERT_TRUE(OXMRecursiveMove(source, destination));
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(readFile(destination / "content.xml"), "<zam/>");
+    EXPECT_EQ(readFile(destination / "images" / "bgimage_1.png"), "png");
+
+    const fs::path other = folder.path() / "other";
+    writeFile(other / "content.xml", "<other/>");
+    const fs::path emptyFolder = folder.path() / "empty";
+    fs::create_directories(emptyFolder);
+    EXPECT_THROW(OXMRecursiveMove(other, emptyFolder), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(emptyFolder));
+    EXPECT_THROW(OXMRecursiveMove(other, destination), std::runtime_error);
+    EXPECT_EQ(readFile(other / "content.xml"), "<other/>");
+    EXPECT_EQ(readFile(destination / "content.xml"), "<zam/>");
+    EXPECT_THROW(OXMRecursiveMove(folder.path() / "missing", folder.path() / "anywhere"), std::runtime_error);
+    EXPECT_FALSE(fs::exists(folder.path() / "anywhere"));
 }
 
 } // namespace

@@ -159,6 +159,30 @@ TEST_F(FolimoTest, PagesShowTheirPixelsAtTheGivenResolution)
     EXPECT_EQ(renderPdfPage(file, 2, 72, folder.path()).pixel(50, 25), qRgb(10, 200, 30));
 }
 
+// Titles reach the reader as they were given: brackets and backslashes of the file's syntax, letters beyond
+// ASCII and beyond 16 bits.
+TEST_F(FolimoTest, TitlesKeepEveryCharacter)
+{
+    const char* const titles[] = {"Lesson (7) \\ part 2",
+        "Stunde 3: \xC3\x9C"
+        "bung",
+        "\xE6\x9C\x88 \xF0\x9F\x93\x9D"};
+    for (const char* title : titles) {
+        SCOPED_TRACE(title);
+        _t_PDFCreateInfo info {};
+        info.pszTitle = title;
+        ASSERT_EQ(open(file, &info), FOLIMO_OK);
+        Page page(8, 4, 72);
+        ASSERT_EQ(page.convertWith(plugin), FOLIMO_OK);
+        ASSERT_EQ(plugin.closeDocument(), FOLIMO_OK);
+        plugin.dispose();
+        const auto read = readPdfInfo(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->pages, 1);
+        EXPECT_EQ(read->title, title);
+    }
+}
+
 TEST_F(FolimoTest, ADocumentWithoutPagesLeavesAnEmptyFile)
 {
     ASSERT_EQ(open(file), FOLIMO_OK);
