@@ -84,6 +84,9 @@ public:
     // The camera window stops offering the magnifier; its pan-tilt magnifier is in use.
     virtual void cancelMagnifier() {}
     virtual bool isPantiltMagifier() const { return false; }
+    // A loupe opened while the window is shown: the magnifier ends, in the background selection the
+    // pens give way to the mouse.
+    virtual void endMagnifier() {}
     // 0 annotation or mouse, 1 whiteboard, 2 background selection, -1 closed.
     virtual std::int32_t cameraMode() const { return -1; }
     // The annotation document's status (3: closed for a mode change).

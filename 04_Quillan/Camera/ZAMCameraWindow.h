@@ -203,7 +203,7 @@ public:
     void captureAction(const void* sender);
     void fullScreenAction(const void* sender);
     void cancelMagnifier() override;
-    void endMagnifier();
+    void endMagnifier() override;
     void cameraCanRecording();
     // Places the panel centred over the button.
     void setFrameForSubPanelSubPanel(const ZAMButton& button, ZAMWindow& panel) const;

@@ -188,7 +188,8 @@ bool SystemCursorController::takesTapEvent(
         // application missed its release.
         return std::exchange(source, DragSource::None) != DragSource::ReleasedByApplication;
     }
-    if (source == DragSource::Application)
+    // The application steers, or it already released the press.
+    if (source == DragSource::Application || source == DragSource::ReleasedByApplication)
         return false;
     if (source == DragSource::Pressed)
         source = DragSource::Tap;

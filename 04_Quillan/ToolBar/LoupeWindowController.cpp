@@ -174,11 +174,20 @@ void LoupeWindowController::installAsEditWindowLoupe()
     ZAMEditWindowServices::setLoupeMaker([](GraphicCanvasView& canvas) -> std::unique_ptr<ZAMLoupeWindowControlling> {
         auto* delegate = dynamic_cast<ZAMEditWindowController*>(canvas.mainWindowController());
         auto loupe = std::make_unique<LoupeWindowController>(canvas, delegate, true);
-        auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
-        if (camera && camera->cameraMode() == 2)
-            loupe->window()->setLevel(kBackgroundSelectionLevel);
+        loupe->meetCameraWindow(
+            dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController()));
         return loupe;
     });
+}
+
+void LoupeWindowController::meetCameraWindow(ZAMCameraShellControlling* camera)
+{
+    if (!camera)
+        return;
+    if (camera->cameraMode() == 2)
+        window()->setLevel(kBackgroundSelectionLevel);
+    if (camera->isShowWindow() || camera->isShowFullScreenWindow())
+        camera->endMagnifier();
 }
 
 LoupeWindowController::~LoupeWindowController()

@@ -24,6 +24,7 @@
 #include <memory>
 
 class GraphicCanvasView;
+class ZAMCameraShellControlling;
 class ZAMPresentationToolServices;
 
 // The loupe's window class.
@@ -97,6 +98,9 @@ public:
     // level 105.
     static void installAsEditWindowLoupe();
     LoupeWindowController& operator=(const LoupeWindowController&) = delete;
+    // What opening over the camera window does: over its background selection (camera mode 2) the
+    // loupe shows at level 105; a shown camera window ends its magnifier.
+    void meetCameraWindow(ZAMCameraShellControlling* camera);
 
     // The window frame: the framed area enlarged into 85 % of the screen area, centred, with the
     // title strip added.

@@ -153,6 +153,32 @@ private:
     Journal& m_journal;
 };
 
+// A camera window in a camera mode, shown in a window or full screen or not, with annotation on while
+// told; counts the ends of its magnifier.
+class FakeCameraShell final : public ZAMCameraShellControlling {
+public:
+    bool isShowWindow() const override { return shown; }
+    bool isShowFullScreenWindow() const override { return fullScreen; }
+    ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
+    bool isAnnotation() const override { return annotation; }
+    std::shared_ptr<platform::Window> window() const override { return nullptr; }
+    std::shared_ptr<platform::Window> fullScreenWindow() const override { return nullptr; }
+    bool isFullscreen() const override { return fullScreen; }
+    void closeSubPanel() override {}
+    void updateAudioDevice() override {}
+    void showAnnotationWindow() override {}
+    void setNeedsDisplay() override {}
+    void terminate() override {}
+    std::int32_t cameraMode() const override { return mode; }
+    void endMagnifier() override { ++magnifierEnds; }
+
+    bool shown = true;
+    bool fullScreen = false;
+    bool annotation = false;
+    std::int32_t mode = 0;
+    int magnifierEnds = 0;
+};
+
 class FakeProjector : public ZAMProjectorControlling {
 public:
     explicit FakeProjector(Journal& journal) : m_journal(journal) {}

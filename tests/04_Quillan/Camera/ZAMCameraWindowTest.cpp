@@ -472,6 +472,28 @@ TEST_F(CameraActionsTest, AMagnifierFromPanTiltTurnsAnnotationOnUntilTheLoupeOpe
     EXPECT_TRUE(camera.isAnnotation());
 }
 
+TEST_F(CameraActionsTest, ALoupeOverTheBackgroundSelectionGivesThePensBackToTheMouse)
+{
+    // The loupe's end of the magnifier: over the background selection without annotation the pens give way to
+    // the mouse; in the other modes the pen mode stays.
+    const struct {
+        std::int32_t mode;
+        int penModeAfter;
+    } cases[] = {{2, 0}, {0, 2}};
+    for (const auto& c : cases) {
+        ZAMCameraWindow& camera = show(c.mode);
+        chooseCamera(camera);
+        if (camera.isAnnotation())
+            camera.pantiltAction(nullptr);
+        ASSERT_FALSE(camera.isAnnotation()) << "camera mode " << c.mode;
+        mice->mode = 2;
+        camera.endMagnifier();
+        EXPECT_EQ(mice->mode, c.penModeAfter) << "camera mode " << c.mode;
+        camera.closeCameraWindow();
+        settle();
+    }
+}
+
 TEST_F(CameraActionsTest, HeadButtonsZoomOnlyTheCameraShown)
 {
     ZAMCameraWindow& camera = shownWithCamera();

@@ -125,6 +125,15 @@ TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsT
     settle();
     track(EventType::LeftMouseUp, Point(30, 40));
     EXPECT_THAT(observer.taken(), ElementsAre("leftDown 10,20", "leftDrag 15,25", "leftDrag 20,30", "leftUp 30,40"));
+    // A drag the tap heard late, after the application's release, comes after the end of the press: it goes.
+    press(EventType::LeftMouseDown, Point(10, 20), 906);
+    track(EventType::LeftMouseDragged, Point(15, 25));
+    track(EventType::LeftMouseUp, Point(16, 26));
+    ASSERT_TRUE(taps.feed(6, Point(16, 26), 0, 906));
+    settle();
+    ASSERT_TRUE(taps.feed(2, Point(16, 26), 0, 906));
+    settle();
+    EXPECT_THAT(observer.taken(), ElementsAre("leftDown 10,20", "leftDrag 15,25", "leftUp 16,26"));
     press(EventType::RightMouseDown, Point(50, 50), 901);
     track(EventType::RightMouseDragged, Point(55, 50));
     track(EventType::RightMouseUp, Point(60, 50));

@@ -18,24 +18,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// A camera window that is shown, with annotation on while told.
-class FakeCamera final : public ZAMCameraShellControlling {
-public:
-    bool isShowWindow() const override { return true; }
-    bool isShowFullScreenWindow() const override { return false; }
-    ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
-    bool isAnnotation() const override { return annotation; }
-    std::shared_ptr<platform::Window> window() const override { return nullptr; }
-    std::shared_ptr<platform::Window> fullScreenWindow() const override { return nullptr; }
-    bool isFullscreen() const override { return false; }
-    void closeSubPanel() override {}
-    void updateAudioDevice() override {}
-    void showAnnotationWindow() override {}
-    void setNeedsDisplay() override {}
-    void terminate() override {}
-    bool annotation = false;
-};
-
 // The location id of the touch unit: its contacts' identifiers start at 0x12'0034'0100.
 constexpr std::int64_t kTouchLocation = 0x00120034;
 constexpr std::uint64_t kTouchBase = 0x0012'0034'0100;
@@ -122,7 +104,7 @@ protected:
         std::make_shared<platform::RecordingDisplaySleepAssertions>();
     platform::FakeMouseEventTaps taps;
     ZAMGAUsageDataManager usageTable {ZAMGAUsageEventTable(), "Quillan", "1.0"};
-    FakeCamera camera;
+    shell_test::FakeCameraShell camera;
     ZAMVirtualHIDMouseController* controller = nullptr;
     std::shared_ptr<platform::Window> window;
     FakeView* canvas = nullptr;

@@ -1,6 +1,7 @@
 // The virtual-mouse controller on a real X server (the private Xvfb of the test fixture): the pointer's press over
 // a window of ours, its drags and its release, posted through XTest, reach the system cursor's virtual mouse
-// through the application's own press and the XInput2 event tap; parking the pointer moves it without events.
+// through the application's own press and the XInput2 event tap, or the window's own drags for a warped pointer;
+// parking the pointer moves it without events.
 
 #include "VirtualMouseTestSupport.h"
 
@@ -74,6 +75,8 @@ TEST(VirtualMouseControllerX11Test, APointerPressDragsAndReleaseOverOurWindowRea
     platform::ApplicationEventFilter events(windows, [&](const platform::Event& event) {
         if (event.isMouseDown())
             controller.sendMouseDownEventToSystemCursorController(event);
+        else
+            controller.sendMouseTrackingEventToSystemCursorController(event);
         return false;
     });
 
@@ -119,6 +122,21 @@ TEST(VirtualMouseControllerX11Test, APointerPressDragsAndReleaseOverOurWindowRea
     EXPECT_EQ(countOf(received, "canvas.leftUp"), 1u);
     EXPECT_EQ(received.back(), "canvas.leftUp 240,220");
     EXPECT_EQ(countOf(received, "canvas.move"), 0u) << ::testing::PrintToString(received);
+
+    // A pointer warped while pressed moves without device motion, unheard by the tap: the window's own drag
+    // steers, and the tap's release ends the press there.
+    moveTo(Point(300, 300));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(processEventsUntil([&] { return countOf(lines(), "canvas.leftDown") == 2; }));
+    XWarpPointer(
+        display, None, DefaultRootWindow(display), 0, 0, 0, 0, root(Point(320, 310)).x(), root(Point(320, 310)).y());
+    XFlush(display);
+    ASSERT_TRUE(processEventsUntil([&] { return countOf(lines(), "canvas.leftDrag 320,310") == 1; }));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+    ASSERT_TRUE(processEventsUntil([&] { return countOf(lines(), "canvas.leftUp") == 2; }));
+    EXPECT_EQ(lines().back(), "canvas.leftUp 320,310");
 
     // Parking the pointer: one point inside the right edge, 100 points above the bottom of the main display.
     controller.hideSystemCursor();

@@ -217,3 +217,39 @@ TEST_F(LoupeTest, WithoutRefreshOnlyCanvasDrawingRedraws)
 
 } // namespace
 } // namespace presentation_test
+
+namespace presentation_test {
+namespace {
+
+TEST_F(LoupeTest, OpeningOverAShownCameraWindowEndsItsMagnifierAndRisesOverItsBackgroundSelection)
+{
+    const struct {
+        std::int32_t mode;
+        bool shown;
+        bool fullScreen;
+        int level;
+        int magnifierEnds;
+    } cases[] = {
+        {2, true, false, 105, 1}, // the background selection
+        {0, true, false, 33, 1}, {1, false, true, 33, 1}, // annotation in a window, whiteboard in full screen
+        {-1, false, false, 33, 0}, // closed
+    };
+    for (const auto& c : cases) {
+        shell_test::FakeCameraShell camera;
+        camera.mode = c.mode;
+        camera.shown = c.shown;
+        camera.fullScreen = c.fullScreen;
+        loupe.reset();
+        openLoupe(Point(100, 100), Point(300, 200));
+        loupe->meetCameraWindow(&camera);
+        EXPECT_EQ(loupe->window()->level(), c.level) << "mode " << c.mode;
+        EXPECT_EQ(camera.magnifierEnds, c.magnifierEnds) << "mode " << c.mode;
+    }
+    loupe.reset();
+    openLoupe(Point(100, 100), Point(300, 200));
+    loupe->meetCameraWindow(nullptr);
+    EXPECT_EQ(loupe->window()->level(), 33);
+}
+
+} // namespace
+} // namespace presentation_test
