@@ -509,8 +509,8 @@ void ZAMCameraWindow::observeNotifications()
     observe(ZAMCameraViewWillZoomDefaultNotification, [this] { zoomDefaultAction(this); });
     observe(ZAMCameraImageWillSaveNotification, [this] { saveAction(this); });
     observe(ZAMCameraImageWillCaptureNotification, [this] { captureAction(this); });
-    observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(this); });
-    observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
+    observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(nullptr); });
+    observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(nullptr); });
     observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
     observe(ZAMCameraViewWillNormalWindowNotification, [this] { windowWillNormal(); });
     // The head buttons of the camera shown zoom the image.
@@ -1004,7 +1004,7 @@ void ZAMCameraWindow::endMagnifier()
     updateAnnotationMode();
 }
 
-void ZAMCameraWindow::pantiltAction(const void*)
+void ZAMCameraWindow::pantiltAction(ZAMActionSender* sender)
 {
     cleanUpFirst(false, true);
     cancelMagnifier();
@@ -1013,11 +1013,11 @@ void ZAMCameraWindow::pantiltAction(const void*)
         return;
     }
     m_isAnnotation = false;
-    updateAnnotationMouseMode(nullptr);
+    updateAnnotationMouseMode(sender);
     updateControls();
 }
 
-void ZAMCameraWindow::annotationAction(const void*)
+void ZAMCameraWindow::annotationAction(ZAMActionSender* sender)
 {
     cleanUpFirst(false, true);
     cancelMagnifier();
@@ -1026,7 +1026,7 @@ void ZAMCameraWindow::annotationAction(const void*)
         return;
     }
     m_isAnnotation = true;
-    updateAnnotationMouseMode(nullptr);
+    updateAnnotationMouseMode(sender);
     updateControls();
 }
 

@@ -192,8 +192,12 @@ public:
     void zoomInAction(const void* sender);
     void zoomOutAction(const void* sender);
     void zoomDefaultAction(const void* sender);
-    void pantiltAction(const void* sender);
-    void annotationAction(const void* sender);
+    // The sender names the pen for the tool bar's mode switch: the pressing pen of a button, none
+    // for the camera control tool bar's notifications.
+    void pantiltAction(ZAMActionSender* sender);
+    void annotationAction(ZAMActionSender* sender);
+    bool isPantiltButton(const ZAMActionSender* sender) const override;
+    bool isAnnotationButton(const ZAMActionSender* sender) const override;
     void startRecordingAction(const void* sender);
     void timeLapseAction(const void* sender);
     void stopRecordingAction(const void* sender);
