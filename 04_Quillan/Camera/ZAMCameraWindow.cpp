@@ -549,6 +549,7 @@ void ZAMCameraWindow::windowDidLoad()
     m_window->setMaxSize(screens.frame().size);
     screens.centering(m_window->window(), ZAMScreenManager::kTargetScreen);
     m_window->setIsNoCapture(false);
+    m_isWindowTitleMirrored = checkRTLStandardWindowButtons();
     m_window->setZAMTitlebar();
     m_controller->createSession();
     m_cameraView->setDefault();
@@ -620,6 +621,7 @@ void ZAMCameraWindow::showWindowModeTitle(std::int32_t mode, const std::string& 
         m_controller->updateAudioDeviceFromPreferences();
         m_isAnnotation = mode != 2;
         updateControls();
+        updateStandardWindowButtons();
         m_window->window().makeKeyAndOrderFront();
         // The layer is made over the shown window.
         openAnnotationWindowController();
@@ -807,6 +809,7 @@ void ZAMCameraWindow::windowDidResize()
     m_preCameraViewSuperViewBounds = m_scrollView->bounds();
     updateAnnotationCanvasWindow();
     m_contentView->update();
+    updateStandardWindowButtons();
 }
 
 void ZAMCameraWindow::performZoom(ZAMWindow&)

@@ -310,6 +310,11 @@ public:
     ZAMCameraFullScreenWindow* fullscreenWindowObject() const { return m_fullscreenWindow.get(); }
     // Runs when the full-screen state changed, for the recording strip that follows it.
     void setFullScreenDidChangeHandler(std::function<void()> handler) { m_fullScreenDidChange = std::move(handler); }
+    // In a right-to-left layout whose title-strip buttons lie mirrored, their distances from the
+    // right edge, kept through every resize.
+    bool checkRTLStandardWindowButtons();
+    void updateStandardWindowButtons();
+    bool isWindowTitleMirrored() const { return m_isWindowTitleMirrored; }
 
     // ---- Parts ------------------------------------------------------------------------------------
     ZAMCameraWindowController& controller() const { return *m_controller; }
@@ -417,4 +422,8 @@ private:
     platform::Rect m_prevWindowFrame;
     platform::Rect m_prevScrollViewFrame;
     platform::Rect m_prevScrollViewBackgroundFrame;
+    bool m_isWindowTitleMirrored = false;
+    double m_closeButtonMargin = 0.0;
+    double m_miniaturizeButtonMargin = 0.0;
+    double m_zoomButtonMargin = 0.0;
 };
