@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class ZAMActionSender;
+
 // Notifications of the camera window and its control tool bar (object none, no user information).
 inline constexpr const char* ZAMCameraViewWillCloseNotification = "ZAMCameraViewWillCloseNotification";
 inline constexpr const char* ZAMCameraViewWillNormalWindowNotification = "ZAMCameraViewWillNormalWindowNotification";
@@ -101,6 +103,9 @@ public:
     virtual void closeCameraWindowShouldClose(std::int32_t /*documentStatus*/, bool /*shouldClose*/) {}
     // The full-screen window, else the camera window, becomes key and comes to the front.
     virtual void bringToFront() {}
+    // The sender of a mode choice is the camera window's pan-tilt button / annotation button.
+    virtual bool isPantiltButton(const ZAMActionSender* /*sender*/) const { return false; }
+    virtual bool isAnnotationButton(const ZAMActionSender* /*sender*/) const { return false; }
 };
 
 // Opens the camera window in a camera mode with a title, making it on first use: the camera window

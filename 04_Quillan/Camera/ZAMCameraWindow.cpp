@@ -516,8 +516,8 @@ void ZAMCameraWindow::observeNotifications()
     observe(ZAMCameraViewWillZoomDefaultNotification, [this] { zoomDefaultAction(this); });
     observe(ZAMCameraImageWillSaveNotification, [this] { saveAction(this); });
     observe(ZAMCameraImageWillCaptureNotification, [this] { captureAction(this); });
-    observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(this); });
-    observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(this); });
+    observe(ZAMCameraViewWillStopAnnotationNotification, [this] { pantiltAction(nullptr); });
+    observe(ZAMCameraViewWillStartAnnotationNotification, [this] { annotationAction(nullptr); });
     observe(ZAMSettingsDidChangeNotification, [this] { settingsDidChange(); });
     observe(ZAMCameraViewWillNormalWindowNotification, [this] { windowWillNormal(); });
     // The head buttons of the camera shown zoom the image.
@@ -556,6 +556,7 @@ void ZAMCameraWindow::windowDidLoad()
     m_window->setMaxSize(screens.frame().size);
     screens.centering(m_window->window(), ZAMScreenManager::kTargetScreen);
     m_window->setIsNoCapture(false);
+    m_isWindowTitleMirrored = checkRTLStandardWindowButtons();
     m_window->setZAMTitlebar();
     m_controller->createSession();
     m_cameraView->setDefault();
@@ -627,6 +628,7 @@ void ZAMCameraWindow::showWindowModeTitle(std::int32_t mode, const std::string& 
         m_controller->updateAudioDeviceFromPreferences();
         m_isAnnotation = mode != 2;
         updateControls();
+        updateStandardWindowButtons();
         m_window->window().makeKeyAndOrderFront();
         // The layer is made over the shown window.
         openAnnotationWindowController();
@@ -816,6 +818,7 @@ void ZAMCameraWindow::windowDidResize()
     m_preCameraViewSuperViewBounds = m_scrollView->bounds();
     updateAnnotationCanvasWindow();
     m_contentView->update();
+    updateStandardWindowButtons();
 }
 
 void ZAMCameraWindow::performZoom(ZAMWindow&)
@@ -1013,7 +1016,7 @@ void ZAMCameraWindow::endMagnifier()
     updateAnnotationMode();
 }
 
-void ZAMCameraWindow::pantiltAction(const void*)
+void ZAMCameraWindow::pantiltAction(ZAMActionSender* sender)
 {
     cleanUpFirst(false, true);
     cancelMagnifier();
@@ -1022,11 +1025,11 @@ void ZAMCameraWindow::pantiltAction(const void*)
         return;
     }
     m_isAnnotation = false;
-    updateAnnotationMouseMode(nullptr);
+    updateAnnotationMouseMode(sender);
     updateControls();
 }
 
-void ZAMCameraWindow::annotationAction(const void*)
+void ZAMCameraWindow::annotationAction(ZAMActionSender* sender)
 {
     cleanUpFirst(false, true);
     cancelMagnifier();
@@ -1035,7 +1038,7 @@ void ZAMCameraWindow::annotationAction(const void*)
         return;
     }
     m_isAnnotation = true;
-    updateAnnotationMouseMode(nullptr);
+    updateAnnotationMouseMode(sender);
     updateControls();
 }
 

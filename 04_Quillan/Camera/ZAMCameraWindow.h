@@ -194,8 +194,12 @@ public:
     void zoomInAction(const void* sender);
     void zoomOutAction(const void* sender);
     void zoomDefaultAction(const void* sender);
-    void pantiltAction(const void* sender);
-    void annotationAction(const void* sender);
+    // The sender names the pen for the tool bar's mode switch: the pressing pen of a button, none
+    // for the camera control tool bar's notifications.
+    void pantiltAction(ZAMActionSender* sender);
+    void annotationAction(ZAMActionSender* sender);
+    bool isPantiltButton(const ZAMActionSender* sender) const override;
+    bool isAnnotationButton(const ZAMActionSender* sender) const override;
     void startRecordingAction(const void* sender);
     void timeLapseAction(const void* sender);
     void stopRecordingAction(const void* sender);
@@ -308,6 +312,11 @@ public:
     ZAMCameraFullScreenWindow* fullscreenWindowObject() const { return m_fullscreenWindow.get(); }
     // Runs when the full-screen state changed, for the recording strip that follows it.
     void setFullScreenDidChangeHandler(std::function<void()> handler) { m_fullScreenDidChange = std::move(handler); }
+    // In a right-to-left layout whose title-strip buttons lie mirrored, their distances from the
+    // right edge, kept through every resize.
+    bool checkRTLStandardWindowButtons();
+    void updateStandardWindowButtons();
+    bool isWindowTitleMirrored() const { return m_isWindowTitleMirrored; }
 
     // ---- Parts ------------------------------------------------------------------------------------
     ZAMCameraWindowController& controller() const { return *m_controller; }
@@ -415,4 +424,8 @@ private:
     platform::Rect m_prevWindowFrame;
     platform::Rect m_prevScrollViewFrame;
     platform::Rect m_prevScrollViewBackgroundFrame;
+    bool m_isWindowTitleMirrored = false;
+    double m_closeButtonMargin = 0.0;
+    double m_miniaturizeButtonMargin = 0.0;
+    double m_zoomButtonMargin = 0.0;
 };

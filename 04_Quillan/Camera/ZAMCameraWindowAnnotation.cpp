@@ -14,6 +14,7 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
 #include <cmath>
@@ -238,6 +239,16 @@ void ZAMCameraWindow::updateAnnotationMouseMode(ZAMActionSender* sender)
                 toolbar->mouseModeButton(sender);
         }
     updateAnnotationMode();
+}
+
+bool ZAMCameraWindow::isPantiltButton(const ZAMActionSender* sender) const
+{
+    return sender && sender == static_cast<const ZAMActionSender*>(&button(kPantiltButton));
+}
+
+bool ZAMCameraWindow::isAnnotationButton(const ZAMActionSender* sender) const
+{
+    return sender && sender == static_cast<const ZAMActionSender*>(&button(kAnnotationButton));
 }
 
 void ZAMCameraWindow::closeTextEditWindow()

@@ -1,7 +1,8 @@
 // Full screen of the camera window: its content moves into a borderless window over the target
 // frame (both screens side by side in arrangement 2, the image on the camera window's screen) and
 // back, with the annotation layer's canvas window as a child of whichever is shown. The miniature
-// of the window with its annotation is made here too; Linux desktops show no such picture.
+// of the window with its annotation is made here too (Linux desktops show no such picture), and the
+// title strip's buttons keep their distances from the right edge in a right-to-left layout.
 
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 
@@ -10,12 +11,16 @@
 #include "04_Quillan/App/QuillanPanelInterfaces.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 #include "04_Quillan/Window/ZAMScreenCapture.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -199,4 +204,36 @@ std::optional<platform::Image> ZAMCameraWindow::miniaturizeImage() const
         painter.drawImage(QPointF(x, composite.height() - y - drawings.height()), drawings);
     }
     return miniatureOfComposite(platform::Image(composite));
+}
+
+// ---- Title-strip buttons in a right-to-left layout -------------------------------------------------
+
+bool ZAMCameraWindow::checkRTLStandardWindowButtons()
+{
+    if (QGuiApplication::layoutDirection() != Qt::RightToLeft)
+        return false;
+    const ZAMTitlebarButton* close = m_window->standardWindowButton(ZAMWindow::kCloseButton);
+    const ZAMTitlebarButton* miniaturize = m_window->standardWindowButton(ZAMWindow::kMiniaturizeButton);
+    const ZAMTitlebarButton* zoom = m_window->standardWindowButton(ZAMWindow::kZoomButton);
+    if (!close || !miniaturize || !zoom || !(zoom->frame().minX() < close->frame().minX()))
+        return false;
+    const double width = m_window->frame().width();
+    m_closeButtonMargin = width - close->frame().minX();
+    m_miniaturizeButtonMargin = width - miniaturize->frame().minX();
+    m_zoomButtonMargin = width - zoom->frame().minX();
+    return true;
+}
+
+void ZAMCameraWindow::updateStandardWindowButtons()
+{
+    if (!m_isWindowTitleMirrored)
+        return;
+    const double width = m_window->frame().width();
+    for (const auto& [number, margin] : {std::pair {ZAMWindow::kCloseButton, m_closeButtonMargin},
+             std::pair {ZAMWindow::kMiniaturizeButton, m_miniaturizeButtonMargin},
+             std::pair {ZAMWindow::kZoomButton, m_zoomButtonMargin}})
+        if (ZAMTitlebarButton* button = m_window->standardWindowButton(number)) {
+            const Rect frame = button->frame();
+            button->setFrame(Rect(width - margin, frame.minY(), frame.width(), frame.height()));
+        }
 }

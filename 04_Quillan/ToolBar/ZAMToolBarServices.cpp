@@ -269,6 +269,18 @@ void ZAMToolBarServices::prepareCameraWindow()
     }
 }
 
+bool ZAMToolBarServices::isCameraAnnotationButton(ZAMActionSender* sender) const
+{
+    const auto* shown = dynamic_cast<const ZAMCameraShellControlling*>(camera());
+    return sender && shown && shown->isAnnotationButton(sender);
+}
+
+bool ZAMToolBarServices::isCameraPantiltButton(ZAMActionSender* sender) const
+{
+    const auto* shown = dynamic_cast<const ZAMCameraShellControlling*>(camera());
+    return sender && shown && shown->isPantiltButton(sender);
+}
+
 void ZAMToolBarServices::cameraBreakUserOperation()
 {
     if (const ZAMCameraWindowControlling* shared = camera())

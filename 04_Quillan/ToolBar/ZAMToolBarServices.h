@@ -88,8 +88,8 @@ public:
     virtual void prepareCameraWindow();
     virtual void cameraBreakUserOperation();
     // The camera window's annotation button and pan-tilt button as senders of a mode choice.
-    virtual bool isCameraAnnotationButton(ZAMActionSender* /*sender*/) const { return false; }
-    virtual bool isCameraPantiltButton(ZAMActionSender* /*sender*/) const { return false; }
+    virtual bool isCameraAnnotationButton(ZAMActionSender* sender) const;
+    virtual bool isCameraPantiltButton(ZAMActionSender* sender) const;
 
     // --- The current (shared) edit window controller ------------------------------------------
     virtual void editSwitchAnnotationMode(ZAMActionSender* sender);

@@ -9,6 +9,7 @@
 #include "platform/ui/WindowSystem.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWindow>
 
 using platform::Point;
@@ -130,10 +131,14 @@ void ZAMWindow::layoutViews()
     const bool titled = m_styleMask & kTitledWindowMask;
     const double contentHeight = titled ? std::max(0.0, bounds.height() - kTitleStripHeight) : bounds.height();
     m_contentView->setFrame(Rect(0, 0, bounds.width(), contentHeight));
+    // A right-to-left layout mirrors the buttons: the close button at the right edge.
+    const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     for (int button = kCloseButton; button <= kZoomButton; ++button)
-        if (m_trafficButtons[button])
-            m_trafficButtons[button]->setFrame(Rect(kTrafficButtonLeft + button * kTrafficButtonStep,
+        if (m_trafficButtons[button]) {
+            const double leading = kTrafficButtonLeft + button * kTrafficButtonStep;
+            m_trafficButtons[button]->setFrame(Rect(mirrored ? bounds.width() - leading - kTrafficButtonSize : leading,
                 contentHeight + (kTitleStripHeight - kTrafficButtonSize) / 2, kTrafficButtonSize, kTrafficButtonSize));
+        }
     if (m_titlebarView) {
         Rect strip = titleFrame();
         if (m_styleMask & kResizableWindowMask)

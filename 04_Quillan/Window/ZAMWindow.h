@@ -10,7 +10,8 @@
 // become key or main.
 //
 // Geometry: the frame view (the platform window's root view) holds the content view and, for a
-// titled window, the title strip of kTitleStripHeight points above it with the three buttons.
+// titled window, the title strip of kTitleStripHeight points above it with the three buttons
+// (from the left edge; from the right edge in a right-to-left layout).
 // Locations of the pen operations are screen coordinates (origin bottom left, y up).
 //
 // Owners keep a ZAMWindow (and so its platform window) alive as long as they need it; views added

@@ -211,9 +211,17 @@ public:
     {
         m_journal.note(dontChange ? "toolbar.dontChangePenMode:YES" : "toolbar.dontChangePenMode:NO");
     }
-    void annotationModeButton(ZAMActionSender*) override { m_journal.note("toolbar.annotationModeButton"); }
+    void annotationModeButton(ZAMActionSender* sender) override
+    {
+        noteModeSender(sender);
+        m_journal.note("toolbar.annotationModeButton");
+    }
     void whiteboardModeButton(ZAMActionSender*) override { m_journal.note("toolbar.whiteboardModeButton"); }
-    void mouseModeButton(ZAMActionSender*) override { m_journal.note("toolbar.mouseModeButton"); }
+    void mouseModeButton(ZAMActionSender* sender) override
+    {
+        noteModeSender(sender);
+        m_journal.note("toolbar.mouseModeButton");
+    }
     bool selectAreaCaptureProcessing() const override { return false; }
     void insertCameraImage(const platform::Image&, ZAMActionSender*) override
     {
@@ -233,7 +241,18 @@ public:
     bool drawingTools = false;
     bool eraser = false;
 
+    // The sender of the last annotation or mouse mode choice, and the pen a control named then.
+    ZAMActionSender* modeSender = nullptr;
+    ZAMVirtualHIDMouseInterface* modePen = nullptr;
+
 private:
+    void noteModeSender(ZAMActionSender* sender)
+    {
+        modeSender = sender;
+        const auto* control = dynamic_cast<const ZAMPenActionSender*>(sender);
+        modePen = control ? control->actionVM() : nullptr;
+    }
+
     Journal& m_journal;
     std::shared_ptr<platform::Window> m_window;
 };

@@ -94,6 +94,34 @@ TEST_F(CameraAnnotationTest, PanTiltLetsPensThroughAndSwitchesTheAnnotationModeT
     EXPECT_TRUE(journal.contains("toolbar.annotationModeButton"));
 }
 
+TEST_F(CameraAnnotationTest, TheModeButtonsHandTheToolBarThePressingPenOrTheSystemCursor)
+{
+    launch();
+    application->setCurrentZAMMode(0);
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMVirtualHIDMouse& cursor = mice->add(kSystemCursorIdentifier, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse);
+    ZAMVirtualHIDMouse& mouse = pen(0x1000);
+    const shell_test::FakeToolBar& toolBar = *factory->toolBar;
+    ZAMButton& pantilt = camera.button(ZAMCameraWindow::kPantiltButton);
+    ZAMButton& annotation = camera.button(ZAMCameraWindow::kAnnotationButton);
+
+    const Rect pressed = pantilt.convertRectToScreen(pantilt.bounds());
+    click(mouse, Point(pressed.midX(), pressed.midY()));
+    ASSERT_TRUE(journal.contains("toolbar.mouseModeButton"));
+    EXPECT_EQ(toolBar.modeSender, static_cast<ZAMActionSender*>(&pantilt));
+    EXPECT_EQ(toolBar.modePen, &mouse);
+    EXPECT_TRUE(camera.isPantiltButton(toolBar.modeSender));
+    EXPECT_FALSE(camera.isAnnotationButton(toolBar.modeSender));
+
+    systemClick(annotation, QPointF(5, 5));
+    ASSERT_TRUE(journal.contains("toolbar.annotationModeButton"));
+    EXPECT_EQ(toolBar.modeSender, static_cast<ZAMActionSender*>(&annotation));
+    EXPECT_EQ(toolBar.modePen, &cursor);
+    EXPECT_TRUE(camera.isAnnotationButton(toolBar.modeSender));
+    EXPECT_FALSE(camera.isPantiltButton(toolBar.modeSender));
+    EXPECT_FALSE(camera.isPantiltButton(nullptr));
+}
+
 TEST_F(CameraAnnotationTest, InTheWhiteboardModesTheToolBarIsLeftAlone)
 {
     launch();

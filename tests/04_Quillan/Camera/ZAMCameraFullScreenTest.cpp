@@ -1,11 +1,13 @@
 #include "CameraWindowTestSupport.h"
 
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
 #include "platform/ui/QtWindowSystem.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace camera_window_test {
@@ -98,8 +100,8 @@ TEST_F(CameraFullScreenTest, TwoScreensSideBySideAreCoveredWithTheImageOnTheWind
     camera.windowWillNormal();
 }
 
-// The camera window on Qt's windows, whose native state the desktop changes.
-class CameraMiniaturizeTest : public CameraWindowTest {
+// The camera window on Qt's windows, whose native state the desktop changes and which are rendered.
+class CameraOnQtWindowsTest : public CameraWindowTest {
 protected:
     // As a window manager iconifies a window or brings it back.
     static void setNativeState(platform::Window& window, Qt::WindowState state)
@@ -112,7 +114,7 @@ protected:
     platform::ScopedWindowSystem qtWindowsInstalled {qtWindows};
 };
 
-TEST_F(CameraMiniaturizeTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndTheRestorePutsTheLayerBackOverTheImage)
+TEST_F(CameraOnQtWindowsTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndTheRestorePutsTheLayerBackOverTheImage)
 {
     launch();
     application->setCurrentZAMMode(0);
@@ -142,6 +144,50 @@ TEST_F(CameraMiniaturizeTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndT
     EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
     EXPECT_TRUE(window.isKeyWindow());
 }
+
+class CameraTitleButtonsTest : public CameraOnQtWindowsTest, public testing::WithParamInterface<Qt::LayoutDirection> {
+protected:
+    void SetUp() override
+    {
+        CameraOnQtWindowsTest::SetUp();
+        m_direction = QGuiApplication::layoutDirection();
+        QGuiApplication::setLayoutDirection(GetParam());
+    }
+    void TearDown() override
+    {
+        CameraOnQtWindowsTest::TearDown();
+        QGuiApplication::setLayoutDirection(m_direction);
+    }
+
+private:
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+};
+
+TEST_P(CameraTitleButtonsTest, TheButtonsKeepTheirDistancesFromTheLeadingEdgeThroughAResize)
+{
+    const bool rightToLeft = GetParam() == Qt::RightToLeft;
+    ZAMCameraWindow& camera = show(0);
+    EXPECT_EQ(camera.isWindowTitleMirrored(), rightToLeft);
+    ZAMResizableWindow& window = camera.resizableWindow();
+    const Rect before = window.frame();
+    window.setFrame(Rect(before.origin, Size(before.width() + 300, before.height())));
+    settle();
+    const int width = static_cast<int>(window.frame().width());
+    ASSERT_EQ(width, static_cast<int>(before.width()) + 300);
+
+    const QImage shot = window.window().widget()->grab().toImage();
+    for (const int number : {ZAMWindow::kCloseButton, ZAMWindow::kMiniaturizeButton, ZAMWindow::kZoomButton}) {
+        const ZAMTitlebarButton& button = *window.standardWindowButton(number);
+        const QRect drawn = button.QWidget::geometry();
+        // 8 points from the leading edge, 20 apart, 14 wide.
+        const int leading = 8 + 20 * number;
+        EXPECT_EQ(drawn.x(), rightToLeft ? width - leading - 14 : leading) << number;
+        EXPECT_EQ(drawn.y(), 4) << number;
+        EXPECT_EQ(shot.pixelColor(drawn.center()), button.picture().pixelColor(7, 7)) << number;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutDirections, CameraTitleButtonsTest, testing::Values(Qt::LeftToRight, Qt::RightToLeft));
 
 TEST(CameraMiniature, TheCompositeIsFittedInto512SquareCentredOnAClearGround)
 {

@@ -177,6 +177,13 @@ public:
                 return mouse.get();
         return nullptr;
     }
+    // System mouse events come from the system cursor's virtual mouse, once a test has added it.
+    ZAMVirtualHIDMouseInterface* virtualMouseFromNSEvent(const platform::Event& event) override
+    {
+        if (ZAMVirtualHIDMouseInterface* cursor = virtualMouseOfSystemCursor())
+            return cursor;
+        return FakeMouseController::virtualMouseFromNSEvent(event);
+    }
     std::vector<ZAMVirtualHIDMouseInterface*> kyrnoPens() override
     {
         std::vector<ZAMVirtualHIDMouseInterface*> all;
