@@ -10,9 +10,7 @@
 // Z_DATA_ERROR (-3) data that cannot be inflated, which is what a wrong or missing password gives;
 // any other value is a code of minizip or zlib passed on unchanged.
 
-#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -54,20 +52,6 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     const char* password);
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
     const char* password, const UnzipLimits& limits);
-
-// Hears the bytes of chosen entries while Unzip extracts them: each block as it is written, in order.
-class UnzipEntryListener {
-public:
-    virtual ~UnzipEntryListener() = default;
-    // Whether the bytes of the entry of this name (as the archive stores it) are to be heard.
-    virtual bool hearsEntry(std::string_view name) = 0;
-    virtual void entryBytes(const std::uint8_t* data, std::size_t size) = 0;
-    // After the last byte of a heard entry whose sizes and CRC matched.
-    virtual void entryEnd() = 0;
-};
-// Unzip that also hands the chosen entries' bytes to the listener (none when null).
-int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
-    const char* password, const UnzipLimits& limits, UnzipEntryListener* listener);
 
 // Packs the source folder into a new archive. With folderNameFlag == 1 the entry names begin with the
 // folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own.

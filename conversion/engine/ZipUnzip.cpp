@@ -1,6 +1,7 @@
 // Extraction of a whole archive into a folder.
 
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/ZipArchiveCheck.h"
 #include "conversion/engine/ZipCrypto.h"
 

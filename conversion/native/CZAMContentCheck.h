@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "conversion/engine/Zip.h"
+#include "conversion/engine/UnzipListening.h"
 
 class CZAMContentCheck final : public UnzipEntryListener {
 public:

@@ -2,6 +2,7 @@
 // hostile archives that must not reach outside the destination, unpack more than they hold or leave
 // anything behind when they are refused.
 
+#include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipCrypto.h"
 #include "conversion/testkit/TestFiles.h"
