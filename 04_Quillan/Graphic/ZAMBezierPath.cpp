@@ -234,14 +234,14 @@ void ZAMBezierPath::createCachePath()
         last = q;
         twoKept = true;
     }
-    m_cachePath = std::move(path);
+    m_cachePath = std::make_unique<platform::BezierPath>(std::move(path));
 }
 
 const platform::BezierPath* ZAMBezierPath::cachePath()
 {
     if (!m_cachePath)
         createCachePath();
-    return m_cachePath ? &*m_cachePath : nullptr;
+    return m_cachePath.get();
 }
 
 const QPainterPath* ZAMBezierPath::cacheOutline()

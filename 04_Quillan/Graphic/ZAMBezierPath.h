@@ -12,6 +12,8 @@
 
 #include <QPainterPath>
 
+#include <memory>
+
 namespace ZAMBezierPathProperty {
 inline constexpr const char* points = "ZAMBezierPathProperty.points";
 inline constexpr const char* originalPoints = "ZAMBezierPathProperty.originalPoints";
@@ -65,7 +67,7 @@ public:
     void draw(QPainter& painter) override;
     // The drawing cache: the outline (about 24 KB for a short stroke) and the drawing path (a few KB), both
     // rebuilt from the points when next needed.
-    bool hasDrawingCache() const override { return m_cacheOutline.has_value() || m_cachePath.has_value(); }
+    bool hasDrawingCache() const override { return m_cacheOutline.has_value() || m_cachePath != nullptr; }
     void releaseDrawingCache() override { removeCachePath(); }
     void resize(const platform::Rect& rect) override;
     bool isResizePossible(const platform::Rect& rect) override;
@@ -101,7 +103,8 @@ private:
 
     PointList m_points;
     std::optional<PointList> m_preOperatePoints;
-    std::optional<platform::BezierPath> m_cachePath;
+    // Held apart: most strokes of a large document are never drawn, and the path is 150 bytes.
+    std::unique_ptr<platform::BezierPath> m_cachePath;
     std::optional<QPainterPath> m_cacheOutline;
     platform::Rect m_lastDragCreatingBounds;
     std::optional<PointList> m_originalPoints;

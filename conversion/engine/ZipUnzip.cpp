@@ -1,6 +1,7 @@
 // Extraction of a whole archive into a folder.
 
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/ZipArchiveCheck.h"
 #include "conversion/engine/ZipCrypto.h"
 
@@ -317,7 +318,7 @@ bool isEmptyArchive(const char* archivePath)
         field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }
 
-int copyEntry(EntryReader& reader, OutputFile& output)
+int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener)
 {
     std::vector<std::uint8_t> buffer(kBlockSize);
     for (;;) {
@@ -331,14 +332,21 @@ int copyEntry(EntryReader& reader, OutputFile& output)
         if (!output.write(buffer.data(), static_cast<std::size_t>(count))) {
             return UNZ_INTERNALERROR;
         }
+        if (listener != nullptr) {
+            listener->entryBytes(buffer.data(), static_cast<std::size_t>(count));
+        }
     }
-    return reader.finish();
+    const int result = reader.finish();
+    if (result == UNZ_OK && listener != nullptr) {
+        listener->entryEnd();
+    }
+    return result;
 }
 
 // Extracts the archive's current entry; its name is left in `name` for the progress report. The archive
 // was checked before, names and sizes included.
-int extractCurrentEntry(
-    unzFile archive, const char* destination, const char* password, ExtractedPaths& made, std::string& name)
+int extractCurrentEntry(unzFile archive, const char* destination, const char* password, ExtractedPaths& made,
+    std::string& name, UnzipEntryListener* listener)
 {
     unz_file_info64 info {};
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -382,7 +390,7 @@ int extractCurrentEntry(
             return UNZ_INTERNALERROR;
         }
     }
-    result = copyEntry(reader, output);
+    result = copyEntry(reader, output, listener != nullptr && listener->hearsEntry(name) ? listener : nullptr);
     if (result != UNZ_OK) {
         return result;
     }
@@ -404,6 +412,12 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
 
 int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
     const char* password, const UnzipLimits& limits)
+{
+    return Unzip(archivePath, destination, progress, userData, password, limits, nullptr);
+}
+
+int Unzip(const char* archivePath, const char* destination, ZipProgressCallback progress, void* userData,
+    const char* password, const UnzipLimits& limits, UnzipEntryListener* listener)
 {
     if (archivePath == nullptr) {
         return UNZ_BADZIPFILE;
@@ -431,7 +445,7 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     ExtractedPaths made;
     std::string name;
     for (std::uint64_t index = 0;;) {
-        result = extractCurrentEntry(archive.get(), destination, password, made, name);
+        result = extractCurrentEntry(archive.get(), destination, password, made, name, listener);
         if (result != UNZ_OK) {
             return result;
         }

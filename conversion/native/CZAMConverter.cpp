@@ -17,6 +17,7 @@
 #include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/native/CZAMContentCheck.h"
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
@@ -271,7 +272,11 @@ bool CZAMConverter::unzip()
         if (source.extension() != ".zam") {
             throw std::runtime_error(OXMFormat("invalid file extension:%1%", source.string()));
         }
-        const int result = Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr);
+        // The archive's content goes to the application's reader as it is: it must be whole XML. It is checked
+        // while it is unpacked.
+        CZAMContentCheck contentCheck(std::string(kDataFolder) + "/" + kContentFile);
+        const int result =
+            Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr, UnzipLimits {}, &contentCheck);
         if (result != 0) {
             throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
@@ -280,8 +285,10 @@ bool CZAMConverter::unzip()
         if (!fs::exists(fs::symlink_status(content, ignored))) {
             throw std::runtime_error(OXMFormat("file not exists:%1%", content.string()));
         }
-        // The archive's content goes to the application's reader as it is: it must be whole XML.
-        OXMCheckXMLFile(content);
+        OXMCheckXMLFileSize(content);
+        if (!contentCheck.finish()) {
+            OXMCheckXMLFile(content);
+        }
         return true;
     });
 }

@@ -2,6 +2,7 @@
 // hostile archives that must not reach outside the destination, unpack more than they hold or leave
 // anything behind when they are refused.
 
+#include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipCrypto.h"
 #include "conversion/testkit/TestFiles.h"
@@ -421,6 +422,50 @@ TEST_F(UnzipTest, ProgressReportsEveryEntryInArchiveOrder)
     ASSERT_EQ(Unzip(archive.c_str(), path("out").c_str(), record, &calls, nullptr), 0);
     EXPECT_EQ(
         calls, (std::vector<std::tuple<int, int, std::string>> {{1, 3, "f/"}, {2, 3, "f/a.txt"}, {3, 3, "b.txt"}}));
+}
+
+// A listener hears the chosen entries' bytes as they are written, and their end only when the entry matched
+// its sizes and CRC.
+TEST_F(UnzipTest, AListenerHearsTheChosenEntriesBytesAndTheirVerifiedEnd)
+{
+    struct Recorder : UnzipEntryListener {
+        bool hearsEntry(std::string_view name) override
+        {
+            asked.emplace_back(name);
+            return name != "skipped.txt";
+        }
+        void entryBytes(const std::uint8_t* data, std::size_t size) override
+        {
+            heard.append(reinterpret_cast<const char*>(data), size);
+        }
+        void entryEnd() override { ends.push_back(heard.size()); }
+        std::vector<std::string> asked;
+        std::string heard;
+        std::vector<std::size_t> ends;
+    };
+    // More than one block of inflated bytes.
+    std::string large;
+    for (int i = 0; i < 30; ++i) {
+        large += m_text;
+    }
+    const fs::path whole = writeArchive("whole.zip",
+        rawZipArchive({storedZipEntry("f/", ""), deflatedZipEntry("f/large.xml", large),
+            storedZipEntry("skipped.txt", "not heard"), storedZipEntry("small.txt", "small")}));
+    Recorder recorder;
+    ASSERT_EQ(Unzip(whole.c_str(), path("out").c_str(), nullptr, nullptr, nullptr, UnzipLimits {}, &recorder), 0);
+    EXPECT_EQ(recorder.asked, (std::vector<std::string> {"f/large.xml", "skipped.txt", "small.txt"}));
+    EXPECT_EQ(recorder.heard, large + "small");
+    EXPECT_EQ(recorder.ends, (std::vector<std::size_t> {large.size(), large.size() + 5}));
+    EXPECT_EQ(readFile(path("out") / "f" / "large.xml"), large);
+
+    RawZipEntry wrongCrc = deflatedZipEntry("crc.xml", large);
+    wrongCrc.crc ^= 1;
+    const fs::path broken = writeArchive("broken.zip", rawZipArchive({wrongCrc}));
+    Recorder unfinished;
+    EXPECT_EQ(Unzip(broken.c_str(), path("broken").c_str(), nullptr, nullptr, nullptr, UnzipLimits {}, &unfinished),
+        kCrcError);
+    EXPECT_EQ(unfinished.heard, large);
+    EXPECT_TRUE(unfinished.ends.empty());
 }
 
 } // namespace
