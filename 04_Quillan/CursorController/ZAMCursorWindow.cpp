@@ -5,7 +5,9 @@
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QBitmap>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,7 +24,27 @@ public:
     void setImage(const platform::Image& image)
     {
         m_image = image;
+        setMask(shapeOf(image));
         update();
+    }
+
+    // Every point the picture covers at all. Without a compositing manager the X server drops the
+    // window's alpha and shows the clear parts black; the shape keeps them out of the window.
+    static QRegion shapeOf(const platform::Image& image)
+    {
+        if (!image.isValid())
+            return QRegion();
+        const QSize size(
+            static_cast<int>(std::ceil(image.size().width)), static_cast<int>(std::ceil(image.size().height)));
+        QImage covered = image.bitmap()
+                             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < covered.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(covered.scanLine(y));
+            for (int x = 0; x < covered.width(); ++x)
+                line[x] = qAlpha(line[x]) > 0 ? 0xff000000u : 0u;
+        }
+        return QRegion(QBitmap::fromImage(covered.createAlphaMask()));
     }
 
 protected:

@@ -154,7 +154,7 @@ std::shared_ptr<ZAMAlert> ZAMAlert::alert()
 
 ZAMAlert::ZAMAlert()
     : m_window(std::make_unique<ZAMWindow>(Rect(0, 0, kWidth, kHeight), 0, kWindowLevel)),
-      m_checkBox(std::make_unique<ZAMButton>()),
+      m_checkBox(std::make_unique<ZAMButton>(std::make_unique<ZAMCheckBoxButtonCell>())),
       m_message(std::make_unique<QLabel>()),
       m_messageNode(std::make_unique<platform::PenAwareNode>(m_message.get())),
       m_icon(std::make_unique<QLabel>()),

@@ -202,6 +202,41 @@ void ZAMTextColorButtonCell::drawImageWithFrame(QImage& canvas, const Rect& fram
         drawCentredImage(canvas, *image, frame);
 }
 
+// --- Check boxes -------------------------------------------------------------------------------------
+
+Rect ZAMCheckBoxButtonCell::boxRect(const Rect& frame) const
+{
+    const double x = rightToLeft ? frame.maxX() - kBoxSize - 1 : frame.minX() + 1;
+    return Rect(x, std::round(frame.midY() - kBoxSize / 2), kBoxSize, kBoxSize);
+}
+
+void ZAMCheckBoxButtonCell::drawBezelWithFrame(QImage& canvas, const Rect& frame) const
+{
+    const QRectF box = toQRect(boxRect(frame));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = highlighted ? QColor(0xd0, 0xd0, 0xd0) : QColor(Qt::white);
+    painter.setBrush(enabled ? fill : QColor(0xf0, 0xf0, 0xf0));
+    painter.setPen(QPen(Color::zamButtonFrameColor().toQColor(), 1));
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    if (state == 1)
+        paintCheckMark(painter, box.adjusted(2, 2, -2, -2));
+}
+
+Rect ZAMCheckBoxButtonCell::drawTitleWithFrame(QImage& canvas, const Rect& frame) const
+{
+    const double indent = kBoxSize + 1 + kTitleGap;
+    const Rect rect(
+        rightToLeft ? frame.minX() : frame.minX() + indent, frame.minY(), frame.width() - indent, frame.height());
+    if (title.empty())
+        return rect;
+    QPainter painter(&canvas);
+    painter.setPen(enabled ? Qt::black : Color::disabledControlTextColor().toQColor());
+    const Qt::Alignment horizontal = rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(toQRect(rect), horizontal | Qt::AlignVCenter, QString::fromStdString(title));
+    return rect;
+}
+
 // --- Menu rows ---------------------------------------------------------------------------------------
 
 QFont ZAMMenuButtonCell::attributesFont() const

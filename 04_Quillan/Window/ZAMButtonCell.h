@@ -69,6 +69,21 @@ public:
         QImage& canvas, const platform::Image& picture, const platform::Rect& frame) const;
 };
 
+// A check box: a small square box at the left, ticked while on, darkened while pressed, with its
+// title beside it; no bezel behind.
+class ZAMCheckBoxButtonCell : public ZAMButtonCell {
+public:
+    static constexpr double kBoxSize = 13.0;
+    static constexpr double kTitleGap = 5.0;
+
+    // The box in the control: at the left edge, centred vertically (right edge when right to left).
+    platform::Rect boxRect(const platform::Rect& frame) const;
+
+    void drawBezelWithFrame(QImage& canvas, const platform::Rect& frame) const override;
+    void drawImageWithFrame(QImage&, const platform::Rect&) const override {}
+    platform::Rect drawTitleWithFrame(QImage& canvas, const platform::Rect& frame) const override;
+};
+
 // Page-control buttons: the pressed picture lies over the normal one.
 class ZAMPageControlButtonCell : public ZAMButtonCell {
 public:

@@ -17,6 +17,9 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using platform::Color;
 using platform::Point;
@@ -50,6 +53,15 @@ bool isRed(const QColor& color)
 class ZAMCursorWindowTest : public ::testing::Test {
 protected:
     platform::InMemoryWindowSystem windows;
+    platform::ScopedWindowSystem installed {windows};
+};
+
+// The cursor window on Qt's widgets (offscreen).
+class ZAMCursorWindowQtTest : public ::testing::Test {
+protected:
+    platform::QtScreenProvider screens;
+    platform::NotificationCenter center;
+    platform::QtWindowSystem windows {screens, center};
     platform::ScopedWindowSystem installed {windows};
 };
 
@@ -219,12 +231,8 @@ TEST_F(ZAMCursorWindowTest, WindowFloatsAboveAllLetsClicksThroughAndStaysOutOfCa
     EXPECT_EQ(cursor.cursorShape(), ZAMCursorWindow::kShapeHidden);
 }
 
-TEST(ZAMCursorWindowQtTest, WidgetPaintsThePicture)
+TEST_F(ZAMCursorWindowQtTest, WidgetPaintsThePicture)
 {
-    platform::QtScreenProvider screens;
-    platform::NotificationCenter center;
-    platform::QtWindowSystem windows(screens, center);
-    platform::ScopedWindowSystem installed(windows);
     ZAMCursorWindow cursor;
     cursor.changeToPenCursor(20.0, Color::colorWithColorType(1));
     cursor.moveCursorTo(Point(200, 200));
@@ -236,4 +244,32 @@ TEST(ZAMCursorWindowQtTest, WidgetPaintsThePicture)
     const QImage shown = widget->grab().toImage();
     EXPECT_TRUE(isRed(shown.pixelColor(13, 13)));
     EXPECT_EQ(shown.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST_F(ZAMCursorWindowQtTest, WindowIsShapedToWhatThePictureCoversSoNoClearSquareShowsWithoutACompositor)
+{
+    ZAMCursorWindow cursor;
+    QWidget* widget = cursor.window().widget();
+    ASSERT_NE(widget, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> shapes {
+        {"arrow", [&] { cursor.changeToArrowCursor(); }},
+        {"pen", [&] { cursor.changeToPenCursor(20.0, Color::colorWithColorType(1)); }},
+        {"thin pen", [&] { cursor.changeToPenCursor(2.0, Color::colorWithColorType(2)); }},
+    };
+    for (const auto& [name, change] : shapes) {
+        SCOPED_TRACE(name);
+        change();
+        const QImage picture = cursor.image().bitmap();
+        ASSERT_EQ(picture.size(), widget->size()) << "one pixel per point";
+        int covered = 0;
+        int clear = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool drawn = qAlpha(picture.pixel(x, y)) > 0;
+                (drawn ? covered : clear) += 1;
+                EXPECT_EQ(widget->mask().contains(QPoint(x, y)), drawn) << "at " << x << ", " << y;
+            }
+        EXPECT_GT(covered, 0);
+        EXPECT_GT(clear, 0);
+    }
 }

@@ -137,6 +137,36 @@ TEST_F(ZAMAlertTest, PathsOverAHundredCharactersKeepTheirLastHundredAndSpecialLa
     EXPECT_EQ(answers().size(), 3u);
 }
 
+TEST_F(ZAMAlertTest, TheDoNotShowAgainBoxDrawsAsATickBoxWithItsTitleBeside)
+{
+    const auto alert = ZAMAlert::alert();
+    alert->showKind(43, noting("box"));
+    ZAMButton& box = alert->checkBox();
+    ASSERT_EQ(box.frame().size, platform::Size(354, 17));
+    // Dark pixels (ink) inside the columns [from, to) of the control's picture.
+    const auto inkIn = [](const QImage& picture, int from, int to) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = from; x < std::min(to, picture.width()); ++x)
+                if (const QRgb pixel = picture.pixel(x, y); qAlpha(pixel) > 128 && qGray(pixel) < 96)
+                    ++count;
+        return count;
+    };
+    const QImage off = box.picture();
+    EXPECT_EQ(qAlpha(off.pixel(300, 8)), 0) << "no bar behind the check box";
+    EXPECT_NE(qAlpha(off.pixel(1, 8)), 0) << "the box's frame at the left";
+    EXPECT_EQ(qGray(off.pixel(7, 8)), 255) << "an empty white box";
+    EXPECT_EQ(inkIn(off, 3, 12), 0);
+    EXPECT_GT(inkIn(off, 18, 250), 20) << "the title beside the box";
+
+    box.click();
+    EXPECT_EQ(alert->checkBoxState(), 1);
+    const QImage on = box.picture();
+    EXPECT_GT(inkIn(on, 3, 12), 5) << "the tick";
+    EXPECT_EQ(qAlpha(on.pixel(300, 8)), 0);
+    alert->firstButtonAction();
+}
+
 TEST_F(ZAMAlertTest, SenderGoneIsNotCalledAndDebugCodesShowTheirKindOrTerminate)
 {
     const auto alert = ZAMAlert::alert();
