@@ -77,22 +77,8 @@ void ZAMResizableWindow::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, st
 
 void ZAMResizableWindow::setDirection()
 {
-    const Point p = m_originalPoint;
-    const Rect f = m_originalFrame;
-    m_direction = kNone;
-    const Rect inner(f.minX() + m_l, f.minY() + m_b, f.width() - (m_l + m_r), f.height() - (m_b + m_t));
-    if (inner.containsPoint(p)) {
-        m_direction = kInside;
-        return;
-    }
-    if (f.minX() <= p.x && p.x <= f.minX() + m_l)
-        m_direction = kLeft;
-    if (f.maxX() - m_r <= p.x && p.x <= f.maxX())
-        m_direction = kRight;
-    if (f.minY() <= p.y && p.y <= f.minY() + m_b)
-        m_direction = m_direction == kRight ? kRightBottom : m_direction == kLeft ? kLeftBottom : kBottom;
-    if (f.maxY() - m_t <= p.y && p.y <= f.maxY())
-        m_direction = m_direction == kRight ? kRightTop : m_direction == kLeft ? kLeftTop : kTop;
+    m_direction = ZAMWindowGrip::directionAtPoint(
+        m_originalFrame, m_originalPoint, {m_l, m_r, m_t, m_b}, ZAMWindowGrip::Overlap::kLaterBandWins);
 }
 
 void ZAMResizableWindow::penLeftDrag(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t)
@@ -109,40 +95,17 @@ void ZAMResizableWindow::moveOrResizeWithPoint(Point q)
     const Rect target = m_targetFrame ? m_targetFrame() : ZAMScreenManager::sharedManager().frame();
     const double maxWidth = singlePrecision(target.width());
     const double maxHeight = singlePrecision(target.height());
-    double dx = singlePrecision(q.x - m_originalPoint.x);
-    double dy = singlePrecision(q.y - m_originalPoint.y);
-    Rect n = m_originalFrame;
-    const auto is = [this](std::initializer_list<std::int32_t> codes) {
-        return std::find(codes.begin(), codes.end(), m_direction) != codes.end();
-    };
-    if (is({kRightBottom, kRightTop, kRight}))
-        n.size.width += dx;
-    if (is({kLeftBottom, kLeftTop, kLeft})) {
-        if (n.width() - dx < m_minWidth)
-            dx = n.width() - m_minWidth;
-        else if (n.width() - dx > maxWidth)
-            dx = n.width() - maxWidth;
-        n.size.width -= dx;
-        n.origin.x += dx;
-    }
-    if (is({kRightBottom, kLeftBottom, kBottom})) {
-        if (n.height() - dy < m_minHeight)
-            dy = n.height() - m_minHeight;
-        else if (n.height() - dy > maxHeight)
-            dy = n.height() - maxHeight;
-        n.size.height -= dy;
-        n.origin.y += dy;
-    }
-    if (is({kRightTop, kLeftTop, kTop}))
-        n.size.height += dy;
-    n.size.width = std::min(std::max(n.width(), static_cast<double>(m_minWidth)), maxWidth);
-    n.size.height = std::min(std::max(n.height(), static_cast<double>(m_minHeight)), maxHeight);
+    const double dx = singlePrecision(q.x - m_originalPoint.x);
+    const double dy = singlePrecision(q.y - m_originalPoint.y);
+    const auto direction = static_cast<ZAMWindowGrip::Direction>(m_direction);
+    Rect n = ZAMWindowGrip::resizedFrame(m_originalFrame, direction, dx, dy, platform::Size(m_minWidth, m_minHeight),
+        platform::Size(maxWidth, maxHeight));
     if (!(n.size == frame().size)) {
         // The resize delegate may answer another size; the edges the pen does not hold stay.
         const platform::Size answered = windowWillResizeToSize(n.size);
-        if (is({kLeftBottom, kLeftTop, kLeft}))
+        if (ZAMWindowGrip::holdsLeft(direction))
             n.origin.x = n.maxX() - answered.width;
-        if (is({kRightBottom, kLeftBottom, kBottom}))
+        if (ZAMWindowGrip::holdsBottom(direction))
             n.origin.y = n.maxY() - answered.height;
         n.size = answered;
     }

@@ -6,6 +6,7 @@
 
 #include "04_Quillan/Window/ZAMWeakPen.h"
 #include "04_Quillan/Window/ZAMWindow.h"
+#include "04_Quillan/Window/ZAMWindowGrip.h"
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -28,18 +29,7 @@ public:
     static constexpr const char* kClassName = "ZAMResizableWindow";
     static constexpr double kHitMargin = 4.0;
     // Grip codes: none, the four corners, the four edges, inside the bands.
-    enum Direction : std::int32_t {
-        kNone = -1,
-        kRightBottom = 1,
-        kRightTop = 2,
-        kLeftBottom = 3,
-        kLeftTop = 4,
-        kBottom = 5,
-        kTop = 6,
-        kRight = 7,
-        kLeft = 8,
-        kInside = 9,
-    };
+    using enum ZAMWindowGrip::Direction;
 
     ZAMResizableWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0);
 

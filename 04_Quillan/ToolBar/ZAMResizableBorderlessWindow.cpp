@@ -15,17 +15,6 @@ double singlePrecision(double value)
     return static_cast<double>(static_cast<float>(value));
 }
 
-// The offset that moves the low edge of a span (the right or top edge stays), within the minimum
-// size and the target frame's size.
-double lowEdgeOffset(double offset, double length, double minimum, double maximum)
-{
-    if (length - offset < minimum)
-        return length - minimum;
-    if (length - offset > maximum)
-        return length - maximum;
-    return offset;
-}
-
 // Keeps the span's centre (mode 1) or the whole span (mode 0) inside [low, low + length].
 double limitedOrigin(double origin, double span, double low, double length, std::int32_t mode)
 {
@@ -144,22 +133,8 @@ void ZAMResizableBorderlessWindow::penLeftUp(ZAMVirtualHIDMouse& pen, Point, std
 
 void ZAMResizableBorderlessWindow::setDirection()
 {
-    const Rect f = m_originalFrame;
-    const Point p = m_originalPoint;
-    m_direction = kNone;
-    const Rect inner(f.minX() + m_l, f.minY() + m_b, f.width() - m_l - m_r, f.height() - m_b - m_t);
-    if (inner.containsPoint(p)) {
-        m_direction = kMove;
-        return;
-    }
-    if (f.minX() <= p.x && p.x <= f.minX() + m_l)
-        m_direction = kLeft;
-    else if (f.maxX() - m_r <= p.x && p.x <= f.maxX())
-        m_direction = kRight;
-    if (f.minY() <= p.y && p.y <= f.minY() + m_b)
-        m_direction = m_direction == kRight ? kRightBottom : m_direction == kLeft ? kLeftBottom : kBottom;
-    else if (f.maxY() - m_t <= p.y && p.y <= f.maxY())
-        m_direction = m_direction == kRight ? kRightTop : m_direction == kLeft ? kLeftTop : kTop;
+    m_direction = ZAMWindowGrip::directionAtPoint(
+        m_originalFrame, m_originalPoint, {m_l, m_r, m_t, m_b}, ZAMWindowGrip::Overlap::kFirstBandWins);
 }
 
 void ZAMResizableBorderlessWindow::moveOrResizeWithPoint(Point q)
@@ -176,26 +151,8 @@ void ZAMResizableBorderlessWindow::moveOrResizeWithPoint(Point q)
             setFrameOrigin(origin);
         return;
     }
-    const auto is = [this](std::initializer_list<std::int32_t> kinds) {
-        return std::find(kinds.begin(), kinds.end(), m_direction) != kinds.end();
-    };
-    Rect n = f;
-    if (is({kRight, kRightBottom, kRightTop}))
-        n.size.width += dx;
-    if (is({kLeft, kLeftBottom, kLeftTop})) {
-        const double offset = lowEdgeOffset(dx, f.width(), m_minWidth, s.width());
-        n.origin.x = f.minX() + offset;
-        n.size.width = f.width() - offset;
-    }
-    if (is({kTop, kRightTop, kLeftTop}))
-        n.size.height += dy;
-    if (is({kBottom, kRightBottom, kLeftBottom})) {
-        const double offset = lowEdgeOffset(dy, f.height(), m_minHeight, s.height());
-        n.origin.y = f.minY() + offset;
-        n.size.height = f.height() - offset;
-    }
-    n.size.width = std::min(std::max(n.width(), static_cast<double>(m_minWidth)), s.width());
-    n.size.height = std::min(std::max(n.height(), static_cast<double>(m_minHeight)), s.height());
+    const Rect n = ZAMWindowGrip::resizedFrame(
+        f, static_cast<ZAMWindowGrip::Direction>(m_direction), dx, dy, platform::Size(m_minWidth, m_minHeight), s.size);
     const bool accepted = m_moveMode == kKeepWindowInside ||
         (m_moveMode == kKeepCentreInside && s.containsPoint(Point(n.midX(), n.midY())));
     if (accepted && !(n == frame()))

@@ -10,6 +10,7 @@
 
 #include "04_Quillan/Window/ZAMWeakPen.h"
 #include "04_Quillan/Window/ZAMWindow.h"
+#include "04_Quillan/Window/ZAMWindowGrip.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,19 +20,9 @@ class ZAMPresentationToolServices;
 class ZAMResizableBorderlessWindow : public ZAMBorderlessWindow {
 public:
     static constexpr const char* kClassName = "ZAMResizableBorderlessWindow";
-    // Drag kinds.
-    enum Direction : std::int32_t {
-        kNone = -1,
-        kRightBottom = 1,
-        kRightTop = 2,
-        kLeftBottom = 3,
-        kLeftTop = 4,
-        kBottom = 5,
-        kTop = 6,
-        kRight = 7,
-        kLeft = 8,
-        kMove = 9,
-    };
+    // Drag kinds: the window kit's grip codes, inside the bands a move.
+    using enum ZAMWindowGrip::Direction;
+    static constexpr ZAMWindowGrip::Direction kMove = ZAMWindowGrip::kInside;
     // Move modes: the whole window, or its centre, stays inside the target frame.
     static constexpr std::int32_t kKeepWindowInside = 0;
     static constexpr std::int32_t kKeepCentreInside = 1;
