@@ -18,8 +18,10 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <map>
 #include <optional>
 #include <string>
@@ -143,6 +145,10 @@ public:
     // The reader's state: 0 before the root, 1 in the root, 2 in a page, 3 in a drawing element,
     // 4 finished, 5 finished with an error.
     std::int32_t status() const { return m_status; }
+    // Whether the pages of a file whose root holds only pages are read side by side on several threads
+    // (the default), with the same outcome as one after the other; and whether the last read did so.
+    void setReadsPagesSideBySide(bool sideBySide) { m_readsPagesSideBySide = sideBySide; }
+    bool pagesWereReadSideBySide() const { return m_pagesWereReadSideBySide; }
 
     // Element readers: a new drawing object, or none when the element is dropped.
     std::shared_ptr<ZAMGraphic> parseToGrouping(const Attributes& attributes, std::string_view elementName);
@@ -176,6 +182,7 @@ public:
 private:
     class ContentReading;
     class BesideCount;
+    class PagesSideBySide;
 
     // What an element that was started in a page stands for, until its end tag.
     enum class OpenElement { Group, Graphic, Ignored };
@@ -196,6 +203,16 @@ private:
     // The counting pass on a helper thread beside the reading pass, the share reported once the count is
     // known; the same outcome as the passes in turn. None when the passes are to run in turn.
     std::optional<bool> readWithCountBeside(const std::filesystem::path& file);
+    // The pages read side by side, each from its own range of the file by a reader of its own; none (and
+    // nothing changed) when the file is not split into pages or any page fails to read, so that the passes
+    // read it and meet the failure as ever.
+    std::optional<bool> readPagesSideBySide(const std::filesystem::path& file);
+    // Reads one page's element from the text, as the reading pass does after the pages before it (state 1,
+    // `m_pageCount` those pages); each element end also counted in `endsHeard`. True when it was read
+    // without an error and the reader is back in state 1.
+    bool readPageText(std::istream& text, std::atomic<std::int64_t>& endsHeard);
+    // Tells the delegate the share done, only when it is above every share told before.
+    void reportShare(double share);
     bool hasError() const { return m_error.has_value(); }
     // An error of the domain "ConvertFromZAMFormat" with the code's own description unless one is given.
     void putError(long code, std::string description = {});
@@ -209,6 +226,8 @@ private:
     void didEndForElementLevel1(std::string_view name);
     void didEndForElementLevel2(std::string_view name);
     void didEndForElementLevel3(std::string_view name, OpenElement element);
+    // Counts one change of the document: at once, or held for the coordinating reader while reading one page.
+    void noteDocumentChange();
     // A closed group with its members: none without members, the member itself (the group's
     // rotation folded into it) for one, else a group of the members.
     std::shared_ptr<ZAMGraphic> closedGroup(const ZAMGraphic& group, ZAMGraphicList members) const;
@@ -278,4 +297,12 @@ private:
     // The count running beside the reading pass, and whether a share was held back waiting for it.
     BesideCount* m_besideCount = nullptr;
     bool m_progressHeldBack = false;
+    // The highest share told to the delegate.
+    double m_reportedShare = -1.0;
+    bool m_readsPagesSideBySide = true;
+    bool m_pagesWereReadSideBySide = false;
+    // Set in the reader of one page read beside others: the document's changes it made, to be counted once the
+    // pages are handed over.
+    bool m_readsOnePage = false;
+    std::int32_t m_heldDocumentChanges = 0;
 };

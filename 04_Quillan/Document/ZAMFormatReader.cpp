@@ -580,11 +580,14 @@ bool ZAMFormatConverter::convertFromZAMFormat(ZAMDocument& document, platform::E
 {
     m_document = &document;
     setConvertError(error);
+    m_reportedShare = -1.0;
     const fs::path file = m_zamNativeDirectory / kContentFileName;
     bool result = false;
     std::error_code existsError;
     if (!fs::exists(file, existsError)) {
         putError(NoContentFileError);
+    } else if (auto read = readPagesSideBySide(file)) {
+        result = *read;
     } else if (auto read = readWithCountBeside(file)) {
         result = *read;
     } else {
@@ -672,9 +675,8 @@ std::optional<bool> ZAMFormatConverter::readWithCountBeside(const fs::path& file
         if (!count.failed) {
             m_totalRow = count.total.load(std::memory_order_acquire);
             // The share that was held back while the count was not yet known.
-            if (m_progressHeldBack && m_delegate && m_totalRow > 0)
-                m_delegate->updateZAMFormatProgressRate(
-                    static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
+            if (m_progressHeldBack && m_totalRow > 0)
+                reportShare(static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
             return result;
         }
         // A syntax error stops the counting pass before any reading: what was read is dropped and the reading
@@ -694,7 +696,10 @@ class ZAMFormatConverter::ContentReading : public OXMXMLListener {
 public:
     struct Stopped {};
 
-    explicit ContentReading(ZAMFormatConverter& converter) : m_converter(converter) {}
+    explicit ContentReading(ZAMFormatConverter& converter, std::atomic<std::int64_t>* endsHeard = nullptr)
+        : m_converter(converter), m_endsHeard(endsHeard)
+    {
+    }
 
     // The counting pass needs no attributes.
     bool hearsAttributes() const override { return !m_converter.m_isPretreatment; }
@@ -714,6 +719,8 @@ public:
             ++m_converter.m_totalRow;
         else
             m_converter.didEndElement(name);
+        if (m_endsHeard)
+            m_endsHeard->fetch_add(1, std::memory_order_relaxed);
         stopOnError();
     }
     void comment() override {}
@@ -727,8 +734,22 @@ private:
     }
 
     ZAMFormatConverter& m_converter;
+    std::atomic<std::int64_t>* m_endsHeard;
     ZAMFormatConverter::Attributes m_attributes;
 };
+
+bool ZAMFormatConverter::readPageText(std::istream& text, std::atomic<std::int64_t>& endsHeard)
+{
+    ContentReading reading(*this, &endsHeard);
+    try {
+        OXMParseWellFormedXML(text, reading);
+    } catch (const ContentReading::Stopped&) {
+        return false;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return !hasError() && m_status == 1 && m_openElements.empty();
+}
 
 bool ZAMFormatConverter::parse(const fs::path& file)
 {
@@ -835,7 +856,16 @@ void ZAMFormatConverter::didEndElement(std::string_view name)
         m_progressHeldBack = m_progressHeldBack || m_totalRow == 0;
     }
     if (m_totalRow > 0)
-        m_delegate->updateZAMFormatProgressRate(static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
+        reportShare(static_cast<double>(m_processedRow) / static_cast<double>(m_totalRow));
+}
+
+void ZAMFormatConverter::reportShare(double share)
+{
+    // A reading that starts again after pages were read side by side does not take the window back.
+    if (!m_delegate || share <= m_reportedShare)
+        return;
+    m_reportedShare = share;
+    m_delegate->updateZAMFormatProgressRate(share);
 }
 
 void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Attributes& attributes)
@@ -881,7 +911,8 @@ void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Att
 
 void ZAMFormatConverter::didEndForElementLevel1(std::string_view)
 {
-    if (m_document->countPages() == 0 && m_readPages.empty())
+    // A page read beside others ends here only after pages before it.
+    if (m_document->countPages() == 0 && m_readPages.empty() && m_pageCount == 0)
         putError(InvalidFileError);
 }
 
@@ -931,11 +962,20 @@ void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Att
             }
         }
     }
-    page->setBackgroundImages(type, images);
+    page->bgPainter().setBackgroundImages(type, images);
+    noteDocumentChange();
     m_readPages.push_back(page);
     ++m_pageCount;
     m_status = 2;
     m_pageGraphics = &page->graphics();
+}
+
+void ZAMFormatConverter::noteDocumentChange()
+{
+    if (m_readsOnePage)
+        ++m_heldDocumentChanges;
+    else
+        m_document->updateChangeCount(platform::DocumentChangeType::Done);
 }
 
 void ZAMFormatConverter::didEndForElementLevel2(std::string_view)

@@ -37,6 +37,36 @@ const std::string kRectangle =
 const std::string kStroke =
     R"~(<zam:polyline points="1,2,3,4" stroke-width="2" stroke="#FF000000" transform="rotate(0)" infinity="0"/>)~";
 
+// The same page size and type, and pages with the same backgrounds (type, colour, every picture) and objects of
+// the same classes with equal property dictionaries.
+void expectIdenticalPages(const ZAMDocument& expected, const ZAMDocument& actual)
+{
+    EXPECT_EQ(actual.pageSize(), expected.pageSize());
+    EXPECT_EQ(actual.pageType(), expected.pageType());
+    ASSERT_EQ(actual.countPages(), expected.countPages());
+    for (std::size_t index = 0; index < expected.countPages(); ++index) {
+        SCOPED_TRACE("page " + std::to_string(index));
+        const auto& want = *expected.pages()[index];
+        const auto& got = *actual.pages()[index];
+        EXPECT_EQ(got.backgroundType(), want.backgroundType());
+        EXPECT_EQ(got.bgPainter().backgroundColor(), want.bgPainter().backgroundColor());
+        const auto wantImages = want.backgroundImages();
+        const auto gotImages = got.backgroundImages();
+        ASSERT_EQ(gotImages != nullptr, wantImages != nullptr);
+        if (wantImages) {
+            ASSERT_EQ(gotImages->size(), wantImages->size());
+            for (std::size_t i = 0; i < gotImages->size(); ++i)
+                EXPECT_EQ((*gotImages)[i].bitmap(), (*wantImages)[i].bitmap());
+        }
+        ASSERT_EQ(got.graphics().size(), want.graphics().size());
+        for (std::size_t g = 0; g < want.graphics().size(); ++g) {
+            EXPECT_EQ(got.graphics()[g]->className(), want.graphics()[g]->className()) << "object " << g;
+            expectSameProperty(want.graphics()[g]->property(), got.graphics()[g]->property(),
+                "page " + std::to_string(index) + " object " + std::to_string(g));
+        }
+    }
+}
+
 class ZAMFormatReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureGuiApplication(); }
@@ -50,23 +80,65 @@ protected:
         std::vector<std::string> invalid;
         std::shared_ptr<ZAMDocument> document;
         platform::Value::Dictionary userInfo;
+        bool pagesReadSideBySide = false;
+        std::int32_t status = 0;
+    };
+
+    // How a read runs: its pages side by side where the file allows, the delegate that hears its shares, and
+    // pictures (references inside the folder) that the file names.
+    struct ReadOptions {
+        bool sideBySide = true;
+        ZAMFormatConverterDelegate* delegate = nullptr;
+        std::vector<std::string> pictures;
     };
 
     Outcome read(const std::optional<std::string>& text, platform::Error preset = {})
+    {
+        return read(text, std::move(preset), ReadOptions());
+    }
+
+    Outcome read(const std::optional<std::string>& text, platform::Error preset, const ReadOptions& options)
     {
         fs::remove_all(folder());
         fs::create_directories(folder());
         if (text)
             writeText(folder() / "content.xml", *text);
+        for (const auto& reference : options.pictures) {
+            fs::create_directories((folder() / reference).parent_path());
+            samplePicture(8, 6, Qt::red).saveAsPNGFile(folder() / reference);
+        }
         Outcome outcome;
         outcome.document = std::make_shared<ZAMDocument>();
         outcome.error = preset;
-        ZAMFormatConverter converter(std::nullopt, folder(), nullptr);
+        ZAMFormatConverter converter(std::nullopt, folder(), options.delegate);
+        converter.setReadsPagesSideBySide(options.sideBySide);
         outcome.result = converter.convertFromZAMFormat(*outcome.document, &outcome.error);
         outcome.illegal = converter.illegalGraphicItems();
         outcome.invalid = converter.invalidSettingValues();
         outcome.userInfo = converter.errorUserInfo();
+        outcome.pagesReadSideBySide = converter.pagesWereReadSideBySide();
+        outcome.status = converter.status();
         return outcome;
+    }
+
+    // The same text read with its pages side by side and one after another gives the same outcome; answers
+    // whether the pages were read side by side.
+    bool expectSameOutcomeSideBySide(const std::string& text, const std::vector<std::string>& pictures = {})
+    {
+        const Outcome serial = read(text, {}, {false, nullptr, pictures});
+        EXPECT_FALSE(serial.pagesReadSideBySide);
+        const Outcome sideBySide = read(text, {}, {true, nullptr, pictures});
+        EXPECT_EQ(sideBySide.result, serial.result);
+        EXPECT_EQ(sideBySide.error.domain, serial.error.domain);
+        EXPECT_EQ(sideBySide.error.code, serial.error.code);
+        EXPECT_EQ(sideBySide.error.description, serial.error.description);
+        EXPECT_EQ(sideBySide.illegal, serial.illegal);
+        EXPECT_EQ(sideBySide.invalid, serial.invalid);
+        EXPECT_EQ(sideBySide.userInfo, serial.userInfo);
+        EXPECT_EQ(sideBySide.status, serial.status);
+        EXPECT_EQ(sideBySide.document->changeCount(), serial.document->changeCount());
+        expectIdenticalPages(*serial.document, *sideBySide.document);
+        return sideBySide.pagesReadSideBySide;
     }
 
     static const ZAMGraphicList& objects(const Outcome& outcome, std::size_t pageIndex = 0)
@@ -519,3 +591,132 @@ TEST_F(ZAMFormatReaderTest, ALoneTurnedMemberAddsTheGroupsTurn)
 }
 
 } // namespace
+
+// Pages read side by side give exactly the document, lists, error and state that reading them one after another
+// gives, for roots of pages of every kind.
+TEST_F(ZAMFormatReaderTest, PagesReadSideBySideGiveWhatTheReadingPassGives)
+{
+    const std::string text = platform::base64RTFFromAttributedString(sampleRichText());
+    const std::string group = "<zam:g transform=\"rotate(30)\"><zam:g transform=\"rotate(0)\">" + kStroke + kStroke +
+        "</zam:g>" + kRectangle + "</zam:g><zam:g transform=\"rotate(15)\">" + kStroke +
+        "<zam:rectangle x=\"99999\"/></zam:g>";
+    const std::string objects = kStroke + kRectangle +
+        R"~(<zam:image image="./images/picture.png" x="1" y="2" width="30" height="40" transform="rotate(12)"/>)~"
+        "<zam:text text=\"" +
+        text +
+        R"~(" x="1" y="1" width="50" height="20" bg-color="#FF102030" transform="rotate(0)"/>)~"
+        "<zam:link link=\"a.pdf\" image=\"/p/a.png\" text=\"" +
+        text +
+        R"~(" x="1" y="1" width="5" height="5" fill="none" transform="rotate(0)"/>)~"
+        R"~(<zam:video link="a.mov" x="1" y="1" width="5" height="5"/>)~"
+        R"~(<zam:line x1="1" y1="2" x2="30" y2="4" stroke-width="3" stroke="#FF00FF00" transform="rotate(0)"/>)~"
+        R"~(<zam:triangle x="1" y="2" width="3" height="4" stroke-width="1" stroke="#FF000000" fill="#FF000000" transform="rotate(0)" triangle-type="lower"/>)~";
+    const std::string faults =
+        R"~(<zam:polyline points="1,2,3"/><zam:line x1="1"/><zam:star/><zam:rectangle x="1" y="1" width="1" height="1"/>)~"
+        "<zam:rectangle x=\"1\" y=\"1\" width=\"1\" height=\"1\" stroke-width=\"1\" stroke=\"#FF000000\" "
+        "fill=\"none\" rectangle-type=\"rectangle\" transform=\"rotate(0)\">" +
+        kStroke + "<zam:page/></zam:rectangle><zam:page bg-color=\"#FF000000\">" + kStroke + "</zam:page>";
+    std::string pagesBeyondTheLimit;
+    for (int i = 0; i < 1001; ++i)
+        pagesBeyondTheLimit += page(i % 3 == 0 ? kStroke : "<zam:line x1=\"1\"/>");
+    // Pages beyond the limit count the pages nested in them as well.
+    pagesBeyondTheLimit += page("<zam:page/>" + kStroke);
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"every kind of object and background",
+            content(page(objects) + page(group, R"~(bg-type="music-score")~") +
+                page(kStroke, R"~(bg-image="./images/picture.png" bg-image2=".\images\picture.png")~") +
+                page("", R"~(bg-color="#FF102030")~") + page(group + objects, R"~(bg-color="none")~"))},
+        {"two screens",
+            content(page(group) + page(objects, R"~(bg-type="vline-paper-black")~"),
+                "version=\"1.1\" screen=\"2\" " + kRootAttributes)},
+        {"dropped elements and invalid settings on several pages",
+            content(page(faults) + page(kStroke, "") + page(faults, R"~(bg-image="./images/missing.png")~") +
+                page(group + faults))},
+        {"comments, instructions, white space and empty pages between pages",
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<zam version=\"1.0\" " +
+                kRootAttributes + ">\n<!-- a > comment -->\n  <zam:page bg-color=\"#FFFFFFFF\"/>\n<?note x?>\t" +
+                page(kStroke) + "<zam:page bg-color=\"#FF000000\" note=\"a > b /&gt; &lt;/zam:page>\"/>\r\n" +
+                page("<!-- </zam:page> --><![CDATA[</zam:page>]]>" + kStroke) + "</zam>\n<!-- after -->\n"},
+        {"pages beyond the limit", content(pagesBeyondTheLimit)},
+        {"a single page", content(page(kStroke))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(expectSameOutcomeSideBySide(c.text, {"images/picture.png"}));
+    }
+}
+
+// A file that is not a root of pages, or that holds an error anywhere, gives exactly what the reading pass
+// gives, without pages read side by side.
+TEST_F(ZAMFormatReaderTest, ErrorsAndOtherShapesGiveWhatTheReadingPassGives)
+{
+    std::vector<std::string> pages(40, page(kStroke + "<zam:line x1=\"1\"/>"));
+    auto with = [&pages](std::size_t index, const std::string& replacement,
+                    const std::string& root = "version=\"1.0\" " + kRootAttributes) {
+        std::string body;
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            body += i == index ? replacement : pages[i];
+        return content(body, root);
+    };
+    const std::string whole = with(99, "");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a mismatched end tag in a middle page", with(20, "<zam:page bg-color=\"#FFFFFFFF\">" + kStroke + "</zam:g>")},
+        {"a reference to an unknown entity in a middle page", with(20, page("<zam:star a=\"&unknown;\"/>"))},
+        {"bytes that are not UTF-8 in a middle page", with(20, page("<zam:star a=\"\xC3\x28\"/>"))},
+        {"a broken comment between pages", with(20, "<!-- a -- b -->" + pages[20])},
+        {"a second root after the pages", whole + "<zam/>"},
+        {"text between pages", with(20, "text" + pages[20])},
+        {"another child between pages", with(20, "<zam:other/>" + pages[20])},
+        {"another child first", with(0, "<zam:other>" + page(kStroke) + "</zam:other>")},
+        {"a document type", "<!DOCTYPE zam>\n" + whole.substr(whole.find("<zam "))},
+        {"an unsupported version", with(99, "", "version=\"2.0\" " + kRootAttributes)},
+        {"wrong root attributes", with(99, "", "version=\"1.1\" " + kRootAttributes)},
+        {"a foreign root", "<svg>" + page(kStroke) + "</svg>"},
+        {"a cut file", whole.substr(0, whole.size() / 2)},
+        {"a root without pages", content("\n<!-- none -->\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(expectSameOutcomeSideBySide(c.text));
+    }
+}
+
+// The shares of a read with its pages side by side rise to exactly 1 over every element end of the file; after
+// a failed page, the reading pass that takes over never takes the shares back.
+TEST_F(ZAMFormatReaderTest, SharesOfPagesReadSideBySideRiseToOne)
+{
+    struct Shares : ZAMFormatConverterDelegate {
+        void updateZAMFormatProgressRate(double rate) override { rates.push_back(rate); }
+        std::vector<double> rates;
+    };
+    std::string body;
+    for (int i = 0; i < 300; ++i)
+        body += page(kStroke + "<zam:g transform=\"rotate(0)\">" + kStroke + kStroke + "</zam:g>");
+    // Each page ends 5 elements; then the root.
+    const double elements = 300.0 * 5.0 + 1.0;
+    Shares whole;
+    const Outcome read = this->read(content(body), {}, {true, &whole, {}});
+    EXPECT_TRUE(read.pagesReadSideBySide);
+    ASSERT_GE(whole.rates.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(whole.rates.begin(), whole.rates.end()));
+    EXPECT_GE(whole.rates.front(), 0.0);
+    EXPECT_EQ(whole.rates.back(), 1.0);
+    EXPECT_EQ(whole.rates[whole.rates.size() - 2], (elements - 1.0) / elements);
+
+    Shares broken;
+    const Outcome failed =
+        this->read(content(body + page("<zam:star a=\"&unknown;\"/>") + body), {}, {true, &broken, {}});
+    EXPECT_FALSE(failed.pagesReadSideBySide);
+    EXPECT_EQ(failed.error.code, 3007);
+    EXPECT_TRUE(std::is_sorted(broken.rates.begin(), broken.rates.end()));
+    EXPECT_TRUE(std::adjacent_find(broken.rates.begin(), broken.rates.end()) == broken.rates.end());
+}
