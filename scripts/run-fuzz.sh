@@ -7,8 +7,10 @@
 # with every recognised shape, groups, references and pictures, and whole packages, plain and
 # password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
 # mouse and keep-alive descriptors with reports for them) and the scan of a camera's USB configuration
-# descriptor (build-fuzz/uvc/) and the on-screen keyboard's layout reader (build-fuzz/keyboard/: the shipped
-# layout, a small one, and truncated and oversized ones).
+# descriptor (build-fuzz/uvc/), the on-screen keyboard's layout reader (build-fuzz/keyboard/: the shipped
+# layout, a small one, and truncated and oversized ones) and the split of an XML text into its root's children
+# against the parse of the whole text (build-fuzz/xml/: native documents, markup in comments, values and
+# character data, broken and refused texts).
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,7 @@ dzv_seconds=${QUILLAN_DZV_FUZZ_SECONDS:-25}
 hid_seconds=${QUILLAN_HID_FUZZ_SECONDS:-15}
 uvc_seconds=${QUILLAN_UVC_FUZZ_SECONDS:-15}
 keyboard_seconds=${QUILLAN_KEYBOARD_FUZZ_SECONDS:-10}
+xml_split_seconds=${QUILLAN_XML_SPLIT_FUZZ_SECONDS:-15}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Lets ccache cache the objects compiled with a precompiled header.
@@ -300,3 +303,30 @@ for name, content in samples.items():
 PYTHON
 "$build/keyboard_layout_fuzzer" -max_total_time="$keyboard_seconds" -timeout=10 -rss_limit_mb=1024 \
   -max_len=8192 -artifact_prefix="$keyboard_run/artifacts/" -print_final_stats=1 "$keyboard_run/corpus" "$keyboard_seeds"
+
+# The split of an XML text into its root's children, against the parse of the whole text.
+xml_run="$build/xml"
+xml_seeds="$xml_run/seeds"
+rm -rf "$xml_seeds"
+mkdir -p "$xml_seeds" "$xml_run/corpus" "$xml_run/artifacts"
+python3 - "$xml_seeds" <<'PYTHON'
+import sys
+seeds = sys.argv[1]
+root = ('<zam version="1.0" xmlns:zam="urn:x" application="Tavorin" file-type="zam-data" width="10" height="10">')
+page = ('<zam:page bg-color="#FFFFFFFF"><zam:polyline points="1,2,3,4" stroke="#FF000000"/>'
+        '<zam:g transform="rotate(0)"><zam:line x1="1"/></zam:g></zam:page>')
+samples = {
+    "native.xml": '<?xml version="1.0" encoding="UTF-8"?>\n' + root + "\n" + page + "\n" + page + "\n</zam>\n",
+    "markup.xml": '\ufeff<?xml version="1.0"?><!-- a --><r><!-- <p> --><?pi x?><p a="a>b" b=\'c/>\'>'
+                  '<![CDATA[</p>]]><!-- </p> --><q/></p> <p/></r><!-- end -->',
+    "nested.xml": "<r><p><p><p/></p>t &amp; &#x41;</p><s></s></r>",
+    "broken.xml": "<r><p><!-- a -- b --></p><p></q></r>",
+    "doctype.xml": '<!DOCTYPE r [<!ENTITY e "x">]><r><p>&e;</p></r>',
+}
+for name, content in samples.items():
+    with open(seeds + "/" + name, "w", encoding="utf-8") as f:
+        f.write(content)
+PYTHON
+"$build/xml_split_fuzzer" -max_total_time="$xml_split_seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
+  -dict="$root/fuzz/xml/xml.dict" -artifact_prefix="$xml_run/artifacts/" -print_final_stats=1 "$xml_run/corpus" \
+  "$xml_seeds"

@@ -7,6 +7,8 @@
 
 namespace {
 
+// The first block is small (most texts are); a text that goes on is read in large blocks.
+constexpr std::size_t kFirstScanBlockSize = std::size_t {64} << 10;
 constexpr std::size_t kScanBlockSize = std::size_t {1} << 20;
 
 // What a scan step answers: go on, or the text cannot be split.
@@ -26,7 +28,7 @@ bool endsName(char c)
 // The text in blocks: a window over the stream that keeps the bytes not yet consumed when it moves on.
 class BlockReader {
 public:
-    explicit BlockReader(std::istream& stream) : m_stream(stream), m_buffer(kScanBlockSize) {}
+    explicit BlockReader(std::istream& stream) : m_stream(stream), m_buffer(kFirstScanBlockSize) {}
 
     // The offset of the next byte from the start of the text.
     std::uintmax_t offset() const { return m_bufferOffset + m_position; }
@@ -111,7 +113,8 @@ private:
 
     void refill()
     {
-        // The bytes not yet consumed move to the front; the buffer grows only for a look-ahead longer than it.
+        // The bytes not yet consumed move to the front. The buffer grows to a large block once the text goes on
+        // past the first, and beyond for a look-ahead longer than it.
         if (m_position > 0) {
             std::memmove(m_buffer.data(), current(), m_end - m_position);
             m_bufferOffset += m_position;
@@ -120,6 +123,8 @@ private:
         }
         if (m_end == m_buffer.size())
             m_buffer.resize(m_buffer.size() * 2);
+        else if (m_bufferOffset > 0 && m_buffer.size() < kScanBlockSize)
+            m_buffer.resize(kScanBlockSize);
         m_stream.read(m_buffer.data() + m_end, static_cast<std::streamsize>(m_buffer.size() - m_end));
         const auto count = static_cast<std::size_t>(m_stream.gcount());
         if (m_stream.bad())

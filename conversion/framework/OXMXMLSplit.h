@@ -8,6 +8,7 @@
 // text is well-formed, its split is the split of its elements.
 
 #include <cstdint>
+#include <fstream>
 #include <istream>
 #include <optional>
 #include <streambuf>
