@@ -81,16 +81,19 @@ public:
         m_finished.notify_one();
     }
 
-    // Waits for the workers, telling the share of element ends heard as they go.
+    // Waits for the workers, telling the share of element ends heard as they go, the last time once all ended.
     template <class Report>
     void waitForWorkers(std::size_t workers, Report report)
     {
         std::unique_lock lock(m_mutex);
-        while (m_finishedWorkers < workers) {
-            m_finished.wait_for(lock, kShareInterval);
+        for (;;) {
+            const bool finished = m_finishedWorkers >= workers;
             lock.unlock();
             report(m_endsHeard.load(std::memory_order_relaxed));
+            if (finished)
+                return;
             lock.lock();
+            m_finished.wait_for(lock, kShareInterval);
         }
     }
 
@@ -194,8 +197,11 @@ std::optional<bool> ZAMFormatConverter::readPagesSideBySide(const fs::path& file
         }
         if (workers.empty())
             return giveWay();
-        pages.waitForWorkers(workers.size(),
-            [this](std::int64_t ends) { reportShare(static_cast<double>(ends) / static_cast<double>(m_totalRow)); });
+        // As in the reading pass, the first share is told after the first element end.
+        pages.waitForWorkers(workers.size(), [this](std::int64_t ends) {
+            if (ends > 0)
+                reportShare(static_cast<double>(ends) / static_cast<double>(m_totalRow));
+        });
     }
     if (pages.failed() || pages.endsHeard() + outside.ends != m_totalRow)
         return giveWay();

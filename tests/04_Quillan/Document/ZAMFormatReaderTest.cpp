@@ -708,7 +708,7 @@ TEST_F(ZAMFormatReaderTest, SharesOfPagesReadSideBySideRiseToOne)
     EXPECT_TRUE(read.pagesReadSideBySide);
     ASSERT_GE(whole.rates.size(), 2u);
     EXPECT_TRUE(std::is_sorted(whole.rates.begin(), whole.rates.end()));
-    EXPECT_GE(whole.rates.front(), 0.0);
+    EXPECT_GT(whole.rates.front(), 0.0);
     EXPECT_EQ(whole.rates.back(), 1.0);
     EXPECT_EQ(whole.rates[whole.rates.size() - 2], (elements - 1.0) / elements);
 
