@@ -364,9 +364,15 @@ bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
     ZAMPDFWriter writer(this);
     // A page size without pixels gives no pages, as an empty picture list does.
     const bool drawable = std::ceil(m_pageSize.width) > 0 && std::ceil(m_pageSize.height) > 0;
-    // Pages are drawn a few at once, each on its own thread: a page picture touches only that page's objects
-    // (their drawing caches) and reads what the document shares. A few pictures of 4 bytes a pixel are held.
-    const std::size_t pagesAtOnce = std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+    // Pages are drawn side by side, one helper thread a processor: a page picture touches only that page's
+    // objects (their drawing caches) and reads what the document shares. Each page in the making holds its
+    // picture (4 bytes a pixel) and its pixels for the plug-in (3), so large pages are drawn fewer at once.
+    constexpr double kPagesInTheMakingBytes = 96.0 * 1024 * 1024;
+    const double pageBytes = 7.0 * std::ceil(m_pageSize.width) * std::ceil(m_pageSize.height);
+    const std::size_t pagesAtOnce = drawable
+        ? std::clamp<std::size_t>(static_cast<std::size_t>(kPagesInTheMakingBytes / pageBytes), 1,
+              std::max(1u, std::thread::hardware_concurrency()))
+        : 1;
     return writer.writeToURLPictureSource(
         url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error,
         pagesAtOnce);

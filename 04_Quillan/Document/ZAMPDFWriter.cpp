@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -70,40 +72,67 @@ int16_t resolutionOf(const platform::Image& picture, int pixelWidth)
     return static_cast<int16_t>(std::clamp(dotsPerInch, 1.0, 32767.0));
 }
 
-// A page made ready for the plug-in: its bitmap and resolution; no bitmap when the page gave no picture, or
-// the error that making it raised.
-struct ReadyPage {
-    std::optional<QImage> bitmap;
-    int16_t resolution = 72;
-    std::exception_ptr error;
-};
-
-ReadyPage readyPage(const ZAMPDFWriter::PictureSource& source, std::size_t index)
-{
-    ReadyPage ready;
-    try {
-        if (const std::optional<platform::Image> picture = source(index)) {
-            ready.bitmap = pageBitmap(*picture);
-            if (ready.bitmap)
-                ready.resolution = resolutionOf(*picture, ready.bitmap->width());
-        }
-    } catch (...) {
-        ready.error = std::current_exception();
-    }
-    return ready;
-}
-
 // Red, green and blue of each pixel, rows from the top. Premultiplied pixels give their colour
 // over black, so transparent parts come out black.
 void copyRGB(const QImage& bitmap, std::uint8_t* out)
 {
-    for (int y = 0; y < bitmap.height(); ++y) {
+    const int width = bitmap.width();
+    const int height = bitmap.height();
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
-        for (int x = 0; x < bitmap.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             *out++ = static_cast<std::uint8_t>(qRed(row[x]));
             *out++ = static_cast<std::uint8_t>(qGreen(row[x]));
             *out++ = static_cast<std::uint8_t>(qBlue(row[x]));
         }
+    }
+}
+
+// A page made ready for the plug-in: its RGB pixels, sizes and resolution, or the status or error that
+// stopped it. The pixel buffer is kept from page to page of the same slot.
+struct ReadyPage {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    int16_t resolution = 72;
+    int32_t status = 0;
+    std::exception_ptr error;
+};
+
+// Makes page `index`: its picture is asked for, turned into RGB pixels and let go.
+void makePage(ReadyPage& ready, const ZAMPDFWriter::PictureSource& source, std::size_t index)
+{
+    ready.status = 0;
+    ready.error = nullptr;
+    try {
+        std::optional<QImage> bitmap;
+        if (const std::optional<platform::Image> picture = source(index)) {
+            bitmap = pageBitmap(*picture);
+            if (bitmap)
+                ready.resolution = resolutionOf(*picture, bitmap->width());
+        }
+        if (!bitmap) {
+            ready.status = ZAMPDFWriter::kNoBitmapStatus;
+            return;
+        }
+        ready.width = bitmap->width();
+        ready.height = bitmap->height();
+        const std::uint64_t byteCount = std::uint64_t(ready.width) * std::uint64_t(ready.height) * 3u;
+        if (byteCount > std::numeric_limits<std::uint32_t>::max()) {
+            ready.status = ZAMPDFWriter::kNoMemoryStatus;
+            return;
+        }
+        try {
+            // Every byte but the closing zero is written by copyRGB.
+            ready.pixels.resize(byteCount + 1);
+            ready.pixels.back() = 0;
+        } catch (const std::bad_alloc&) {
+            ready.status = ZAMPDFWriter::kNoMemoryStatus;
+            return;
+        }
+        copyRGB(*bitmap, ready.pixels.data());
+    } catch (...) {
+        ready.error = std::current_exception();
     }
 }
 
@@ -236,74 +265,79 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
 
 int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source, std::size_t pagesAtOnce)
 {
-    // One pixel buffer serves every page: pages of one size reuse its memory.
-    std::vector<std::uint8_t> pixels;
-    // Page k is made into slot k % window on a helper thread, joined before its page is converted or on any
-    // return (the helpers go before the pictures they fill).
-    const std::size_t window = std::max<std::size_t>(1, pagesAtOnce);
-    std::vector<ReadyPage> pictures(window);
-    std::vector<std::jthread> helpers(window);
-    std::size_t started = 0;
-    auto startPagesBefore = [&](std::size_t end) {
-        for (; started < std::min(end, count); ++started) {
-            const std::size_t index = started;
-            ReadyPage& slot = pictures[index % window];
-            try {
-                helpers[index % window] = std::jthread([&slot, &source, index] { slot = readyPage(source, index); });
-            } catch (const std::system_error&) {
-                slot = readyPage(source, index);
-            }
+    // Page k is made in slot k % window by that slot's helper thread, which makes its next page once its page
+    // was handed over: up to `window` pages are made ahead, and each helper keeps its memory (its pixel
+    // buffer, its heap) from page to page. The helpers are stopped and joined on any return; they go before
+    // the slots they fill.
+    const std::size_t window = std::clamp<std::size_t>(pagesAtOnce, 1, std::max<std::size_t>(count, 1));
+    std::vector<ReadyPage> pages(window);
+    // Guards `made`: a slot's page belongs to its helper until it is made, then to this thread until handed over.
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::vector<char> made(window, 0);
+    std::vector<std::jthread> helpers;
+    for (std::size_t slot = 0; slot < std::min(window, count); ++slot) {
+        try {
+            helpers.emplace_back([&, slot](std::stop_token stop) {
+                for (std::size_t index = slot; index < count; index += window) {
+                    {
+                        std::unique_lock lock(mutex);
+                        if (!changed.wait(lock, stop, [&] { return !made[slot]; }) || stop.stop_requested())
+                            return;
+                    }
+                    makePage(pages[slot], source, index);
+                    {
+                        const std::lock_guard lock(mutex);
+                        made[slot] = 1;
+                    }
+                    changed.notify_all();
+                }
+            });
+        } catch (const std::system_error&) {
+            // Without threads the pages of this slot and after are made here, when their turn comes.
+            break;
         }
-    };
-    startPagesBefore(window);
-    for (std::size_t k = 1; k <= count; ++k) {
-        std::jthread& helper = helpers[(k - 1) % window];
-        if (helper.joinable())
-            helper.join();
-        ReadyPage page = std::move(pictures[(k - 1) % window]);
+    }
+
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t slot = index % window;
+        ReadyPage& page = pages[slot];
+        if (slot < helpers.size()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return made[slot] != 0; });
+        } else {
+            makePage(page, source, index);
+        }
         if (page.error)
             std::rethrow_exception(page.error);
-        if (!page.bitmap)
-            return kNoBitmapStatus;
-        const QImage& bitmap = *page.bitmap;
-        const int width = bitmap.width();
-        const int height = bitmap.height();
-        const std::uint64_t byteCount = std::uint64_t(width) * std::uint64_t(height) * 3u;
-        if (byteCount > std::numeric_limits<std::uint32_t>::max())
-            return kNoMemoryStatus;
+        if (page.status != 0)
+            return page.status;
 
         _t_PDFCreateData data {};
         data.lFormat = FOLIMO_FORMAT_RGB24;
-        data.lWidth = width;
-        data.lHeight = height;
-        data.fWidth = static_cast<float>(width);
-        data.fHeight = static_cast<float>(height);
+        data.lWidth = page.width;
+        data.lHeight = page.height;
+        data.fWidth = static_cast<float>(page.width);
+        data.fHeight = static_cast<float>(page.height);
         data.sResolution = page.resolution;
-        data.ulDataSize = static_cast<std::uint32_t>(byteCount);
-
-        try {
-            // Every byte but the closing zero is written by copyRGB.
-            pixels.resize(byteCount + 1);
-            pixels.back() = 0;
-        } catch (const std::bad_alloc&) {
-            return kNoMemoryStatus;
-        }
-        copyRGB(bitmap, pixels.data());
-        data.pData = pixels.data();
-        page.bitmap.reset();
-
-        // The next pages are drawn while the plug-in writes this one, started once this page's picture is let go.
-        startPagesBefore(k + window);
-
+        data.ulDataSize = static_cast<std::uint32_t>(page.pixels.size() - 1);
+        data.pData = page.pixels.data();
         _t_PDFCreateDataComponent component {};
         component.ulCount = 1;
         component.pData = &data;
-        const int32_t status = convertPDFPageHeightCropBoxRotateDataInProcPrProc(
-            static_cast<uint32_t>(width), static_cast<uint32_t>(height), nullptr, 0, &component, nullptr, nullptr);
+        const int32_t status = convertPDFPageHeightCropBoxRotateDataInProcPrProc(static_cast<uint32_t>(page.width),
+            static_cast<uint32_t>(page.height), nullptr, 0, &component, nullptr, nullptr);
         if (status != 0)
             return status;
+        if (slot < helpers.size()) {
+            {
+                const std::lock_guard lock(mutex);
+                made[slot] = 0;
+            }
+            changed.notify_all();
+        }
         if (m_delegate)
-            m_delegate->updatePDFProgressRate(static_cast<double>(k) / static_cast<double>(count));
+            m_delegate->updatePDFProgressRate(static_cast<double>(index + 1) / static_cast<double>(count));
     }
     return 0;
 }

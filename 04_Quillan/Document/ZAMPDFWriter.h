@@ -63,11 +63,12 @@ public:
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
     // The same for `count` pictures made as their pages come: picture k (from 0) is asked for when its page
-    // is near and let go once the page is handed over. With one page at once (the default) the pictures are
-    // asked for one at a time, in order, the next while the plug-in writes the one before, so one picture is
-    // held at a time. With more, that many pictures are made side by side on helper threads (the source must
-    // allow calls for different pages at once) and held at most. A source that gives none fails the write
-    // with kNoBitmapStatus.
+    // is near, turned into the page's RGB pixels and let go before the page is handed over. With one page at
+    // once (the default) the pictures are asked for one at a time, in order, the next once the one before is
+    // handed over, so one picture is held at a time. With more, that many pages are made side by side on
+    // helper threads (the source must allow calls for different pages at once), each taking the next page
+    // once its own is handed over, and as many pictures are held at most. A source that gives none fails the
+    // write with kNoBitmapStatus.
     using PictureSource = std::function<std::optional<platform::Image>(std::size_t index)>;
     bool writeToURLPictureSource(const std::filesystem::path& url, std::size_t count, const PictureSource& picture,
         platform::Error* error, std::size_t pagesAtOnce = 1);

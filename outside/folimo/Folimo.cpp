@@ -1,6 +1,7 @@
 // The Folimo PDF plug-in: writes RGB page pictures into one PDF file, one page per ConvertPDF call, each
-// page sized so that its picture shows at the resolution the caller gives. Each picture is deflated and
-// written as the page's image during its call; the pixels are not kept.
+// page sized so that its picture shows at the resolution the caller gives. Each call copies its picture,
+// which a few threads of the plug-in deflate while the caller goes on; the pages are written in the order of
+// the calls, and a page that could not be deflated or written fails a later ConvertPDF or CloseDocument.
 //
 // The plug-in keeps one session for the process (its C interface has no handle): Initialize
 // starts it and Dispose ends it, and a second Initialize before Dispose is refused, so two
@@ -9,10 +10,12 @@
 #include "outside/folimo/FolimoInterface.h"
 #include "outside/folimo/FolimoPdfFile.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -46,6 +49,13 @@ void abandonDocument()
         session.file = nullptr;
     }
     session.open = false;
+}
+
+// Threads that deflate page pictures: a quarter of the processors, at most four. Making a picture costs its
+// caller more than deflating it, and a caller held up by a full queue leaves its processor to them.
+unsigned compressingThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
 }
 
 void keepText(folimo::PdfFile::Info& info, const char* key, const char* text)
@@ -159,8 +169,8 @@ FOLIMO_EXPORT int32_t OpenDocument(int32_t mode, const char* path, _t_PDFCreateS
     }
     keepText(documentInfo, "Creator", style->pszCreator);
     keepText(documentInfo, "Producer", style->pszProducer);
-    session.pdf = std::make_unique<folimo::PdfFile>(
-        session.file, style->lPDFVersion == 14 ? 4 : 5, comp->lCompressionLevel, std::move(documentInfo));
+    session.pdf = std::make_unique<folimo::PdfFile>(session.file, style->lPDFVersion == 14 ? 4 : 5,
+        comp->lCompressionLevel, std::move(documentInfo), compressingThreads());
     return FOLIMO_OK;
 }
 

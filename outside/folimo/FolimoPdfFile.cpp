@@ -2,7 +2,11 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <new>
+#include <system_error>
 
 namespace folimo {
 
@@ -96,22 +100,76 @@ void PdfFile::CompressorFree::operator()(libdeflate_compressor* compressor) cons
     libdeflate_free_compressor(compressor);
 }
 
-PdfFile::PdfFile(std::FILE* file, int version, int compressionLevel, Info info)
-    : m_file(file), m_version(version), m_info(std::move(info)), m_level(compressionLevel), m_offsets(2, 0)
+bool PdfFile::Bytes::makeRoom(std::size_t count)
 {
+    size = 0;
+    if (count <= room)
+        return true;
+    data.reset();
+    room = 0;
+    try {
+        data = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    room = count;
+    return true;
 }
 
-bool PdfFile::deflate(const std::uint8_t* bytes, std::size_t size)
+bool PdfFile::Page::deflate(libdeflate_compressor* compressor)
 {
-    if (!m_compressor)
-        m_compressor.reset(libdeflate_alloc_compressor(m_level));
-    if (!m_compressor)
+    if (!compressor || !deflated.makeRoom(libdeflate_zlib_compress_bound(compressor, rgb.size)))
         return false;
-    m_deflated.resize(libdeflate_zlib_compress_bound(m_compressor.get(), size));
-    const std::size_t deflated =
-        libdeflate_zlib_compress(m_compressor.get(), bytes, size, m_deflated.data(), m_deflated.size());
-    m_deflated.resize(deflated);
-    return deflated > 0;
+    deflated.size = libdeflate_zlib_compress(compressor, rgb.data.get(), rgb.size, deflated.data.get(), deflated.room);
+    return deflated.size > 0;
+}
+
+PdfFile::PdfFile(std::FILE* file, int version, int compressionLevel, Info info, unsigned compressors)
+    : m_file(file), m_version(version), m_info(std::move(info)), m_level(compressionLevel), m_offsets(2, 0)
+{
+    compressors = std::max(compressors, 1u);
+    // Room for every thread to deflate a page while as many wait, so that a thread that finishes finds work.
+    m_queueLimit = 2 * std::size_t(compressors);
+    for (unsigned k = 0; k < compressors; ++k) {
+        try {
+            m_compressors.emplace_back([this](std::stop_token stop) { compressPages(std::move(stop)); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+PdfFile::~PdfFile()
+{
+    for (std::jthread& compressor : m_compressors)
+        compressor.request_stop();
+    m_compressors.clear();
+}
+
+void PdfFile::compressPages(std::stop_token stop)
+{
+    const Compressor compressor(libdeflate_alloc_compressor(m_level));
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        Page* page = nullptr;
+        const auto waitingPage = [this, &page] {
+            for (const std::unique_ptr<Page>& queued : m_queue)
+                if (queued->state == Page::State::Waiting) {
+                    page = queued.get();
+                    return true;
+                }
+            return false;
+        };
+        // Asked to stop, the thread leaves the waiting pages alone.
+        if (!m_changed.wait(lock, stop, waitingPage) || stop.stop_requested())
+            return;
+        page->state = Page::State::Compressing;
+        lock.unlock();
+        const bool deflated = page->deflate(compressor.get());
+        lock.lock();
+        page->state = deflated ? Page::State::Deflated : Page::State::Failed;
+        m_changed.notify_all();
+    }
 }
 
 void PdfFile::write(const std::uint8_t* bytes, std::size_t size)
@@ -144,9 +202,73 @@ bool PdfFile::addPage(double widthInPoints, double heightInPoints, const std::ui
 {
     if (m_failed)
         return false;
+    std::unique_ptr<Page> page;
+    if (!m_spare.empty()) {
+        page = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        try {
+            page = std::make_unique<Page>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
     const std::size_t size = std::size_t(width) * std::size_t(height) * 3u;
-    if (!deflate(rgb, size))
+    if (!page->rgb.makeRoom(size))
         return false;
+    std::memcpy(page->rgb.data.get(), rgb, size);
+    page->rgb.size = size;
+    page->widthInPoints = widthInPoints;
+    page->heightInPoints = heightInPoints;
+    page->width = width;
+    page->height = height;
+    page->state = Page::State::Waiting;
+    if (m_compressors.empty()) {
+        if (!m_compressor)
+            m_compressor.reset(libdeflate_alloc_compressor(m_level));
+        page->state = page->deflate(m_compressor.get()) ? Page::State::Deflated : Page::State::Failed;
+    }
+
+    // Room in the queue: the pages at its front are written as they come out of the compressing threads.
+    if (!writeReadyPages(m_queueLimit - 1))
+        return false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(page));
+    }
+    m_changed.notify_all();
+    ++m_pagesAdded;
+    return writeReadyPages(m_queueLimit);
+}
+
+bool PdfFile::writeReadyPages(std::size_t waitingAtMost)
+{
+    while (!m_failed) {
+        std::unique_ptr<Page> page;
+        {
+            std::unique_lock lock(m_mutex);
+            const auto frontDone = [this] {
+                return !m_queue.empty() &&
+                    (m_queue.front()->state == Page::State::Deflated || m_queue.front()->state == Page::State::Failed);
+            };
+            if (m_queue.size() > waitingAtMost)
+                m_changed.wait(lock, frontDone);
+            if (!frontDone())
+                break;
+            page = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (page->state == Page::State::Failed)
+            m_failed = true;
+        else
+            writePage(*page);
+        m_spare.push_back(std::move(page));
+    }
+    return !m_failed;
+}
+
+void PdfFile::writePage(const Page& page)
+{
     if (m_pageObjects.empty()) {
         // The header, and a comment of bytes above 127 that marks the file as binary.
         write("%PDF-1." + std::to_string(m_version) + "\n%\xE2\xE3\xCF\xD3\n");
@@ -154,29 +276,30 @@ bool PdfFile::addPage(double widthInPoints, double heightInPoints, const std::ui
 
     const std::uint32_t image = newObjectNumber();
     beginObject(image);
-    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
-        " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-        std::to_string(m_deflated.size()) + " >>\nstream\n");
-    write(m_deflated.data(), m_deflated.size());
+    write("<< /Type /XObject /Subtype /Image /Width " + std::to_string(page.width) + " /Height " +
+        std::to_string(page.height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+        std::to_string(page.deflated.size) + " >>\nstream\n");
+    write(page.deflated.data.get(), page.deflated.size);
     write("\nendstream\nendobj\n");
 
     const std::string drawing =
-        "q\n" + number(widthInPoints) + " 0 0 " + number(heightInPoints) + " 0 0 cm\n/Picture Do\nQ\n";
+        "q\n" + number(page.widthInPoints) + " 0 0 " + number(page.heightInPoints) + " 0 0 cm\n/Picture Do\nQ\n";
     const std::uint32_t contents = newObjectNumber();
     beginObject(contents);
     write("<< /Length " + std::to_string(drawing.size()) + " >>\nstream\n" + drawing + "endstream\nendobj\n");
 
-    const std::uint32_t page = newObjectNumber();
-    beginObject(page);
-    write("<< /Type /Page /Parent " + std::to_string(kPageTreeObject) + " 0 R /MediaBox [0 0 " + number(widthInPoints) +
-        " " + number(heightInPoints) + "] /Resources << /XObject << /Picture " + std::to_string(image) +
-        " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
-    m_pageObjects.push_back(page);
-    return !m_failed;
+    const std::uint32_t pageObject = newObjectNumber();
+    beginObject(pageObject);
+    write("<< /Type /Page /Parent " + std::to_string(kPageTreeObject) + " 0 R /MediaBox [0 0 " +
+        number(page.widthInPoints) + " " + number(page.heightInPoints) + "] /Resources << /XObject << /Picture " +
+        std::to_string(image) + " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    m_pageObjects.push_back(pageObject);
 }
 
 bool PdfFile::finish()
 {
+    if (!writeReadyPages(0))
+        return false;
     if (m_pageObjects.empty())
         return !m_failed;
     beginObject(kPageTreeObject);

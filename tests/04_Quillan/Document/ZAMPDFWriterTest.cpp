@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,6 +293,58 @@ TEST_F(ZAMPDFWriterTest, PagesMadeOneAtATimeAreLetGoBeforeTheNextIsMade)
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// Page pictures of one colour each, made from several threads at once and counted as PictureCensus counts
+// them.
+class PagePictures {
+public:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 40;
+
+    explicit PagePictures(std::size_t pages)
+    {
+        for (std::size_t page = 0; page < pages; ++page) {
+            colours.push_back(qRgb(int(37 * page % 256), int((200 + 53 * page) % 256), 90));
+            m_census.buffers.emplace_back(kWidth * kHeight, colours.back());
+        }
+    }
+
+    std::optional<Image> make(std::size_t index)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_census.asked.push_back(index);
+            m_census.mostAlive = std::max(m_census.mostAlive, ++m_census.alive);
+        }
+        QImage bitmap(
+            reinterpret_cast<uchar*>(m_census.buffers[index].data()), kWidth, kHeight,
+            QImage::Format_ARGB32_Premultiplied,
+            [](void* pictures) {
+                auto& self = *static_cast<PagePictures*>(pictures);
+                const std::lock_guard lock(self.m_mutex);
+                --self.m_census.alive;
+            },
+            this);
+        return Image(std::move(bitmap));
+    }
+
+    ZAMPDFWriter::PictureSource source()
+    {
+        return [this](std::size_t index) { return make(index); };
+    }
+
+    PictureCensus census()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_census;
+    }
+
+    std::vector<QRgb> colours;
+
+private:
+    std::mutex m_mutex;
+    PictureCensus m_census;
+};
+
 // Several pages made side by side: every page is asked for once, no more pictures than pages at once are
 // alive, and the pages stand in the PDF in their own order, each with its own picture. A page that cannot be
 // made still fails the write and leaves no file.
@@ -298,59 +352,114 @@ TEST_F(ZAMPDFWriterTest, PagesMadeSideBySideKeepTheirOrder)
 {
     ZAMPDFWriter writer(&delegate, kResources);
     ASSERT_TRUE(writer.isLibraryLoaded());
-    constexpr int kWidth = 64;
-    constexpr int kHeight = 40;
     constexpr std::size_t kPages = 7;
     constexpr std::size_t kAtOnce = 3;
-    struct SharedCensus {
-        std::mutex mutex;
-        PictureCensus census;
-    } shared;
-    std::vector<QRgb> colours;
-    for (std::size_t page = 0; page < kPages; ++page) {
-        colours.push_back(qRgb(30 * int(page), 200 - 20 * int(page), 90));
-        shared.census.buffers.emplace_back(kWidth * kHeight, colours.back());
-    }
-    const auto source = [&shared](std::size_t index) -> std::optional<Image> {
-        {
-            const std::lock_guard lock(shared.mutex);
-            shared.census.asked.push_back(index);
-            shared.census.mostAlive = std::max(shared.census.mostAlive, ++shared.census.alive);
-        }
-        QImage bitmap(
-            reinterpret_cast<uchar*>(shared.census.buffers[index].data()), kWidth, kHeight,
-            QImage::Format_ARGB32_Premultiplied,
-            [](void* state) {
-                auto& census = *static_cast<SharedCensus*>(state);
-                const std::lock_guard lock(census.mutex);
-                --census.census.alive;
-            },
-            &shared);
-        return Image(std::move(bitmap));
-    };
+    PagePictures pictures(kPages);
     platform::Error error;
-    ASSERT_TRUE(writer.writeToURLPictureSource(target, kPages, source, &error, kAtOnce)) << error.code;
-    std::vector<std::size_t> asked = shared.census.asked;
+    ASSERT_TRUE(writer.writeToURLPictureSource(target, kPages, pictures.source(), &error, kAtOnce)) << error.code;
+    std::vector<std::size_t> asked = pictures.census().asked;
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::size_t> {0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_LE(shared.census.mostAlive, int(kAtOnce));
-    EXPECT_EQ(shared.census.alive, 0);
+    EXPECT_LE(pictures.census().mostAlive, int(kAtOnce));
+    EXPECT_EQ(pictures.census().alive, 0);
     EXPECT_EQ(delegate.rates.back(), 1.0);
     const auto info = readPdfInfo(target);
     ASSERT_TRUE(info);
     ASSERT_EQ(info->pages, int(kPages));
     for (int page = 1; page <= int(kPages); ++page)
-        EXPECT_TRUE(coloursClose(renderPdfPage(target, page, 72, renders.path()).pixel(32, 20), colours[page - 1]))
+        EXPECT_TRUE(
+            coloursClose(renderPdfPage(target, page, 72, renders.path()).pixel(32, 20), pictures.colours[page - 1]))
             << page;
 
-    const auto failing = [&source](std::size_t index) -> std::optional<Image> {
-        return index == 4 ? std::nullopt : source(index);
+    const auto failing = [&pictures](std::size_t index) -> std::optional<Image> {
+        return index == 4 ? std::nullopt : pictures.make(index);
     };
     const std::filesystem::path other = folder.path() / "Other.pdf";
     EXPECT_FALSE(writer.writeToURLPictureSource(other, kPages, failing, &error, kAtOnce));
     EXPECT_EQ(error.code, ZAMPDFWriter::kNoBitmapStatus);
     EXPECT_FALSE(std::filesystem::exists(other));
-    EXPECT_EQ(shared.census.alive, 0);
+    EXPECT_EQ(pictures.census().alive, 0);
+}
+
+// Windows wider than the document, and narrower ones that each make several pages in turn: the pages come out
+// in order with their own pictures, progress goes once per page in order, and nothing is left beside the file.
+TEST_F(ZAMPDFWriterTest, PagesComeOutInOrderWhateverTheWindow)
+{
+    struct Case {
+        std::size_t pages;
+        std::size_t atOnce;
+    };
+    for (const Case c : {Case {3, 8}, Case {9, 4}, Case {2, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.pages << " pages, " << c.atOnce << " at once");
+        RecordingDelegate progress;
+        ZAMPDFWriter writer(&progress, kResources);
+        PagePictures pictures(c.pages);
+        platform::Error error;
+        ASSERT_TRUE(writer.writeToURLPictureSource(target, c.pages, pictures.source(), &error, c.atOnce)) << error.code;
+
+        const PictureCensus census = pictures.census();
+        std::vector<std::size_t> asked = census.asked;
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::size_t> everyPage(c.pages);
+        std::vector<double> rates;
+        for (std::size_t page = 0; page < c.pages; ++page) {
+            everyPage[page] = page;
+            rates.push_back(double(page + 1) / double(c.pages));
+        }
+        EXPECT_EQ(asked, everyPage);
+        EXPECT_LE(census.mostAlive, int(std::min(c.pages, c.atOnce)));
+        EXPECT_EQ(census.alive, 0);
+        EXPECT_EQ(progress.rates, rates);
+        const auto info = readPdfInfo(target);
+        ASSERT_TRUE(info);
+        ASSERT_EQ(info->pages, int(c.pages));
+        for (int page = 1; page <= int(c.pages); ++page)
+            EXPECT_TRUE(
+                coloursClose(renderPdfPage(target, page, 72, renders.path()).pixel(32, 20), pictures.colours[page - 1]))
+                << page;
+        EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
+    }
+}
+
+// A page in the middle that gives no picture or raises fails the write with its status: the pages before it
+// were handed over, the helpers stop making pages soon after it, no picture stays alive and no file is left.
+TEST_F(ZAMPDFWriterTest, AFailingMiddlePageFailsTheWholeWrite)
+{
+    constexpr std::size_t kPages = 12;
+    constexpr std::size_t kAtOnce = 3;
+    constexpr std::size_t kFailing = 5;
+    struct Case {
+        const char* what;
+        std::function<std::optional<Image>()> fail;
+        long expected;
+    };
+    const Case cases[] = {
+        {"no picture", [] { return std::optional<Image>(); }, ZAMPDFWriter::kNoBitmapStatus},
+        {"an exception", []() -> std::optional<Image> { throw std::runtime_error("drawing failed"); },
+            ZAMPDFWriter::kUnknownStatus},
+        {"an error raised", []() -> std::optional<Image> { throw platform::makeError("Drawing", 4242, "failed"); },
+            4242},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDelegate progress;
+        ZAMPDFWriter writer(&progress, kResources);
+        PagePictures pictures(kPages);
+        const auto source = [&](std::size_t index) { return index == kFailing ? c.fail() : pictures.make(index); };
+        platform::Error error;
+        EXPECT_FALSE(writer.writeToURLPictureSource(target, kPages, source, &error, kAtOnce));
+        EXPECT_EQ(error, (platform::Error {ZAMPDFWriter::kErrorDomain, c.expected, "error"}));
+        EXPECT_EQ(progress.rates.size(), kFailing) << "the pages before the failing one were handed over";
+
+        const PictureCensus census = pictures.census();
+        std::vector<std::size_t> asked = census.asked;
+        std::sort(asked.begin(), asked.end());
+        EXPECT_TRUE(std::adjacent_find(asked.begin(), asked.end()) == asked.end()) << "a page asked for twice";
+        ASSERT_FALSE(asked.empty());
+        EXPECT_LT(asked.back(), kFailing + kAtOnce) << "pages made long after the failure";
+        EXPECT_EQ(census.alive, 0);
+        EXPECT_TRUE(folderContents(folder.path()).empty());
+    }
 }
 
 } // namespace

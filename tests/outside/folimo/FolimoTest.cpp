@@ -6,8 +6,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -181,6 +184,71 @@ TEST_F(FolimoTest, TitlesKeepEveryCharacter)
         EXPECT_EQ(read->pages, 1);
         EXPECT_EQ(read->title, title);
     }
+}
+
+// Pictures are taken as they are when their call returns, whatever the caller does with its buffer after, and
+// many more pages than are deflated at once come out in the order of their calls, each with its own size and
+// colours.
+TEST_F(FolimoTest, PagesComeOutInTheOrderOfTheirCalls)
+{
+    ASSERT_EQ(open(file), FOLIMO_OK);
+    constexpr int kPages = 12;
+    const auto colourOf = [](int page) {
+        return std::array<uint8_t, 3> {uint8_t(20 * page), uint8_t(250 - 20 * page), uint8_t(7 * page)};
+    };
+    std::optional<Page> page;
+    for (int k = 0; k < kPages; ++k) {
+        const int width = 40 + 8 * k;
+        // The buffer of the page before is painted over and let go.
+        page.emplace(width, 20, 72);
+        const auto [red, green, blue] = colourOf(k);
+        page->paintColumns(0, width / 2, red, green, blue);
+        page->paintColumns(width / 2, width, blue, red, green);
+        ASSERT_EQ(page->convertWith(plugin), FOLIMO_OK) << k;
+        page->paintColumns(0, width, 255, 255, 255);
+    }
+    ASSERT_EQ(plugin.closeDocument(), FOLIMO_OK);
+
+    const auto info = readPdfInfo(file);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->pages, kPages);
+    ASSERT_EQ(info->pageSizes.size(), std::size_t(kPages));
+    for (int k = 0; k < kPages; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_DOUBLE_EQ(info->pageSizes[k].width, 40 + 8 * k);
+        const QImage rendered = renderPdfPage(file, k + 1, 72, folder.path());
+        ASSERT_EQ(rendered.size(), QSize(40 + 8 * k, 20));
+        const auto [red, green, blue] = colourOf(k);
+        EXPECT_EQ(rendered.pixel(2, 10), qRgb(red, green, blue));
+        EXPECT_EQ(rendered.pixel(rendered.width() - 3, 10), qRgb(blue, red, green));
+    }
+}
+
+// A file that cannot take the pages fails the session, at a later page or at the close, and stays failed; the
+// next session starts afresh.
+TEST_F(FolimoTest, AFileThatCannotBeWrittenFailsTheSession)
+{
+    ASSERT_EQ(open("/dev/full"), FOLIMO_OK);
+    // Pages of noise deflate to about their own size, far more than the file's buffer.
+    Page page(256, 256, 72);
+    std::uint32_t noise = 12345;
+    for (uint8_t& byte : page.pixels)
+        byte = uint8_t((noise = noise * 1103515245u + 12345u) >> 24);
+    std::vector<int32_t> statuses;
+    for (int k = 0; k < 8; ++k)
+        statuses.push_back(page.convertWith(plugin));
+    statuses.push_back(plugin.closeDocument());
+    const auto firstFailure =
+        std::find_if(statuses.begin(), statuses.end(), [](int32_t status) { return status != FOLIMO_OK; });
+    ASSERT_NE(firstFailure, statuses.end()) << "the lost pages are reported at the latest by the close";
+    EXPECT_TRUE(std::all_of(firstFailure, statuses.end(), [](int32_t status) { return status == FOLIMO_ERR_FILE; }))
+        << "a failed session stays failed";
+    plugin.dispose();
+
+    ASSERT_EQ(open(file), FOLIMO_OK);
+    EXPECT_EQ(page.convertWith(plugin), FOLIMO_OK);
+    EXPECT_EQ(plugin.closeDocument(), FOLIMO_OK);
+    EXPECT_EQ(readPdfInfo(file).value_or(PdfInfo {}).pages, 1);
 }
 
 TEST_F(FolimoTest, ADocumentWithoutPagesLeavesAnEmptyFile)
