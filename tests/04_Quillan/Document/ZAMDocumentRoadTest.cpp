@@ -318,6 +318,12 @@ TEST_F(ZAMDocumentRoadTest, ThePanelProposesAFreeNameAndNumbersTypedOnes)
     document->saveDocumentAs();
     EXPECT_TRUE(fs::exists(saveFolder() / "Lesson0001.zam"));
     EXPECT_EQ(document->displayName(), "Lesson0001.zam");
+    // A typed "Lesson.zam" is a typed "Lesson".
+    panel.typedName = "Lesson.zam";
+    document->saveDocumentAs();
+    EXPECT_EQ(document->displayName(), "Lesson0002.zam");
+    EXPECT_EQ(folderNames(saveFolder()),
+        (std::vector<std::string> {"Lesson0001.zam", "Lesson0002.zam", "Whiteboard0001.zam", "Whiteboard0002.zam"}));
 
     // Cancel changes nothing and tells the caller.
     panel.cancel = true;
