@@ -44,6 +44,9 @@ bool isAnswered(const platform::Value::Dictionary& settings, const std::string& 
 
 // Shows only what the panel lets the user choose or open.
 class DZVFileFilter : public QSortFilterProxyModel {
+public:
+    explicit DZVFileFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
@@ -277,11 +280,13 @@ std::vector<QUrl> ConverterAppDelegate::openPanelAndChooseFile()
 {
     if (m_fileChooser)
         return m_fileChooser();
-    DZVFileFilter filter;
     QFileDialog panel(m_mainWindowController ? &m_mainWindowController->window() : nullptr);
+    panel.setObjectName(QStringLiteral("OpenPanel"));
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setProxyModel(&filter);
+    // The panel takes the filter as its child and deletes it with itself.
+    panel.setProxyModel(new DZVFileFilter(&panel));
+    panel.setNameFilter(qLocalized("STR_CONVERTER_OPEN_PANEL_FILTER"));
     panel.setWindowModality(Qt::ApplicationModal);
     std::vector<QUrl> chosen;
     if (panel.exec() == QDialog::Accepted)
