@@ -214,6 +214,42 @@ TEST_F(CameraAnnotationTest, TheCameraMagnifierCancelsTheToolBoxMagnifierAndTheT
     settle();
 }
 
+TEST_F(CameraAnnotationTest, TheMagnifierFirstClosesTheWhiteboardsLoupeAndTheLayersLoupe)
+{
+    // Loupes that only know whether they were closed.
+    class StandInLoupe : public ZAMLoupeWindowControlling {
+    public:
+        std::shared_ptr<platform::Window> window() const override { return nullptr; }
+        void setScreenRefresh(bool) override {}
+        void close() override {}
+    };
+    struct LoupeMaker {
+        LoupeMaker()
+        {
+            ZAMEditWindowServices::setLoupeMaker([](GraphicCanvasView&) -> std::unique_ptr<ZAMLoupeWindowControlling> {
+                return std::make_unique<StandInLoupe>();
+            });
+        }
+        ~LoupeMaker() { ZAMEditWindowServices::setLoupeMaker(nullptr); }
+    } installed;
+    SharedWhiteboard whiteboard;
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMEditWindowController* layer = camera.annotationLayer();
+    ASSERT_NE(layer, nullptr);
+
+    whiteboard.controller->showLoupeWindow();
+    ASSERT_TRUE(whiteboard.controller->existLoupeWindow());
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(whiteboard.controller->existLoupeWindow());
+    camera.cancelMagnifier();
+
+    layer->showLoupeWindow();
+    ASSERT_TRUE(layer->existLoupeWindow());
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(layer->existLoupeWindow());
+    EXPECT_TRUE(camera.annotationCanvas()->canMagnifier());
+}
+
 TEST_F(CameraAnnotationTest, ClosingTheWindowClosesTheLayerAndItsDocument)
 {
     ZAMCameraWindow& camera = shownWithLayer(0);
