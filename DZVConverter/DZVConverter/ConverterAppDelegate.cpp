@@ -15,6 +15,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -287,12 +288,16 @@ std::vector<QUrl> ConverterAppDelegate::openPanelAndChooseFile()
     // The panel takes the filter as its child and deletes it with itself.
     panel.setProxyModel(new DZVFileFilter(&panel));
     panel.setNameFilter(qLocalized("STR_CONVERTER_OPEN_PANEL_FILTER"));
+    // The folder of the last choice, else the user's home (never the working folder of the conversions).
+    panel.setDirectory(m_panelDirectory.isEmpty() ? QDir::homePath() : m_panelDirectory);
     panel.setWindowModality(Qt::ApplicationModal);
     std::vector<QUrl> chosen;
-    if (panel.exec() == QDialog::Accepted)
+    if (panel.exec() == QDialog::Accepted) {
+        m_panelDirectory = panel.directory().absolutePath();
         for (const QUrl& url : panel.selectedUrls())
             if (panelShouldEnableURL(url))
                 chosen.push_back(url);
+    }
     return chosen;
 }
 

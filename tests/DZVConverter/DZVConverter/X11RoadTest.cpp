@@ -164,8 +164,10 @@ TEST_F(VarnelX11Test, FilesChosenInThePanelConvertThroughTheWindowAndFailuresAre
 
     // The panel opens and closes by Cancel: the window is back, nothing chosen.
     ModalResponder responder;
-    responder.then([](QWidget& panel) {
+    QString startedIn;
+    responder.then([&startedIn](QWidget& panel) {
         ASSERT_NE(qobject_cast<QFileDialog*>(&panel), nullptr);
+        startedIn = static_cast<QFileDialog&>(panel).directory().absolutePath();
         shoot(panel, "varnel-2-open-panel");
         static_cast<QDialog&>(panel).reject();
     });
@@ -173,6 +175,7 @@ TEST_F(VarnelX11Test, FilesChosenInThePanelConvertThroughTheWindowAndFailuresAre
     ASSERT_TRUE(responder.done());
     EXPECT_TRUE(listed().empty());
     EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(startedIn, QString::fromStdString(home().string()));
 
     // Chosen in the panel's folder: the three old files; the panel lists only ".dzv" files.
     responder.then([this](QWidget& window) {
