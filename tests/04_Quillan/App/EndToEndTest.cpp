@@ -202,6 +202,20 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
     const QRgb centreBefore = screenPicture().pixel(640, 512);
     menu.command("send zamv4.quillan zam_terminate");
     ASSERT_TRUE(waitUntil([&] { return screenPicture().pixel(640, 512) != centreBefore; })) << quillan.output();
+    // The windows are hidden and the shield dims the screen before the question shows: Return waits for the
+    // question's light grey panel (not the page's white) on the screen's middle column over the dimmed centre.
+    ASSERT_TRUE(waitUntil([] {
+        const QImage screen = screenPicture();
+        if (qGray(screen.pixel(640, 512)) > 60)
+            return false;
+        int panel = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const QRgb pixel = screen.pixel(640, y);
+            const bool grey = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
+            panel += grey && qGray(pixel) >= 220 && qGray(pixel) <= 250 ? 1 : 0;
+        }
+        return panel >= 60;
+    })) << quillan.output();
     mouse.postKeyEvent(36, true, 0);
     mouse.postKeyEvent(36, false, 0);
     ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
