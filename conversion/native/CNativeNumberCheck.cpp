@@ -1,6 +1,8 @@
 #include "conversion/native/CNativeNumberCheck.h"
 
+#include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 #include "conversion/framework/OXMNumbers.h"
@@ -43,9 +45,98 @@ bool rotationFinite(std::string_view transform)
     return std::isfinite(OXMReadNumberLenient(inner));
 }
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A number as the application's reader takes it: "-" or a digit first, a digit last, digits and points between;
+// the number ends at a second point.
+bool isDecimal(std::string_view text)
+{
+    if (text.empty() || !(isDigit(text.front()) || text.front() == '-') || !isDigit(text.back())) {
+        return false;
+    }
+    for (const char c : text.substr(1)) {
+        if (!isDigit(c) && c != '.') {
+            return false;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    return result.ec == std::errc() && std::isfinite(value);
+}
+
+bool holdsDecimals(const OXMAttrMap& attributes, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const auto found = attributes.find(name);
+        if (found == attributes.end() || !isDecimal(found->second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool holdsText(const OXMAttrMap& attributes, const char* name)
+{
+    const auto found = attributes.find(name);
+    return found != attributes.end() && !found->second.empty();
+}
+
+// At least one point, every coordinate a decimal.
+bool holdsPoints(const OXMAttrMap& attributes)
+{
+    const auto found = attributes.find("points");
+    if (found == attributes.end()) {
+        return false;
+    }
+    std::string_view points = found->second;
+    std::size_t count = 0;
+    for (;; ++count) {
+        const auto comma = points.find(',');
+        if (!isDecimal(points.substr(0, comma))) {
+            return false;
+        }
+        if (comma == std::string_view::npos) {
+            return count % 2 == 1;
+        }
+        points.remove_prefix(comma + 1);
+    }
+}
+
+// The attribute that the application's reader needs of the element and that it lacks, none when it has all.
+std::optional<std::string> missingForReader(const std::string& elementName, const OXMAttrMap& attributes)
+{
+    if (elementName == "zam:polyline") {
+        return holdsPoints(attributes) ? std::nullopt : std::optional<std::string>("points");
+    }
+    if (elementName == "zam:line") {
+        return holdsDecimals(attributes, {"x1", "y1", "x2", "y2"}) ? std::nullopt
+                                                                   : std::optional<std::string>("x1,y1,x2,y2");
+    }
+    const bool boxed = elementName == "zam:rectangle" || elementName == "zam:ellipse" ||
+        elementName == "zam:triangle" || elementName == "zam:image" || elementName == "zam:text" ||
+        elementName == "zam:link" || elementName == "zam:video";
+    if (!boxed) {
+        return std::nullopt;
+    }
+    if (!holdsDecimals(attributes, {"x", "y", "width", "height"})) {
+        return "x,y,width,height";
+    }
+    const char* content = elementName == "zam:image"              ? "image"
+        : elementName == "zam:text"                               ? "text"
+        : elementName == "zam:link" || elementName == "zam:video" ? "link"
+                                                                  : nullptr;
+    if (content != nullptr && !holdsText(attributes, content)) {
+        return content;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<std::string> CNativeRefusedNumber(const std::string& elementName, const OXMAttrMap& attributes)
+std::optional<std::string> CNativeRefusedElement(const std::string& elementName, const OXMAttrMap& attributes)
 {
     const bool positiveSize = elementName == "zam:link" || elementName == "zam:video";
     for (const auto& [name, value] : attributes) {
@@ -67,6 +158,9 @@ std::optional<std::string> CNativeRefusedNumber(const std::string& elementName, 
         if (!passes) {
             return name + "=" + value;
         }
+    }
+    if (auto missing = missingForReader(elementName, attributes)) {
+        return "missing " + *missing;
     }
     return std::nullopt;
 }
