@@ -18,10 +18,7 @@ jobs=${QUILLAN_JOBS:-$(nproc)}
 if [ ${#programs[@]} -eq 0 ]; then
   programs=(conversion_engine_tests quillan_document_tests quillan_document_window_tests quillan_cursorcontroller_thread_tests)
 fi
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+. "$root/scripts/ccache-env.sh"
 
 # Light optimisation and line tables only: reports keep their file and line, the build stays short.
 flags="-fsanitize=thread -O1 -g1 -Wno-tsan"

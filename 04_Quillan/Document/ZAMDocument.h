@@ -373,6 +373,10 @@ public:
     // The engine binding: one engine per document and the process-wide tools object routed to
     // this document. The converters of the file formats are registered once per process.
     static void registerConverters();
+    // What the engine is doing for this document (oxmProcess()): nothing, an open or a save.
+    static constexpr std::int32_t kProcessNone = 0;
+    static constexpr std::int32_t kProcessRead = 1;
+    static constexpr std::int32_t kProcessWrite = 2;
     void oxmEngineInit();
     static void oxmCallback(std::int32_t code, std::map<std::string, void*> params, void* userRef);
     void oxmCallbackParam(std::int32_t code);

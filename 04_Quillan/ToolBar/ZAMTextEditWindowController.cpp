@@ -37,7 +37,7 @@ const TextToolFrames kStandard {{577, 50}, {15, 5, 210, 40}, {228, 5, 60, 40}, {
 const TextToolFrames kSmall {{460, 40}, {12, 4, 168, 32}, {182, 4, 48, 32}, {238, 4, 32, 32}, {270, 4, 32, 32},
     {302, 4, 32, 32}, {334, 4, 41, 32}, {375, 4, 41, 32}, {416, 16, 32, 20}};
 
-std::unique_ptr<ZAMTextEditWindowController>& sharedSlot()
+std::unique_ptr<ZAMTextEditWindowController>& sharedTextEditWindowSlot()
 {
     static std::unique_ptr<ZAMTextEditWindowController> shared;
     return shared;
@@ -260,7 +260,7 @@ void ZAMTextEditColorPanelController::updateControls()
 
 ZAMTextEditWindowController& ZAMTextEditWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedTextEditWindowSlot();
     if (!shared)
         shared = std::make_unique<ZAMTextEditWindowController>();
     return *shared;
@@ -268,12 +268,12 @@ ZAMTextEditWindowController& ZAMTextEditWindowController::sharedWindowController
 
 ZAMTextEditWindowController* ZAMTextEditWindowController::existingSharedWindowController()
 {
-    return sharedSlot().get();
+    return sharedTextEditWindowSlot().get();
 }
 
 void ZAMTextEditWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedTextEditWindowSlot().reset();
 }
 
 ZAMTextEditWindowController::ZAMTextEditWindowController(

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
+constexpr std::size_t kPackBlockSize = 8192;
 constexpr std::size_t kMaxSourcePathLength = 1022;
 constexpr int kMemoryLevel = 8;
 constexpr int kDefaultLevel = kZipDefaultLevel;
@@ -90,7 +90,7 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
     if (!file) {
         return ZIP_INTERNALERROR;
     }
-    std::vector<unsigned char> buffer(kBlockSize);
+    std::vector<unsigned char> buffer(kPackBlockSize);
     for (;;) {
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
         if (count < buffer.size() && std::ferror(file.get()) != 0) {

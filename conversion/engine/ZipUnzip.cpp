@@ -25,9 +25,8 @@
 namespace {
 
 // Blocks of read and inflated bytes: large ones keep the file system calls of a large entry few.
-constexpr std::size_t kBlockSize = std::size_t {256} << 10;
+constexpr std::size_t kUnzipBlockSize = std::size_t {256} << 10;
 constexpr mode_t kFolderMode = 0775;
-constexpr std::uint32_t kFlagEncrypted = 0x0001;
 
 struct UnzipCloser {
     void operator()(void* archive) const { unzClose(archive); }
@@ -157,7 +156,7 @@ class EntryReader {
 public:
     EntryReader(unzFile archive, const unz_file_info64& info, const char* password) : m_archive(archive), m_info(info)
     {
-        if ((info.flag & kFlagEncrypted) != 0) {
+        if ((info.flag & CZipCrypto::kFlagEncrypted) != 0) {
             m_crypto.emplace(password);
         }
     }
@@ -206,7 +205,7 @@ public:
                 return UNZ_INTERNALERROR;
             }
             m_inflating = true;
-            m_input.resize(kBlockSize);
+            m_input.resize(kUnzipBlockSize);
         }
         return UNZ_OK;
     }
@@ -320,7 +319,7 @@ bool isEmptyArchive(const char* archivePath)
 
 int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener)
 {
-    std::vector<std::uint8_t> buffer(kBlockSize);
+    std::vector<std::uint8_t> buffer(kUnzipBlockSize);
     for (;;) {
         const int count = reader.read(buffer.data(), buffer.size());
         if (count < 0) {
@@ -370,7 +369,7 @@ int extractCurrentEntry(unzFile archive, const char* destination, const char* pa
         return UNZ_OK;
     }
     const bool hasPassword = password != nullptr && *password != '\0';
-    if ((info.flag & kFlagEncrypted) != 0 && !hasPassword) {
+    if ((info.flag & CZipCrypto::kFlagEncrypted) != 0 && !hasPassword) {
         return Z_DATA_ERROR;
     }
     EntryReader reader(archive, info, password);

@@ -57,6 +57,11 @@ public:
         const auto all = entries();
         return std::find(all.begin(), all.end(), entry) != all.end();
     }
+    std::size_t count(const std::string& entry) const
+    {
+        const auto all = entries();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), entry));
+    }
     void clear()
     {
         std::lock_guard lock(m_mutex);
