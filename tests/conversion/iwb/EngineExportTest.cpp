@@ -255,8 +255,8 @@ TEST_F(EngineExportTest, ColoursAreWrittenAsEveryReaderReadsThemAndComeBack)
     fillNativeFolder("<zam:page bg-color=\"#FFF2F2F2\">"
                      "<zam:polyline points=\"0,0,10,10\" stroke=\"#80FF0000\" stroke-width=\"2\"/>"
                      "<zam:line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"none\" stroke-width=\"1\"/>" +
-        textElement({run("grey", "#F2F2F2")}, "100.000000") +
-        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"" + richText({run("x")}) +
+        textElement({textRun("grey", "#F2F2F2")}, "100.000000") +
+        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"" + richText({textRun("x")}) +
         "\" bg-color=\"#FF00FF00\" transform=\"rotate(0.000000)\"/></zam:page><zam:page bg-color=\"none\"/>");
     ASSERT_EQ(save(), kSuccess);
 
