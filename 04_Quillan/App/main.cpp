@@ -11,7 +11,9 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMDocumentTitlebarView.h"
+#include "04_Quillan/ToolBar/ZAMInfoPanel.h"
 #include "04_Quillan/ToolBar/ZAMKeyboardWindowController.h"
+#include "04_Quillan/ToolBar/ZAMPresentationToolServices.h"
 #include "04_Quillan/ToolBar/ZAMPresentationTools.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMSlideshowManager.h"
@@ -37,6 +39,8 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -128,6 +132,9 @@ int main(int argc, char* argv[])
     const auto presentationTools = std::make_shared<ZAMPresentationTools>();
     services.presentationTools = presentationTools;
     services.aboutPanel = presentationTools;
+    // The application's icon, which the alerts show.
+    if (const auto icon = ZAMPresentationToolServices().imageNamed(mainApplicationInformation()["CFBundleIconFile"]))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
     LoupeWindowController::installAsEditWindowLoupe();
     ZAMDocumentTitlebarView::installAsTitlebarView();
     ZAMEditWindowController::installSharedControllerMaker();
