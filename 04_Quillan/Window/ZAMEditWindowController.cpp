@@ -553,9 +553,9 @@ void ZAMEditWindowController::layoutResizeEdges()
 {
     if (m_resizeEdges.empty())
         return;
-    // The bands lie inside the frame, where the title strip leaves room for them; the corner over
-    // the bottom and right edges.
-    constexpr double band = 5.0;
+    // The bands lie inside the frame, where the title strip and the page leave room for them; the
+    // corner over the bottom and right edges.
+    constexpr double band = kResizeBand;
     constexpr double corner = 12.0;
     const Size size = m_window->frame().size;
     const bool shown = !m_fullscreen && isResizable();
@@ -637,8 +637,9 @@ void ZAMEditWindowController::fixWindowFace()
     if (m_cameraAnnotation) {
         m_contentsView->setFrame(Rect(Point(), content));
     } else if (!m_fullscreen) {
-        const Rect frame = m_contentsView->frame();
-        m_contentsView->setFrame(Rect(frame.minX(), kStatusHeight, content.width, content.height - kStatusHeight));
+        // The page keeps off the left and right edges, by which the window is resized.
+        m_contentsView->setFrame(
+            Rect(kResizeBand, kStatusHeight, content.width - 2 * kResizeBand, content.height - kStatusHeight));
         m_statusView->setHasShadow(true);
         m_statusView->update();
     } else {

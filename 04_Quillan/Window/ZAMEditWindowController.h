@@ -45,6 +45,8 @@ class ZAMEditWindowController : public ZAMEditWindowShellControlling,
 public:
     static constexpr int kFullScreenLevel = 26;
     static constexpr double kStatusHeight = ZAMStatusView::kHeight;
+    // The width of the whiteboard window's resize edges.
+    static constexpr double kResizeBand = 5.0;
     static constexpr double kFirstWindowWidth = 800;
     static constexpr double kFirstWindowHeight = 500;
     static constexpr std::chrono::milliseconds kLoupeResumeDelay {500};

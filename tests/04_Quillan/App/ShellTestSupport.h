@@ -161,8 +161,8 @@ public:
     bool isShowFullScreenWindow() const override { return fullScreen; }
     ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
     bool isAnnotation() const override { return annotation; }
-    std::shared_ptr<platform::Window> window() const override { return nullptr; }
-    std::shared_ptr<platform::Window> fullScreenWindow() const override { return nullptr; }
+    std::shared_ptr<platform::Window> window() const override { return normalWindow; }
+    std::shared_ptr<platform::Window> fullScreenWindow() const override { return fullScreenWindowObject; }
     bool isFullscreen() const override { return fullScreen; }
     void closeSubPanel() override {}
     void updateAudioDevice() override {}
@@ -171,12 +171,31 @@ public:
     void terminate() override {}
     std::int32_t cameraMode() const override { return mode; }
     void endMagnifier() override { ++magnifierEnds; }
+    void setCameraDocumentStatus(std::int32_t value) override { status = value; }
+    void closeCameraWindow() override
+    {
+        for (const auto& each : {normalWindow, fullScreenWindowObject})
+            if (each)
+                each->orderOut();
+        shown = fullScreen = false;
+        mode = -1;
+    }
+    // The full-screen window, else the window, key and front.
+    void bringToFront() override
+    {
+        if (const auto front = fullScreenWindowObject ? fullScreenWindowObject : normalWindow)
+            front->makeKeyAndOrderFront();
+    }
 
     bool shown = true;
     bool fullScreen = false;
     bool annotation = false;
     std::int32_t mode = 0;
+    std::int32_t status = 0;
     int magnifierEnds = 0;
+    // The windows, when a test gives it windows.
+    std::shared_ptr<platform::Window> normalWindow;
+    std::shared_ptr<platform::Window> fullScreenWindowObject;
 };
 
 class FakeProjector : public ZAMProjectorControlling {

@@ -17,6 +17,7 @@
 #include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMDialogWindows.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
@@ -44,6 +45,12 @@ protected:
     void SetUp() override
     {
         VirtualMouseTest::SetUp();
+        // The program's settings as a new user has them.
+        ZAMPreferenceManager& settings = ZAMPreferenceManager::sharedManager();
+        settings.setDefault();
+        settings.setWhiteboardWindowRect(Rect());
+        settings.setWhiteboardMode(0);
+        settings.setCheckClearScreen(0);
         factory->toolBarMaker = [] { return std::make_unique<ZAMToolBarWindowController>(); };
         shieldService = std::make_shared<ZAMShieldServices>();
         dialogWindows = std::make_shared<ZAMDialogWindows>();
@@ -112,15 +119,16 @@ protected:
         mouse.leftUp(display(middle), 0);
         advance(100ms);
     }
-    // A text typed by a pen with the text tool at the point; the editor stays open.
-    ZAMTextView& typeText(ZAMVirtualHIDMouse& writer, Point at, const std::string& text)
+    // A text typed by a pen with the text tool at the point; the editor stays open. None when the
+    // tap opened no editor.
+    ZAMTextView* typeText(ZAMVirtualHIDMouse& writer, Point at, const std::string& text)
     {
         writer.setPenClass("ZAMText", false);
         stroke(writer, at, at);
         auto* view = static_cast<ZAMTextView*>(canvas().textEditView());
-        EXPECT_TRUE(view) << "the text tool's tap opens an editor";
-        view->setAttributedString(platform::AttributedString(text));
-        return *view;
+        if (view)
+            view->setAttributedString(platform::AttributedString(text));
+        return view;
     }
     // The texts of the page's text objects, back to front.
     std::vector<std::string> pageTexts() const
@@ -132,26 +140,43 @@ protected:
         return texts;
     }
 
-    // Runs the action while the modal dialog it opens is answered with Cancel as soon as it is up;
-    // `whileUp` looks at the program then. The dialog's class, or empty when none came up.
+    // Runs the action while the platform's panel it opens (running its own loop or left open) is
+    // answered with Cancel as soon as it is up; `whileUp` looks at the program then. The dialog's
+    // class, or empty when none came up; the shields that end on the next turn have ended.
     std::string cancelModalDialog(const std::function<void()>& action, const std::function<void()>& whileUp = {})
     {
         std::string dialogClass;
-        QTimer closer;
-        closer.setInterval(10);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto closeModal = [&] {
+            // The platform's panels; the program's own modal windows (a save's progress) run on.
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
+            if (!modal ||
+                !(modal->inherits("QFileDialog") || modal->inherits("QPrintDialog") ||
+                    modal->inherits("QPageSetupDialog")))
                 return;
             dialogClass = modal->metaObject()->className();
             if (whileUp)
                 whileUp();
             modal->close();
-        });
+        };
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, closeModal);
         closer.start();
         action();
         closer.stop();
+        QCoreApplication::processEvents();
+        closeModal();
+        QCoreApplication::processEvents();
+        advance(1ms);
         return dialogClass;
+    }
+    // A window of the class (its exact class) is shown.
+    bool shownWindowOfClass(const std::string& className) const
+    {
+        for (const auto& window : windowSystem.windows())
+            if (window->className() == className && window->isVisible())
+                return true;
+        return false;
     }
 
     ZAMDocumentController* documents = nullptr;
