@@ -249,6 +249,8 @@ private:
     void observeNotifications();
     void stopObserving();
     void runPlatformTermination();
+    // The presses in progress on the current edit window's canvas and the camera annotation's end.
+    void finishCanvasOperatingOfEditWindows();
     void askDelegateToTerminate();
     void finishTermination();
     ZAMEditWindowShellControlling* currentDocumentWindowController() const;

@@ -154,7 +154,7 @@ public:
 
     // ==== Commands =================================================================================
     void prepareChangeTools();
-    void finishCanvasOperating();
+    void finishCanvasOperating() override;
     void unselectAll();
     bool hasTextEditView() const;
 
