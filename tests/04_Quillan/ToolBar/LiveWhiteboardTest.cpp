@@ -323,6 +323,18 @@ TEST_F(LiveWhiteboardTest, AResizeOfTheWhiteboardWindowResizesTheCanvasAndSavesT
     EXPECT_TRUE(right.isHidden());
 }
 
+TEST_F(LiveWhiteboardTest, MovingTheWhiteboardWindowOrLosingTheFocusClosesTheQuickToolBars)
+{
+    platform::Window& edit = controller->editWindow().window();
+    edit.makeKeyAndOrderFront();
+    journal.clear();
+    edit.postWillMove();
+    EXPECT_TRUE(journal.contains("quick.close:all")) << "a move of the window";
+    journal.clear();
+    windowSystem.focusBySystem(nullptr);
+    EXPECT_TRUE(journal.contains("quick.close:all")) << "another program took the focus";
+}
+
 TEST_F(LiveWhiteboardTest, ThePensOperateTheSettingsDialogAndATapBesideItLeavesItInFront)
 {
     ZAMSettingsWindowController settings(*application);
