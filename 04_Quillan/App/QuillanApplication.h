@@ -249,8 +249,6 @@ private:
     void observeNotifications();
     void stopObserving();
     void runPlatformTermination();
-    // The presses in progress on the current edit window's canvas and the camera annotation's end.
-    void finishCanvasOperatingOfEditWindows();
     void askDelegateToTerminate();
     void finishTermination();
     ZAMEditWindowShellControlling* currentDocumentWindowController() const;

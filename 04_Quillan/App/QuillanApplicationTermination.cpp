@@ -15,24 +15,16 @@ void QuillanApplication::terminate(ZAMActionSender*)
         return;
     m_terminationRunning = true;
     m_isTerminating = true;
+    // A stroke still under a pen, or whose release is held back for a double click, ends now: the review
+    // of unsaved documents then sees it, instead of quitting without asking and losing it.
+    allButtonsUp();
     closeZAMSubPanel();
     if (m_quickToolBarManager)
         m_quickToolBarManager->closeQuickToolBarControl(nullptr);
-    // Work in progress ends first and is kept, as a click on the canvas ends a text being edited
-    // and a pen's lifting ends its stroke: the documents then know of the change and ask whether
-    // to save it.
+    // A text being edited ends as a click on the canvas ends it, its text kept: the documents then
+    // know of the change and ask whether to save it.
     ZAMDocument::breakUserOperationToCurrentEditWindows();
-    finishCanvasOperatingOfEditWindows();
     runPlatformTermination();
-}
-
-void QuillanApplication::finishCanvasOperatingOfEditWindows()
-{
-    if (ZAMEditWindowShellControlling* controller = currentDocumentWindowController())
-        controller->finishCanvasOperating();
-    if (const ZAMCameraWindowControlling* camera = ZAMCameraWindowControlling::sharedWindowController())
-        if (auto* annotation = dynamic_cast<ZAMEditWindowShellControlling*>(camera->annotationWindowController()))
-            annotation->finishCanvasOperating();
 }
 
 void QuillanApplication::runPlatformTermination()

@@ -65,9 +65,6 @@ public:
     virtual ZAMActionTarget* menuActionTarget() const { return nullptr; }
     // The frame of the canvas window; none without one.
     virtual std::optional<platform::Rect> canvasWindowFrame() const { return std::nullopt; }
-    // Every press in progress on the canvas ends as if its pen were lifted (the edit window
-    // controller does it).
-    virtual void finishCanvasOperating() {}
 };
 
 // The camera window controller as the shell uses it.

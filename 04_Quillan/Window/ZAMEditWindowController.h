@@ -154,7 +154,7 @@ public:
 
     // ==== Commands =================================================================================
     void prepareChangeTools();
-    void finishCanvasOperating() override;
+    void finishCanvasOperating();
     void unselectAll();
     bool hasTextEditView() const;
 

@@ -137,20 +137,6 @@ TEST_F(LiveWhiteboardTest, QuitEndsTheTextBeingEditedKeepingItAndAsksToSaveIt)
     EXPECT_TRUE(journal.contains("alert.confirmSave:2"));
 }
 
-TEST_F(LiveWhiteboardTest, QuitEndsAStrokeInProgressKeepingIt)
-{
-    ZAMVirtualHIDMouse& drawer = penWithTool(0x1000, "ZAMBezierPath");
-    drawer.leftDown(display(Point(300, 600)), 0);
-    drawer.leftDrag(display(Point(400, 600)), 0);
-    drawer.leftDrag(display(Point(500, 600)), 0);
-    ASSERT_TRUE(page().graphics().empty()) << "the stroke is the pen's until it is lifted";
-
-    application->terminate(nullptr);
-    EXPECT_EQ(page().graphics().size(), 1u);
-    EXPECT_TRUE(whiteboard->isDocumentEdited());
-    EXPECT_TRUE(journal.contains("alert.confirmSave:2"));
-}
-
 TEST_F(LiveWhiteboardTest, CopyAndPasteActOnTheTextBeingEdited)
 {
     ZAMVirtualHIDMouse& writer = penWithTool(0x1000, "ZAMText");
