@@ -317,6 +317,7 @@ TEST_F(LiveWhiteboardTest, MovingTheWhiteboardWindowOrLosingTheFocusClosesTheQui
     edit.postWillMove();
     EXPECT_TRUE(journal.contains("quick.close:all")) << "a move of the window";
     journal.clear();
+    windowSystem.setActive(false);
     windowSystem.focusBySystem(nullptr);
     EXPECT_TRUE(journal.contains("quick.close:all")) << "another program took the focus";
 }
