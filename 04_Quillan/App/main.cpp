@@ -35,6 +35,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
 
@@ -105,6 +106,9 @@ void releaseEditWindows(QuillanApplication& application)
 int main(int argc, char* argv[])
 {
     platform::tuneHeapForLargeDocuments();
+    // The working folders that ended processes of the user left behind go now, and this process gets
+    // its own.
+    platform::processWorkingDirectory(nullptr);
     platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
     // The web engine shares its GL contexts with the program's; this must precede the application object.

@@ -184,13 +184,14 @@ TEST_F(ConvertSessionTest, KillFinishesTheFileUnderWayAndReportsNothingMore)
     EXPECT_EQ(model->targetFiles(), std::vector<QUrl> {url(sources() / "c.dzv")});
 }
 
-TEST_F(ConvertSessionTest, LeftoversOfAFailedFileAreGoneBeforeTheNextOne)
+TEST_F(ConvertSessionTest, LeftoversOfAFailedFileGoWhenItsAttemptEnds)
 {
-    listFiles({"a.dzv", "b.dzv"});
+    listFiles({"a.dzv"});
     library->script("a.dzv", {-202});
     run();
-    EXPECT_FALSE(fs::exists(construction() / "output" / "leftover.tmp"));
-    EXPECT_EQ(saved(), std::vector<std::string> {"b.dzv2"});
+    EXPECT_EQ(library->calls().size(), 1u);
+    EXPECT_FALSE(fs::exists(construction() / "output"));
+    EXPECT_TRUE(saved().empty());
 }
 
 TEST_F(ConvertSessionTest, AnExistingNameGetsTheNextNumberAndNothingIsReplaced)
@@ -308,7 +309,7 @@ namespace {
 
 class RelocationTest : public ConvertSessionTest {};
 
-TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksStayInTheOutputFolder)
+TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksGoWithTheOutputFolder)
 {
     listFiles({"plan.dzv"});
     const fs::path output = construction() / "output";
@@ -321,7 +322,9 @@ TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksStayInTheOutputFolder)
     EXPECT_EQ(recorder->reports.back(), "finish Succeeded");
     EXPECT_EQ(saved(), (std::vector<std::string> {"pictures.", "plan.dzv2"}));
     EXPECT_EQ(fileText(save() / "pictures." / "photo.png"), "png");
-    EXPECT_TRUE(fs::is_symlink(output / "link"));
+    // The link was not moved; the output folder went with it when the attempt ended.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(output)));
+    EXPECT_TRUE(fs::exists("/etc/passwd"));
 }
 
 TEST_F(RelocationTest, AnotherFileSystemIsReachedByCopiesThatReplaceNothing)
