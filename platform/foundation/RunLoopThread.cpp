@@ -177,6 +177,9 @@ void RunLoopThread::stop()
         return;
     m_impl->thread.quit();
     m_impl->thread.wait();
+    // The thread's last step took this mutex; taking it here orders that step before whatever follows the stop
+    // also for ThreadSanitizer, which cannot see Qt's own join.
+    const std::lock_guard lock(m_impl->mutex);
 }
 
 bool RunLoopThread::isRunning() const

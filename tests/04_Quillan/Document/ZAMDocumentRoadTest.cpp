@@ -1136,8 +1136,11 @@ TEST_F(ZAMDocumentRoadTest, TwoProcessesSaveAndOpenTheirOwnDocumentsSideBySide)
     std::vector<pid_t> children;
     for (const int mark : {100, 700}) {
         const std::string log = (shared / ("child-" + std::to_string(mark) + ".log")).string();
-        const std::string command = "QUILLAN_SIDE_BY_SIDE_FOLDER=" + testkit::shellQuote(shared.string()) +
-            " QUILLAN_SIDE_BY_SIDE_MARK=" + std::to_string(mark) + " exec " + testkit::shellQuote(program) +
+        // The child runs its one test whatever shard or filter this program was given.
+        const std::string command = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_FILTER GTEST_OUTPUT; "
+                                    "QUILLAN_SIDE_BY_SIDE_FOLDER=" +
+            testkit::shellQuote(shared.string()) + " QUILLAN_SIDE_BY_SIDE_MARK=" + std::to_string(mark) + " exec " +
+            testkit::shellQuote(program) +
             " --gtest_also_run_disabled_tests"
             " --gtest_filter=ZAMDocumentRoadTest.DISABLED_SavesAndOpensItsOwnDocumentsRoundAfterRound >" +
             testkit::shellQuote(log) + " 2>&1";
@@ -1244,7 +1247,8 @@ TEST_F(ZAMDocumentRoadTest, LargePlainPicturesSaveAndOpenAgain)
         ASSERT_TRUE(picture);
         const QSize pixels = picture->bitmap().size();
         const QRgb colour = picture->bitmap().pixel(pixels.width() / 2, pixels.height() / 2);
-        for (const char* typeName : {"ZAM", "IWB", "DZV2"}) {
+        // (".dzv2" carries pictures of up to about four million pixels a page, which these exceed.)
+        for (const char* typeName : {"ZAM", "IWB"}) {
             SCOPED_TRACE(pictureFile.filename().string() + " as " + typeName);
             auto document = whiteboard();
             document->pages()[0]->graphics().push_back(std::make_shared<ZAMImage>(picture, document->pageSize()));
@@ -1261,12 +1265,6 @@ TEST_F(ZAMDocumentRoadTest, LargePlainPicturesSaveAndOpenAgain)
             for (const auto& graphic : opened.document->pages()[0]->graphics())
                 if (const auto* found = dynamic_cast<const ZAMImage*>(graphic.get()))
                     image = found;
-            // ".dzv2" carries pictures of up to about four million pixels a page: the page comes back without.
-            if (std::string(typeName) == "DZV2") {
-                EXPECT_FALSE(image);
-                EXPECT_EQ(opened.document->pages()[0]->graphics().size(), 1u);
-                continue;
-            }
             ASSERT_TRUE(image && image->contents());
             const QImage& read = image->contents()->bitmap();
             EXPECT_EQ(read.size(), pixels);

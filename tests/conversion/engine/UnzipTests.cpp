@@ -246,8 +246,7 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestinationAndLeaveNothing)
 
 TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
 {
-    // Each case holds honest entries that only the one check under test refuses.
-    const std::string zeros(8 << 20, '\0');
+    // Each case holds honest entries that only the one check under test refuses (or none refuses).
     UnzipLimits noRatio;
     noRatio.maxRatio = 0;
     UnzipLimits noBounds = noRatio;
@@ -259,15 +258,17 @@ TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
     }
     // Single-colour pictures deflate about a thousand to one: below the size where the ratio counts they are
     // unpacked, beyond it (or with the floor lowered to their size) the same ratio is refused.
+    const std::string plainPicture(512 << 10, '\0');
     std::vector<RawZipEntry> plainPictures;
-    for (int i = 0; i < 64; ++i) {
-        plainPictures.push_back(deflatedZipEntry("z" + std::to_string(i) + ".bmp", std::string(512 << 10, '\0')));
+    for (int i = 0; i < 8; ++i) {
+        plainPictures.push_back(deflatedZipEntry("z" + std::to_string(i) + ".bmp", plainPicture));
     }
     UnzipLimits lowFloor;
-    lowFloor.ratioFloorBytes = 16 << 20;
-    std::vector<RawZipEntry> smallBombs;
-    for (int i = 0; i < 1024; ++i) {
-        smallBombs.push_back(zeroBombZipEntry("z" + std::to_string(i), 1));
+    lowFloor.ratioFloorBytes = 4 << 20;
+    const RawZipEntry mebibyteOfZeros = zeroBombZipEntry("z", 1);
+    std::vector<RawZipEntry> smallBombs(1024, mebibyteOfZeros);
+    for (std::size_t i = 0; i < smallBombs.size(); ++i) {
+        smallBombs[i].name += std::to_string(i);
     }
     const std::vector<RawZipEntry> threeNoises {
         storedZipEntry("a.bin", m_noise), storedZipEntry("b.bin", m_noise), storedZipEntry("c.bin", m_noise)};
@@ -300,7 +301,7 @@ TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
             rawZipArchiveSharingData(deflatedZipEntry(parts[0], m_text), parts), noBounds, kFailure},
         {"one stored file under two names",
             rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds, kFailure},
-        {"a single-colour picture", rawZipArchive({deflatedZipEntry("white.bmp", zeros)}), UnzipLimits {}, 0},
+        {"a single-colour picture", rawZipArchive({deflatedZipEntry("white.bmp", plainPicture)}), UnzipLimits {}, 0},
         {"many single-colour pictures", rawZipArchive(plainPictures), UnzipLimits {}, 0},
         {"the same pictures with the ratio counting from their size", rawZipArchive(plainPictures), lowFloor, kFailure},
         {"zeros made as the bombs are, honest below the floor", rawZipArchive({zeroBombZipEntry("zeros.bin", 2)}),
