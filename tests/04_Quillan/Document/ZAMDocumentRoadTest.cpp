@@ -17,6 +17,7 @@
 #include "conversion/testkit/ZipListing.h"
 
 #include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -1123,6 +1124,8 @@ TEST_F(ZAMDocumentRoadTest, DISABLED_SavesAndOpensItsOwnDocumentsRoundAfterRound
         Opened opened = open(file);
         ASSERT_TRUE(opened.result) << opened.error.code << " " << opened.error.description;
         EXPECT_EQ(differenceFromMarkedPages(*opened.document, mark, pages), "");
+        // The folders of both conversions went when they ended.
+        EXPECT_TRUE(fs::is_empty(platform::processWorkingDirectory(nullptr)));
     }
     EXPECT_TRUE(services.alerts.empty());
 }
@@ -1220,6 +1223,7 @@ TEST_F(ZAMDocumentRoadTest, ASaveWhosePackageComesOutWrongFailsAndLeavesTheFileA
             EXPECT_EQ(error.code, ZAMFormatConverter::WriteFailedError);
             EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
             EXPECT_TRUE(fileText(file) == before) << "the previous file is unchanged";
+            EXPECT_TRUE(fs::is_empty(platform::processWorkingDirectory(nullptr))) << "the conversion's folder went";
             EXPECT_EQ(folderNames(folder()),
                 (std::vector<std::string> {"lesson." + extension, "quillan-" + std::to_string(::geteuid()), "saved"}))
                 << "no staged package is left beside it";

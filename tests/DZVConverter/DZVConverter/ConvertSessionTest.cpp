@@ -6,6 +6,8 @@
 #include "conversion/testkit/ApplicationEnvironment.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/ProductIdentity.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QCoreApplication>
 
@@ -182,6 +184,17 @@ TEST_F(ConvertSessionTest, KillFinishesTheFileUnderWayAndReportsNothingMore)
     EXPECT_EQ(recorder->reports, (Reports {"start", "will a.dzv", "end a.dzv Success", "will b.dzv"}));
     EXPECT_EQ(saved(), (std::vector<std::string> {"a.dzv2", "b.dzv2"}));
     EXPECT_EQ(model->targetFiles(), std::vector<QUrl> {url(sources() / "c.dzv")});
+}
+
+TEST_F(ConvertSessionTest, TheConstructionFolderIsThisProcesssOwn)
+{
+    const fs::path folder = ConvertSession::constructionFolder();
+    EXPECT_EQ(folder.parent_path(), platform::processWorkingDirectory(nullptr));
+    EXPECT_EQ(folder.filename(), platform::batchConverterBundleIdentifier());
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
 }
 
 TEST_F(ConvertSessionTest, LeftoversOfAFailedFileGoWhenItsAttemptEnds)
