@@ -1,3 +1,4 @@
+#include "04_Quillan/App/QuillanCommandLine.h"
 #include "04_Quillan/App/QuillanCompanionLink.h"
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/App/QuillanShellServices.h"
@@ -21,6 +22,7 @@
 #include "04_Quillan/ToolBar/ZAMUserConsentAlert.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMCaptureServices.h"
 #include "04_Quillan/Window/ZAMDialogWindows.h"
@@ -38,6 +40,11 @@
 #include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -97,12 +104,14 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMSelectAreaWindowController::releaseSharedWindowController();
     releaseSharedToolWindows();
     ZAMPresentationTools::releaseSharedWindows();
+    ZAMAlert::releaseSharedWindows();
 }
 
 } // namespace
 
-// Process entry: registers the start-up defaults, then runs the application object with its
-// delegate in the application loop.
+// Process entry: registers the start-up defaults, hands the files named on the command line to the
+// program that runs already (one per user), or else runs the application object with its delegate in
+// the application loop and opens those files once it has launched.
 int main(int argc, char* argv[])
 {
     platform::tuneHeapForLargeDocuments();
@@ -114,6 +123,11 @@ int main(int argc, char* argv[])
     // The web engine shares its GL contexts with the program's; this must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    std::error_code noWorkingFolder;
+    const std::vector<std::string> files =
+        QuillanCommandLine::files(QCoreApplication::arguments(), std::filesystem::current_path(noWorkingFolder));
+    if (QuillanCommandLine::claimProgram() == QuillanCommandLine::Start::HandOver)
+        return QuillanCommandLine::handOver(files) ? 0 : 1;
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     QuillanShellServices services;
@@ -145,10 +159,11 @@ int main(int argc, char* argv[])
         ZAMPrintServices* shellPrintServices = ZAMPrintServices::shared();
         ZAMPresentationPrintServices printServices(shellPrintServices);
         ZAMPrintServices::setShared(&printServices);
-        result = host.run([] {
+        result = host.run([&host, &files] {
             // The object menu installs itself as the drawing objects' menu on being made, so it
             // exists before any object can be selected; it is released with the edit windows.
             ZAMGraphicMenuWindowController::sharedController();
+            QuillanCommandLine::openFiles(host.delegate(), files);
         });
         releaseEditWindows(host.application());
         ZAMPrintServices::setShared(shellPrintServices);
