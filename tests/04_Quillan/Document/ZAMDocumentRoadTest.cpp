@@ -41,6 +41,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1317,7 +1318,8 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
     EXPECT_EQ(opened.document->pageSize(), platform::Size(2560, 1498));
 
     boost::property_tree::ptree native;
-    boost::property_tree::read_xml((*opened.document->zamNativeDirPath() / "content.xml").string(), native);
+    std::istringstream content(importedContent(file));
+    boost::property_tree::read_xml(content, native);
     std::vector<std::string> pages;
     for (const auto& [name, page] : native.get_child("zam"))
         if (name == "zam:page")
