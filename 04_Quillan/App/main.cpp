@@ -115,9 +115,6 @@ void releaseEditWindows(QuillanApplication& application)
 int main(int argc, char* argv[])
 {
     platform::tuneHeapForLargeDocuments();
-    // The working folders that ended processes of the user left behind go now, and this process gets
-    // its own.
-    platform::processWorkingDirectory(nullptr);
     platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
     // The web engine shares its GL contexts with the program's; this must precede the application object.
@@ -128,6 +125,9 @@ int main(int argc, char* argv[])
         QuillanCommandLine::files(QCoreApplication::arguments(), std::filesystem::current_path(noWorkingFolder));
     if (QuillanCommandLine::claimProgram() == QuillanCommandLine::Start::HandOver)
         return QuillanCommandLine::handOver(files) ? 0 : 1;
+    // The working folders that ended processes of the user left behind go now, and this process gets
+    // its own.
+    platform::processWorkingDirectory(nullptr);
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     QuillanShellServices services;
