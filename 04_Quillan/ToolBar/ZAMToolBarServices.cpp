@@ -107,8 +107,9 @@ bool ZAMToolBarServices::isPresentation() const
     return QuillanApplicationClass::isPresentation();
 }
 
-void ZAMToolBarServices::showMenuBarAndDock(bool)
+void ZAMToolBarServices::showMenuBarAndDock(bool show)
 {
+    QuillanApplicationClass::showMenuBarAndDock(show);
 }
 
 void ZAMToolBarServices::setPenMode(int penMode)
@@ -694,4 +695,10 @@ void ZAMToolBarServices::closeCameraLoupeWindow()
 {
     if (ZAMEditWindowController* annotation = cameraAnnotation())
         annotation->closeLoupeWindow();
+}
+
+void ZAMToolBarServices::closeZAMInfoPanel()
+{
+    if (QuillanApplication* application = QuillanApplication::sharedApplication())
+        application->closeZAMInfoPanel();
 }

@@ -247,8 +247,7 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestinationAndLeaveNothing)
 
 TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
 {
-    // Each case holds honest entries that only the one check under test refuses.
-    const std::string zeros(8 << 20, '\0');
+    // Each case holds honest entries that only the one check under test refuses (or none refuses).
     UnzipLimits noRatio;
     noRatio.maxRatio = 0;
     UnzipLimits noBounds = noRatio;
@@ -258,9 +257,19 @@ TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
     for (int i = 0; i < 100; ++i) {
         parts.push_back("part" + std::to_string(1000 + i) + ".svg");
     }
-    std::vector<RawZipEntry> smallBombs;
-    for (int i = 0; i < 64; ++i) {
-        smallBombs.push_back(deflatedZipEntry("z" + std::to_string(i), std::string(512 << 10, '\0')));
+    // Single-colour pictures deflate about a thousand to one: below the size where the ratio counts they are
+    // unpacked, beyond it (or with the floor lowered to their size) the same ratio is refused.
+    const std::string plainPicture(512 << 10, '\0');
+    std::vector<RawZipEntry> plainPictures;
+    for (int i = 0; i < 8; ++i) {
+        plainPictures.push_back(deflatedZipEntry("z" + std::to_string(i) + ".bmp", plainPicture));
+    }
+    UnzipLimits lowFloor;
+    lowFloor.ratioFloorBytes = 4 << 20;
+    const RawZipEntry mebibyteOfZeros = zeroBombZipEntry("z", 1);
+    std::vector<RawZipEntry> smallBombs(1024, mebibyteOfZeros);
+    for (std::size_t i = 0; i < smallBombs.size(); ++i) {
+        smallBombs[i].name += std::to_string(i);
     }
     const std::vector<RawZipEntry> threeNoises {
         storedZipEntry("a.bin", m_noise), storedZipEntry("b.bin", m_noise), storedZipEntry("c.bin", m_noise)};
@@ -292,11 +301,15 @@ TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
         {"one deflated stream named by many entries",
             rawZipArchiveSharingData(deflatedZipEntry(parts[0], m_text), parts), noBounds, UNZ_INTERNALERROR},
         {"one stored file under two names",
-            rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds,
-            UNZ_INTERNALERROR},
-        {"a single entry far more compressed than any picture", rawZipArchive({deflatedZipEntry("white.bmp", zeros)}),
+            rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds, UNZ_INTERNALERROR},
+        {"a single-colour picture", rawZipArchive({deflatedZipEntry("white.bmp", plainPicture)}), UnzipLimits {}, 0},
+        {"many single-colour pictures", rawZipArchive(plainPictures), UnzipLimits {}, 0},
+        {"the same pictures with the ratio counting from their size", rawZipArchive(plainPictures), lowFloor, UNZ_INTERNALERROR},
+        {"zeros made as the bombs are, honest below the floor", rawZipArchive({zeroBombZipEntry("zeros.bin", 2)}),
+            UnzipLimits {}, 0},
+        {"an entry that unpacks to a gigabyte from a megabyte", rawZipArchive({zeroBombZipEntry("white.bmp", 1024)}),
             UnzipLimits {}, UNZ_INTERNALERROR},
-        {"small entries that together are a bomb", rawZipArchive(smallBombs), UnzipLimits {}, UNZ_INTERNALERROR},
+        {"small entries that together unpack to a gigabyte", rawZipArchive(smallBombs), UnzipLimits {}, UNZ_INTERNALERROR},
         {"a total at exactly the bound", rawZipArchive(threeNoises), exactBound, UNZ_INTERNALERROR},
         {"a total one byte below the bound", rawZipArchive(threeNoises), aboveBound, 0},
         {"more than the destination's file system has free", rawZipArchive(overFull), noBounds, UNZ_INTERNALERROR},
