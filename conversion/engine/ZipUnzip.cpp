@@ -299,24 +299,6 @@ private:
     std::uint32_t m_crc = 0;
 };
 
-// minizip cannot open an archive whose end record is its only content (it takes the record's offset 0
-// for "not found"); such an archive is recognised here as one without entries.
-bool isEmptyArchive(const char* archivePath)
-{
-    constexpr std::size_t kEndRecordSize = 22;
-    std::array<std::uint8_t, kEndRecordSize> record {};
-    const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
-    ::close(fd);
-    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
-    return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
-        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
-}
-
 int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener)
 {
     std::vector<std::uint8_t> buffer(kUnzipBlockSize);
@@ -423,7 +405,7 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     }
     const UnzipHandle archive {unzOpen64(archivePath)};
     if (!archive) {
-        return isEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
+        return UnzipIsEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
     }
     unz_global_info64 global {};
     int result = unzGetGlobalInfo64(archive.get(), &global);
@@ -460,4 +442,20 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
             return result;
         }
     }
+}
+
+bool UnzipIsEmptyArchive(const char* archivePath)
+{
+    constexpr std::size_t kEndRecordSize = 22;
+    std::array<std::uint8_t, kEndRecordSize> record {};
+    const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
+    ::close(fd);
+    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
+    return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
+        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }
