@@ -12,7 +12,9 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMDocumentTitlebarView.h"
+#include "04_Quillan/ToolBar/ZAMInfoPanel.h"
 #include "04_Quillan/ToolBar/ZAMKeyboardWindowController.h"
+#include "04_Quillan/ToolBar/ZAMPresentationToolServices.h"
 #include "04_Quillan/ToolBar/ZAMPresentationTools.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMSlideshowManager.h"
@@ -37,8 +39,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include <filesystem>
 #include <string>
@@ -124,6 +129,9 @@ int main(int argc, char* argv[])
         QuillanCommandLine::files(QCoreApplication::arguments(), std::filesystem::current_path(noWorkingFolder));
     if (QuillanCommandLine::claimProgram() == QuillanCommandLine::Start::HandOver)
         return QuillanCommandLine::handOver(files) ? 0 : 1;
+    // The working folders that ended processes of the user left behind go now, and this process gets
+    // its own.
+    platform::processWorkingDirectory(nullptr);
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     QuillanShellServices services;
@@ -142,6 +150,9 @@ int main(int argc, char* argv[])
     const auto presentationTools = std::make_shared<ZAMPresentationTools>();
     services.presentationTools = presentationTools;
     services.aboutPanel = presentationTools;
+    // The application's icon, which the alerts show.
+    if (const auto icon = ZAMPresentationToolServices().imageNamed(mainApplicationInformation()["CFBundleIconFile"]))
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
     LoupeWindowController::installAsEditWindowLoupe();
     ZAMDocumentTitlebarView::installAsTitlebarView();
     ZAMEditWindowController::installSharedControllerMaker();

@@ -10,16 +10,12 @@
 
 using platform::Point;
 using platform::Rect;
+using platform::singlePrecision;
 
 namespace {
 
 constexpr std::uint64_t kStandardBits = ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask |
     ZAMWindow::kMiniaturizableWindowMask | ZAMWindow::kResizableWindowMask;
-
-double singlePrecision(double value)
-{
-    return static_cast<double>(static_cast<float>(value));
-}
 
 } // namespace
 

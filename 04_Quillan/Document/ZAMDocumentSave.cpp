@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kProcessWrite = 2;
 constexpr const char* kSaveFileErrorDomain = "Tavorin save file";
 constexpr long kFolderMissingError = 2001;
 constexpr long kNotWritableError = 2002;
@@ -547,11 +546,9 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
 
 bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
 {
-    std::optional<fs::path> nativeDirPath = zamNativeDirPath();
-    if (!nativeDirPath)
-        nativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
-    setZamNativeDirPath(nativeDirPath->empty() ? std::nullopt : nativeDirPath);
-    if (nativeDirPath->empty()) {
+    const fs::path nativeDirPath = m_oxmEngine->getDataPath().string();
+    setZamNativeDirPath(nativeDirPath.empty() ? std::nullopt : std::optional<fs::path>(nativeDirPath));
+    if (nativeDirPath.empty()) {
         platform::setError(error,
             platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
                 ZAMFormatConverter::WriteFailedError, "no working folder"));

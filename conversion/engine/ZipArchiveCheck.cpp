@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFlagEncrypted = 0x0001;
-
 // The bytes of one entry's data in the archive file, [begin, end).
 struct DataRange {
     std::uint64_t begin;
@@ -34,7 +32,7 @@ bool addWithoutOverflow(std::uint64_t& sum, std::uint64_t value)
     return true;
 }
 
-// Far more than `compressed` bytes can honestly become: beyond the ratio, at a size that matters.
+// Far more than `compressed` bytes can honestly become: beyond the ratio, at a size that matters for the disk.
 bool isAbsurdlyCompressed(std::uint64_t size, std::uint64_t compressed, const UnzipLimits& limits)
 {
     return size >= limits.ratioFloorBytes && limits.maxRatio > 0 && size / limits.maxRatio > compressed;
@@ -44,7 +42,7 @@ bool isAbsurdlyCompressed(std::uint64_t size, std::uint64_t compressed, const Un
 // the two bytes of an empty deflate stream for data of its own.
 bool sizesAgree(const unz_file_info64& info)
 {
-    const bool encrypted = (info.flag & kFlagEncrypted) != 0;
+    const bool encrypted = (info.flag & CZipCrypto::kFlagEncrypted) != 0;
     const std::uint64_t header = encrypted ? CZipCrypto::kHeaderSize : 0;
     if (info.compressed_size < header) {
         return false;
@@ -153,8 +151,7 @@ int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* dest
         }
         const bool folder = name.back() == '/';
         if (!folder) {
-            if (!sizesAgree(info) || isAbsurdlyCompressed(info.uncompressed_size, info.compressed_size, limits) ||
-                !addWithoutOverflow(total, info.uncompressed_size)) {
+            if (!sizesAgree(info) || !addWithoutOverflow(total, info.uncompressed_size)) {
                 return UNZ_INTERNALERROR;
             }
         }

@@ -20,8 +20,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kAttributeKey = "<xmlattr>";
-
 // The first child with the key in the order of the children (the tree's own lookup does not promise which
 // of several equal keys it finds).
 template <typename Tree>
@@ -38,10 +36,10 @@ auto firstChild(Tree& tree, const std::string& key) -> decltype(tree.begin())
 // Sets an attribute in place when the element has it, otherwise appends it (and "<xmlattr>" on first need).
 void putAttribute(pt::ptree& element, const std::string& name, std::string value)
 {
-    auto attributes = firstChild(element, kAttributeKey);
+    auto attributes = firstChild(element, kOXMAttributeKey);
     pt::ptree* attributeTree = nullptr;
     if (attributes == element.end()) {
-        attributeTree = &element.push_back(pt::ptree::value_type(kAttributeKey, pt::ptree()))->second;
+        attributeTree = &element.push_back(pt::ptree::value_type(kOXMAttributeKey, pt::ptree()))->second;
     } else {
         attributeTree = &attributes->second;
     }
@@ -63,7 +61,7 @@ pt::ptree findElement(const pt::ptree& tree, const std::string& name)
 
 boost::optional<const pt::ptree&> findAttribute(const pt::ptree& element)
 {
-    const auto found = firstChild(element, kAttributeKey);
+    const auto found = firstChild(element, kOXMAttributeKey);
     if (found == element.end()) {
         return boost::none;
     }
@@ -235,12 +233,12 @@ void writeEncoded(std::ostream& stream, std::string_view value)
 void writeXMLContent(std::ostream& stream, const pt::ptree& element)
 {
     for (const auto& [key, child] : element) {
-        if (key == kAttributeKey) {
+        if (key == kOXMAttributeKey) {
             continue;
         }
         if (key == "<xmlcomment>") {
             stream << "<!--" << child.data() << "-->";
-        } else if (key == "<xmltext>") {
+        } else if (key == kOXMTextKey) {
             writeEncoded(stream, child.data());
         } else {
             writeXMLElement(stream, key, child);
@@ -280,7 +278,7 @@ void writeXMLElement(std::ostream& stream, const std::string& name, const pt::pt
 {
     bool attributesOnly = element.data().empty();
     for (const auto& [key, child] : element) {
-        if (key != kAttributeKey) {
+        if (key != kOXMAttributeKey) {
             attributesOnly = false;
             break;
         }
@@ -290,7 +288,7 @@ void writeXMLElement(std::ostream& stream, const std::string& name, const pt::pt
         stream << "/>";
         return;
     }
-    const auto attributes = firstChild(element, kAttributeKey);
+    const auto attributes = firstChild(element, kOXMAttributeKey);
     if (attributes != element.end()) {
         for (const auto& [attribute, value] : attributes->second) {
             stream << ' ' << attribute << "=\"";

@@ -9,6 +9,7 @@
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
@@ -37,7 +38,7 @@ public:
         if (attributes.empty()) {
             return;
         }
-        pt::ptree& attributeTree = element.push_back({"<xmlattr>", pt::ptree()})->second;
+        pt::ptree& attributeTree = element.push_back({kOXMAttributeKey, pt::ptree()})->second;
         for (const auto& [name, value] : attributes) {
             attributeTree.push_back({std::string(name), pt::ptree()})->second.data().assign(value);
         }
@@ -48,7 +49,7 @@ public:
         m_open.pop_back();
         return m_open.empty();
     }
-    void text(std::string_view piece) { current().push_back({"<xmltext>", pt::ptree()})->second.data().assign(piece); }
+    void text(std::string_view piece) { current().push_back({kOXMTextKey, pt::ptree()})->second.data().assign(piece); }
     void comment(std::string_view text)
     {
         current().push_back({"<xmlcomment>", pt::ptree()})->second.data().assign(text);

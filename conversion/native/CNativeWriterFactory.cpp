@@ -21,8 +21,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kGroupName = "zam:g";
-
 template <typename Writer>
 std::shared_ptr<CXMLShape> makeWriter()
 {
@@ -81,7 +79,7 @@ bool namesFile(const std::string& attribute)
 void collectFileNames(const pt::ptree& element, std::vector<std::string>& names)
 {
     for (const auto& [key, child] : element) {
-        if (key == "<xmlattr>") {
+        if (key == kOXMAttributeKey) {
             for (const auto& [attribute, value] : child) {
                 if (namesFile(attribute) && !value.data().empty()) {
                     names.push_back(value.data());
@@ -120,7 +118,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
                 elementName, OXMFormat("%1% refused %2%:%3%", name, elementName, *refused), true);
             return true;
         }
-        if (elementName == kGroupName) {
+        if (elementName == CXMLGroup::kNativeElementName) {
             auto group = std::make_shared<CNativeGroupWriter>();
             group->m_parentPage = page;
             auto* readerGroup = dynamic_cast<CXMLGroup*>(reader);
@@ -270,7 +268,7 @@ CNativeGroupWriter::~CNativeGroupWriter() = default;
 bool CNativeGroupWriter::readerToWriter(CXMLShape* reader)
 {
     return loggedWrite(*this, [&] {
-        m_elementName = kGroupName;
+        m_elementName = CXMLGroup::kNativeElementName;
         m_ptree = buildContainer({{"transform", ""}}, reader->getMergeParam(), m_shapeList);
         return true;
     });

@@ -531,4 +531,25 @@ TEST_F(EngineImportNativeTest, APageSetWithoutPagesFailsTheImport)
     EXPECT_FALSE(boost::filesystem::exists(m_engine.getDataPath() / "content.xml"));
 }
 
+// A lesson whose long text repeats itself compresses far beyond the ratio of a zip bomb at a small size: it is
+// no bomb, and opens whole.
+TEST_F(EngineImportNativeTest, ALongRepetitiveTextOpensWhole)
+{
+    std::string text;
+    while (text.size() < (std::size_t {3} << 20)) {
+        text += "The same line of the lesson, again and again. ";
+    }
+    const auto data = importFiles({{"content.xml",
+        iwbDocument(
+            iwbPage(R"~(<svg:textarea x="10" y="10" width="600" height="400">)~" + text + "</svg:textarea>"))}});
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    ASSERT_EQ(opened.document->countPages(), 1u);
+    ASSERT_EQ(opened.document->pages()[0]->graphics().size(), 1u);
+    auto& read = dynamic_cast<ZAMText&>(*opened.document->pages()[0]->graphics()[0]);
+    ASSERT_TRUE(read.hasContents());
+    EXPECT_EQ(read.contents().string(), text);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/graphics/GraphicsArchiving.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/ArchiveRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 #include <limits>
 
 using namespace platform;
-
-namespace {
-
-template <class T>
-std::optional<T> roundTrip(const T& object, Error* error)
-{
-    return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object), error);
-}
-
-} // namespace
 
 TEST(GraphicsArchiving, ColoursKeepTheirSpaceAndComponents)
 {
