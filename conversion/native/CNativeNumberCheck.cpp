@@ -1,8 +1,10 @@
 #include "conversion/native/CNativeNumberCheck.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "conversion/framework/OXMNumbers.h"
@@ -16,21 +18,6 @@ bool within(std::string_view text, double minimum, double maximum)
 {
     const double value = OXMReadNumberLenient(text);
     return std::isfinite(value) && value >= minimum && value <= maximum;
-}
-
-// Every comma-separated number of a point list is a coordinate.
-bool pointsWithin(std::string_view points)
-{
-    for (;;) {
-        const auto comma = points.find(',');
-        if (!within(points.substr(0, comma), -kMaxCoordinate, kMaxCoordinate)) {
-            return false;
-        }
-        if (comma == std::string_view::npos) {
-            return true;
-        }
-        points.remove_prefix(comma + 1);
-    }
 }
 
 // The angle of "rotate(angle)", as the reader takes it: between the first "(" and the ")" after it.
@@ -52,19 +39,43 @@ bool isDigit(char c)
 
 // A number as the application's reader takes it: "-" or a digit first, a digit last, digits and points between;
 // the number ends at a second point.
-bool isDecimal(std::string_view text)
+std::optional<double> decimalValue(std::string_view text)
 {
     if (text.empty() || !(isDigit(text.front()) || text.front() == '-') || !isDigit(text.back())) {
-        return false;
+        return std::nullopt;
     }
     for (const char c : text.substr(1)) {
         if (!isDigit(c) && c != '.') {
-            return false;
+            return std::nullopt;
         }
     }
     double value = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    return result.ec == std::errc() && std::isfinite(value);
+    if (result.ec != std::errc() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool isDecimal(std::string_view text)
+{
+    return decimalValue(text).has_value();
+}
+
+// The coordinates of a point list, each a decimal from -32767 to 32767; none when one is not.
+std::optional<std::size_t> coordinateCount(std::string_view points)
+{
+    for (std::size_t count = 1;; ++count) {
+        const auto comma = points.find(',');
+        const auto value = decimalValue(points.substr(0, comma));
+        if (!value || *value < -kMaxCoordinate || *value > kMaxCoordinate) {
+            return std::nullopt;
+        }
+        if (comma == std::string_view::npos) {
+            return count;
+        }
+        points.remove_prefix(comma + 1);
+    }
 }
 
 bool holdsDecimals(const OXMAttrMap& attributes, std::initializer_list<const char*> names)
@@ -84,25 +95,11 @@ bool holdsText(const OXMAttrMap& attributes, const char* name)
     return found != attributes.end() && !found->second.empty();
 }
 
-// At least one point, every coordinate a decimal.
+// At least one point (its coordinates checked with the other numbers).
 bool holdsPoints(const OXMAttrMap& attributes)
 {
     const auto found = attributes.find("points");
-    if (found == attributes.end()) {
-        return false;
-    }
-    std::string_view points = found->second;
-    std::size_t count = 0;
-    for (;; ++count) {
-        const auto comma = points.find(',');
-        if (!isDecimal(points.substr(0, comma))) {
-            return false;
-        }
-        if (comma == std::string_view::npos) {
-            return count % 2 == 1;
-        }
-        points.remove_prefix(comma + 1);
-    }
+    return found != attributes.end() && std::count(found->second.begin(), found->second.end(), ',') % 2 == 1;
 }
 
 // The attribute that the application's reader needs of the element and that it lacks, none when it has all.
@@ -149,7 +146,7 @@ std::optional<std::string> CNativeRefusedElement(const std::string& elementName,
         } else if (name == "width" || name == "height") {
             passes = within(value, 0.0, kMaxCoordinate) && !(positiveSize && OXMReadNumberLenient(value) <= 0.0);
         } else if (name == "points") {
-            passes = pointsWithin(value);
+            passes = coordinateCount(value).has_value();
         } else if (name == "stroke-width") {
             passes = within(value, 0.0, kMaxStrokeWidth);
         } else if (name == "transform") {
