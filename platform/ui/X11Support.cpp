@@ -97,9 +97,11 @@ void sendToWindowManager(
         reinterpret_cast<const char*>(&message));
 }
 
-// The states this layer decides; any other state of a window is left as it is.
-constexpr const char* kDecidedStates[] = {
-    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+// The states this layer decides; any other state of a window is left as it is. Modal is never
+// wanted: window managers keep a modal window above every window of its program, whatever our
+// levels say (the program itself keeps its modal windows' input to them).
+constexpr const char* kDecidedStates[] = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL"};
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 

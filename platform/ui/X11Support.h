@@ -41,8 +41,8 @@ std::uint32_t compositingManagerWindow();
 void setWindowType(std::uint32_t window, const std::string& type);
 // WM_TRANSIENT_FOR; 0 removes it.
 void setTransientFor(std::uint32_t window, std::uint32_t parent);
-// The window's _NET_WM_STATE becomes `wanted` among ABOVE, FULLSCREEN, SKIP_TASKBAR and SKIP_PAGER
-// (the others it has stay): requests to the window manager of a mapped window (`askWindowManager`),
+// The window's _NET_WM_STATE becomes `wanted` among ABOVE, FULLSCREEN, SKIP_TASKBAR, SKIP_PAGER and
+// MODAL (the others it has stay): requests to the window manager of a mapped window (`askWindowManager`),
 // else the property itself (before the window is mapped, or without a window manager).
 void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted);
 // The _NET_WM_STATE atoms' names the window has.
