@@ -317,17 +317,18 @@ protected:
         const bool shown = waitUntil(
             [&] {
                 for (const auto& window : platform::WindowSystem::shared().orderedWindows())
-                    if (window->level() == 999)
+                    if (window->level() == 999 && window->widget()->windowHandle()->isExposed())
                         alert = window;
                 return alert != nullptr;
             },
-            1500);
+            3000);
         if (!shown)
             return;
+        expectStackingHolds("mode change offer");
         keepScreen("mode-change-offer");
-        if (QAbstractButton* cancel = buttonWithText(*alert->widget(), "Cancel")) {
-            EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
-        }
+        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
     }
 
     static std::shared_ptr<platform::Window> frontWindowOfClass(const std::string& name)
@@ -352,14 +353,17 @@ protected:
                 return button;
         return nullptr;
     }
-    // The right-most shown button of a window (an alert's first button).
-    static QAbstractButton* rightMostButton(QWidget& root)
+    // An alert's buttons along its bottom row from the right: 0 its first button (OK), 1 its second.
+    static QAbstractButton* alertButton(QWidget& root, std::size_t fromRight)
     {
-        QAbstractButton* found = nullptr;
+        std::vector<QAbstractButton*> row;
         for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
-            if (button->isVisible() && (!found || button->mapToGlobal(QPoint()).x() > found->mapToGlobal(QPoint()).x()))
-                found = button;
-        return found;
+            if (button->isVisible() && button->width() > 40)
+                row.push_back(button);
+        std::sort(row.begin(), row.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+            return a->mapToGlobal(QPoint()).x() > b->mapToGlobal(QPoint()).x();
+        });
+        return fromRight < row.size() ? row[fromRight] : nullptr;
     }
 
     void scenario();
@@ -493,7 +497,7 @@ void WindowManagerSmokeTest::alertWithShield()
     expectStackingHolds("alert");
     keepScreen("alert");
     // Its first button clears the page.
-    QAbstractButton* ok = rightMostButton(*alert->widget());
+    QAbstractButton* ok = alertButton(*alert->widget(), 0);
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(clickWidgetUntil(*ok, [&] { return !alert->isVisible(); })) << "the alert closes";
     const Rect page = editWindow().canvasWindow().frame();
