@@ -615,12 +615,17 @@ def main():
         save("Notification_%s.png" % name, canvas)
 
     panel_pictures(save)
+    write_resources(out, made, "ZAMToolBarResources.qrc", "/toolbar")
 
+
+def write_resources(out, made, qrc, prefix):
+    """Writes the pictures (name -> PNG bytes) into `out` and the Qt resource list `qrc` that carries them
+    under `prefix`."""
     for name, data in made.items():
         with open(os.path.join(out, name), "wb") as handle:
             handle.write(data)
-    with open(os.path.join(out, "ZAMToolBarResources.qrc"), "w") as handle:
-        handle.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/toolbar\">\n")
+    with open(os.path.join(out, qrc), "w") as handle:
+        handle.write("<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"%s\">\n" % prefix)
         for name in sorted(made):
             handle.write("    <file>%s</file>\n" % name)
         handle.write("  </qresource>\n</RCC>\n")

@@ -14,6 +14,9 @@ void QuillanApplication::terminate(ZAMActionSender*)
         return;
     m_terminationRunning = true;
     m_isTerminating = true;
+    // A stroke still under a pen, or whose release is held back for a double click, ends now: the review
+    // of unsaved documents then sees it, instead of quitting without asking and losing it.
+    allButtonsUp();
     closeZAMSubPanel();
     if (m_quickToolBarManager)
         m_quickToolBarManager->closeQuickToolBarControl(nullptr);

@@ -23,6 +23,7 @@
 #include "04_Quillan/ToolBar/ZAMUserConsentAlert.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMCaptureServices.h"
 #include "04_Quillan/Window/ZAMDialogWindows.h"
@@ -97,6 +98,7 @@ void releaseEditWindows(QuillanApplication& application)
     ZAMSelectAreaWindowController::releaseSharedWindowController();
     releaseSharedToolWindows();
     ZAMPresentationTools::releaseSharedWindows();
+    ZAMAlert::releaseSharedWindows();
 }
 
 } // namespace

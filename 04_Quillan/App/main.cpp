@@ -1,12 +1,20 @@
+#include "04_Quillan/App/QuillanCommandLine.h"
 #include "04_Quillan/App/QuillanProgram.h"
+#include "04_Quillan/App/QuillanQtHost.h"
 
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 
-// Process entry: registers the start-up defaults, then runs the application object with its
-// delegate in the application loop.
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// Process entry: registers the start-up defaults, hands the files named on the command line to the
+// program that runs already (one per user), or else runs the application object with its delegate in
+// the application loop and opens those files once it has launched.
 int main(int argc, char* argv[])
 {
     platform::tuneHeapForLargeDocuments();
@@ -15,8 +23,13 @@ int main(int argc, char* argv[])
     // The web engine shares its GL contexts with the program's; this must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    std::error_code noWorkingFolder;
+    const std::vector<std::string> files =
+        QuillanCommandLine::files(QCoreApplication::arguments(), std::filesystem::current_path(noWorkingFolder));
+    if (QuillanCommandLine::claimProgram() == QuillanCommandLine::Start::HandOver)
+        return QuillanCommandLine::handOver(files) ? 0 : 1;
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     QuillanProgram program;
-    return program.run();
+    return program.run([&program, &files] { QuillanCommandLine::openFiles(program.host().delegate(), files); });
 }

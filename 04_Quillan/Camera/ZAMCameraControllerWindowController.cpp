@@ -26,27 +26,29 @@ constexpr double kBarHeight = kButtonSide + 2 * kPadding;
 
 struct BarButton {
     const char* tooltipKey;
-    const char* disabledPicture; // none for the close-full-screen button
-    const char* symbol;
+    // The picture stem ("Camera_<stem>_<state>.png").
+    const char* picture;
+    // Whether the button has a disabled picture (all but the close-full-screen button).
+    bool disabledPicture;
 };
 
 constexpr BarButton kBarButtons[ZAMCameraControllerWindowController::kButtonCount] = {
-    {"STR_CAMERA_ROLL", "Camera_Roll_Disable.png", "\u21BB"},
-    {"STR_CAMERA_MAGNIFIER", "Camera_Magnifier_Disable.png", "\u2315"},
-    {"STR_CAMERA_AUTOFOCUS", "Camera_AutoFocus_Disable.png", "AF"},
-    {"STR_CAMERA_FREEZE", "Camera_Freeze_Disable.png", "\u2744"},
-    {"STR_CAMERA_RECORD", "Camera_Rec_Disable.png", "\u25CF"},
-    {"STR_CAMERA_TIMELAPSE", "Camera_Timelapse_Disable.png", "TL"},
-    {"STR_CAMERA_STOP", "Camera_Stop_Disable.png", "\u25A0"},
-    {"STR_CAMERA_PICTURE_QUALITY", "Camera_UVC_Disable.png", "\u2600"},
-    {"STR_CAMERA_LARGER", "Camera_ZoomIn_Disable.png", "+"},
-    {"STR_CAMERA_SMALLER", "Camera_ZoomOut_Disable.png", "\u2212"},
-    {"STR_CAMERA_ZOOM_DEFAULT", "Camera_Zoom_Disable.png", "1:1"},
-    {"STR_CAMERA_CLOSE_FULL_SCREEN", nullptr, "\u2715"},
-    {"STR_CAMERA_SAVE_IMAGE", "Camera_Save_Disable.png", "\u2193"},
-    {"STR_CAMERA_CURRENT_IMAGE", "Camera_Capture_Disable.png", "\u25A3"},
-    {"STR_CAMERA_PANTILT", "Camera_PanTilt_Disable.png", "\u270B"},
-    {"STR_CAMERA_ANNOTATION", "Camera_Draw_Disable.png", "\u270E"},
+    {"STR_CAMERA_ROLL", "Roll", true},
+    {"STR_CAMERA_MAGNIFIER", "Magnifier", true},
+    {"STR_CAMERA_AUTOFOCUS", "AutoFocus", true},
+    {"STR_CAMERA_FREEZE", "Freeze", true},
+    {"STR_CAMERA_RECORD", "Rec", true},
+    {"STR_CAMERA_TIMELAPSE", "Timelapse", true},
+    {"STR_CAMERA_STOP", "Stop", true},
+    {"STR_CAMERA_PICTURE_QUALITY", "UVC", true},
+    {"STR_CAMERA_LARGER", "ZoomIn", true},
+    {"STR_CAMERA_SMALLER", "ZoomOut", true},
+    {"STR_CAMERA_ZOOM_DEFAULT", "Zoom", true},
+    {"STR_CAMERA_CLOSE_FULL_SCREEN", "CloseFullScreen", false},
+    {"STR_CAMERA_SAVE_IMAGE", "Save", true},
+    {"STR_CAMERA_CURRENT_IMAGE", "Capture", true},
+    {"STR_CAMERA_PANTILT", "PanTilt", true},
+    {"STR_CAMERA_ANNOTATION", "Draw", true},
 };
 
 std::unique_ptr<ZAMCameraControllerWindowController>& sharedStorage()
@@ -103,11 +105,11 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
         auto button = std::make_unique<ZAMButton>();
         m_backgroundView->addSubview(*button);
         const BarButton& look = kBarButtons[index];
-        button->setImage(ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Normal));
-        button->setAlternateImage(ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Pressed));
+        button->setImage(ZAMCameraWindow::buttonPicture(look.picture, ZAMCameraWindow::ButtonState::Normal));
+        button->setAlternateImage(ZAMCameraWindow::buttonPicture(look.picture, ZAMCameraWindow::ButtonState::Pressed));
         if (look.disabledPicture)
             button->setDisableImage(
-                ZAMCameraWindow::buttonPicture(look.symbol, ZAMCameraWindow::ButtonState::Disabled));
+                ZAMCameraWindow::buttonPicture(look.picture, ZAMCameraWindow::ButtonState::Disabled));
         button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
         // Only the recording and operation buttons show an on state; a click leaves the others as they were.
         button->cell().showsStateByChangingBackground = index == kStartRecButton || index == kTimeLapseButton ||

@@ -50,6 +50,10 @@ std::int64_t ZAMCameraWindowController::requestMediaAuthorizationStatusWithMedia
         completion(true);
         return 1;
     }
+    // Access to cameras is judged on the camera in use, else the one used last.
+    if (type == platform::MediaType::Video)
+        authorization.setChosenVideoDevice(
+            m_selectedVideoDeviceUniqueID ? m_selectedVideoDeviceUniqueID : m_lastSelectedVideoDeviceUniqueID);
     switch (authorization.authorizationStatusForMediaType(type)) {
     case platform::MediaAuthorization::Restricted:
     case platform::MediaAuthorization::Authorized: completion(true); return 1;

@@ -9,7 +9,9 @@
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Camera/ZAMUVCController.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
@@ -28,6 +30,12 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// The pictures of the camera buttons (scripts/make-camera-pictures.py), carried as Qt resources.
+static void initCameraResources()
+{
+    Q_INIT_RESOURCE(ZAMCameraResources);
+}
+
 namespace {
 
 // Usage record of the connected camera, sent when the window closes.
@@ -35,29 +43,29 @@ constexpr std::int32_t kUsageEventConnectedCamera = 7;
 constexpr double kPopUpWidth = 150.0;
 
 struct ButtonLook {
-    const char* disabledPicture;
+    // The picture stem: "Camera_<stem>_<state>.png".
+    const char* picture;
     const char* tooltipKey;
-    const char* symbol;
 };
 
-// Disabled picture, tool-tip key and the symbol our pictures carry, in the bar's order.
+// Picture stem and tool-tip key, in the bar's order.
 constexpr ButtonLook kButtonLooks[ZAMCameraWindow::kButtonCount] = {
-    {"Camera_Roll_Disable.png", "STR_CAMERA_ROLL", "\u21BB"},
-    {"Camera_Magnifier_Disable.png", "STR_CAMERA_MAGNIFIER", "\u2315"},
-    {"Camera_AutoFocus_Disable.png", "STR_CAMERA_AUTOFOCUS", "AF"},
-    {"Camera_Freeze_Disable.png", "STR_CAMERA_FREEZE", "\u2744"},
-    {"Camera_Rec_Disable.png", "STR_CAMERA_RECORD", "\u25CF"},
-    {"Camera_Timelapse_Disable.png", "STR_CAMERA_TIMELAPSE", "TL"},
-    {"Camera_Stop_Disable.png", "STR_CAMERA_STOP", "\u25A0"},
-    {"Camera_UVC_Disable.png", "STR_CAMERA_PICTURE_QUALITY", "\u2600"},
-    {"Camera_FullScreen_Disable.png", "STR_CAMERA_FULL_SCREEN", "\u26F6"},
-    {"Camera_Save_Disable.png", "STR_CAMERA_SAVE_IMAGE", "\u2193"},
-    {"Camera_Capture_Disable.png", "STR_CAMERA_CURRENT_IMAGE", "\u25A3"},
-    {"Camera_ZoomIn_Disable.png", "STR_CAMERA_LARGER", "+"},
-    {"Camera_ZoomOut_Disable.png", "STR_CAMERA_SMALLER", "\u2212"},
-    {"Camera_Zoom_Disable.png", "STR_CAMERA_ZOOM_DEFAULT", "1:1"},
-    {"Camera_PanTilt_Disable.png", "STR_CAMERA_PANTILT", "\u270B"},
-    {"Camera_Draw_Disable.png", "STR_CAMERA_ANNOTATION", "\u270E"},
+    {"Roll", "STR_CAMERA_ROLL"},
+    {"Magnifier", "STR_CAMERA_MAGNIFIER"},
+    {"AutoFocus", "STR_CAMERA_AUTOFOCUS"},
+    {"Freeze", "STR_CAMERA_FREEZE"},
+    {"Rec", "STR_CAMERA_RECORD"},
+    {"Timelapse", "STR_CAMERA_TIMELAPSE"},
+    {"Stop", "STR_CAMERA_STOP"},
+    {"UVC", "STR_CAMERA_PICTURE_QUALITY"},
+    {"FullScreen", "STR_CAMERA_FULL_SCREEN"},
+    {"Save", "STR_CAMERA_SAVE_IMAGE"},
+    {"Capture", "STR_CAMERA_CURRENT_IMAGE"},
+    {"ZoomIn", "STR_CAMERA_LARGER"},
+    {"ZoomOut", "STR_CAMERA_SMALLER"},
+    {"Zoom", "STR_CAMERA_ZOOM_DEFAULT"},
+    {"PanTilt", "STR_CAMERA_PANTILT"},
+    {"Draw", "STR_CAMERA_ANNOTATION"},
 };
 
 std::optional<ZAMCameraWindow::Environment>& sharedEnvironment()
@@ -111,9 +119,39 @@ public:
         return QuillanApplicationClass::virtualHIDMouseWithSender(
             static_cast<ZAMActionSender*>(const_cast<void*>(sender)));
     }
-    std::int32_t currentEditWindowLevel() const override { return 0; }
-    void closeBGSelectWindow() override {}
-    void whiteboardWindowButton() override {}
+    std::int32_t currentEditWindowLevel() const override
+    {
+        const auto controller = editWindowController();
+        const auto window = controller ? controller->window() : nullptr;
+        return window ? window->level() : 0;
+    }
+    void closeBGSelectWindow() override
+    {
+        if (const auto controller = editWindowController())
+            controller->closeBGSelectWindow();
+    }
+    void whiteboardWindowButton() override
+    {
+        if (const auto controller = editWindowController())
+            controller->whiteboardWindowButton(nullptr);
+    }
+
+private:
+    // The current document's edit window controller.
+    static std::shared_ptr<ZAMEditWindowController> editWindowController()
+    {
+        return std::dynamic_pointer_cast<ZAMEditWindowController>(ZAMDocument::currentDocumentWindowController());
+    }
+};
+
+// The tool box's magnifier, which the camera window's magnifier cancels: the main tool bar's.
+class ZAMCameraWindow::ToolBoxMagnifier final : public ZAMCameraToolBoxMagnifier {
+public:
+    void cancelMagnifier() override
+    {
+        if (ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController())
+            toolBar->cancelToolBoxMagnifier();
+    }
 };
 
 class ZAMCameraWindow::Usage final : public ZAMCameraUsage {
@@ -131,28 +169,18 @@ public:
 
 // ---- Shared window ---------------------------------------------------------------------------------
 
-// Our own button picture: a rounded key with the button's symbol, in the state's colours.
-platform::Image ZAMCameraWindow::buttonPicture(const char* symbol, ButtonState state)
+platform::Image ZAMCameraWindow::buttonPicture(const std::string& stem, ButtonState state)
 {
-    const QColor face = state == ButtonState::Pressed ? QColor(0x32, 0xAF, 0xFF)
-        : state == ButtonState::Disabled              ? QColor(0xE0, 0xE0, 0xE0)
-                                                      : QColor(0xF4, 0xF4, 0xF4);
-    const QColor ink = state == ButtonState::Pressed ? QColor(Qt::white)
-        : state == ButtonState::Disabled             ? QColor(0xB0, 0xB0, 0xB0)
-                                                     : QColor(0x40, 0x40, 0x40);
-    QImage image(static_cast<int>(kButtonSide), static_cast<int>(kButtonSide), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 1));
-    painter.setBrush(face);
-    painter.drawRoundedRect(QRectF(1.5, 1.5, kButtonSide - 3, kButtonSide - 3), 6, 6);
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 0, kButtonSide, kButtonSide), Qt::AlignCenter, QString::fromUtf8(symbol));
-    return platform::Image(image);
+    static const bool registered = [] {
+        initCameraResources();
+        return true;
+    }();
+    (void)registered;
+    const char* suffix = state == ButtonState::Pressed ? "Press"
+        : state == ButtonState::Disabled               ? "Disable"
+                                                       : "Normal";
+    return platform::Image(
+        QImage(QStringLiteral(":/camera/Camera_%1_%2.png").arg(QString::fromStdString(stem), suffix)));
 }
 
 ZAMCameraWindow* ZAMCameraWindow::sharedWindowController()
@@ -279,6 +307,10 @@ ZAMCameraWindow::ZAMCameraWindow(Environment environment)
         m_environment.deviceManager = &ZAMCameraDeviceManager::sharedCameraDeviceManager();
     if (!m_environment.provider)
         m_environment.provider = &m_environment.deviceManager->provider();
+    if (!m_environment.toolBoxMagnifier) {
+        m_ownToolBoxMagnifier = std::make_unique<ToolBoxMagnifier>();
+        m_environment.toolBoxMagnifier = m_ownToolBoxMagnifier.get();
+    }
     if (!m_environment.usbTransport) {
         m_ownUsbTransport = platform::UsbTransport::createDefault();
         m_environment.usbTransport = m_ownUsbTransport.get();
@@ -405,9 +437,9 @@ void ZAMCameraWindow::buildViews()
         auto button = std::make_unique<ZAMButton>();
         m_controllerView->addSubview(*button);
         const ButtonLook& look = kButtonLooks[index];
-        button->setImage(buttonPicture(look.symbol, ButtonState::Normal));
-        button->setAlternateImage(buttonPicture(look.symbol, ButtonState::Pressed));
-        button->setDisableImage(buttonPicture(look.symbol, ButtonState::Disabled));
+        button->setImage(buttonPicture(look.picture, ButtonState::Normal));
+        button->setAlternateImage(buttonPicture(look.picture, ButtonState::Pressed));
+        button->setDisableImage(buttonPicture(look.picture, ButtonState::Disabled));
         button->setTooltipStringForVM(ZAMAlert::localized(look.tooltipKey));
         button->setFrame(Rect(0, 0, kButtonSide, kButtonSide));
         // Only the recording and operation buttons show an on state; a click leaves the others as they were.
@@ -893,9 +925,16 @@ void ZAMCameraWindow::setFrameForSubPanelSubPanel(const ZAMButton& button, ZAMWi
 
 // ---- Actions ---------------------------------------------------------------------------------------
 
-// All buttons up (B), sub-panels (S), every pen's quick tool bar (Q) and the text edit window (T).
+// All buttons up (B), sub-panels (S), every pen's quick tool bar (Q) and the text edit window (T), in
+// the order B, S, Q, T; without B and S, in the order T, Q.
 void ZAMCameraWindow::cleanUpFirst(bool buttonsUp, bool subPanel)
 {
+    if (!buttonsUp && !subPanel) {
+        // T, Q.
+        closeTextEditWindow();
+        m_shell->closeQuickToolBarControl();
+        return;
+    }
     if (buttonsUp)
         QuillanApplicationClass::allButtonsUp();
     if (subPanel)
@@ -974,6 +1013,14 @@ void ZAMCameraWindow::zoomAction(int direction)
 void ZAMCameraWindow::magnifierAction(ZAMActionSender* sender)
 {
     cleanUpFirst(false, false);
+    // Open loupes close: the whiteboard's and the annotation layer's.
+    if (const auto shared =
+            std::dynamic_pointer_cast<ZAMEditWindowController>(ZAMDocument::currentDocumentWindowController()))
+        if (shared->existLoupeWindow())
+            shared->closeLoupeWindow();
+    if (m_annotationWindowController && m_annotationWindowController->existLoupeWindow())
+        m_annotationWindowController->closeLoupeWindow();
+    // The magnifier frames on the annotation layer: pan-tilt operation is suspended while it runs.
     if (!isPantiltMagifier()) {
         m_isAnnotation_prev = m_isAnnotation;
         m_isAnnotation = true;
@@ -989,19 +1036,27 @@ void ZAMCameraWindow::magnifierAction(ZAMActionSender* sender)
     }
     if (m_environment.toolBoxMagnifier)
         m_environment.toolBoxMagnifier->cancelMagnifier();
-    m_canMagnifier = true;
+    if (GraphicCanvasView* canvas = annotationCanvas())
+        canvas->setCanMagnifier(true);
+}
+
+GraphicCanvasView* ZAMCameraWindow::annotationCanvas() const
+{
+    return m_annotationWindowController ? m_annotationWindowController->graphicCanvasView() : nullptr;
 }
 
 bool ZAMCameraWindow::isPantiltMagifier() const
 {
-    return m_isAnnotation && m_canMagnifier && !m_isAnnotation_prev;
+    const GraphicCanvasView* canvas = annotationCanvas();
+    return m_isAnnotation && canvas && canvas->canMagnifier() && !m_isAnnotation_prev;
 }
 
 void ZAMCameraWindow::cancelMagnifier()
 {
-    if (!m_canMagnifier)
+    GraphicCanvasView* canvas = annotationCanvas();
+    if (!canvas || !canvas->canMagnifier())
         return;
-    m_canMagnifier = false;
+    canvas->setCanMagnifier(false);
     m_isAnnotation = m_isAnnotation_prev;
     updateAnnotationMode();
 }
@@ -1012,7 +1067,6 @@ void ZAMCameraWindow::endMagnifier()
         QuillanApplicationClass::setMouseMode();
     if (isPantiltMagifier())
         m_isAnnotation = m_isAnnotation_prev;
-    m_canMagnifier = false;
     updateAnnotationMode();
 }
 

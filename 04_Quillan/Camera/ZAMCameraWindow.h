@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class GraphicCanvasView;
 class ZAMButton;
 class ZAMCameraDocument;
 class ZAMEditWindowController;
@@ -114,9 +115,13 @@ public:
     static constexpr double kControllerBarHeight = 56.0;
     static constexpr double kMargin = 8.0;
     static constexpr double kButtonSide = 34.0;
+    // The image size without a video input (whatever the aspect setting).
+    static constexpr double kNoCameraImageWidth = 800.0;
+    static constexpr double kNoCameraImageHeight = 450.0;
     enum class ButtonState { Normal, Pressed, Disabled };
-    // The pictures of the camera buttons: a key with the button's symbol in the state's colours.
-    static platform::Image buttonPicture(const char* symbol, ButtonState state);
+    // The picture of a camera button in a state: "Camera_<stem>_<Normal|Press|Disable>.png", our own
+    // drawings (scripts/make-camera-pictures.py) carried in the program.
+    static platform::Image buttonPicture(const std::string& stem, ButtonState state);
 
     // What the window works over; all must outlive it. Unset ones take the application's.
     struct Environment {
@@ -124,6 +129,7 @@ public:
         ZAMCameraDeviceManager* deviceManager = nullptr;
         platform::UsbTransport* usbTransport = nullptr;
         ZAMCameraMainThread* mainThread = nullptr;
+        // The main tool bar's tool box by default.
         ZAMCameraToolBoxMagnifier* toolBoxMagnifier = nullptr;
         // The application's settings model by default.
         ZAMPreferenceManager* preferences = nullptr;
@@ -274,7 +280,7 @@ public:
     static platform::Size annotationPageSize(platform::Size video, platform::Size target);
     // The image area letterboxed into the background area (origin inside it).
     static platform::Rect letterboxedImageRect(platform::Size video, platform::Size background);
-    // The active format's size; without a format the window's base size.
+    // The active format's size; 800 x 450 without a video input or format.
     platform::Size videoDimensions() const;
     void setupAnnotationCanvasWindowIfExists();
     void setupAnnotationCanvasWindow();
@@ -284,6 +290,8 @@ public:
     platform::Rect annotationWindowRect() const;
     void titlebarViewWillLeftDown(const platform::Notification& notification);
     ZAMEditWindowController* annotationLayer() const { return m_annotationWindowController.get(); }
+    // The layer's canvas, on which the magnifier frames its area; none without a layer.
+    GraphicCanvasView* annotationCanvas() const;
     ZAMCameraDocument* annotationDocument() const { return m_annotationDocument.get(); }
     std::int32_t setupAnnotationRetryCount() const { return m_setupAnnotationRetryCount; }
 
@@ -358,6 +366,7 @@ public:
 private:
     class Shell;
     class Usage;
+    class ToolBoxMagnifier;
     class DevicesPopUp;
 
     void windowDidLoad();
@@ -374,6 +383,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<platform::MediaDeviceProvider> m_ownProvider;
     std::unique_ptr<platform::UsbTransport> m_ownUsbTransport;
+    std::unique_ptr<ZAMCameraToolBoxMagnifier> m_ownToolBoxMagnifier;
     std::unique_ptr<Shell> m_shell;
     std::unique_ptr<Usage> m_usage;
     ZAMCameraCatalogueAlerts m_alerts;
@@ -410,7 +420,6 @@ private:
     bool m_isTimeLapse = false;
     bool m_isAnnotation = false;
     bool m_isAnnotation_prev = false;
-    bool m_canMagnifier = false;
     bool m_isWindowDidChangeScereen = false;
 
     // The annotation layer and its document, capture, full screen.

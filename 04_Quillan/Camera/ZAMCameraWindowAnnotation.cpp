@@ -61,7 +61,7 @@ Size ZAMCameraWindow::videoDimensions() const
             if (format.width > 0 && format.height > 0)
                 return Size(format.width, format.height);
         }
-    return baseImageSize();
+    return Size(kNoCameraImageWidth, kNoCameraImageHeight);
 }
 
 // The image area keeps the camera's aspect inside the background, centred; the message shown

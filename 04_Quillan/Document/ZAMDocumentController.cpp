@@ -406,13 +406,10 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfUR
         canCloseDocument(camera, [this, camera, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
             if (lifetime.expired())
                 return;
-            // closeCameraAnnotationDocumentAndOpening
+            // closeCameraAnnotationDocumentAndOpening: the camera closes once the file has opened.
             m_suppressAlert = false;
             if (shouldClose) {
-                camera->updateChangeCount(platform::DocumentChangeType::Cleared);
-                if (m_services->currentZAMMode() == 0)
-                    m_services->closeCameraWindowDiscardingAnnotation();
-                openingReplacingWhiteboard(url);
+                openingReplacingWhiteboard(url, camera);
             } else {
                 m_processing = false;
                 m_services->bringCameraWindowFront();
@@ -420,29 +417,32 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfUR
         });
         return nullptr;
     }
-    return openingReplacingWhiteboard(url);
+    return openingReplacingWhiteboard(url, nullptr);
 }
 
-std::shared_ptr<ZAMDocument> ZAMDocumentController::openingReplacingWhiteboard(const fs::path& url)
+std::shared_ptr<ZAMDocument> ZAMDocumentController::openingReplacingWhiteboard(
+    const fs::path& url, const std::shared_ptr<ZAMDocument>& camera)
 {
     if (auto whiteboard = whiteboardDocument()) {
+        // The board was given up for this file already when its password was asked.
+        if (m_closeConsent.url == url && m_closeConsent.whiteboard.lock() == whiteboard)
+            return openReplacing(url, whiteboard, camera);
         m_suppressAlert = true;
-        canCloseDocument(whiteboard, [this, whiteboard, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
-            if (lifetime.expired())
-                return;
-            // closeWhiteboardDocumentAndOpening
-            m_suppressAlert = false;
-            if (shouldClose) {
-                closeDocument(whiteboard);
-                openWhiteboardDocumentWithUrl(url);
-            } else {
-                m_processing = false;
-            }
-        });
+        canCloseDocument(
+            whiteboard, [this, whiteboard, camera, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
+                if (lifetime.expired())
+                    return;
+                // closeWhiteboardDocumentAndOpening: the board closes once the file has opened.
+                m_suppressAlert = false;
+                if (shouldClose)
+                    openReplacing(url, whiteboard, camera);
+                else
+                    m_processing = false;
+            });
         return whiteboard;
     }
     m_suppressAlert = false;
-    return openWhiteboardDocumentWithUrl(url);
+    return openReplacing(url, nullptr, camera);
 }
 
 std::shared_ptr<ZAMDocument> ZAMDocumentController::openWhiteboardDocumentWithUrl(const fs::path& url)
@@ -452,21 +452,42 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openWhiteboardDocumentWithUr
         m_processing = false;
         return nullptr;
     }
-    if (m_services->isCameraWindowShown())
-        m_services->closeCameraWindowDiscardingAnnotation();
+    return openReplacing(url, nullptr, nullptr);
+}
 
+std::shared_ptr<ZAMDocument> ZAMDocumentController::openReplacing(
+    const fs::path& url, const std::shared_ptr<ZAMDocument>& whiteboard, const std::shared_ptr<ZAMDocument>& camera)
+{
     const std::string extension = pathExtension(url);
     platform::Error error;
     auto document = makeDocumentWithContentsOfURL(url, ZAMDocument::typeNameForOpeningURL(url), &error);
-    if (error.domain == kConvertFromZAMFormatDomain && error.code == kPasswordErrorCode) {
-        // The file stays closed: the prompt asks again, or the third wrong password ends the
-        // sequence with a new whiteboard document.
+    const bool passwordError = error.domain == kConvertFromZAMFormatDomain && error.code == kPasswordErrorCode;
+    // A partial read opens with the pages that could be read; any other error is a failed open.
+    const bool failed = !document || (!error.domain.empty() && error.code != kPartlyReadErrorCode);
+    if (passwordError) {
+        // The file stays closed and the documents as they were: the prompt asks again, or the third
+        // wrong password ends the sequence.
         document.reset();
+        m_closeConsent = {url, whiteboard};
         if (m_passwordInputCount >= kMaximumPasswordInputCount)
             cancel();
         else
             showPasswordWindow();
-    } else if (document) {
+    } else if (failed) {
+        // The read has shown its error; the open documents and their windows stay as they were.
+        document.reset();
+        m_closeConsent = {};
+    } else {
+        m_closeConsent = {};
+        if (camera) {
+            camera->updateChangeCount(platform::DocumentChangeType::Cleared);
+            if (m_services->currentZAMMode() == 0)
+                m_services->closeCameraWindowDiscardingAnnotation();
+        }
+        if (whiteboard)
+            closeDocument(whiteboard);
+        if (m_services->isCameraWindowShown())
+            m_services->closeCameraWindowDiscardingAnnotation();
         resetPassword();
         m_services->measureAndSendUsageEvent(kUsageEventFileOpened, "." + extension);
         document->setDocType(ZAMDocumentTypeWhiteboard);
@@ -539,6 +560,10 @@ void ZAMDocumentController::setPassword(const std::string& password)
 void ZAMDocumentController::cancel()
 {
     resetPassword();
+    m_closeConsent = {};
+    // The whiteboard that was open when the protected file was asked for stays as it was.
+    if (whiteboardDocument())
+        return;
     openNewWhiteboardDocument();
     m_services->switchWhiteboardMode();
 }

@@ -7,11 +7,14 @@
 // by the platform's store across restarts) to the application's file types, drives the password prompt for protected files and closes all
 // documents at quit. It also holds the current document, the one the shared edit window shows.
 //
-// A protected file is tried once without a typed password (or with the one remembered for it),
-// then with at most three typed passwords, each reopening the file 1.0 second after the prompt
-// is confirmed; after the third wrong one a new empty whiteboard document is opened. The typed
-// password and the count are forgotten when the file opens, on cancel, and when another file is
-// opened; the password is never logged.
+// An open replaces the whiteboard only once the file has been read: an open that fails (the read
+// shows the error) or waits for a password leaves the open documents and their windows as they
+// were. A protected file is tried once without a typed password (or with the one remembered for
+// it), then with at most three typed passwords, each reopening the file 1.0 second after the
+// prompt is confirmed, without asking again whether the board may close; the third wrong one, or
+// cancelling the prompt, ends the sequence, and a new empty whiteboard document is opened only
+// when there is none. The typed password and the count are forgotten when the file opens, on
+// cancel, and when another file is opened; the password is never logged.
 //
 // Main thread only, except noteNewRecentDocumentURL, which the engine's thread calls too.
 
@@ -74,6 +77,8 @@ public:
     // password.
     static constexpr const char* kConvertFromZAMFormatDomain = "ConvertFromZAMFormat";
     static constexpr long kPasswordErrorCode = 3012;
+    // Error 3010 of this domain: the file was read in part; it opens with what could be read.
+    static constexpr long kPartlyReadErrorCode = 3010;
     // Usage event of an opened file.
     static constexpr int kUsageEventFileOpened = 10;
     // A typed password reopens the file after this delay.
@@ -136,12 +141,13 @@ public:
     void openDocument();
     // Movies go to the system's player; other files replace the whiteboard document.
     void openDocumentWithURL(const std::filesystem::path& url);
-    // Closes the whiteboard (and a camera document in use) after asking, then opens the file.
-    // Answers the document that is being replaced or the new one; none while a camera document
-    // is asked.
+    // Asks whether the whiteboard (and a camera document in use) may close, reads the file, and
+    // only when it was read closes them and makes it the whiteboard. Answers the document that is
+    // being replaced or the new one; none while a camera document is asked.
     std::shared_ptr<ZAMDocument> openDocumentWithContentsOfURL(
         const std::filesystem::path& url, bool display, platform::Error* error);
-    // Opens the file as the new whiteboard document; no whiteboard document may be open.
+    // Opens the file as the new whiteboard document; no whiteboard document may be open. None when
+    // the file did not open.
     std::shared_ptr<ZAMDocument> openWhiteboardDocumentWithUrl(const std::filesystem::path& url);
     std::shared_ptr<ZAMDocument> makeDocumentWithContentsOfURL(
         const std::filesystem::path& url, const std::string& typeName, platform::Error* error);
@@ -192,7 +198,12 @@ private:
     void openDocumentFileDidSelected(int result, const std::filesystem::path& url);
     // Steps after a camera document was dealt with: replace the whiteboard document.
     std::shared_ptr<ZAMDocument> newWhiteboardReplacingCurrent();
-    std::shared_ptr<ZAMDocument> openingReplacingWhiteboard(const std::filesystem::path& url);
+    std::shared_ptr<ZAMDocument> openingReplacingWhiteboard(
+        const std::filesystem::path& url, const std::shared_ptr<ZAMDocument>& camera);
+    // Reads the file; when it opened, the camera document and the whiteboard that were agreed to close
+    // are closed and the file becomes the whiteboard document. None when it did not open.
+    std::shared_ptr<ZAMDocument> openReplacing(const std::filesystem::path& url,
+        const std::shared_ptr<ZAMDocument>& whiteboard, const std::shared_ptr<ZAMDocument>& camera);
     void closeDocumentAndNew(const std::shared_ptr<ZAMDocument>& document, bool shouldClose);
     void myCloseDocumentsStartingWith(const std::shared_ptr<ZAMDocument>& document, bool shouldClose);
     void performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work);
@@ -215,6 +226,12 @@ private:
     std::optional<std::filesystem::path> m_prevDocURL;
     std::uint64_t m_passwordInputCount = 0;
     bool m_reading = false;
+    // The whiteboard the user agreed to give up for a protected file whose password is being asked.
+    struct CloseConsent {
+        std::filesystem::path url;
+        std::weak_ptr<ZAMDocument> whiteboard;
+    };
+    CloseConsent m_closeConsent;
 
     std::vector<std::shared_ptr<ZAMDocument>> m_documents;
     std::shared_ptr<platform::RecentDocuments> m_recentDocuments;

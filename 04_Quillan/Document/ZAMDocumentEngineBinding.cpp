@@ -46,6 +46,8 @@ class ZAMDocumentOXMTools : public COXMToolsMac {
 public:
     explicit ZAMDocumentOXMTools(std::shared_ptr<ZAMEngineResult> result) : m_result(std::move(result)) {}
     ZAMEngineResult& result() const { return *m_result; }
+    // What the conversion replaced in the file goes to the program's log.
+    void logReadNote(const std::string& message) override { qWarning("%s", message.c_str()); }
 
 private:
     std::shared_ptr<ZAMEngineResult> m_result;
@@ -196,6 +198,8 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
                 ZAMFormatConverter::NoContentFileError, "conversion engine code " + std::to_string(code));
         } else {
             ZAMFormatConverter converter(std::nullopt, zamNativeDirPath(), this);
+            if (const std::shared_ptr<COXMTools> tools = m_oxmToolsOwner.tools.lock())
+                converter.addConvertedInvalidSettings(tools->takePartlyReadElements());
             platform::Error readError;
             result = converter.convertFromZAMFormat(*this, &readError);
             if (!readError.domain.empty() || readError.code != 0)

@@ -6,6 +6,8 @@
 
 #include "conversion/engine/COXMEngine.h"
 
+#include <QtGlobal>
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -71,6 +73,11 @@ bool ZAMDocument::readFromURLOfType(const fs::path& url, const std::string& /*ty
     m_oxmEngine->setReadSrcPassword(ZAMDocumentControllerServices::shared().getPassword().value_or(std::string()));
     runProgressLoop(true, [this, url] { asyncReadFromURL(url); });
 
+    if (m_readWriteError && m_readWriteError->code == ZAMFormatConverter::PartlyReadError)
+        qInfo("\"%s\" was read in part: %s", url.c_str(), m_readWriteError->description.c_str());
+    else if (m_readWriteError && m_readWriteError->code != ZAMFormatConverter::WrongPasswordError)
+        qWarning("\"%s\" could not be opened: %s (%ld)", url.c_str(), m_readWriteError->description.c_str(),
+            m_readWriteError->code);
     ZAMDocumentControllerServices& controller = ZAMDocumentControllerServices::shared();
     if (m_readWriteError && m_readWriteError->code == ZAMFormatConverter::WrongPasswordError &&
         controller.getPasswordInputCount() <= kLastPasswordPromptCount)

@@ -134,6 +134,10 @@ public:
     // (a non-empty domain) stops the reading at the root. A "content.xml" as large as the
     // conversion core's cap of XML files or larger is refused with 3007 before it is read.
     bool convertFromZAMFormat(ZAMDocument& document, platform::Error* error);
+    // Elements of the opened file whose settings the conversion engine replaced before it wrote the native
+    // folder (an unusable page size of an IWB file): they count as elements with invalid settings of the
+    // next read, which therefore ends with error 3010. Call before convertFromZAMFormat.
+    void addConvertedInvalidSettings(const std::vector<std::string>& elementNames);
     // Hands a ready error to the reporting path without reading (the wrong-password error).
     void setConvertError(platform::Error* error);
     // The lists of the last read: dropped elements and elements with invalid settings.

@@ -221,6 +221,11 @@ void ZAMFormatConverter::addInvalidSetting(std::string_view elementName)
     m_invalidSettingValue.emplace_back(elementName);
 }
 
+void ZAMFormatConverter::addConvertedInvalidSettings(const std::vector<std::string>& elementNames)
+{
+    m_invalidSettingValue.insert(m_invalidSettingValue.end(), elementNames.begin(), elementNames.end());
+}
+
 void ZAMFormatConverter::addIllegalItem(std::string_view elementName)
 {
     m_illegalGraphicItem.emplace_back(elementName);

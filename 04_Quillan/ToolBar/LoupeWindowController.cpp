@@ -51,6 +51,31 @@ Point LoupeView::mapPoint(Point point) const
         q.y * area.height() / bounds.height() + (screenHeight - area.minY() - area.height()));
 }
 
+void LoupeView::refreshPicture()
+{
+    if (m_picturing)
+        return;
+    std::optional<QImage> picture;
+    const platform::Window* window = PenAwareNode::window();
+    const Rect area = m_target ? m_target->getCaptureArea() : Rect();
+    if (m_capture && window && !area.isEmpty()) {
+        m_picturing = true;
+        if (const std::optional<platform::Image> captured = m_capture->captureBelow(*window, area))
+            picture = captured->bitmap();
+        m_picturing = false;
+    }
+    if (picture == m_picture)
+        return;
+    m_picture = std::move(picture);
+    setNeedsDisplay();
+}
+
+void LoupeView::resizeEvent(QResizeEvent* event)
+{
+    ZAMWidgetView::resizeEvent(event);
+    update();
+}
+
 void LoupeView::drawRect(QPainter& painter, const QRectF&)
 {
     // The whole picture each time: scaled into a dirty part it would be squeezed.
@@ -59,14 +84,12 @@ void LoupeView::drawRect(QPainter& painter, const QRectF&)
 
 void LoupeView::drawPicture(QPainter& painter, const QRectF& rect)
 {
-    const platform::Window* window = PenAwareNode::window();
-    if (!m_target || !m_capture || !window)
+    if (!m_picture)
         return;
-    const Rect area = m_target->getCaptureArea();
-    if (area.isEmpty())
-        return;
-    if (const std::optional<platform::Image> picture = m_capture->captureBelow(*window, area))
-        picture->drawInRect(painter, Rect::fromQRectF(rect));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(rect, *m_picture, QRectF(m_picture->rect()));
+    painter.restore();
 }
 
 bool LoupeView::hitTestLocation(ZAMVirtualHIDMouse&, Point location)
@@ -161,6 +184,7 @@ LoupeWindowController::LoupeWindowController(GraphicCanvasView& view, ZAMEditWin
     // What lies below is pictured before the loupe covers it.
     capture->prepare(m_target->getCaptureArea());
     window.makeKeyAndOrderFront();
+    m_loupeView->refreshPicture();
     if (refresh)
         m_refreshTimer =
             platform::TimerScheduler::main().scheduledTimer(kRefreshInterval, true, [this] { screenRefresh(); });
@@ -218,12 +242,12 @@ Rect LoupeWindowController::loupeWindowBounds() const
 void LoupeWindowController::screenRefresh()
 {
     if (m_screenRefresh)
-        m_loupeView->setNeedsDisplay();
+        m_loupeView->refreshPicture();
 }
 
 void LoupeWindowController::canvasDidDraw()
 {
-    m_loupeView->setNeedsDisplay();
+    m_loupeView->refreshPicture();
 }
 
 void LoupeWindowController::stopRefreshing()

@@ -2,11 +2,12 @@
 
 // The loupe: a titled window at level 33 that shows a magnifier area of a canvas enlarged to 85 %
 // of the canvas's screen area in its limiting direction, centred there, and keeps the picture live:
-// ten times a second while its refresh runs, and after every drawing of any canvas whatever the
-// refresh says. Pens with a tool draw through it: their presses, drags and releases go to the
-// canvas at the matching points of the framed area, marked as relayed by the loupe (bit 28); the
-// selection tool relays nothing. The picture comes from a WindowBelowCapture, so the loupe never
-// shows itself.
+// the area is pictured again ten times a second while its refresh runs, and after every drawing of
+// any canvas whatever the refresh says; the window is drawn again only when that picture changed
+// (or the view's size did), smoothed as it is enlarged. Pens with a tool draw through it: their
+// presses, drags and releases go to the canvas at the matching points of the framed area, marked
+// as relayed by the loupe (bit 28); the selection tool relays nothing. The picture comes from a
+// WindowBelowCapture, so the loupe never shows itself.
 //
 // The edit window controller makes the loupe, keeps it and closes it. Pen locations are screen
 // coordinates; the canvas's magnifier area is in global display coordinates. Main thread only.
@@ -20,8 +21,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimerScheduler.h"
 
+#include <QImage>
+
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class GraphicCanvasView;
 class ZAMCameraShellControlling;
@@ -41,13 +45,17 @@ public:
 
     GraphicCanvasView* magnifierTarget() const { return m_target; }
     void setMagnifierTarget(GraphicCanvasView* target) { m_target = target; }
+    // Pictures the framed area again and marks the view for display when the picture changed.
+    // Drawings that the picturing itself causes (the canvas below draws into it) change nothing.
+    void refreshPicture();
     // Marks the view for display; counted, so a redraw request can be seen before any painting.
     void setNeedsDisplay();
     int needsDisplayCount() const { return m_needsDisplayCount; }
 
     // A screen point on the view to the screen point of the framed area.
     platform::Point mapPoint(platform::Point point) const;
-    // Draws the framed area scaled to fill the rectangle (nothing for an empty area).
+    // Draws the last picture of the framed area scaled smoothly to fill the rectangle (nothing for an
+    // empty area).
     void drawPicture(QPainter& painter, const QRectF& rect);
 
     // --- Pen-aware protocol -------------------------------------------------------------------
@@ -64,6 +72,7 @@ public:
 
 protected:
     void drawRect(QPainter& painter, const QRectF& rect) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -77,6 +86,8 @@ private:
     std::shared_ptr<WindowBelowCapture> m_capture;
     std::shared_ptr<ZAMPresentationToolServices> m_services;
     int m_needsDisplayCount = 0;
+    std::optional<QImage> m_picture;
+    bool m_picturing = false;
 };
 
 class LoupeWindowController : public ZAMLoupeWindowControlling, public ZAMWindowClosing {
@@ -111,9 +122,9 @@ public:
     bool isScreenRefresh() const { return m_screenRefresh; }
     bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
 
-    // The refresh timer's tick: a redraw while the refresh runs.
+    // The refresh timer's tick: the area is pictured again while the refresh runs.
     void screenRefresh();
-    // Any canvas finished drawing.
+    // Any canvas finished drawing: the area is pictured again.
     void canvasDidDraw();
 
     // --- ZAMLoupeWindowControlling ------------------------------------------------------------

@@ -121,9 +121,19 @@ bool isTaken(const std::string& stem, const std::string& extension, const fs::pa
         *entries, stem, extension, exactName, isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
-std::string checkedEnteredName(const std::string& entered, const std::string& proposal, const std::string& extension,
+std::string withoutExtension(const std::string& name, const std::string& extension)
+{
+    const QString text = QString::fromStdString(name);
+    const QString suffix = QStringLiteral(".") + QString::fromStdString(extension);
+    if (extension.empty() || text.size() <= suffix.size() || !text.endsWith(suffix, Qt::CaseInsensitive))
+        return name;
+    return text.chopped(suffix.size()).toStdString();
+}
+
+std::string checkedEnteredName(const std::string& typed, const std::string& proposal, const std::string& extension,
     const fs::path& folder, bool exactName)
 {
+    const std::string entered = withoutExtension(typed, extension);
     if (entered == proposal && !isTaken(entered, extension, folder, exactName))
         return entered;
     return numberedName(utf8FirstCharacters(entered, kMaxTypedNameCharacters), extension, folder, exactName);

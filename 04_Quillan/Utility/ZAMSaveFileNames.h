@@ -21,8 +21,12 @@ std::string numberedName(const std::string& prefix, const std::string& extension
 // Whether the stem is taken in the folder by the same rule.
 bool isTaken(
     const std::string& stem, const std::string& extension, const std::filesystem::path& folder, bool exactName = true);
-// The name a save panel saves under for a confirmed entry: the entry itself when it is the unchanged
-// proposal and free; otherwise the entry (cut to its first 240 characters) numbered in the folder.
+// The name without a trailing "." and the extension (in any letter case); a name that is nothing else
+// stays as it is.
+std::string withoutExtension(const std::string& name, const std::string& extension);
+// The name a save panel saves under for a confirmed entry, which first loses a typed extension of the
+// chosen type ("x.zam" counts as "x"): the entry itself when it is the unchanged proposal and free;
+// otherwise the entry (cut to its first 240 characters) numbered in the folder.
 std::string checkedEnteredName(const std::string& entered, const std::string& proposal, const std::string& extension,
     const std::filesystem::path& folder, bool exactName = true);
 

@@ -229,6 +229,13 @@ int ZAMAlert::shieldHolders()
     return registry().shieldCount;
 }
 
+void ZAMAlert::releaseSharedWindows()
+{
+    AlertRegistry& shared = registry();
+    shared.shieldCount = 0;
+    shared.shield.reset();
+}
+
 ZAMAlert* ZAMAlert::existAlertWindow()
 {
     for (const auto& weak : registry().shown)

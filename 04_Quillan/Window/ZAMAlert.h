@@ -92,6 +92,9 @@ public:
     static std::string localized(const std::string& key);
     // The number of alerts holding the shared shield.
     static int shieldHolders();
+    // Before the application object goes: the shield that alerts still open share goes with it, so that no
+    // window outlives the application (the program may end while an alert is up).
+    static void releaseSharedWindows();
 
     // Shows the kind (1 to 45); the argument is the caller's key, text or path of kinds that take
     // one. A centre of zero centres the alert on the target screen.

@@ -15,6 +15,7 @@
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -44,6 +45,9 @@ bool isAnswered(const platform::Value::Dictionary& settings, const std::string& 
 
 // Shows only what the panel lets the user choose or open.
 class DZVFileFilter : public QSortFilterProxyModel {
+public:
+    explicit DZVFileFilter(QObject* parent) : QSortFilterProxyModel(parent) {}
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
@@ -277,17 +281,23 @@ std::vector<QUrl> ConverterAppDelegate::openPanelAndChooseFile()
 {
     if (m_fileChooser)
         return m_fileChooser();
-    DZVFileFilter filter;
     QFileDialog panel(m_mainWindowController ? &m_mainWindowController->window() : nullptr);
+    panel.setObjectName(QStringLiteral("OpenPanel"));
     panel.setFileMode(QFileDialog::ExistingFiles);
     panel.setOption(QFileDialog::DontUseNativeDialog);
-    panel.setProxyModel(&filter);
+    // The panel takes the filter as its child and deletes it with itself.
+    panel.setProxyModel(new DZVFileFilter(&panel));
+    panel.setNameFilter(qLocalized("STR_CONVERTER_OPEN_PANEL_FILTER"));
+    // The folder of the last choice, else the user's home (never the working folder of the conversions).
+    panel.setDirectory(m_panelDirectory.isEmpty() ? QDir::homePath() : m_panelDirectory);
     panel.setWindowModality(Qt::ApplicationModal);
     std::vector<QUrl> chosen;
-    if (panel.exec() == QDialog::Accepted)
+    if (panel.exec() == QDialog::Accepted) {
+        m_panelDirectory = panel.directory().absolutePath();
         for (const QUrl& url : panel.selectedUrls())
             if (panelShouldEnableURL(url))
                 chosen.push_back(url);
+    }
     return chosen;
 }
 

@@ -86,6 +86,8 @@ private:
     std::vector<std::string> m_arguments;
     std::function<void()> m_quit;
     std::function<std::vector<QUrl>()> m_fileChooser;
+    // Where the open panel starts: the folder of the last choice.
+    QString m_panelDirectory;
     bool m_terminationPending = false;
     bool m_quitting = false;
     int m_instanceLock = -1;

@@ -1,5 +1,7 @@
 #include "conversion/engine/COXMTools.h"
 
+#include "conversion/framework/OXMLog.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -154,6 +156,26 @@ bool COXMTools::createBGRepeatedImage(const path&, const OXMAttrMap&)
 bool COXMTools::createBGPatternImage(const path&, const OXMAttrMap&, std::int32_t, const std::string&)
 {
     return false;
+}
+
+void COXMTools::noteReadReplacement(const std::string& elementName, const std::string& message, bool partlyRead)
+{
+    logReadNote(message);
+    if (partlyRead) {
+        std::lock_guard<std::mutex> lock(m_partlyReadMutex);
+        m_partlyReadElements.push_back(elementName);
+    }
+}
+
+std::vector<std::string> COXMTools::takePartlyReadElements()
+{
+    std::lock_guard<std::mutex> lock(m_partlyReadMutex);
+    return std::exchange(m_partlyReadElements, {});
+}
+
+void COXMTools::logReadNote(const std::string& message)
+{
+    OXMLogError(message);
 }
 
 void COXMTools::initTool(std::shared_ptr<COXMTools> tools)
@@ -382,4 +404,14 @@ void OXMAsyncCallback(
     std::uint64_t delayMilliseconds, std::int32_t code, OXMCallbackParams params, OXMReceiverToken receiver)
 {
     resultDelivery().request(std::chrono::milliseconds(delayMilliseconds), code, std::move(params), receiver);
+}
+
+void OXMToolsNoteReadReplacement(const std::string& elementName, const std::string& message, bool partlyRead)
+{
+    const std::shared_ptr<COXMTools> tools = COXMTools::sharedTool();
+    if (!tools) {
+        OXMLogError(message);
+        return;
+    }
+    tools->noteReadReplacement(elementName, message, partlyRead);
 }

@@ -82,6 +82,15 @@ public:
     virtual bool createBGPatternImage(
         const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
+    // What a reader of a foreign file met and replaced (an unusable page size, an unreadable colour): the
+    // message goes to logReadNote; with `partlyRead` the element's name is kept for the host, which tells
+    // the user that the file was read only in part. Conversion threads call it.
+    void noteReadReplacement(const std::string& elementName, const std::string& message, bool partlyRead);
+    // The names kept since the last call, in the order noted; empties the list.
+    std::vector<std::string> takePartlyReadElements();
+    // Writes a read note to the conversion core's log; a host may send it to its own log instead.
+    virtual void logReadNote(const std::string& message);
+
     // Installs the tools object in place of the one installed before (which is released), also as the
     // converter base's tools interface. A null pointer uninstalls.
     static void initTool(std::shared_ptr<COXMTools> tools);
@@ -98,6 +107,8 @@ private:
     std::string m_osVersion;
     std::string m_displayWidth = "0";
     std::string m_displayHeight = "0";
+    std::mutex m_partlyReadMutex;
+    std::vector<std::string> m_partlyReadElements;
 };
 
 // The function interface of the installed tools object. Without one, each answers its neutral result
@@ -118,6 +129,9 @@ OXMTextRunList OXMToolsConvertBase64TextDataToString(std::string text);
 bool OXMToolsCreateBGImage(const boost::filesystem::path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
 bool OXMToolsCreateBGImage(const boost::filesystem::path& file, const OXMAttrMap& size, const OXMPathList& pictures);
 bool OXMToolsCreateBGRepeatedImage(const boost::filesystem::path& file, const OXMAttrMap& size);
+// COXMTools::noteReadReplacement of the installed tools object; without one the message goes to the
+// conversion core's log.
+void OXMToolsNoteReadReplacement(const std::string& elementName, const std::string& message, bool partlyRead);
 bool OXMToolsCreateBGPatternImage(
     const boost::filesystem::path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include <boost/property_tree/exceptions.hpp>
 
@@ -14,10 +15,22 @@
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFReaderRecords.h"
 #include "conversion/iwb/CCFFReaderServices.h"
+#include "conversion/native/CNativeNumberCheck.h"
 
 namespace pt = boost::property_tree;
 
 namespace {
+
+// The page size of a document that gives none: the display's when it is known, else 1280 by 800.
+std::pair<std::string, std::string> defaultPageSize()
+{
+    const std::string width = CFFReaderDisplayWidth();
+    const std::string height = CFFReaderDisplayHeight();
+    if (CCFFDocumentReader::isUsablePageSize(width) && CCFFDocumentReader::isUsablePageSize(height)) {
+        return {width, height};
+    }
+    return {"1280", "800"};
+}
 
 // The first child of that name, as the property-tree library's lookup would raise for a missing one.
 const pt::ptree& requireChild(const pt::ptree& tree, const std::string& name)
@@ -53,11 +66,17 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
             }
         }
         parseSvgPageset(requireChild(svg, "svg:pageset"));
-        if (m_width == "0") {
-            m_width = m_viewBoxWidth;
+        const auto [defaultWidth, defaultHeight] = defaultPageSize();
+        const bool widthGiven = fallBackDimension(m_width, m_rootWidth, m_viewBoxWidth, defaultWidth);
+        const bool heightGiven = fallBackDimension(m_height, m_rootHeight, m_viewBoxHeight, defaultHeight);
+        if (!widthGiven && !heightGiven) {
+            throw std::runtime_error("no usable page size");
         }
-        if (m_height == "0") {
-            m_height = m_viewBoxHeight;
+        if (!widthGiven || !heightGiven) {
+            CFFReaderNoteReplacement("svg:svg",
+                OXMFormat("IWB import: the document gives no usable page %1%; the default page size stands in",
+                    widthGiven ? "height" : "width"),
+                true);
         }
         return true;
     });
@@ -88,6 +107,8 @@ bool CCFFDocumentReader::parseSvgSvg(const pt::ptree& svg)
         }
         m_viewBoxWidth = fields[2];
         m_viewBoxHeight = fields[3];
+        m_rootWidth = OXMAttrValue(attributes, "width");
+        m_rootHeight = OXMAttrValue(attributes, "height");
         return true;
     });
 }
@@ -123,12 +144,43 @@ void CCFFDocumentReader::updatePageSize(const std::string& width, const std::str
 {
     const double w = OXMReadNumberLenient(width);
     const double h = OXMReadNumberLenient(height);
-    if (w > OXMReadNumberLenient(m_width)) {
+    if (isUsablePageSize(width) && w > OXMReadNumberLenient(m_width)) {
         m_width = OXMDecimalText(w);
     }
-    if (h > OXMReadNumberLenient(m_height)) {
+    if (isUsablePageSize(height) && h > OXMReadNumberLenient(m_height)) {
         m_height = OXMDecimalText(h);
     }
+}
+
+bool CCFFDocumentReader::isUsablePageSize(const std::string& size)
+{
+    return CNativeIsPageSize(size);
+}
+
+void CCFFDocumentReader::notePageSizeReplaced(const std::string& width, const std::string& height)
+{
+    // The page being read is not in the list yet.
+    CFFReaderNoteReplacement("svg:page",
+        OXMFormat("IWB import: page %1% has no usable size (width \"%2%\", height \"%3%\"); it takes the "
+                  "document's",
+            m_pageList.size() + 1, width, height),
+        true);
+}
+
+bool CCFFDocumentReader::fallBackDimension(
+    std::string& size, const std::string& root, const std::string& viewBox, const std::string& fallback) const
+{
+    if (size != "0") {
+        return true;
+    }
+    for (const std::string* candidate : {&root, &viewBox}) {
+        if (isUsablePageSize(*candidate)) {
+            size = *candidate;
+            return true;
+        }
+    }
+    size = fallback;
+    return false;
 }
 
 void CCFFDocumentReader::setupPageSize()

@@ -15,6 +15,12 @@ class CCFFGroupReader;
 // and "xmlns:svg", "svg:svg" with a four-field "viewbox", "svg:pageset"), has the factory read the
 // root-level element and group records and every page, works out the native page size and converts
 // itself into the native root ("version" "1.0", "date", "screen" "1", "width", "height").
+//
+// The page size is the largest usable size of the pages (a page size is usable from 1 to 32767, the native
+// bounds). A dimension that no page gives takes the one of "svg:svg" ("width", "height"), else the view
+// box's, else the default page size (the display's size when known, else 1280 by 800); a document without
+// a usable size in either dimension fails ("no usable page size"). A page whose own size is not usable takes
+// the document's: it is read all the same, and the host is told that the file was read only in part.
 class CCFFDocumentReader : public CXMLDocument {
 public:
     CCFFDocumentReader() = default;
@@ -29,8 +35,12 @@ public:
     bool convertToNative() override;
     void Release() override;
 
-    // Widens the page size to a page (or background) size.
+    // Widens the page size to a page (or background) size; sizes that are not usable are ignored.
     void updatePageSize(const std::string& width, const std::string& height);
+    // Whether the text is a usable page size.
+    static bool isUsablePageSize(const std::string& size);
+    // Tells the host that a page's size was replaced by the document's (the partial-read notice).
+    void notePageSizeReplaced(const std::string& width, const std::string& height);
     // Landscape pages get at least a 16:9 height; tall pages are cut to twice the display height (when the
     // display height is known) and get at least half their height as width.
     void setupPageSize();
@@ -40,4 +50,13 @@ public:
 
     std::vector<std::shared_ptr<CCFFElementReader>> m_elements;
     std::vector<std::shared_ptr<CCFFGroupReader>> m_groups;
+    // "width" and "height" of "svg:svg" as written; empty when absent.
+    std::string m_rootWidth;
+    std::string m_rootHeight;
+
+private:
+    // The fallback of a dimension no page gave: the root's, else the view box's, else the default; false
+    // when it had to take the default.
+    bool fallBackDimension(
+        std::string& size, const std::string& root, const std::string& viewBox, const std::string& fallback) const;
 };

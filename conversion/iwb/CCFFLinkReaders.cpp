@@ -10,10 +10,6 @@
 #include "conversion/iwb/CCFFReaderServices.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
-namespace {
-
-} // namespace
-
 // Text area item
 
 CCFFLinkTextAreaItemReader::~CCFFLinkTextAreaItemReader()
@@ -186,13 +182,15 @@ bool CCFFLinkReader::convertToNative()
             y = OXMAttrValue(item, "y");
             width = OXMDecimalText(OXMReadNumberStrict(OXMAttrValue(item, "width")) + 5.0);
             height = OXMDecimalText(OXMReadNumberStrict(OXMAttrValue(item, "height")) + 5.0);
-            fill = OXMAttrValue(item, "fill");
+            fill = CFFCheckedColor(OXMAttrValue(item, "fill"), OXMAttrValue(item, "color"));
             transform = OXMAttrValue(item, "transform");
             infinity = OXMAttrValue(item, "infinity");
             if (!m_textArea->convertToNative()) {
                 throw std::runtime_error("textArea convert error");
             }
-            text = CFFReaderCreateBase64TextData(m_textArea->getTextDataList());
+            CFFTextRunList runs = m_textArea->getTextDataList();
+            CFFResolveRunColors(runs);
+            text = CFFReaderCreateBase64TextData(runs);
         } else if (m_image) {
             const OXMAttrMap item = m_image->m_attrs;
             x = OXMAttrValue(item, "x");

@@ -33,8 +33,12 @@ bool CCFFPageReader::parse(CXMLDocument*, const boost::property_tree::ptree& pag
     if (height != attributes.end()) {
         m_attrMap["height"] = height->second;
     }
-    if (width != attributes.end() && height != attributes.end()) {
+    if (hasUsableSize()) {
         iwbDocument(m_parentDocument)->updatePageSize(width->second, height->second);
+    } else if (width != attributes.end() || height != attributes.end()) {
+        iwbDocument(m_parentDocument)
+            ->notePageSizeReplaced(width != attributes.end() ? width->second : std::string(),
+                height != attributes.end() ? height->second : std::string());
     }
     CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance();
     if (factory == nullptr) {
@@ -60,6 +64,14 @@ bool CCFFPageReader::convertToNative()
         }
     }
     return true;
+}
+
+bool CCFFPageReader::hasUsableSize() const
+{
+    const auto width = m_attrMap.find("width");
+    const auto height = m_attrMap.find("height");
+    return width != m_attrMap.end() && height != m_attrMap.end() &&
+        CCFFDocumentReader::isUsablePageSize(width->second) && CCFFDocumentReader::isUsablePageSize(height->second);
 }
 
 std::vector<std::shared_ptr<CCFFElementReader>> CCFFPageReader::getElements() const

@@ -18,9 +18,12 @@ public:
     CCFFPageReader() = default;
     ~CCFFPageReader() override;
 
-    // Records the page size ("width", "height") and reads every child of the page element.
-    // Raises "parsePageItem error" or the errors of the factory and the shape readers.
+    // Records the page size ("width", "height"), which widens the document's when it is usable and is
+    // noted as replaced by the document's when it is given but not usable, then reads every child of the
+    // page element. Raises "parsePageItem error" or the errors of the factory and the shape readers.
     bool parse(CXMLDocument* document, const boost::property_tree::ptree& pageElement) override;
+    // The page has a "width" and a "height" and both are usable page sizes (until it is converted).
+    bool hasUsableSize() const;
     // Native page attributes ("bg-color" "#ffffffff" unless a background says otherwise) and every shape's
     // conversion; "shape convert error" when one fails.
     bool convertToNative() override;

@@ -4,17 +4,26 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFLinkReaders.h"
 #include "conversion/iwb/CCFFPageReader.h"
 #include "conversion/iwb/CCFFPictureShapeReaders.h"
 #include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CCFFReaderServices.h"
 #include "conversion/iwb/CCFFShapeReader.h"
 #include "conversion/iwb/CCFFTextReaders.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
 namespace {
+
+// The text the colour conversions take for a read colour: "#" and the digits of an RGB colour, else the
+// value as written.
+std::string colorText(const CFFColor& read, const std::string& color)
+{
+    return read.kind == CFFColor::Kind::RGB ? "#" + read.digits : color;
+}
 
 // The reader of a drawing element of a page; null for any other child.
 std::shared_ptr<CCFFShapeReader> createShapeReader(const std::string& name)
@@ -227,4 +236,26 @@ bool CCFFReaderFactory::isPackageReference(const std::string& href)
         }
     }
     return true;
+}
+
+std::string CCFFReaderFactory::checkedColor(const std::string& color, const std::string& currentColor)
+{
+    const CFFColor read = CFFTools::readColor(color, currentColor);
+    if (read.kind == CFFColor::Kind::Unreadable && !m_unreadableColorNoted) {
+        m_unreadableColorNoted = true;
+        CFFReaderNoteReplacement("",
+            OXMFormat("IWB import: unreadable colour \"%1%\" (further ones of this file are "
+                      "not logged)",
+                color),
+            false);
+    }
+    return colorText(read, color);
+}
+
+std::string CFFCheckedColor(const std::string& color, const std::string& currentColor)
+{
+    if (CCFFReaderFactory* factory = CCFFReaderFactory::sharedInstance()) {
+        return factory->checkedColor(color, currentColor);
+    }
+    return colorText(CFFTools::readColor(color, currentColor), color);
 }

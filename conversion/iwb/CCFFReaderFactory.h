@@ -54,4 +54,15 @@ public:
     void addPackageCopy(const std::string& href);
     // True when the reference stays inside the folder it is relative to (no root, no "..", no NUL).
     static bool isPackageReference(const std::string& href);
+
+    // A colour value as the CFFTools colour conversions take it: "currentColor" becomes the colour of the
+    // element's "color" (black without a readable one); the first unreadable value of the import is
+    // logged, later ones are not, and each keeps its text (the conversions give its fallback).
+    std::string checkedColor(const std::string& color, const std::string& currentColor);
+
+private:
+    bool m_unreadableColorNoted = false;
 };
+
+// CCFFReaderFactory::checkedColor of the current IWB factory; without one the colour is only resolved.
+std::string CFFCheckedColor(const std::string& color, const std::string& currentColor);

@@ -10,6 +10,11 @@
 #include "conversion/iwb/CCFFPictureShapeReaders.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 
+std::string CFFReaderDisplayWidth()
+{
+    return OXMToolsGetDisplayWidth();
+}
+
 std::string CFFReaderDisplayHeight()
 {
     return OXMToolsGetDisplayHeight();
@@ -18,6 +23,11 @@ std::string CFFReaderDisplayHeight()
 std::string CFFReaderCreateBase64TextData(const std::vector<OXMAttrMap>& runs)
 {
     return OXMToolsCreateBase64TextData(runs);
+}
+
+void CFFReaderNoteReplacement(const std::string& elementName, const std::string& message, bool partlyRead)
+{
+    OXMToolsNoteReadReplacement(elementName, message, partlyRead);
 }
 
 void CCFFReaderFactory::requestPolygonImage(CCFFPolygonReader* reader, const OXMAttrMap& params)

@@ -6,7 +6,7 @@
 bool CCFFRectReader::convertToNative()
 {
     try {
-        const std::string fill = attr("fill", "none");
+        const std::string fill = colorAttr("fill");
         if (isBackground()) {
             // A page colour is always opaque.
             ownerPage()->setBGColor(CFFTools::convertFillColor(fill, "1.0"));
@@ -19,7 +19,7 @@ bool CCFFRectReader::convertToNative()
         setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["fill"] = CFFTools::convertFillColor(fill, attr("fill-opacity", "1.0"));
         m_attrMap["rectangle-type"] = width == height ? "square" : "rectangle";
-        m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
+        m_attrMap["stroke"] = CFFTools::convertARGBColor(colorAttr("stroke"), attr("stroke-opacity", "1.0"));
         m_attrMap["stroke-width"] = attr("stroke-width", "1.00");
         m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
         m_attrMap["stroke-linejoin"] = attr("stroke-linejoin");
@@ -37,8 +37,8 @@ void CCFFRectReader::updatePageSize()
     if (!isBackground()) {
         return;
     }
-    const OXMAttrMap page = m_parentPage != nullptr ? m_parentPage->getMergeParam() : OXMAttrMap();
-    if (page.count("width") != 0 && page.count("height") != 0) {
+    // A page with a size of its own that cannot be used counts as a page without one.
+    if (ownerPage()->hasUsableSize()) {
         return;
     }
     const auto width = m_parsedAttrs.find("width");

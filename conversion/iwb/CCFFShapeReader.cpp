@@ -7,6 +7,7 @@
 #include "conversion/framework/OXMStringUtility.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFPageReader.h"
+#include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFReaderRecords.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
@@ -72,6 +73,11 @@ CCFFDocumentReader* CCFFShapeReader::ownerDocument() const
     return document;
 }
 
+std::string CCFFShapeReader::colorAttr(const std::string& name)
+{
+    return CFFCheckedColor(attr(name), attr("color"));
+}
+
 std::string CCFFShapeReader::recordAttr(const std::string& name) const
 {
     return m_element ? m_element->getAttr(name) : std::string();
@@ -97,7 +103,7 @@ void CCFFShapeReader::setPlacement(const std::string& transform, const std::stri
 
 void CCFFShapeReader::setLineAttributes(const std::string& transform)
 {
-    m_attrMap["stroke"] = CFFTools::convertARGBColor(attr("stroke"), attr("stroke-opacity", "1.0"));
+    m_attrMap["stroke"] = CFFTools::convertARGBColor(colorAttr("stroke"), attr("stroke-opacity", "1.0"));
     // SVG draws a line without "stroke-width" at width 1; the native folder needs the number.
     m_attrMap["stroke-width"] = attr("stroke-width", "1");
     m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
@@ -111,9 +117,17 @@ void CCFFShapeReader::setLineAttributes(const std::string& transform)
 
 OXMAttrMap CCFFShapeReader::pictureStyle()
 {
-    return {{"stroke", attr("stroke")}, {"stroke-opacity", attr("stroke-opacity", "1.0")},
-        {"stroke-width", attr("stroke-width")}, {"stroke-dasharray", attr("stroke-dasharray")},
-        {"fill", attr("fill", "none")}, {"fill-opacity", attr("fill-opacity", "1.0")}};
+    const CFFColor stroke = CFFTools::readColor(colorAttr("stroke"));
+    std::string strokeColor = "#000000";
+    std::string strokeOpacity = attr("stroke-opacity", "1.0");
+    if (stroke.kind == CFFColor::Kind::RGB) {
+        strokeColor = "#" + stroke.digits;
+    } else if (stroke.kind != CFFColor::Kind::Unreadable) {
+        strokeOpacity = "0";
+    }
+    return {{"stroke", strokeColor}, {"stroke-opacity", strokeOpacity}, {"stroke-width", attr("stroke-width")},
+        {"stroke-dasharray", attr("stroke-dasharray")}, {"fill", CFFTools::convertRGBColor(colorAttr("fill"))},
+        {"fill-opacity", attr("fill-opacity", "1.0")}};
 }
 
 // Polyline

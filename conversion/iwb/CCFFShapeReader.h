@@ -38,6 +38,9 @@ protected:
     std::string attr(const std::string& name, const std::string& fallback = {});
     CCFFPageReader* ownerPage() const;
     CCFFDocumentReader* ownerDocument() const;
+    // A colour attribute as the CFFTools colour conversions take it: "currentColor" resolved with the
+    // element's "color", an unreadable value logged once per import (CCFFReaderFactory::checkedColor).
+    std::string colorAttr(const std::string& name);
     // The record's attribute; empty without a record.
     std::string recordAttr(const std::string& name) const;
     // Logs a failed conversion under the reader's class name.
@@ -48,7 +51,8 @@ protected:
         const std::string& width, const std::string& height, const std::string& infinity);
     // The stroke attributes of a line or polyline, with the line ends of its record.
     void setLineAttributes(const std::string& transform);
-    // The drawing style of a shape picture: stroke and fill colours as written, with their defaults.
+    // The drawing style of a shape picture: stroke and fill as "#RRGGBB" (the fill "none" when it has none)
+    // with their opacities; a missing stroke or "none" is drawn fully transparent, an unreadable one black.
     OXMAttrMap pictureStyle();
 };
 

@@ -130,20 +130,20 @@ OXMNumberMap CCFFShapeWriter::outputBox()
 }
 
 void CCFFShapeWriter::setColor(
-    const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey, bool allowNone)
+    const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey)
 {
-    if (allowNone && nativeColor == "none") {
-        m_attrMap[colorKey] = "none";
+    const auto [color, opacity] = CFFWriterTools::convertColorFromZAM(nativeColor);
+    m_attrMap[colorKey] = color;
+    if (opacity.empty()) {
         m_attrMap.erase(opacityKey);
-        return;
+    } else {
+        m_attrMap[opacityKey] = opacity;
     }
-    m_attrMap[opacityKey] = convertAlphaColor(nativeColor);
-    m_attrMap[colorKey] = convertRGBColor(nativeColor);
 }
 
 void CCFFShapeWriter::setStroke()
 {
-    setColor(param("stroke"), "stroke", "stroke-opacity", false);
+    setColor(param("stroke"), "stroke", "stroke-opacity");
     m_attrMap["stroke-width"] = CFFWriterTools::convertIntFromDouble(param("stroke-width"));
     m_attrMap["stroke-dasharray"] = param("stroke-dasharray");
     m_attrMap["stroke-linecap"] = param("stroke-linecap");
@@ -319,7 +319,7 @@ bool CCFFPolygonWriter::convertFromNative()
 {
     return logged("convertFromNative", [this] {
         const std::string id = documentWriter().assignAnnotationId();
-        setColor(param("fill"), "fill", "fill-opacity", true);
+        setColor(param("fill"), "fill", "fill-opacity");
         setStroke();
         const std::string triangleType = param("triangle-type");
         const std::string points = triangleType.empty()
@@ -364,7 +364,7 @@ bool CCFFCircleWriter::convertFromNative()
         const std::string id = documentWriter().assignAnnotationId();
         const OXMAttrMap circle =
             convertEllipseRectToCffCircle(param("x"), param("y"), param("width"), param("height"));
-        setColor(param("fill"), "fill", "fill-opacity", true);
+        setColor(param("fill"), "fill", "fill-opacity");
         setStroke();
         std::string ellipseType = param("ellipse-type");
         if (ellipseType.empty()) {
@@ -565,13 +565,13 @@ bool CCFFBGRectWriter::convertFromNative()
     return logged("convertFromNative", [this] {
         const CCFFDocumentWriter& document = documentWriter();
         const std::string color = param("bg-color");
-        // A page without colour keeps "none"; only "#AARRGGBB" loses its alpha digits.
+        // A page without colour keeps "none"; a page colour is opaque.
         m_attrMap["id"] = getElementId();
         m_attrMap["x"] = "0";
         m_attrMap["y"] = "0";
         m_attrMap["width"] = document.m_width;
         m_attrMap["height"] = document.m_height;
-        m_attrMap["fill"] = color == "none" ? color : convertRGBColor(color);
+        m_attrMap["fill"] = CFFWriterTools::convertColorFromZAM(color).first;
         return true;
     });
 }

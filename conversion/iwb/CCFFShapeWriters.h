@@ -45,10 +45,9 @@ protected:
     OXMNumberMap nativeBox();
     // The output "x", "y", "width", "height" read as numbers.
     OXMNumberMap outputBox();
-    // Splits a native "#AARRGGBB" colour into the output colour "#RRGGBB" and its opacity; with allowNone a
-    // colour "none" stays "none" without opacity. Raises std::out_of_range for an empty colour.
-    void setColor(
-        const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey, bool allowNone);
+    // Splits a native colour into the output colour and its opacity (CFFWriterTools::convertColorFromZAM);
+    // "none" stays "none" without opacity. Raises std::invalid_argument for a colour that is no native one.
+    void setColor(const std::string& nativeColor, const std::string& colorKey, const std::string& opacityKey);
     // The native stroke as "stroke", "stroke-opacity", the integer "stroke-width", "stroke-dasharray" and
     // "stroke-linecap".
     void setStroke();

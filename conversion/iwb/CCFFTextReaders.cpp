@@ -55,6 +55,16 @@ std::string CFFTextRunKey(const std::string& attribute)
     return found == keys.end() ? attribute : found->second;
 }
 
+void CFFResolveRunColors(CFFTextRunList& runs)
+{
+    for (CFFTextRun& run : runs) {
+        const auto fill = run.find("fill");
+        if (fill != run.end()) {
+            fill->second = CFFTools::convertRGBColor(CFFCheckedColor(fill->second, OXMAttrValue(run, "color")));
+        }
+    }
+}
+
 bool CFFReadTextChildren(CXMLPage* page, const pt::ptree& element,
     std::vector<std::shared_ptr<CCFFTspanReader>>& children, const std::string& logName)
 {
@@ -197,9 +207,10 @@ void CCFFTextAreaReader::addTspan(std::shared_ptr<CCFFTspanReader> span)
 
 CFFTextRunList CCFFTextAreaReader::buildTextDataList()
 {
-    const OXMAttrMap defaults {{"fill", attr("fill", "none")}, {"fontFamily", attr("font-family")},
-        {"fontSize", convertFontSizeToZAM(attr("font-size"))}, {"fontStretch", attr("font-stretch")},
-        {"fontStyle", attr("font-style")}, {"fontWeight", attr("font-weight")}, {"textAlign", attr("text-align")}};
+    const OXMAttrMap defaults {{"fill", attr("fill", "none")}, {"color", attr("color")},
+        {"fontFamily", attr("font-family")}, {"fontSize", convertFontSizeToZAM(attr("font-size"))},
+        {"fontStretch", attr("font-stretch")}, {"fontStyle", attr("font-style")}, {"fontWeight", attr("font-weight")},
+        {"textAlign", attr("text-align")}};
     CFFTextRunList result;
     OXMAttrMap previous;
     for (const auto& span : m_tspans) {
@@ -234,10 +245,11 @@ CFFTextRunList CCFFTextAreaReader::buildTextDataList()
 bool CCFFTextAreaReader::convertToNative()
 {
     try {
-        const std::string fill = attr("fill", "none");
+        const std::string fill = colorAttr("fill");
         const std::string width = OXMDecimalText(OXMReadNumberStrict(attr("width")) + 5.0);
         const std::string height = OXMDecimalText(OXMReadNumberStrict(attr("height")) + 5.0);
-        const CFFTextRunList runs = buildTextDataList();
+        CFFTextRunList runs = buildTextDataList();
+        CFFResolveRunColors(runs);
         const std::string transform = attr("transform");
         setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
         m_attrMap["text"] = CFFReaderCreateBase64TextData(runs);

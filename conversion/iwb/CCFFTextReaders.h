@@ -44,6 +44,10 @@ public:
     std::vector<std::shared_ptr<CCFFTspanReader>> m_tspans;
 };
 
+// Every run's "fill" as the rich-text service reads it: "#RRGGBB", or "none" (black text) for a missing,
+// "none" or unreadable colour; "currentColor" takes the run's "color".
+void CFFResolveRunColors(CFFTextRunList& runs);
+
 // Reads the children of a text area or span: spans, line breaks and text pieces in document order.
 // Text that only lays out the children (white space with a line break) is skipped. Answers false when the
 // first span failed; a failure drops that span and every later child.

@@ -28,7 +28,7 @@ CCFFDocumentWriter& documentOf(const CXMLShape& item)
 // A fill or background colour: "none" for empty text or "none", else "#RRGGBB".
 std::string fillOf(const std::string& color)
 {
-    return color.empty() || color == "none" ? std::string("none") : convertRGBColor(color);
+    return color.empty() ? std::string("none") : CFFWriterTools::convertColorFromZAM(color).first;
 }
 
 // The attributes a link or text element shares with its children: the native box texts, the fill and the

@@ -1,11 +1,14 @@
 #include "conversion/iwb/CFFReaderTools.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <locale>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <boost/property_tree/xml_parser.hpp>
@@ -28,22 +31,113 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool isHexText(const std::string& text)
+bool isHexText(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), isHexDigit);
 }
 
-// The six digits of "#RRGGBB" or "#RGB" as written; empty for any other text.
-std::string rgbDigits(const std::string& color)
+bool isBlank(char c)
 {
-    if (color.size() == 7 && color[0] == '#' && isHexText(color.substr(1))) {
-        return color.substr(1);
-    }
-    if (color.size() == 4 && color[0] == '#' && isHexText(color.substr(1))) {
-        return {color[1], color[1], color[2], color[2], color[3], color[3]};
-    }
-    return {};
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view word)
+{
+    return text.size() == word.size() && std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::string hexDigits(int red, int green, int blue)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const int value : {red, green, blue}) {
+        text += digits[(value >> 4) & 0xF];
+        text += digits[value & 0xF];
+    }
+    return text;
+}
+
+// The 16 colour keywords of SVG Tiny 1.2.
+const std::pair<std::string_view, std::string_view> kColorKeywords[] = {{"black", "000000"}, {"silver", "C0C0C0"},
+    {"gray", "808080"}, {"white", "FFFFFF"}, {"maroon", "800000"}, {"red", "FF0000"}, {"purple", "800080"},
+    {"fuchsia", "FF00FF"}, {"green", "008000"}, {"lime", "00FF00"}, {"olive", "808000"}, {"yellow", "FFFF00"},
+    {"navy", "000080"}, {"blue", "0000FF"}, {"teal", "008080"}, {"aqua", "00FFFF"}};
+
+// One component of "rgb(...)": an integer, or a number followed by "%" when percent is set; none for any
+// other text. The value is clamped to 0..255.
+std::optional<int> rgbComponent(std::string_view text, bool percent)
+{
+    text = trimmed(text);
+    if (percent) {
+        if (text.empty() || text.back() != '%') {
+            return std::nullopt;
+        }
+        text.remove_suffix(1);
+    }
+    std::string_view number = text;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+        number.remove_prefix(1);
+    }
+    const bool decimalPoint = number.find('.') != std::string_view::npos;
+    const bool digitsOnly = !number.empty() &&
+        std::all_of(number.begin(), number.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    if (!digitsOnly || number == "." || std::count(number.begin(), number.end(), '.') > 1 ||
+        (decimalPoint && !percent)) {
+        return std::nullopt;
+    }
+    double value = OXMReadNumberLenient(text);
+    if (percent) {
+        value = value * 255.0 / 100.0;
+    }
+    return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+// The digits of "rgb(r,g,b)" with three integers or three percentages; empty for any other text.
+std::string rgbFunctionDigits(std::string_view text)
+{
+    if (text.size() < 5 || !equalsIgnoringCase(text.substr(0, 4), "rgb(") || text.back() != ')') {
+        return {};
+    }
+    text = text.substr(4, text.size() - 5);
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const auto comma = text.find(',');
+        parts.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(comma + 1);
+    }
+    if (parts.size() != 3) {
+        return {};
+    }
+    const bool percent = !trimmed(parts[0]).empty() && trimmed(parts[0]).back() == '%';
+    int values[3] = {};
+    for (std::size_t index = 0; index < 3; ++index) {
+        const auto value = rgbComponent(parts[index], percent);
+        if (!value) {
+            return {};
+        }
+        values[index] = *value;
+    }
+    return hexDigits(values[0], values[1], values[2]);
+}
+
+// Black at the opacity: what an unreadable stroke or "currentColor" without context draws.
+const char* const kBlackDigits = "000000";
 
 // The text of the first blank-separated field that begins with the word and is at least minimumLength
 // long, without the word, its "(" and a closing ")"; nothing when there is no such field.
@@ -96,23 +190,80 @@ bool CFFTools::convertRectWithPoints(const std::string& points, OXMNumberMap& re
     return ::convertRectWithPoints(convertPointForZAM(points), rect);
 }
 
+CFFColor CFFTools::readColor(const std::string& text)
+{
+    const std::string_view value = trimmed(text);
+    if (value.empty() || value == "inherit") {
+        return {};
+    }
+    if (equalsIgnoringCase(value, "none")) {
+        return {CFFColor::Kind::None, {}};
+    }
+    if (equalsIgnoringCase(value, "currentColor")) {
+        return {CFFColor::Kind::CurrentColor, {}};
+    }
+    if (value.front() == '#' && isHexText(value.substr(1))) {
+        if (value.size() == 7) {
+            return {CFFColor::Kind::RGB, std::string(value.substr(1))};
+        }
+        if (value.size() == 4) {
+            return {CFFColor::Kind::RGB, {value[1], value[1], value[2], value[2], value[3], value[3]}};
+        }
+    }
+    if (std::string digits = rgbFunctionDigits(value); !digits.empty()) {
+        return {CFFColor::Kind::RGB, std::move(digits)};
+    }
+    for (const auto& [keyword, digits] : kColorKeywords) {
+        if (equalsIgnoringCase(value, keyword)) {
+            return {CFFColor::Kind::RGB, std::string(digits)};
+        }
+    }
+    return {CFFColor::Kind::Unreadable, {}};
+}
+
+CFFColor CFFTools::readColor(const std::string& text, const std::string& currentColor)
+{
+    CFFColor color = readColor(text);
+    if (color.kind != CFFColor::Kind::CurrentColor) {
+        return color;
+    }
+    const CFFColor current = readColor(currentColor);
+    return {CFFColor::Kind::RGB, current.kind == CFFColor::Kind::RGB ? current.digits : kBlackDigits};
+}
+
 std::string CFFTools::convertARGBColor(const std::string& color, const std::string& opacity)
 {
     double alpha = OXMReadNumberStrict(opacity);
     alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
-    const std::string digits = rgbDigits(color);
-    if (digits.empty()) {
-        return "#00000000";
+    const CFFColor read = readColor(color);
+    std::string digits;
+    switch (read.kind) {
+    case CFFColor::Kind::Missing:
+    case CFFColor::Kind::None: return "#00000000";
+    case CFFColor::Kind::RGB: digits = read.digits; break;
+    case CFFColor::Kind::CurrentColor:
+    case CFFColor::Kind::Unreadable: digits = kBlackDigits; break;
     }
     return "#" + convertHexValue(static_cast<std::int32_t>(std::round(alpha * 255.0))) + digits;
 }
 
 std::string CFFTools::convertFillColor(const std::string& fill, const std::string& opacity)
 {
-    if (fill.empty() || fill == "none") {
+    const CFFColor read = readColor(fill);
+    if (read.kind != CFFColor::Kind::RGB && read.kind != CFFColor::Kind::CurrentColor) {
         return "none";
     }
     return convertARGBColor(fill, opacity);
+}
+
+std::string CFFTools::convertRGBColor(const std::string& color)
+{
+    const CFFColor read = readColor(color);
+    switch (read.kind) {
+    case CFFColor::Kind::RGB: return "#" + read.digits;
+    case CFFColor::Kind::CurrentColor: return std::string("#") + kBlackDigits;
+    default: return "none";
+    }
 }
 
 OXMNumberMap CFFTools::translate(const std::string& transform)

@@ -9,6 +9,21 @@
 
 #include "conversion/framework/OXMTypes.h"
 
+// A colour value as SVG Tiny 1.2 (the drawing vocabulary of IWB) writes it.
+struct CFFColor {
+    enum class Kind {
+        Missing, // empty, or "inherit": the reader's default applies
+        None, // "none"
+        CurrentColor, // "currentColor": the element's "color"
+        RGB, // "#rgb", "#rrggbb", "rgb(...)" or a colour keyword
+        Unreadable, // anything else
+    };
+    Kind kind = Kind::Missing;
+    // For RGB: six hexadecimal digits, as written for "#rrggbb" (spelled out for "#rgb"), in upper case when
+    // computed from "rgb(...)" or a keyword.
+    std::string digits;
+};
+
 // Stateless helpers with which the IWB readers turn SVG attribute texts into native values: a colour with a
 // separate opacity into one native colour with alpha, an SVG transform into a native position plus a
 // rotation about the element's own centre, and the box of a picture scaled to fit the page. Computed
@@ -19,12 +34,24 @@ public:
     // number of coordinates.
     static bool convertRectWithPoints(const std::string& points, OXMNumberMap& rect);
 
-    // "#RRGGBB" (or "#RGB") with an opacity to "#aaRRGGBB". The opacity is clamped to 0..1 and must be a
-    // number (std::invalid_argument otherwise); a colour that is not hexadecimal ("none", empty, a name)
-    // gives fully transparent black, so only "#" with eight hexadecimal digits ever comes out.
+    // Reads a colour value: "#rgb", "#rrggbb", "rgb(r,g,b)" with three integers or three percentages
+    // (each clamped to 0..255), the 16 colour keywords, "none" and "currentColor", with white space around
+    // the value and inside the parentheses; keywords and "rgb" in any letter case.
+    static CFFColor readColor(const std::string& text);
+    // The colour with "currentColor" taken from the text of the element's "color" (black when that is no
+    // RGB colour, as the initial value of "color").
+    static CFFColor readColor(const std::string& text, const std::string& currentColor);
+
+    // A stroke colour with its opacity to "#aaRRGGBB". The opacity is clamped to 0..1 and must be a number
+    // (std::invalid_argument otherwise). A missing stroke or "none" draws nothing (fully transparent); an
+    // unreadable colour is drawn black, so that a line never vanishes for a colour form this reader lacks.
     static std::string convertARGBColor(const std::string& color, const std::string& opacity);
-    // A fill or background colour: "none" for an empty text or "none", else convertARGBColor.
+    // A fill or background colour: "none" for a missing, "none" or unreadable colour, else the colour with
+    // its opacity as convertARGBColor.
     static std::string convertFillColor(const std::string& fill, const std::string& opacity);
+    // A colour as "#RRGGBB" (the form the rich-text and picture services read), or "none" for a missing,
+    // "none" or unreadable colour.
+    static std::string convertRGBColor(const std::string& color);
 
     // The first "translate(...)" term: "tx", "ty"; without one "x" = 0 and "y" = 0.
     static OXMNumberMap translate(const std::string& transform);

@@ -1,5 +1,7 @@
 #include "conversion/iwb/CFFWriterTools.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -158,6 +160,23 @@ std::string CFFWriterTools::convertIntFromDouble(const std::string& number)
         throw std::out_of_range("convertIntFromDouble:" + number);
     }
     return std::to_string(static_cast<std::int32_t>(rounded));
+}
+
+std::pair<std::string, std::string> CFFWriterTools::convertColorFromZAM(const std::string& color)
+{
+    if (color == "none") {
+        return {color, {}};
+    }
+    const bool hexadecimal = !color.empty() && color.front() == '#' &&
+        std::all_of(
+            color.begin() + 1, color.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (hexadecimal && color.size() == 9) {
+        return {convertRGBColor(color), convertAlphaColor(color)};
+    }
+    if (hexadecimal && color.size() == 7) {
+        return {color, OXMDecimalText(1.0)};
+    }
+    throw std::invalid_argument("colour error:" + color);
 }
 
 double CFFWriterTools::sumAngles(double groupAngle, double ownAngle)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "conversion/framework/OXMTypes.h"
 
@@ -44,6 +45,12 @@ public:
     // The number rounded half away from zero as integer text. Raises std::invalid_argument for no number
     // and std::out_of_range for a value that is not finite or does not fit a 32-bit integer.
     static std::string convertIntFromDouble(const std::string& number);
+
+    // A native colour as SVG Tiny writes it, colour and opacity apart: "#AARRGGBB" gives "#RRGGBB" and the
+    // alpha divided by 255 ("%f" form); "#RRGGBB" without alpha the opacity "1.000000"; "none" stays "none"
+    // with an empty opacity. Any other text raises std::invalid_argument, so that no colour is written that
+    // a reader could not read.
+    static std::pair<std::string, std::string> convertColorFromZAM(const std::string& color);
 
     // Sum of a group angle and an own angle, 360 taken off once when it exceeds 360.
     static double sumAngles(double groupAngle, double ownAngle);

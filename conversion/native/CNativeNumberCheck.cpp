@@ -71,11 +71,16 @@ std::optional<std::string> CNativeRefusedNumber(const std::string& elementName, 
     return std::nullopt;
 }
 
+bool CNativeIsPageSize(const std::string& value)
+{
+    return within(value, 1.0, kMaxCoordinate);
+}
+
 std::optional<std::string> CNativeRefusedPageSize(const OXMAttrMap& attributes)
 {
     for (const char* name : {"width", "height"}) {
         const auto found = attributes.find(name);
-        if (found != attributes.end() && !found->second.empty() && !within(found->second, 1.0, kMaxCoordinate)) {
+        if (found != attributes.end() && !found->second.empty() && !CNativeIsPageSize(found->second)) {
             return std::string(name) + "=" + found->second;
         }
     }

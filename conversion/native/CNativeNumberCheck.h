@@ -17,6 +17,9 @@
 // The attribute that keeps the drawing element (or group) out of the native file, none when its numbers pass.
 std::optional<std::string> CNativeRefusedNumber(const std::string& elementName, const OXMAttrMap& attributes);
 
+// Whether the text's leading number is a page size the native reader takes: finite, from 1 to 32767.
+bool CNativeIsPageSize(const std::string& value);
+
 // The attribute of the root "zam" that is no page size from 1 to 32767 ("width", "height"), none when both
 // pass or are not given.
 std::optional<std::string> CNativeRefusedPageSize(const OXMAttrMap& attributes);

@@ -7,7 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -22,6 +24,9 @@ namespace {
 constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* kUnknownObject = "org.freedesktop.DBus.Error.UnknownObject";
+// How often a program that is still starting is asked again for its service.
+constexpr unsigned long kOfferPollInterval = 50;
 
 std::optional<std::uint32_t> busUserId(const std::string& caller)
 {
@@ -100,6 +105,21 @@ std::string InterProcessService::objectPath(const std::string& busName)
     std::string path = "/" + busName;
     std::replace(path.begin(), path.end(), '.', '/');
     return path;
+}
+
+InterProcessService::BusNameClaim InterProcessService::claimBusName(std::string_view name)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;
+    if (!daemon)
+        return BusNameClaim::NoSessionBus;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        daemon->registerService(QString::fromStdString(makerIdentifier(name)),
+            QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return BusNameClaim::NoSessionBus;
+    return reply.value() == QDBusConnectionInterface::ServiceRegistered ? BusNameClaim::Claimed
+                                                                        : BusNameClaim::HeldByAnother;
 }
 
 InterProcessService::InterProcessService(std::string_view name)
@@ -191,6 +211,28 @@ std::optional<QVariant> InterProcessProxy::call(const std::string& method, const
         return std::nullopt;
     }
     return reply.arguments().isEmpty() ? QVariant() : reply.arguments().constFirst();
+}
+
+std::optional<QVariant> InterProcessProxy::callWhenOffered(
+    const std::string& method, const QVariantList& arguments, std::chrono::milliseconds patience) const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        const QDBusMessage reply =
+            bus.call(methodCall(m_busName, method, arguments), QDBus::Block, static_cast<int>(m_timeout.count()));
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return reply.arguments().isEmpty() ? QVariant() : reply.arguments().constFirst();
+        // The holder has not exported the service's object yet.
+        const bool starting = reply.errorName() == QLatin1String(kUnknownObject) && isServiceRegistered();
+        if (!starting || deadline.hasExpired()) {
+            qWarning("%s %s failed: %s", m_busName.c_str(), method.c_str(), qPrintable(reply.errorMessage()));
+            return std::nullopt;
+        }
+        QThread::msleep(kOfferPollInterval);
+    }
 }
 
 bool InterProcessProxy::send(const std::string& method, const QVariantList& arguments) const

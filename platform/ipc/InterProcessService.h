@@ -31,6 +31,7 @@ struct InterProcessReply {
 
 class InterProcessService {
 public:
+    enum class BusNameClaim { Claimed, HeldByAnother, NoSessionBus };
     using Method = std::function<InterProcessReply(const QVariantList& arguments)>;
     using Notification = std::function<void(const QVariantList& arguments)>;
     // The user id a caller (its unique bus name) runs under; none when it cannot be told.
@@ -38,6 +39,10 @@ public:
 
     // The object's path: the bus name with slashes ("/net/.../zamv4/quillan").
     static std::string objectPath(const std::string& busName);
+    // Takes the bus name of the service `name` (our prefix in front) for this program before the service is
+    // made, so that of programs started at the same time only one holds it: Claimed (the service keeps
+    // the name when it registers later), HeldByAnother, or NoSessionBus.
+    static BusNameClaim claimBusName(std::string_view name);
 
     // `name` follows our prefix ("zamv4.quillan"); it is also the name of the object's interface.
     explicit InterProcessService(std::string_view name);
@@ -79,6 +84,11 @@ public:
     // The result (an invalid QVariant for a method without one); none when the call failed (no
     // service, time-out, refusal), which is logged.
     std::optional<QVariant> call(const std::string& method, const QVariantList& arguments = {}) const;
+    // As call, but while the service's program holds the name without offering the service yet (it is
+    // still starting), tries again until the patience runs out. None when the name has no holder, the
+    // call is refused or the time is up, which is logged.
+    std::optional<QVariant> callWhenOffered(
+        const std::string& method, const QVariantList& arguments, std::chrono::milliseconds patience) const;
     // Sends a call of a method without result and does not wait for its answer; NO when it could
     // not be sent.
     bool send(const std::string& method, const QVariantList& arguments = {}) const;

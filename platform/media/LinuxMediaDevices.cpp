@@ -158,6 +158,41 @@ int nodeNumber(const std::string& devnode)
     return digits == std::string::npos || digits + 1 >= devnode.size() ? 0 : std::atoi(devnode.c_str() + digits + 1);
 }
 
+// The unique id of the camera a video node belongs to: the USB device's, else one of its path.
+std::string videoUniqueID(udev_device* device, const std::optional<UsbParent>& usb)
+{
+    if (usb)
+        return usbVideoUniqueID(usb->locationID, usb->vendorID, usb->productID);
+    std::string path = text(udev_device_get_property_value(device, "ID_PATH"));
+    return "v4l2:" + (path.empty() ? text(udev_device_get_sysname(device)) : path);
+}
+
+// Every video node as the access check sees it.
+std::vector<VideoNodeAccess> videoNodeAccess(udev* context)
+{
+    std::vector<VideoNodeAccess> nodes;
+    forEachDevice(context, "video4linux", [&](udev_device* device) {
+        const char* devnode = udev_device_get_devnode(device);
+        if (!devnode)
+            return;
+        VideoNodeAccess node;
+        node.uniqueID = videoUniqueID(device, usbParentOf(device));
+        FileDescriptor fd(::open(devnode, O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        node.denied = fd.get() < 0 && errno == EACCES;
+        v4l2_capability capability {};
+        if (fd.get() >= 0 && v4l2Ioctl(fd.get(), VIDIOC_QUERYCAP, &capability) == 0) {
+            const std::uint32_t caps =
+                (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
+            node.capture = (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
+        } else {
+            node.capture = text(udev_device_get_property_value(device, "ID_V4L_CAPABILITIES")).find(":capture:") !=
+                std::string::npos;
+        }
+        nodes.push_back(std::move(node));
+    });
+    return nodes;
+}
+
 // The capture nodes, one per USB device (its first), described and with their formats read.
 std::vector<VideoNode> scanVideoNodes(udev* context)
 {
@@ -194,17 +229,15 @@ std::vector<VideoNode> scanVideoNodes(udev* context)
         if (node.name.empty())
             node.name = sysattr(device.device, "name").value_or(node.devnode);
         node.usb = usbParentOf(device.device);
+        node.uniqueID = videoUniqueID(device.device, node.usb);
         if (node.usb) {
             std::string key = std::to_string(node.usb->locationID) + ":" + std::to_string(node.usb->vendorID);
             if (!usbTaken.insert(key).second)
                 continue;
             node.transportType = TransportType::USB;
-            node.uniqueID = usbVideoUniqueID(node.usb->locationID, node.usb->vendorID, node.usb->productID);
         } else {
             bool isVirtual = syspath.find("/devices/virtual/") != std::string::npos;
             node.transportType = isVirtual ? TransportType::Virtual : TransportType::BuiltIn;
-            std::string path = text(udev_device_get_property_value(device.device, "ID_PATH"));
-            node.uniqueID = "v4l2:" + (path.empty() ? text(udev_device_get_sysname(device.device)) : path);
         }
         nodes.push_back(std::move(node));
     }
@@ -505,24 +538,56 @@ private:
 
 class LinuxMediaAuthorization : public MediaAuthorization {
 public:
-    explicit LinuxMediaAuthorization(std::function<bool()> videoDenied) : m_videoDenied(std::move(videoDenied)) {}
+    explicit LinuxMediaAuthorization(std::function<std::vector<VideoNodeAccess>()> nodes) : m_nodes(std::move(nodes)) {}
 
-    // Cameras are refused only when their node cannot be opened for lack of permission; microphones
-    // are always allowed.
+    // Cameras are refused only when the capture nodes of the chosen one (of any, before a choice)
+    // cannot be opened for lack of permission; microphones are always allowed.
     int authorizationStatusForMediaType(MediaType type) override
     {
-        return type == MediaType::Video && m_videoDenied() ? Denied : Authorized;
+        if (type != MediaType::Video)
+            return Authorized;
+        std::optional<std::string> chosen;
+        {
+            std::lock_guard lock(m_mutex);
+            chosen = m_chosen;
+        }
+        return videoAccessDenied(m_nodes(), chosen) ? Denied : Authorized;
     }
     void requestAccessForMediaType(MediaType type, std::function<void(bool)> answer) override
     {
         answer(authorizationStatusForMediaType(type) == Authorized);
     }
+    void setChosenVideoDevice(std::optional<std::string> uniqueID) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_chosen = std::move(uniqueID);
+    }
 
 private:
-    std::function<bool()> m_videoDenied;
+    std::function<std::vector<VideoNodeAccess>()> m_nodes;
+    std::mutex m_mutex;
+    std::optional<std::string> m_chosen;
 };
 
 } // namespace
+
+// ---- Camera access -----------------------------------------------------------------------------
+
+bool videoAccessDenied(const std::vector<VideoNodeAccess>& nodes, const std::optional<std::string>& chosen)
+{
+    const bool chosenPresent = chosen && std::any_of(nodes.begin(), nodes.end(), [&](const VideoNodeAccess& node) {
+        return node.capture && node.uniqueID == *chosen;
+    });
+    bool anyCapture = false;
+    for (const VideoNodeAccess& node : nodes) {
+        if (!node.capture || (chosenPresent && node.uniqueID != *chosen))
+            continue;
+        anyCapture = true;
+        if (!node.denied)
+            return false;
+    }
+    return anyCapture;
+}
 
 // ---- Sound-card matching -----------------------------------------------------------------------
 
@@ -605,20 +670,6 @@ struct LinuxMediaDeviceProvider::State {
         }
         videos = std::move(next);
         return {added, removed};
-    }
-
-    bool anyVideoDenied()
-    {
-        bool denied = false;
-        forEachDevice(context, "video4linux", [&](udev_device* device) {
-            const char* devnode = udev_device_get_devnode(device);
-            if (!devnode)
-                return;
-            FileDescriptor fd(::open(devnode, O_RDWR | O_NONBLOCK | O_CLOEXEC));
-            if (fd.get() < 0 && errno == EACCES)
-                denied = true;
-        });
-        return denied;
     }
 
     // The device thread, with its own udev context.
@@ -755,7 +806,7 @@ LinuxMediaDeviceProvider::LinuxMediaDeviceProvider() : m_state(std::make_shared<
     std::weak_ptr<State> state = m_state;
     m_state->authorization = std::make_unique<LinuxMediaAuthorization>([state] {
         auto locked = state.lock();
-        return locked && locked->anyVideoDenied();
+        return locked ? videoNodeAccess(locked->context) : std::vector<VideoNodeAccess>();
     });
 }
 

@@ -26,6 +26,17 @@ std::optional<std::size_t> soundCardForAudioDevice(
 // How an audio input without a card is attached: Bluetooth for "bluez" sources, virtual for monitors.
 std::uint32_t transportTypeOfCardlessAudioDevice(const std::string& audioID);
 
+// What the access check knows of one video node: the camera it belongs to, whether it captures (as
+// far as udev tells for a node that cannot be opened) and whether opening it was refused (EACCES).
+struct VideoNodeAccess {
+    std::string uniqueID;
+    bool capture = false;
+    bool denied = false;
+};
+// Whether camera access counts as refused: for a chosen camera that is present, when none of its capture
+// nodes can be opened; otherwise when there are capture nodes and none of them can be opened.
+bool videoAccessDenied(const std::vector<VideoNodeAccess>& nodes, const std::optional<std::string>& chosen);
+
 // The video node (/dev/videoN) that captures for the USB device at that location; empty when none.
 std::string videoNodeOfUsbLocation(std::uint32_t locationID);
 

@@ -23,6 +23,9 @@ public:
     virtual bool offersAuthorizationStatus() const { return true; }
     virtual int authorizationStatusForMediaType(MediaType type) = 0;
     virtual bool offersAccessRequest() const { return true; }
+    // The camera the status of video is asked for (its unique id); none: no camera chosen yet. A
+    // backend that judges access per camera judges this one.
+    virtual void setChosenVideoDevice(std::optional<std::string> uniqueID) { (void)uniqueID; }
     // Asks the user; `answer` comes later, on a thread of the backend's choosing.
     virtual void requestAccessForMediaType(MediaType type, std::function<void(bool granted)> answer) = 0;
 };

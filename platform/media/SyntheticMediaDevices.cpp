@@ -190,6 +190,18 @@ void SyntheticMediaAuthorization::requestAccessForMediaType(MediaType type, std:
     m_pending.emplace_back(type, std::move(answer));
 }
 
+void SyntheticMediaAuthorization::setChosenVideoDevice(std::optional<std::string> uniqueID)
+{
+    std::lock_guard lock(m_mutex);
+    m_chosenVideoDevice = std::move(uniqueID);
+}
+
+std::optional<std::string> SyntheticMediaAuthorization::chosenVideoDevice() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_chosenVideoDevice;
+}
+
 void SyntheticMediaAuthorization::setStatus(MediaType type, int status)
 {
     std::lock_guard lock(m_mutex);

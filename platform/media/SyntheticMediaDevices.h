@@ -22,6 +22,10 @@ public:
     bool offersAccessRequest() const override { return m_offersRequest; }
     void requestAccessForMediaType(MediaType type, std::function<void(bool)> answer) override;
 
+    void setChosenVideoDevice(std::optional<std::string> uniqueID) override;
+    // The camera last handed in with setChosenVideoDevice.
+    std::optional<std::string> chosenVideoDevice() const;
+
     void setStatus(MediaType type, int status);
     void setOffersAuthorizationStatus(bool offers) { m_offersStatus = offers; }
     void setOffersAccessRequest(bool offers) { m_offersRequest = offers; }
@@ -34,6 +38,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<MediaType, int> m_status;
+    std::optional<std::string> m_chosenVideoDevice;
     bool m_offersStatus = true;
     bool m_offersRequest = true;
     std::vector<MediaType> m_requests;

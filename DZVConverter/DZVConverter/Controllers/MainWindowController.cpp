@@ -6,6 +6,7 @@
 #include "DZVConverter/DZVConverter/ConverterApplication.h"
 #include "DZVConverter/DZVConverter/Extensions, Utilities/StringExtension.h"
 #include "DZVConverter/DZVConverter/Extensions, Utilities/WindowCentring.h"
+#include "DZVConverter/DZVConverter/Preferences, Settings/Preference.h"
 
 #include "platform/foundation/MainThread.h"
 
@@ -98,6 +99,9 @@ void MainWindowController::loadWindow()
     topRow->addWidget(m_pathModifyButton);
     topRow->addStretch();
     topRow->addWidget(m_listClearButton);
+    m_saveFolderLabel = new QLabel(content);
+    m_saveFolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_saveFolderLabel->setWordWrap(true);
     auto* table = new QTableWidget(0, 1, content);
     auto* bottomRow = new QHBoxLayout;
     m_quitButton = new QPushButton(content);
@@ -108,6 +112,7 @@ void MainWindowController::loadWindow()
     layout->addWidget(m_titleLabel);
     layout->addWidget(m_infoLabel);
     layout->addLayout(topRow);
+    layout->addWidget(m_saveFolderLabel);
     layout->addWidget(table, 1);
     layout->addLayout(bottomRow);
     frame->setCentralWidget(content);
@@ -161,6 +166,14 @@ void MainWindowController::localize()
     m_listClearButton->setText(qLocalized("STR_CONVERTER_MAIN_CLEAR_LIST"));
     m_conversionButton->setText(qLocalized("STR_CONVERTER_MAIN_CONVERT"));
     m_quitButton->setText(qLocalized("STR_MENU_EXIT"));
+    updateSaveFolderLabel();
+}
+
+void MainWindowController::updateSaveFolderLabel()
+{
+    const std::optional<std::filesystem::path> folder = Preference::shared().availableSavePath();
+    m_saveFolderLabel->setText(qLocalized("STR_CONVERTER_SAVEPATH_SAVE_FOLDER") + QLatin1Char(' ') +
+        (folder ? QString::fromStdString(folder->string()) : qLocalized("STR_CONVERTER_SAVEPATH_NONE")));
 }
 
 void MainWindowController::setConvertSessionAlive(bool alive)
@@ -232,6 +245,7 @@ void MainWindowController::onClickModifySavePath()
 {
     PathModifyWindowController dialog;
     dialog.runModal();
+    updateSaveFolderLabel();
 }
 
 void MainWindowController::onClickClearFileList()

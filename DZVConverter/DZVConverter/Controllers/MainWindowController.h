@@ -96,6 +96,8 @@ public:
     QPushButton* conversionButton() { return window(), m_conversionButton; }
     QPushButton* quitButton() { return window(), m_quitButton; }
     QTableWidget* fileListView() { return window(), m_fileListView; }
+    // The save folder in force, under the buttons that change it.
+    QLabel* saveFolderLabel() { return window(), m_saveFolderLabel; }
 
 private:
     class Window;
@@ -106,6 +108,7 @@ private:
     void localize();
     void setFileListView(QTableWidget* table);
     void setConvertSessionAlive(bool alive);
+    void updateSaveFolderLabel();
     void updateConversionButton();
     void setFileListWidthToFit();
     void didEndConversion(const QUrl& file, ConversionResultGroup status);
@@ -135,4 +138,5 @@ private:
     QPointer<QPushButton> m_conversionButton;
     QPointer<QPushButton> m_quitButton;
     QPointer<QTableWidget> m_fileListView;
+    QPointer<QLabel> m_saveFolderLabel;
 };

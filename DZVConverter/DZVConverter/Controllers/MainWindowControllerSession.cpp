@@ -4,6 +4,7 @@
 #include "DZVConverter/DZVConverter/Controllers/MainWindowController.h"
 
 #include "DZVConverter/DZVConverter/ConverterApplication.h"
+#include "DZVConverter/DZVConverter/Extensions, Utilities/StringExtension.h"
 #include "DZVConverter/DZVConverter/Views/ConversionResultAlert.h"
 
 #include "04_Quillan/Utility/ZAMGALogSender.h"
@@ -32,6 +33,8 @@ void formUsageEvent(int type, const std::string& name, const std::string& value)
 
 void MainWindowController::sessionDidStart(ConvertSession& /*session*/)
 {
+    // The run uses the save folder in force now.
+    updateSaveFolderLabel();
     setConvertSessionAlive(true);
     sendConversionTargetCountToGA();
 }
@@ -77,6 +80,9 @@ void MainWindowController::sessionDidFinishWithResult(ConvertSession& /*session*
 void MainWindowController::showResultAlert(ConvertSessionResult result)
 {
     ConversionResultAlert alert(result, m_window.get());
+    alert.setConversionResults(m_conversionResults);
+    if (m_conversionResults.empty() && result != ConvertSessionResult::Succeeded)
+        alert.setInformativeText(qLocalized("STR_CONVERTER_RESULT_NO_SAVE_FOLDER"));
     if (m_presentAlert)
         m_presentAlert(alert);
     else

@@ -111,6 +111,8 @@ void PasswordWindowController::windowDidBecomeKey()
     if (!m_passwordField)
         return;
     m_passwordField->clear();
+    // The password is typed at once, without a click into its field first.
+    m_passwordField->setFocus();
     m_pathField->setText(QString::fromStdString(passwordRequiredFilePath.value_or("")));
     if (conversionStatus == -204)
         m_info234Label->setText(qLocalized("STR_CONVERTER_PASSWORD_MSG_INVALID_PASSWORD"));

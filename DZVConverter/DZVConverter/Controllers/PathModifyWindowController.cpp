@@ -11,6 +11,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -67,6 +70,10 @@ void PathModifyWindowController::loadWindow()
     folderRow->addWidget(m_saveFolderLabel);
     folderRow->addWidget(m_referenceFolderField, 1);
     folderRow->addWidget(m_browseButton);
+    m_messageLabel = new QLabel(dialog);
+    m_messageLabel->setWordWrap(true);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_messageLabel->hide();
     auto* buttons = new QHBoxLayout;
     m_restoreButton = new QPushButton(dialog);
     m_cancelButton = new QPushButton(dialog);
@@ -79,6 +86,7 @@ void PathModifyWindowController::loadWindow()
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_okButton);
     layout->addLayout(folderRow);
+    layout->addWidget(m_messageLabel);
     layout->addLayout(buttons);
     // The field shows the folder in force when it is connected.
     m_referenceFolderField->setText(pathText(Preference::shared().availableSavePath()));
@@ -114,8 +122,10 @@ int PathModifyWindowController::runModal()
 
 void PathModifyWindowController::controlTextDidChange(QObject* sender)
 {
-    if (sender == m_referenceFolderField.data())
-        m_okButton->setEnabled(!m_referenceFolderField->text().isEmpty());
+    if (sender != m_referenceFolderField.data())
+        return;
+    m_okButton->setEnabled(!m_referenceFolderField->text().isEmpty());
+    m_messageLabel->hide();
 }
 
 void PathModifyWindowController::onClickRestore()
@@ -147,15 +157,33 @@ void PathModifyWindowController::onClickOK()
     std::error_code error;
     if (!defaultText.isEmpty() && text == defaultText)
         fs::create_directories(folder, error);
-    if (text.isEmpty() || !folder.is_absolute() || !fs::is_directory(folder, error)) {
+    const char* refusal = nullptr;
+    if (text.isEmpty() || !folder.is_absolute() || !fs::is_directory(folder, error))
+        refusal = "STR_CONVERTER_SAVEPATH_NOT_FOLDER";
+    else if (!canCreateFilesIn(folder))
+        refusal = "STR_CONVERTER_SAVEPATH_NOT_WRITABLE";
+    if (refusal) {
         // Not a folder that can take the files: the dialog stays open for another choice.
-        VARNEL_LOG(Info, "The save folder was not changed: no such folder.");
+        VARNEL_LOG(Info, std::string("The save folder was not changed: ") + refusal);
+        m_messageLabel->setText(qLocalized(refusal));
+        m_messageLabel->show();
         m_referenceFolderField->setFocus();
         m_referenceFolderField->selectAll();
         return;
     }
     Preference::shared().setStoredSavePath(folder);
     m_window->done(1);
+}
+
+bool PathModifyWindowController::canCreateFilesIn(const fs::path& folder)
+{
+    std::string name = (folder / ".varnel-XXXXXX").string();
+    const int probe = ::mkstemp(name.data());
+    if (probe < 0)
+        return false;
+    ::close(probe);
+    ::unlink(name.c_str());
+    return true;
 }
 
 void PathModifyWindowController::onClickCancel()

@@ -1,9 +1,9 @@
 #pragma once
 
 // The dialog that shows and changes the converter's save folder. OK stores the typed folder and
-// answers 1 only when the text is the absolute path of an existing folder (the default folder is
-// made first when the text names it); any other text keeps the dialog open. Cancel, Escape and the
-// close box answer 0 and store nothing.
+// answers 1 only when the text is the absolute path of an existing folder in which files can be
+// created (the default folder is made first when the text names it); any other text keeps the dialog
+// open and says why under the field. Cancel, Escape and the close box answer 0 and store nothing.
 
 #include <QDialog>
 #include <QLabel>
@@ -43,6 +43,11 @@ public:
     QPushButton* okButton() { return window(), m_okButton; }
     QPushButton* cancelButton() { return window(), m_cancelButton; }
     QLineEdit* referenceFolderField() { return window(), m_referenceFolderField; }
+    // Why OK did not take the folder; hidden until then.
+    QLabel* messageLabel() { return window(), m_messageLabel; }
+
+    // Whether files can be made in the folder: a hidden file is created there and removed again.
+    static bool canCreateFilesIn(const std::filesystem::path& folder);
 
 private:
     void loadWindow();
@@ -58,4 +63,5 @@ private:
     QPointer<QPushButton> m_okButton;
     QPointer<QPushButton> m_cancelButton;
     QPointer<QLineEdit> m_referenceFolderField;
+    QPointer<QLabel> m_messageLabel;
 };

@@ -4,7 +4,14 @@
 
 #include "ShellTestSupport.h"
 
+#include "04_Quillan/App/QuillanCommandLine.h"
 #include "04_Quillan/App/QuillanCompanionLink.h"
+
+#include "platform/foundation/ProductIdentity.h"
+#include "platform/ipc/InterProcessService.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 
 #include <QProcess>
 
@@ -138,4 +145,32 @@ TEST_F(CompanionBusTest, CallersOfAnotherUserAreRefused)
     menu.command("call zamv4.quillan zam_processIdentifier");
     ASSERT_TRUE(menu.waitForLine("failed zam_processIdentifier"));
     EXPECT_FALSE(journal.contains("quit"));
+}
+
+TEST_F(CompanionBusTest, TheFirstStartHoldsTheMainServiceNameFromTheStartAndKeepsItForTheService)
+{
+    using Claim = platform::InterProcessService::BusNameClaim;
+    // Another program on the bus: a connection of its own.
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "another program");
+    ASSERT_TRUE(other.isConnected());
+    const QString mainName = QString::fromStdString(platform::makerIdentifier(QuillanCompanionLink::kMainServiceName));
+
+    ASSERT_EQ(QuillanCommandLine::claimProgram(), QuillanCommandLine::Start::Run);
+    EXPECT_EQ(platform::InterProcessService::claimBusName(QuillanCompanionLink::kMainServiceName), Claim::Claimed)
+        << "claiming again keeps the name";
+    EXPECT_EQ(other.interface()->registerService(mainName).value(), QDBusConnectionInterface::ServiceNotRegistered)
+        << "a later start does not get the name";
+
+    // The service registers under the name it holds already and answers the menu application.
+    launch();
+    EXPECT_TRUE(link->isMainServiceOffered());
+    MenuStandIn menu;
+    ASSERT_TRUE(menu.waitForLine("ready"));
+    menu.command("call zamv4.quillan zam_processIdentifier");
+    ASSERT_TRUE(menu.waitForLine("reply zam_processIdentifier " + std::to_string(::getpid())));
+
+    // A name another program holds is not ours.
+    ASSERT_TRUE(other.registerService(QString::fromStdString(platform::makerIdentifier("zamv4.elsewhere"))));
+    EXPECT_EQ(platform::InterProcessService::claimBusName("zamv4.elsewhere"), Claim::HeldByAnother);
+    QDBusConnection::disconnectFromBus("another program");
 }

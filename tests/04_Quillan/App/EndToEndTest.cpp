@@ -1,7 +1,9 @@
 // The whole program on the private X server and a private session bus: it starts with every
 // controller and shows the whiteboard, a stroke dragged with the system mouse appears on it, and
 // the menu application's terminate brings the close question, whose Return saves the whiteboard,
-// sends the quit-time usage records and ends the program with status 0.
+// sends the quit-time usage records and ends the program with status 0. Files named on the command
+// line open; a second start hands its files to the running program and ends, and a file that cannot
+// be opened leaves the board that is open as it was.
 
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
@@ -11,6 +13,7 @@
 #include "platform/input/XTestInputInjector.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/ZipBuilder.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,6 +23,8 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -43,9 +48,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // A program whose output lines are kept.
 class Program {
 public:
-    Program(const std::string& path, QProcessEnvironment environment)
+    Program(const std::string& path, QProcessEnvironment environment, const QStringList& arguments = {})
     {
         m_process.setProgram(QString::fromStdString(path));
+        m_process.setArguments(arguments);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
@@ -69,6 +75,7 @@ public:
     {
         return waitUntil([&] { return m_process.state() == QProcess::NotRunning; }, 30s);
     }
+    void terminate() { m_process.terminate(); }
     int exitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
     std::string output()
@@ -109,7 +116,32 @@ protected:
                 GTEST_SKIP() << "needs the program, the menu stand-in and the private session bus of the test command";
         ScratchHome::SetUp();
     }
+
+    // The program's environment: the scratch home, the X server, its log on the standard error.
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home().string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((home() / "data").string()));
+        environment.remove("XDG_CONFIG_HOME");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_FORCE_STDERR_LOGGING", "1");
+        return environment;
+    }
 };
+
+// A one-page IWB lesson on a page of the colour, with a green square at the page's (100, 200).
+std::string oneColourLesson(const char* pageColour)
+{
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<iwb version=\"1.0\" xmlns:svg=\"http://www.w3.org/2000/svg\" "
+                       "xmlns:iwb=\"http://www.becta.org.uk/iwb\"><svg:svg width=\"1280\" height=\"800\" "
+                       "viewbox=\"0 0 1280 800\"><svg:pageset><svg:page width=\"1280\" height=\"800\">"
+                       "<svg:rect id=\"background\" x=\"0\" y=\"0\" width=\"1280\" height=\"800\" fill=\"") +
+        pageColour +
+        "\"/><svg:rect x=\"100\" y=\"200\" width=\"300\" height=\"300\" fill=\"rgb(0,128,0)\"/></svg:page>"
+        "</svg:pageset></svg:svg><iwb:element ref=\"background\" background=\"true\"/></iwb>";
+}
 
 } // namespace
 
@@ -130,12 +162,7 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
         settings.saveResearchUsageSituation();
     }
     LoopbackHttpServer usage;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", QString::fromStdString(home().string()));
-    environment.insert("XDG_DATA_HOME", QString::fromStdString((home() / "data").string()));
-    environment.remove("XDG_CONFIG_HOME");
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("QT_FORCE_STDERR_LOGGING", "1");
+    QProcessEnvironment environment = programEnvironment();
     environment.insert("QUILLAN_GA_URL", QString::fromStdString(usage.baseURL() + "/mp/collect"));
     environment.insert("QUILLAN_GA_API_SECRET", "SECRETsecret0123456789");
     environment.insert("QUILLAN_GA_MEASUREMENT_ID", "G-PROD000001");
@@ -175,6 +202,20 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
     const QRgb centreBefore = screenPicture().pixel(640, 512);
     menu.command("send zamv4.quillan zam_terminate");
     ASSERT_TRUE(waitUntil([&] { return screenPicture().pixel(640, 512) != centreBefore; })) << quillan.output();
+    // The windows are hidden and the shield dims the screen before the question shows: Return waits for the
+    // question's light grey panel (not the page's white) on the screen's middle column over the dimmed centre.
+    ASSERT_TRUE(waitUntil([] {
+        const QImage screen = screenPicture();
+        if (qGray(screen.pixel(640, 512)) > 60)
+            return false;
+        int panel = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            const QRgb pixel = screen.pixel(640, y);
+            const bool grey = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
+            panel += grey && qGray(pixel) >= 220 && qGray(pixel) <= 250 ? 1 : 0;
+        }
+        return panel >= 60;
+    })) << quillan.output();
     mouse.postKeyEvent(36, true, 0);
     mouse.postKeyEvent(36, false, 0);
     ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
@@ -198,4 +239,68 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
             return request.body.find("OperateMode_Time") != std::string::npos;
         });
     EXPECT_EQ(quitTime, 1) << requests.back().body;
+}
+
+TEST_F(EndToEndTest, FilesOnTheCommandLineOpenAndASecondStartHandsItsFilesOver)
+{
+    const std::filesystem::path lesson = home() / "lesson.iwb";
+    testkit::ZipBuilder().addFile("content.xml", oneColourLesson("rgb(242,242,242)")).writeTo(lesson.string());
+    const std::filesystem::path blue = home() / "blue.iwb";
+    testkit::ZipBuilder().addFile("content.xml", oneColourLesson("rgb(0, 0, 255)")).writeTo(blue.string());
+    // A package cut short, named as an old whiteboard file.
+    const std::filesystem::path truncated = home() / "truncated.dzv";
+    {
+        std::ifstream in(lesson, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    const QProcessEnvironment environment = programEnvironment();
+    const QString program = QString::fromLocal8Bit(std::getenv("QUILLAN_PROGRAM"));
+    const auto pageAt = [](int x, int y) { return screenPicture().pixel(x, y) & 0xFFFFFF; };
+    // An empty place of the page and one in its green square.
+    const QPoint empty(1100, 600);
+    const QPoint square(300, 450);
+
+    Program quillan(program.toStdString(), environment, {QString::fromStdString(lesson.string())});
+    ASSERT_TRUE(quillan.waitForText("Quillan launched")) << quillan.output();
+    ASSERT_TRUE(waitUntil([&] { return pageAt(empty.x(), empty.y()) == 0xF2F2F2; })) << quillan.output();
+    EXPECT_EQ(pageAt(square.x(), square.y()), 0x008000u);
+    if (const char* shot = std::getenv("QUILLAN_COMMAND_LINE_SHOT"))
+        screenPicture().save(shot);
+
+    // A file that cannot be opened: the alert says so, and once it is closed the lesson is still there.
+    Program failing(program.toStdString(), environment, {QString::fromStdString(truncated.string())});
+    ASSERT_TRUE(failing.waitForEnd()) << failing.output();
+    EXPECT_EQ(failing.exitCode(), 0) << failing.output();
+    ASSERT_TRUE(quillan.waitForText("truncated.dzv\" could not be opened")) << quillan.output();
+    ASSERT_TRUE(waitUntil([&] {
+        return pageAt(empty.x(), empty.y()) == 0 && qGray(screenPicture().pixel(600, 440)) > 200;
+    })) << "the alert over its shield";
+    platform::XTestInputInjector keys;
+    keys.postKeyEvent(36, true, 0);
+    keys.postKeyEvent(36, false, 0);
+    ASSERT_TRUE(waitUntil([&] { return pageAt(empty.x(), empty.y()) == 0xF2F2F2; })) << quillan.output();
+    EXPECT_EQ(pageAt(square.x(), square.y()), 0x008000u);
+
+    // Another file opens in the running program.
+    Program second(program.toStdString(), environment, {QString::fromStdString(blue.string())});
+    ASSERT_TRUE(second.waitForEnd()) << second.output();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.output();
+    ASSERT_TRUE(waitUntil([&] { return pageAt(empty.x(), empty.y()) == 0x0000FF; })) << quillan.output();
+
+    // A missing file and a type that does not open are refused with a line each.
+    const std::filesystem::path notes = home() / "notes.txt";
+    std::ofstream(notes) << "notes";
+    Program third(program.toStdString(), environment, {"missing.iwb", QString::fromStdString(notes.string())});
+    ASSERT_TRUE(third.waitForEnd()) << third.output();
+    EXPECT_EQ(third.exitCode(), 0) << third.output();
+    EXPECT_TRUE(quillan.waitForText("Refused to open \"" + notes.string() + "\"")) << quillan.output();
+    EXPECT_NE(quillan.output().find("missing.iwb\": not an existing file"), std::string::npos) << quillan.output();
+    EXPECT_EQ(pageAt(empty.x(), empty.y()), 0x0000FFu);
+
+    quillan.terminate();
+    ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
+    EXPECT_EQ(quillan.exitStatus(), QProcess::NormalExit) << quillan.output();
+    EXPECT_EQ(quillan.exitCode(), 0) << quillan.output();
 }

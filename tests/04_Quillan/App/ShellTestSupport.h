@@ -237,9 +237,18 @@ public:
     }
     bool isDrawingToolsButtonOn() const override { return drawingTools; }
     bool isEraserButtonOn() const override { return eraser; }
+    void switchWhiteboardMode(ZAMActionSender*) override { m_journal.note("toolbar.switchWhiteboardMode"); }
+    // The tool box's magnifier is the real tool bar's, when a test gives one.
+    void cancelToolBoxMagnifier() override
+    {
+        m_journal.note("toolbar.cancelToolBoxMagnifier");
+        if (toolBox)
+            toolBox->cancelToolBoxMagnifier();
+    }
 
     bool drawingTools = false;
     bool eraser = false;
+    ZAMToolBarWindowControlling* toolBox = nullptr;
 
     // The sender of the last annotation or mouse mode choice, and the pen a control named then.
     ZAMActionSender* modeSender = nullptr;

@@ -41,7 +41,8 @@ TEST_F(TerminationTest, WithoutConsentTheReplyIsNowAndTheProcessEndsAtOnce)
     application->terminate(nullptr);
     EXPECT_EQ(delegate->terminateReply(), QuillanAppDelegate::kTerminateNow);
     EXPECT_EQ(journal.entries(),
-        (std::vector<std::string> {"toolbar.closeSubPanel", "quick.close:all", "camera.terminateManager", "quit"}));
+        (std::vector<std::string> {
+            "vc.allButtonsUp", "toolbar.closeSubPanel", "quick.close:all", "camera.terminateManager", "quit"}));
 }
 
 TEST_F(TerminationTest, WithConsentTheProcessEndsOnlyAtTheSendersCompletion)
@@ -53,8 +54,8 @@ TEST_F(TerminationTest, WithConsentTheProcessEndsOnlyAtTheSendersCompletion)
     EXPECT_EQ(delegate->terminateReply(), QuillanAppDelegate::kTerminateLater);
     EXPECT_EQ(usage->sentTypes, QuillanApplication::quitTimeUsageEventTypes());
     EXPECT_EQ(usage->sentTypes.size(), 25u);
-    const std::vector<std::string> road {"toolbar.closeSubPanel", "quick.close:all", "usage.measureOperateTime:1",
-        "usage.measureSettingsInfo", "usage.send:25", "usage.deleteOperateTime"};
+    const std::vector<std::string> road {"vc.allButtonsUp", "toolbar.closeSubPanel", "quick.close:all",
+        "usage.measureOperateTime:1", "usage.measureSettingsInfo", "usage.send:25", "usage.deleteOperateTime"};
     EXPECT_EQ(journal.entries(), road);
     EXPECT_FALSE(application->isTerminating());
 

@@ -10,9 +10,11 @@
 
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Window/WindowKitTestSupport.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMNotificationWindowController.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 
@@ -103,6 +105,16 @@ public:
     std::vector<std::pair<std::uint8_t, platform::Bytes>> sets;
     std::set<std::uint8_t> failGetCur;
     bool failSet = false;
+};
+
+// The whiteboard's edit window controller as the program makes it, installed as the documents' shared
+// one while the object lives.
+struct SharedWhiteboard {
+    SharedWhiteboard() { ZAMDocument::setSharedDocumentWindowController(controller); }
+    ~SharedWhiteboard() { ZAMDocument::setSharedDocumentWindowController(nullptr); }
+    SharedWhiteboard(const SharedWhiteboard&) = delete;
+    SharedWhiteboard& operator=(const SharedWhiteboard&) = delete;
+    std::shared_ptr<ZAMEditWindowController> controller = std::make_shared<ZAMEditWindowController>();
 };
 
 // The shell, the pens and the windows of the window kit, with the camera window's environment.

@@ -3,6 +3,8 @@
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/Camera/ZAMCameraDocument.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 
 namespace camera_window_test {
@@ -132,6 +134,120 @@ TEST_F(CameraAnnotationTest, InTheWhiteboardModesTheToolBarIsLeftAlone)
     camera.annotationAction(nullptr);
     EXPECT_FALSE(journal.contains("toolbar.mouseModeButton"));
     EXPECT_FALSE(journal.contains("toolbar.annotationModeButton"));
+}
+
+TEST_F(CameraAnnotationTest, APenPressWithTheMagnifierArmedFramesAnAreaOnTheLayerAndDrawsNothing)
+{
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    GraphicCanvasView* canvas = camera.annotationCanvas();
+    ASSERT_NE(canvas, nullptr);
+    ZAMVirtualHIDMouse& mouse = pen(0x1000);
+    mouse.setPenClass("ZAMBezierPath", false);
+    // Started in pan-tilt operation: the magnifier takes the layer while it runs.
+    camera.pantiltAction(nullptr);
+    ASSERT_TRUE(canvas->ignoreVirtualMouseEvent());
+    camera.magnifierAction(nullptr);
+    EXPECT_TRUE(mouse.execMagnifier());
+    EXPECT_TRUE(canvas->canMagnifier());
+    EXPECT_FALSE(canvas->ignoreVirtualMouseEvent());
+    EXPECT_TRUE(camera.isPantiltMagifier());
+
+    const Rect image = imageOnScreen(camera);
+    const Point from(image.minX() + 100, image.maxY() - 100);
+    const Point to(image.minX() + 300, image.maxY() - 200);
+    press(mouse, from);
+    drag(mouse, Point(image.minX() + 200, image.maxY() - 150));
+    drag(mouse, to);
+    release(mouse, to);
+    settle();
+    // The framed area in display coordinates: 200 x 100 points of the screen.
+    const Rect area = canvas->getCaptureArea();
+    EXPECT_NEAR(area.width(), 200, 1.5);
+    EXPECT_NEAR(area.height(), 100, 1.5);
+    EXPECT_NEAR(area.minX(), from.x, 1.5);
+    EXPECT_NEAR(area.minY(), 1080 - from.y, 1.5);
+    EXPECT_TRUE(camera.annotationDocument()->pageAtIndex(0)->graphics().empty());
+    EXPECT_FALSE(camera.isAnnotationDocumentEdited());
+    EXPECT_FALSE(mouse.execMagnifier());
+    EXPECT_FALSE(canvas->canMagnifier());
+
+    // Without the magnifier the same stroke draws.
+    camera.annotationAction(nullptr);
+    press(mouse, from);
+    drag(mouse, to);
+    release(mouse, to);
+    settle();
+    EXPECT_EQ(camera.annotationDocument()->pageAtIndex(0)->graphics().size(), 1u);
+}
+
+TEST_F(CameraAnnotationTest, TheCameraMagnifierCancelsTheToolBoxMagnifierAndTheToolBoxCancelsTheCameras)
+{
+    // The whiteboard's edit window and the main tool bar with its tool box, as the program makes them;
+    // the application's tool bar hands the tool box's magnifier to this one.
+    SharedWhiteboard whiteboard;
+    ZAMToolBarWindowController bar;
+    struct ToolBoxOf {
+        shell_test::FakeToolBar& toolBar;
+        ~ToolBoxOf() { toolBar.toolBox = nullptr; }
+    } handedOver {*factory->toolBar};
+    factory->toolBar->toolBox = &bar;
+    auto& toolBox = dynamic_cast<ZAMToolBoxPanelController&>(*bar.toolBoxPanelController());
+    GraphicCanvasView* board = whiteboard.controller->graphicCanvasView();
+    ASSERT_NE(board, nullptr);
+
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    GraphicCanvasView* layer = camera.annotationCanvas();
+    ASSERT_NE(layer, nullptr);
+    toolBox.magnifierButton(nullptr);
+    EXPECT_TRUE(board->canMagnifier());
+    EXPECT_FALSE(layer->canMagnifier());
+
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(board->canMagnifier());
+    EXPECT_TRUE(layer->canMagnifier());
+
+    // And back: the tool box's magnifier cancels the camera's.
+    toolBox.magnifierButton(nullptr);
+    EXPECT_TRUE(board->canMagnifier());
+    EXPECT_FALSE(layer->canMagnifier());
+    camera.closeCameraWindow();
+    settle();
+}
+
+TEST_F(CameraAnnotationTest, TheMagnifierFirstClosesTheWhiteboardsLoupeAndTheLayersLoupe)
+{
+    // Loupes that only know whether they were closed.
+    class StandInLoupe : public ZAMLoupeWindowControlling {
+    public:
+        std::shared_ptr<platform::Window> window() const override { return nullptr; }
+        void setScreenRefresh(bool) override {}
+        void close() override {}
+    };
+    struct LoupeMaker {
+        LoupeMaker()
+        {
+            ZAMEditWindowServices::setLoupeMaker([](GraphicCanvasView&) -> std::unique_ptr<ZAMLoupeWindowControlling> {
+                return std::make_unique<StandInLoupe>();
+            });
+        }
+        ~LoupeMaker() { ZAMEditWindowServices::setLoupeMaker(nullptr); }
+    } installed;
+    SharedWhiteboard whiteboard;
+    ZAMCameraWindow& camera = shownWithLayer(0);
+    ZAMEditWindowController* layer = camera.annotationLayer();
+    ASSERT_NE(layer, nullptr);
+
+    whiteboard.controller->showLoupeWindow();
+    ASSERT_TRUE(whiteboard.controller->existLoupeWindow());
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(whiteboard.controller->existLoupeWindow());
+    camera.cancelMagnifier();
+
+    layer->showLoupeWindow();
+    ASSERT_TRUE(layer->existLoupeWindow());
+    camera.magnifierAction(nullptr);
+    EXPECT_FALSE(layer->existLoupeWindow());
+    EXPECT_TRUE(camera.annotationCanvas()->canMagnifier());
 }
 
 TEST_F(CameraAnnotationTest, ClosingTheWindowClosesTheLayerAndItsDocument)

@@ -179,6 +179,10 @@ TEST_F(CameraRecordingTest, TheNameCheckKeepsAFreeProposalAndNumbersLongTypedNam
         {"a proposal that appeared meanwhile is numbered", "Taken", "Taken", "Taken0001"},
         {"a typed name is numbered", "Movie0001", "Lesson", "Lesson0001"},
         {"a long typed name is cut to 240 characters", "Movie0001", longName, std::string(240, 'x') + "0001"},
+        {"a typed extension of the type goes", "Movie0001", "Lesson.mov", "Lesson0001"},
+        {"so does the proposal's, in any case", "Movie0001", "Movie0001.MOV", "Movie0001"},
+        {"another extension is part of the name", "Movie0001", "Lesson.zam", "Lesson.zam0001"},
+        {"a name that is only the extension stays", "Movie0001", ".mov", ".mov0001"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -2,10 +2,15 @@
 
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Camera/VykDeviceInfo.h"
+#include "04_Quillan/Camera/ZAMCameraDocument.h"
 #include "04_Quillan/Camera/ZAMCameraWindowClasses.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMPopUpButton.h"
+
+#include <QApplication>
+
+#include <algorithm>
 
 namespace camera_window_test {
 namespace {
@@ -210,6 +215,88 @@ TEST_F(CameraLifecycleTest, TheFourByThreeSettingChangesTheBaseSizeAtTheNextShow
     ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
     settle();
     EXPECT_EQ(camera.resizableWindow().minSize(), framed(Size(640, 480)));
+}
+
+TEST_F(CameraLifecycleTest, WithoutACameraThePictureIsSixteenByNineWhateverTheAspectSetting)
+{
+    preferences->setCameraAspectRatio(1);
+    ZAMCameraWindow& camera = show(0);
+    EXPECT_EQ(camera.resizableWindow().minSize(), framed(Size(640, 480)));
+    EXPECT_EQ(camera.videoDimensions(), Size(800, 450));
+    EXPECT_EQ(camera.message().geometry(), QRect(0, 60, 640, 360));
+    mainThread.runDelayed();
+    settle();
+    ASSERT_NE(camera.annotationDocument(), nullptr);
+    EXPECT_EQ(camera.annotationDocument()->pageSize(), Size(1920, 1080));
+}
+
+// A refusal of the camera answered through the live shell and the whiteboard's edit window.
+TEST_F(CameraLifecycleTest, ARefusedCameraClosesTheBackgroundChooserOrLeavesTheFullScreenWhiteboard)
+{
+    SharedWhiteboard whiteboard;
+    provider.syntheticAuthorization().setStatus(platform::MediaType::Video, platform::MediaAuthorization::Denied);
+    const auto chooserShown = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "BGSelectWindow" && window->isVisible())
+                return true;
+        return false;
+    };
+    const auto answerTheAlert = [this] {
+        ZAMAlert* alert = ZAMAlert::existAlertWindow();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message().rfind(ZAMAlert::localized("STR_ALERT_MEDIA_PERMISSION_ERROR"), 0), 0u);
+        alert->firstButtonAction();
+        advance(100ms);
+        settle();
+    };
+    ZAMCameraWindow::setSharedEnvironment(environment);
+
+    // Over the background chooser: the alert's OK closes the chooser; the camera window stays closed.
+    whiteboard.controller->selectBGButton(nullptr);
+    settle();
+    ASSERT_TRUE(chooserShown());
+    ZAMCameraWindow::showCameraWindowWithModeTitle(2, "Background");
+    settle();
+    answerTheAlert();
+    EXPECT_FALSE(chooserShown());
+    EXPECT_FALSE(ZAMCameraWindow::sharedWindowController()->isVisible());
+
+    // In the full-screen whiteboard: the edit window's whiteboard-window button leaves full screen.
+    application->setCurrentZAMMode(1);
+    journal.clear();
+    ZAMCameraWindow::showCameraWindowWithModeTitle(1, "Camera");
+    settle();
+    EXPECT_FALSE(journal.contains("toolbar.switchWhiteboardMode"));
+    answerTheAlert();
+    EXPECT_TRUE(journal.contains("toolbar.switchWhiteboardMode"));
+    EXPECT_FALSE(ZAMCameraWindow::sharedWindowController()->isVisible());
+    // The refusal was judged on no camera in particular: none was chosen yet.
+    EXPECT_EQ(provider.syntheticAuthorization().chosenVideoDevice(), std::nullopt);
+}
+
+TEST_F(CameraLifecycleTest, TheQuestionsShieldLiesAboveTheWhiteboardAndAccessIsAskedForTheCameraUsedLast)
+{
+    SharedWhiteboard whiteboard;
+    const int whiteboardLevel = whiteboard.controller->window()->level();
+    ZAMCameraWindow& camera = show(0);
+    chooseCamera(camera);
+    const auto chosen = camera.controller().selectedVideoDeviceUniqueID();
+    ASSERT_TRUE(chosen);
+    camera.closeCameraWindow();
+    settle();
+
+    provider.syntheticAuthorization().setStatus(
+        platform::MediaType::Video, platform::MediaAuthorization::NotDetermined);
+    ZAMCameraWindow::showCameraWindowWithModeTitle(0, "Camera");
+    settle();
+    EXPECT_EQ(provider.syntheticAuthorization().chosenVideoDevice(), chosen);
+    const auto windows = windowSystem.windows();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(),
+        [&](const auto& window) { return window->isVisible() && window->level() == whiteboardLevel + 1; }))
+        << "no shield at level " << whiteboardLevel + 1;
+    ASSERT_TRUE(provider.syntheticAuthorization().answerRequest(platform::MediaType::Video, true));
+    settle();
+    EXPECT_TRUE(camera.isVisible());
 }
 
 TEST_F(CameraLifecycleTest, TheCameraModeIsMinusOneAfterCloseCameraWindowAndTheLastModeAfterTheCloseButton)

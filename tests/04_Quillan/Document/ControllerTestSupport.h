@@ -166,7 +166,8 @@ public:
 };
 
 // The open road as a fake: protected files open only with their password (a wrong or missing
-// one gives 3012); other files open with one page. Close questions are recorded and answered by
+// one gives 3012); files listed in `failures` fail with that error code (3010 opens one page, a
+// partial read); other files open with two pages. Close questions are recorded and answered by
 // `closeAnswer`, or kept for the test to answer when it is none.
 class FakeRoads : public ZAMDocumentRoads {
 public:
@@ -188,6 +189,12 @@ public:
                 askingController->showPasswordWindow();
             return document;
         }
+        if (auto failure = failures.find(url); failure != failures.end()) {
+            platform::setError(error, platform::makeError("ConvertFromZAMFormat", failure->second, ""));
+            if (failure->second == 3010)
+                document->addPage(std::make_shared<ZAMPage>(document.get()));
+            return document;
+        }
         document->addPage(std::make_shared<ZAMPage>(document.get()));
         document->addPage(std::make_shared<ZAMPage>(document.get()));
         document->setReadWriteResult(true, std::nullopt);
@@ -204,6 +211,7 @@ public:
     }
 
     std::map<std::filesystem::path, std::string> passwords;
+    std::map<std::filesystem::path, long> failures;
     ZAMDocumentController* askingController = nullptr;
     std::vector<Attempt> attempts;
     std::vector<ZAMDocument*> asked;

@@ -10,6 +10,9 @@
 
 #include <QLabel>
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +48,7 @@ TEST_F(DocumentControllerRoadTest, ProtectedPackageOpensAfterThePromptIsAnswered
 
     controller.openDocumentWithURL(file);
     ASSERT_TRUE(controller.isPasswordWindowVisible());
-    EXPECT_EQ(controller.whiteboardDocument(), nullptr);
+    EXPECT_EQ(controller.whiteboardDocument(), blank) << "the board stays while the password is asked";
     ZAMPasswordInputWindowController& prompt = *controller.passwordInputWindow();
     EXPECT_EQ(services->shieldsShown.size(), 1u) << "one prompt although the read asks for it too";
 
@@ -92,6 +95,46 @@ TEST_F(DocumentControllerRoadTest, ThreeWrongPasswordsEndWithANewWhiteboardAndNo
     EXPECT_EQ(controller.getPasswordInputCount(), 0);
     EXPECT_TRUE(roadServices.shown.empty());
     EXPECT_TRUE(controller.recentDocumentURLs().empty());
+}
+
+TEST_F(DocumentControllerRoadTest, FilesThatCannotBeReadLeaveTheOpenBoardAsItWas)
+{
+    const fs::path good = folder.path() / "lesson.dzv";
+    testkit::ZipBuilder().addFile("page_001.svg", kPage).writeTo(good.string());
+    controller.openDocumentWithURL(good);
+    const auto board = controller.whiteboardDocument();
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->countPages(), 1u);
+    controller.changeCurrentDocument(board.get());
+    const std::size_t graphics = board->pages()[0]->graphics().size();
+
+    // A ".dzv" cut short, and an ".iwb" whose content is not XML.
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const fs::path truncated = folder.path() / "truncated.dzv";
+    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    const fs::path unreadable = folder.path() / "unreadable.iwb";
+    testkit::ZipBuilder()
+        .addFile("content.xml", "<?xml version=\"1.0\"?><iwb version=\"1.0\"><svg:svg")
+        .writeTo(unreadable.string());
+
+    for (const fs::path& file : {truncated, unreadable}) {
+        SCOPED_TRACE(file.filename().string());
+        roadServices.shown.clear();
+        controller.openDocumentWithURL(file);
+        EXPECT_EQ(roadServices.shown, std::vector<std::string> {"STR_ALERT_CANNOT_OPEN_FILE"});
+        EXPECT_EQ(controller.whiteboardDocument(), board);
+        EXPECT_EQ(controller.currentDocument(), board.get());
+        EXPECT_EQ(editWindow.fake->document(), board.get());
+        ASSERT_EQ(board->countPages(), 1u);
+        EXPECT_EQ(board->pages()[0]->graphics().size(), graphics);
+        EXPECT_EQ(board->displayName(), "lesson.dzv");
+        EXPECT_FALSE(controller.processing());
+    }
+    EXPECT_EQ(controller.recentDocumentURLs(), std::vector<fs::path> {good});
 }
 
 } // namespace

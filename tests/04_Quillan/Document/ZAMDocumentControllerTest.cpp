@@ -82,7 +82,7 @@ TEST_P(PasswordSequenceTest, TriesWithoutPasswordThenAtMostThreeTypedOnesEachReo
     EXPECT_EQ(prompt().textField()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(prompt().windowLevel(), ZAMPasswordInputWindowController::kShownWindowLevel);
     EXPECT_EQ(services->shieldsShown.back(), ZAMPasswordInputWindowController::kShieldWindowLevel);
-    EXPECT_EQ(controller.whiteboardDocument(), nullptr) << "the unedited board was closed for the file";
+    EXPECT_EQ(controller.whiteboardDocument(), oldBoard) << "the board stays while the password is asked";
 
     for (std::size_t index = 0; index < sequence.typed.size(); ++index) {
         typePassword(prompt(), sequence.typed[index]);
@@ -110,21 +110,20 @@ TEST_P(PasswordSequenceTest, TriesWithoutPasswordThenAtMostThreeTypedOnesEachReo
     EXPECT_FALSE(promptShown());
     const auto board = controller.whiteboardDocument();
     ASSERT_NE(board, nullptr);
-    EXPECT_NE(board, oldBoard);
     EXPECT_EQ(controller.getPasswordInputCount(), 0);
     EXPECT_EQ(controller.getPassword(), std::nullopt);
     EXPECT_FALSE(controller.processing());
-    EXPECT_EQ(services->count("switchWhiteboardMode"), 1);
+    EXPECT_EQ(services->count("switchWhiteboardMode"), sequence.opens ? 1 : 0);
     const auto recent = controller.recentDocumentURLs();
     if (sequence.opens) {
+        EXPECT_NE(board, oldBoard);
         EXPECT_EQ(board->countPages(), 2u) << "the file's pages";
         EXPECT_EQ(recent, std::vector<fs::path> {protectedFile});
         ASSERT_EQ(services->usageEvents.size(), 1u);
         EXPECT_EQ(services->usageEvents[0], std::make_pair(10, std::string(".dzv")));
     } else {
         EXPECT_EQ(roads->attempts.size(), 4u) << "no fourth typed password";
-        EXPECT_EQ(board->countPages(), 1u) << "a new empty whiteboard";
-        EXPECT_TRUE(board->isNewDocument());
+        EXPECT_EQ(board, oldBoard) << "the board that was open stays";
         EXPECT_TRUE(recent.empty());
         EXPECT_TRUE(services->usageEvents.empty());
     }
@@ -316,6 +315,67 @@ TEST_F(DocumentControllerTest, AnEditedWhiteboardIsAskedAndCancelKeepsIt)
     ASSERT_NE(controller.whiteboardDocument(), nullptr);
     EXPECT_NE(controller.whiteboardDocument(), board);
     EXPECT_EQ(roads->attempts.back().typeName, "ZAM");
+}
+
+TEST_F(DocumentControllerTest, AFailedOpenLeavesTheDocumentsAndTheirWindowsAsTheyWere)
+{
+    services->videoDevice = true;
+    services->cameraShown = true;
+    services->mode = 0;
+    auto camera = controller.openCameraAnnotationDocument();
+    auto board = controller.openWhiteboardDocument();
+    board->insertPageAtIndex(1);
+    controller.changeCurrentDocument(board.get());
+    const auto shownPage = editWindow.fake->shownPage;
+    const fs::path broken {"/boards/broken.dzv"};
+    roads->failures[broken] = 3007;
+    controller.setProcessing(true);
+
+    controller.openDocumentWithURL(broken);
+    EXPECT_EQ(services->count("setCameraDocumentStatus:2"), 1) << "the camera was asked too";
+    EXPECT_EQ(roads->asked, std::vector<ZAMDocument*> {board.get()});
+    EXPECT_EQ(controller.whiteboardDocument(), board);
+    EXPECT_EQ(controller.cameraAnnotationDocument(), camera);
+    EXPECT_EQ(controller.currentDocument(), board.get());
+    EXPECT_EQ(editWindow.fake->shownPage, shownPage);
+    EXPECT_EQ(editWindow.fake->document(), board.get());
+    EXPECT_EQ(board->countPages(), 2u);
+    EXPECT_TRUE(board->isDocumentEdited()) << "nothing was saved or cleared";
+    EXPECT_EQ(services->count("closeCameraWindow"), 0);
+    EXPECT_EQ(services->count("switchWhiteboardMode"), 0);
+    EXPECT_TRUE(services->usageEvents.empty());
+    EXPECT_TRUE(controller.recentDocumentURLs().empty());
+    EXPECT_FALSE(controller.processing());
+    EXPECT_FALSE(controller.suppressAlert());
+
+    // A partial read opens with what could be read.
+    const fs::path partial {"/boards/partial.iwb"};
+    roads->failures[partial] = 3010;
+    controller.openDocumentWithURL(partial);
+    ASSERT_NE(controller.whiteboardDocument(), board);
+    EXPECT_EQ(controller.whiteboardDocument()->countPages(), 1u);
+    EXPECT_GT(services->count("closeCameraWindow"), 0);
+    EXPECT_EQ(controller.recentDocumentURLs(), std::vector<fs::path> {partial});
+}
+
+TEST_F(DocumentControllerTest, AnEditedBoardIsAskedOnceForAProtectedFile)
+{
+    roads->passwords[protectedFile] = "secret";
+    auto board = controller.openWhiteboardDocument();
+    board->insertPageAtIndex(1);
+    controller.openDocumentWithURL(protectedFile);
+    EXPECT_EQ(roads->asked.size(), 1u);
+    typePassword(prompt(), "wrong");
+    services->runDelayedWork();
+    typePassword(prompt(), "secret");
+    services->runDelayedWork();
+    EXPECT_EQ(roads->asked.size(), 1u) << "the answer holds for the reopened file";
+    EXPECT_NE(controller.whiteboardDocument(), board);
+
+    // Another file asks again.
+    controller.whiteboardDocument()->insertPageAtIndex(1);
+    controller.openDocumentWithURL("/boards/other.zam");
+    EXPECT_EQ(roads->asked.size(), 2u);
 }
 
 TEST_F(DocumentControllerTest, CameraInUseIsClosedBeforeTheFileOpens)

@@ -6,14 +6,19 @@
 
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMProgressLoop.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
+#include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
 
+#include <QColor>
 #include <QTimer>
+
 #include <QXmlStreamReader>
+#include <boost/property_tree/xml_parser.hpp>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +323,12 @@ TEST_F(ZAMDocumentRoadTest, ThePanelProposesAFreeNameAndNumbersTypedOnes)
     document->saveDocumentAs();
     EXPECT_TRUE(fs::exists(saveFolder() / "Lesson0001.zam"));
     EXPECT_EQ(document->displayName(), "Lesson0001.zam");
+    // A typed "Lesson.zam" is a typed "Lesson".
+    panel.typedName = "Lesson.zam";
+    document->saveDocumentAs();
+    EXPECT_EQ(document->displayName(), "Lesson0002.zam");
+    EXPECT_EQ(folderNames(saveFolder()),
+        (std::vector<std::string> {"Lesson0001.zam", "Lesson0002.zam", "Whiteboard0001.zam", "Whiteboard0002.zam"}));
 
     // Cancel changes nothing and tells the caller.
     panel.cancel = true;
@@ -1031,6 +1042,69 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsIWBOpensWithWhatTheFormatCarries)
     EXPECT_DOUBLE_EQ(bounds.origin.y + bounds.size.height / 2, 160);
     EXPECT_NEAR(bounds.size.width, 203, 3.01);
     EXPECT_NEAR(bounds.size.height, 123, 3.01);
+}
+
+// The outline of a native page: its background attributes, then its element names.
+std::string nativePageOutline(const boost::property_tree::ptree& page)
+{
+    std::string text =
+        "[" + page.get("<xmlattr>.bg-color", std::string()) + " " + page.get("<xmlattr>.bg-image", std::string()) + "]";
+    for (const auto& [name, child] : page)
+        if (name != "<xmlattr>")
+            text += " " + name;
+    return text;
+}
+
+TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNotice)
+{
+    const fs::path file = folder() / "lesson.iwb";
+    testkit::writeOtherMakerPackage(file.string());
+
+    Opened opened = open(file);
+    ASSERT_TRUE(opened.result) << opened.error.description;
+    // The pages of size 0 and the one too tall took the document's size, the picture the package lost was
+    // left out.
+    EXPECT_EQ(opened.error.code, ZAMFormatConverter::PartlyReadError);
+    EXPECT_NE(opened.error.description.find("InvalidSettingValue: svg:page, svg:page, svg:page"), std::string::npos)
+        << opened.error.description;
+    EXPECT_NE(opened.error.description.find("IllegalGraphicItem: zam:image"), std::string::npos)
+        << opened.error.description;
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
+    EXPECT_EQ(opened.document->pageSize(), platform::Size(2560, 1498));
+
+    boost::property_tree::ptree native;
+    boost::property_tree::read_xml((*opened.document->zamNativeDirPath() / "content.xml").string(), native);
+    std::vector<std::string> pages;
+    for (const auto& [name, page] : native.get_child("zam"))
+        if (name == "zam:page")
+            pages.push_back(nativePageOutline(page));
+    EXPECT_EQ(pages,
+        (std::vector<std::string> {"[#ffF2F2F2 ] zam:text zam:rectangle zam:polyline",
+            "[#ff008000 ] zam:rectangle zam:text", "[#00FFFFFF images/background.png] zam:image zam:text",
+            "[#ffffffff ] zam:line zam:image", "[#ffffffff ] zam:rectangle"}));
+    ASSERT_EQ(opened.document->countPages(), 5u);
+    EXPECT_EQ(opened.document->pages()[2]->graphics().size(), 1u) << "the caption without the lost picture";
+
+    // The pages are drawn in their colours, the texts in theirs.
+    const std::optional<platform::Image> first = opened.document->documentImageAtIndex(0);
+    ASSERT_TRUE(first);
+    const QImage& firstPixels = first->bitmap();
+    EXPECT_EQ(QColor(firstPixels.pixel(2000, 1200)), QColor(242, 242, 242));
+    EXPECT_EQ(QColor(firstPixels.pixel(400, 500)), QColor(0, 128, 0)) << "the green rectangle";
+    const std::optional<platform::Image> second = opened.document->documentImageAtIndex(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(QColor(second->bitmap().pixel(100, 1400)), QColor(0, 128, 0));
+    std::vector<QColor> textColors;
+    for (std::size_t page : {0, 1}) {
+        auto* text = dynamic_cast<ZAMText*>(opened.document->pages()[page]->graphics().back().get());
+        if (page == 0)
+            text = dynamic_cast<ZAMText*>(opened.document->pages()[page]->graphics().front().get());
+        ASSERT_NE(text, nullptr);
+        text->contents().enumerateRuns([&](const platform::TextRange&, const platform::StringAttributes& attributes) {
+            textColors.push_back(attributes.foregroundColor.value_or(platform::Color::clearColor()).toQColor());
+        });
+    }
+    EXPECT_EQ(textColors, (std::vector<QColor> {QColor(0, 0, 0), QColor(255, 255, 255)}));
 }
 
 } // namespace

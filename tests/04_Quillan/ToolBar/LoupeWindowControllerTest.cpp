@@ -12,7 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A picture of one colour; notes what it was asked for.
+// A picture of one colour (its right half another when given); notes what it was asked for. Like the
+// canvas below a real loupe, it can draw while it is pictured.
 class FakeCapture : public WindowBelowCapture {
 public:
     void prepare(const Rect& area) override { prepared.push_back(area); }
@@ -21,12 +22,20 @@ public:
         ++captures;
         below = &window;
         QImage picture(static_cast<int>(area.width()), static_cast<int>(area.height()), QImage::Format_ARGB32);
-        picture.fill(QColor(0, 128, 255));
+        picture.fill(colour);
+        if (rightHalf.isValid())
+            QPainter(&picture).fillRect(picture.width() / 2, 0, picture.width(), picture.height(), rightHalf);
+        if (drawsWhilePictured)
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                GraphicCanvasViewDidEndDrawingNotification, nullptr);
         return platform::Image(std::move(picture));
     }
     std::vector<Rect> prepared;
     int captures = 0;
     const platform::Window* below = nullptr;
+    QColor colour {0, 128, 255};
+    QColor rightHalf;
+    bool drawsWhilePictured = false;
 };
 
 // The canvas noting what reaches its pen entry points before it acts on them.
@@ -181,20 +190,47 @@ TEST_F(LoupeTest, ThePictureFillsTheViewAndAnEmptyAreaDrawsNothing)
     loupe.reset();
 }
 
-TEST_F(LoupeTest, TheRefreshRunsTenTimesASecondAndCanvasDrawingAlwaysRedraws)
+TEST_F(LoupeTest, TheEnlargedPictureIsSmoothed)
+{
+    capture->colour = Qt::black;
+    capture->rightHalf = Qt::white;
+    openLoupe(Point(100, 100), Point(300, 200));
+    QImage picture(800, 400, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        loupe->loupeView().drawPicture(painter, QRectF(0, 0, 800, 400));
+    }
+    // Four times enlarged: the edge between the halves is a ramp of greys, not a step.
+    EXPECT_EQ(qGray(picture.pixel(300, 200)), 0);
+    EXPECT_EQ(qGray(picture.pixel(500, 200)), 255);
+    const int edge = qGray(picture.pixel(399, 200));
+    EXPECT_GT(edge, 20);
+    EXPECT_LT(edge, 235);
+}
+
+TEST_F(LoupeTest, TheAreaIsPicturedTenTimesASecondAndAfterCanvasDrawingButRedrawnOnlyWhenItChanged)
 {
     openLoupe(Point(100, 100), Point(300, 200));
     const LoupeView& view = loupe->loupeView();
     const int start = view.needsDisplayCount();
+    const int pictured = capture->captures;
     advance(300ms);
-    EXPECT_EQ(view.needsDisplayCount(), start + 3);
+    EXPECT_EQ(capture->captures, pictured + 3);
+    EXPECT_EQ(view.needsDisplayCount(), start) << "nothing changed below";
+    capture->colour = Qt::red;
+    advance(300ms);
+    EXPECT_EQ(capture->captures, pictured + 6);
+    EXPECT_EQ(view.needsDisplayCount(), start + 1);
 
     loupe->setScreenRefresh(false);
     advance(300ms);
-    EXPECT_EQ(view.needsDisplayCount(), start + 3);
+    EXPECT_EQ(capture->captures, pictured + 6);
+    capture->colour = Qt::green;
     platform::NotificationCenter::defaultCenter().postNotificationName(
         GraphicCanvasViewDidEndDrawingNotification, canvas.get());
-    EXPECT_EQ(view.needsDisplayCount(), start + 4);
+    EXPECT_EQ(capture->captures, pictured + 7);
+    EXPECT_EQ(view.needsDisplayCount(), start + 2);
 
     loupe->setScreenRefresh(true);
     loupe->close();
@@ -203,16 +239,29 @@ TEST_F(LoupeTest, TheRefreshRunsTenTimesASecondAndCanvasDrawingAlwaysRedraws)
     advance(1s);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         GraphicCanvasViewDidEndDrawingNotification, canvas.get());
-    EXPECT_EQ(view.needsDisplayCount(), start + 4);
+    EXPECT_EQ(capture->captures, pictured + 7);
 }
 
-TEST_F(LoupeTest, WithoutRefreshOnlyCanvasDrawingRedraws)
+TEST_F(LoupeTest, DrawingThatThePicturingCausesPicturesNothingAgain)
+{
+    // The canvas below draws into the loupe's picture, which ends in a drawing notification.
+    capture->drawsWhilePictured = true;
+    openLoupe(Point(100, 100), Point(300, 200));
+    const int pictured = capture->captures;
+    advance(500ms);
+    EXPECT_EQ(capture->captures, pictured + 5);
+}
+
+TEST_F(LoupeTest, WithoutRefreshOnlyCanvasDrawingPicturesTheArea)
 {
     openLoupe(Point(100, 100), Point(300, 200), false);
     EXPECT_FALSE(loupe->hasRefreshTimer());
-    const int start = loupe->loupeView().needsDisplayCount();
+    const int pictured = capture->captures;
     advance(1s);
-    EXPECT_EQ(loupe->loupeView().needsDisplayCount(), start);
+    EXPECT_EQ(capture->captures, pictured);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    EXPECT_EQ(capture->captures, pictured + 1);
 }
 
 } // namespace

@@ -52,6 +52,7 @@ public:
 struct ShownAlert {
     QString text;
     QMessageBox::Icon icon;
+    QString details;
 };
 
 class MainWindowTest : public SessionFixture {
@@ -64,7 +65,7 @@ protected:
         controller->setTargetFilesModel(model);
         model->setDelegate(controller);
         controller->setAlertPresenter([this](ConversionResultAlert& alert) {
-            alerts.push_back({alert.text(), alert.icon()});
+            alerts.push_back({alert.text(), alert.icon(), alert.informativeText()});
         });
         controller->window();
     }
@@ -149,10 +150,33 @@ TEST_F(MainWindowTest, ASkippedPasswordFailsTheRunAndKeepsItsRow)
     EXPECT_TRUE(responder.done());
     EXPECT_EQ(alerts[0].text, qLocalized("STR_CONVERTER_RESULT_FAILURE"));
     EXPECT_EQ(alerts[0].icon, QMessageBox::Warning);
+    // The file not converted is named with its reason.
+    EXPECT_EQ(alerts[0].details, "b.dzv: " + qLocalized("STR_CONVERTER_REASON_PASSWORD"));
     EXPECT_EQ(resultEvent(), "2/1/0/0/0/0/0");
     settle();
     EXPECT_EQ(controller->fileListView()->rowCount(), 1);
     EXPECT_TRUE(controller->conversionButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheSaveFolderInForceIsShownAndFollowsTheSaveFolderDialog)
+{
+    const auto shown = [this] { return controller->saveFolderLabel()->text(); };
+    EXPECT_EQ(
+        shown(), qLocalized("STR_CONVERTER_SAVEPATH_SAVE_FOLDER") + " " + QString::fromStdString(save().string()));
+    fs::create_directories(home() / "Elsewhere");
+    ModalResponder responder;
+    responder.then([this](QWidget& dialog) {
+        ASSERT_EQ(dialog.objectName(), "PathModifyWindow");
+        dialog.findChild<QLineEdit*>()->setText(QString::fromStdString((home() / "Elsewhere").string()));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == qLocalized("STR_OK"))
+                button->click();
+    });
+    controller->pathModifyButton()->click();
+    EXPECT_TRUE(responder.done());
+    EXPECT_EQ(shown(),
+        qLocalized("STR_CONVERTER_SAVEPATH_SAVE_FOLDER") + " " +
+            QString::fromStdString((home() / "Elsewhere").string()));
 }
 
 TEST_F(MainWindowTest, OnlyPasswordStatusesOpenTheDialog)
@@ -244,7 +268,7 @@ protected:
     fs::path defaultFolder() const { return home() / "Documents" / "Tavorin" / "DZV2"; }
 };
 
-TEST_F(PathModifyWindowTest, OnlyAnExistingFolderIsStoredAndClosesTheDialog)
+TEST_F(PathModifyWindowTest, OnlyAnExistingFolderThatTakesFilesIsStoredAndClosesTheDialog)
 {
     PathModifyWindowController dialog;
     EXPECT_EQ(dialog.referenceFolderField()->text().toStdString(), defaultFolder().string());
@@ -252,20 +276,36 @@ TEST_F(PathModifyWindowTest, OnlyAnExistingFolderIsStoredAndClosesTheDialog)
     EXPECT_FALSE(dialog.okButton()->isEnabled());
     fs::create_directories(home() / "Elsewhere");
     std::ofstream(home() / "a-file") << "x";
+    // Each refused text keeps the dialog open and says why; no file is left behind by the check.
+    const struct {
+        std::string text;
+        const char* message;
+    } refused[] = {{(home() / "missing").string(), "STR_CONVERTER_SAVEPATH_NOT_FOLDER"},
+        {"relative/folder", "STR_CONVERTER_SAVEPATH_NOT_FOLDER"},
+        {(home() / "a-file").string(), "STR_CONVERTER_SAVEPATH_NOT_FOLDER"},
+        // A folder in which nobody, not even the superuser, can make a file.
+        {"/proc/sys", "STR_CONVERTER_SAVEPATH_NOT_WRITABLE"}};
+    std::vector<QString> messages;
     ModalResponder responder;
-    for (const std::string& text :
-        {(home() / "missing").string(), std::string("relative/folder"), (home() / "a-file").string()})
-        responder.then([&dialog, text](QWidget&) {
+    for (const auto& each : refused)
+        responder.then([&dialog, &messages, text = each.text](QWidget&) {
             dialog.referenceFolderField()->setText(QString::fromStdString(text));
+            EXPECT_FALSE(dialog.messageLabel()->isVisibleTo(&dialog.window()));
             dialog.okButton()->click();
+            messages.push_back(
+                dialog.messageLabel()->isVisibleTo(&dialog.window()) ? dialog.messageLabel()->text() : QString());
         });
     responder.then([&dialog, this](QWidget&) {
         dialog.referenceFolderField()->setText(QString::fromStdString((home() / "Elsewhere").string()));
         dialog.okButton()->click();
     });
     EXPECT_EQ(dialog.runModal(), 1);
-    EXPECT_EQ(responder.answered().size(), 4u);
+    EXPECT_EQ(responder.answered().size(), 5u);
+    ASSERT_EQ(messages.size(), std::size(refused));
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i], qLocalized(refused[i].message)) << refused[i].text;
     EXPECT_EQ(Preference::shared().storedSavePath(), home() / "Elsewhere");
+    EXPECT_TRUE(fs::is_empty(home() / "Elsewhere"));
 }
 
 TEST_F(PathModifyWindowTest, RestoringTheDefaultMakesItAndStoresIt)
@@ -346,6 +386,17 @@ TEST(PrivacyButtonTest, TheStatementOfTheFirstLanguageWithAPage)
 
 TEST(ConversionResultAlertTest, SuccessOnlyForARunThatConvertedEverything)
 {
+    // Under the failure text, each file not converted with the reason of its group.
+    ConversionResultAlert listed(ConvertSessionResult::PartiallyFailed);
+    listed.setConversionResults({{QUrl::fromLocalFile("/a/plan.dzv"), ConversionResultGroup::Success},
+        {QUrl::fromLocalFile("/a/broken.dzv"), ConversionResultGroup::FileError_Format},
+        {QUrl::fromLocalFile("/a/late.dzv"), ConversionResultGroup::FileError_Access}});
+    EXPECT_EQ(listed.informativeText(),
+        "broken.dzv: " + qLocalized("STR_CONVERTER_REASON_FORMAT") +
+            "\nlate.dzv: " + qLocalized("STR_CONVERTER_REASON_ACCESS"));
+    for (ConversionResultGroup group : kConversionResultGroups)
+        EXPECT_FALSE(qLocalized(ConversionResultAlert::reasonKey(group)).startsWith("!!")) << static_cast<int>(group);
+
     const ConversionResultAlert succeeded(ConvertSessionResult::Succeeded);
     EXPECT_EQ(succeeded.icon(), QMessageBox::Information);
     EXPECT_EQ(succeeded.text(), qLocalized("STR_CONVERTER_RESULT_SUCCESS"));

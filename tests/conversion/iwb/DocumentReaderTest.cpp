@@ -77,6 +77,77 @@ TEST_F(DocumentReaderTest, PageSizeIsTheLargestOfAllPages)
     EXPECT_EQ(document->m_pageList[2]->m_attrMap.count("width"), 0u);
 }
 
+// Pages whose size cannot be used take the document's: the largest usable page size, else the root's, else
+// the view box's, else the default page size (1280 by 800 without a display).
+struct PageSizeCase {
+    const char* name;
+    std::string pages;
+    const char* root; // attributes of "svg:svg" besides "viewbox"
+    const char* viewBox;
+    const char* width; // of the native root; empty: the import fails
+    const char* height;
+    std::vector<std::string> replaced; // the elements the host is told about
+};
+
+void PrintTo(const PageSizeCase& sizes, std::ostream* out)
+{
+    *out << sizes.name;
+}
+
+class PageSizeFallbackTest : public ReaderFixture, public ::testing::WithParamInterface<PageSizeCase> {};
+
+TEST_P(PageSizeFallbackTest, UnusablePageSizesTakeTheDocumentsAndAreTold)
+{
+    const PageSizeCase& sizes = GetParam();
+    std::string content = iwbDocument(sizes.pages, {}, sizes.viewBox);
+    content.replace(content.find("<svg:svg "), 9, std::string("<svg:svg ") + sizes.root + " ");
+    const auto tools = NoteRecordingTools::install();
+    if (*sizes.width == '\0') {
+        EXPECT_THROW(convert(content), std::runtime_error);
+        return;
+    }
+    const auto document = convert(content);
+    EXPECT_EQ(document->m_attrMap.at("width"), sizes.width);
+    EXPECT_EQ(document->m_attrMap.at("height"), sizes.height);
+    EXPECT_EQ(tools->takePartlyReadElements(), sizes.replaced);
+    EXPECT_EQ(tools->notes.size(), sizes.replaced.size());
+    // Every page is read, with its element.
+    std::size_t pages = 0;
+    for (auto at = sizes.pages.find("<svg:page"); at != std::string::npos; at = sizes.pages.find("<svg:page", at + 1)) {
+        ++pages;
+    }
+    ASSERT_EQ(document->m_pageList.size(), pages);
+    for (const auto& page : document->m_pageList) {
+        EXPECT_EQ(page->m_shapeList.size(), sizes.pages.find("<svg:rect") == std::string::npos ? 0u : 1u);
+    }
+}
+
+const std::string kRect = "<svg:rect width=\"5\" height=\"5\"/>";
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PageSizeFallbackTest,
+    ::testing::Values(PageSizeCase {"ZeroTakesTheRoot", iwbPage(kRect, "0", "0") + iwbPage(kRect, "2560", "1498"),
+                          "width=\"2560\" height=\"1498\"", "0 0 1280 800", "2560.000000", "1498.000000", {"svg:page"}},
+        PageSizeCase {"ZeroAloneTakesTheRoot", iwbPage(kRect, "0", "0"), "width=\"2560\" height=\"1498\"",
+            "0 0 1280 800", "2560.000000", "1498.000000", {"svg:page"}},
+        PageSizeCase {"MissingIsNoNotice", "<svg:page>" + kRect + "</svg:page>", "width=\"2560\" height=\"1498\"",
+            "0 0 1280 800", "2560.000000", "1498.000000", {}},
+        PageSizeCase {"NegativeTakesTheViewBox", iwbPage(kRect, "-5", "800"), "", "0 0 1280 800", "1280.000000",
+            "800.000000", {"svg:page"}},
+        PageSizeCase {"NotANumber", iwbPage(kRect, "NaN", "nan"), "", "0 0 1000 1000", "1000.000000", "1000.000000",
+            {"svg:page"}},
+        PageSizeCase {"Infinite", iwbPage(kRect, "inf", "800") + iwbPage(kRect, "1280", "800"), "", "0 0 1 1",
+            "1280.000000", "800.000000", {"svg:page"}},
+        PageSizeCase {"BeyondTheBounds", iwbPage(kRect, "40000", "800"), "width=\"2560\" height=\"1498\"", "0 0 1 1",
+            "2560.000000", "1498.000000", {"svg:page"}},
+        PageSizeCase {"OnlyAWidth", "<svg:page width=\"1024\">" + kRect + "</svg:page>", "", "0 0 1280 800",
+            "1280.000000", "800.000000", {"svg:page"}},
+        PageSizeCase {"UnusableRootTakesTheViewBox", "<svg:page/>", "width=\"0\" height=\"-1\"", "0 0 1000 1000",
+            "1000.000000", "1000.000000", {}},
+        PageSizeCase {
+            "NoUsableHeightAnywhere", "<svg:page/>", "", "0 0 1280 auto", "1280.000000", "800.000000", {"svg:svg"}},
+        PageSizeCase {"NoUsableSizeAtAll", iwbPage(kRect, "0", "0"), "", "0 0 0 0", "", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct SizeCase {
     const char* width;
     const char* height;

@@ -1,11 +1,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
 
 #include "IwbFixtures.h"
@@ -228,6 +231,64 @@ TEST_F(EngineExportTest, TextsWithMarkupCharactersSurviveExactly)
         ASSERT_EQ(runs.size(), 1u) << texts[i];
         EXPECT_EQ(runs[0].at("CDATA"), texts[i]);
     }
+}
+
+// Every colour attribute of a tree, with the path of its element.
+void collectColours(
+    const pt::ptree& tree, const std::string& path, std::vector<std::pair<std::string, std::string>>& out)
+{
+    for (const auto& [name, child] : tree) {
+        if (name == "<xmlattr>") {
+            for (const auto& [attribute, value] : child) {
+                if (attribute == "fill" || attribute == "stroke" || attribute == "color") {
+                    out.emplace_back(path + "@" + attribute, value.data());
+                }
+            }
+        } else {
+            collectColours(child, path + "/" + name, out);
+        }
+    }
+}
+
+TEST_F(EngineExportTest, ColoursAreWrittenAsEveryReaderReadsThemAndComeBack)
+{
+    fillNativeFolder("<zam:page bg-color=\"#FFF2F2F2\">"
+                     "<zam:polyline points=\"0,0,10,10\" stroke=\"#80FF0000\" stroke-width=\"2\"/>"
+                     "<zam:line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"none\" stroke-width=\"1\"/>" +
+        textElement({run("grey", "#F2F2F2")}, "100.000000") +
+        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"" + richText({run("x")}) +
+        "\" bg-color=\"#FF00FF00\" transform=\"rotate(0.000000)\"/></zam:page><zam:page bg-color=\"none\"/>");
+    ASSERT_EQ(save(), kSuccess);
+
+    // In the package: "#rrggbb" or "none", nothing else.
+    pt::ptree written;
+    std::istringstream content(packageMembers().at("content.xml"));
+    pt::read_xml(content, written);
+    std::vector<std::pair<std::string, std::string>> colours;
+    collectColours(written, "", colours);
+    ASSERT_GE(colours.size(), 6u);
+    const std::regex svgTiny("#[0-9A-Fa-f]{6}|none");
+    for (const auto& [where, colour] : colours) {
+        EXPECT_TRUE(std::regex_match(colour, svgTiny)) << where << "=" << colour;
+    }
+
+    ASSERT_EQ(open(), kSuccess);
+    const pt::ptree tree = openedContent();
+    const auto elements = iwbtest::nativeElements(tree);
+    ASSERT_EQ(elements.size(), 4u);
+    EXPECT_EQ(elements[0].attributes.at("stroke"), "#80FF0000");
+    EXPECT_EQ(elements[1].attributes.at("stroke"), "#00000000") << "no stroke";
+    const OXMTextRunList runs = OXMToolsConvertBase64TextDataToString(elements[2].attributes.at("text"));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs[0].at("fill"), "#F2F2F2");
+    EXPECT_EQ(elements[3].attributes.at("bg-color"), "#ff00FF00");
+    std::vector<std::string> pageColours;
+    for (const auto& [name, page] : tree.get_child("zam")) {
+        if (name == "zam:page") {
+            pageColours.push_back(page.get("<xmlattr>.bg-color", std::string()));
+        }
+    }
+    EXPECT_EQ(pageColours, (std::vector<std::string> {"#ffF2F2F2", "none"}));
 }
 
 TEST_F(EngineExportTest, MediaOutsideTheDocumentIsNotEmbedded)

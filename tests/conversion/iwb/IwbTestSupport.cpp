@@ -118,6 +118,13 @@ void RecordingReaderFactory::requestBGFixedImage(
 
 // Reader fixture
 
+std::shared_ptr<NoteRecordingTools> NoteRecordingTools::install()
+{
+    auto tools = std::make_shared<NoteRecordingTools>();
+    COXMTools::initTool(tools);
+    return tools;
+}
+
 void ReaderFixture::SetUp()
 {
     auto factory = std::make_unique<RecordingReaderFactory>();
@@ -129,6 +136,7 @@ void ReaderFixture::SetUp()
 void ReaderFixture::TearDown()
 {
     CXMLReaderFactory::terminateReaderFactory();
+    COXMTools::destroyTool();
 }
 
 std::unique_ptr<CXMLDocument> ReaderFixture::read(const std::string& content)

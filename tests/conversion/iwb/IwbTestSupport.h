@@ -17,6 +17,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <gtest/gtest.h>
 
+#include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/COXMToolsInterface.h"
 #include "conversion/framework/CXMLDocument.h"
@@ -77,6 +78,16 @@ public:
         const OXMAttrMap& placement) override;
 
     std::vector<PictureRequest> requests;
+};
+
+// A tools object that keeps the notes of what the import replaced instead of logging them.
+class NoteRecordingTools : public COXMTools {
+public:
+    // Installs a new one as the process's tools object.
+    static std::shared_ptr<NoteRecordingTools> install();
+    void logReadNote(const std::string& message) override { notes.push_back(message); }
+
+    std::vector<std::string> notes;
 };
 
 // A converter whose queues the tests can look at.

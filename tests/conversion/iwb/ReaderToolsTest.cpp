@@ -11,39 +11,101 @@ namespace {
 
 namespace pt = boost::property_tree;
 
+// Colour values as SVG Tiny 1.2 writes them, and what the reader makes of them.
+struct ReadColorCase {
+    const char* text;
+    CFFColor::Kind kind;
+    const char* digits;
+};
+
+class ReadColorTest : public ::testing::TestWithParam<ReadColorCase> {};
+
+TEST_P(ReadColorTest, ReadsEveryFormOfSvgTiny)
+{
+    const CFFColor color = CFFTools::readColor(GetParam().text);
+    EXPECT_EQ(color.kind, GetParam().kind);
+    EXPECT_EQ(color.digits, GetParam().digits);
+}
+
+using Kind = CFFColor::Kind;
+
+INSTANTIATE_TEST_SUITE_P(Colours, ReadColorTest,
+    ::testing::Values(ReadColorCase {"#aa66CC", Kind::RGB, "aa66CC"}, ReadColorCase {"#F0a", Kind::RGB, "FF00aa"},
+        ReadColorCase {"rgb(242,242,242)", Kind::RGB, "F2F2F2"},
+        ReadColorCase {"rgb( 0 , 128 ,255 )", Kind::RGB, "0080FF"}, ReadColorCase {"RGB(1,2,3)", Kind::RGB, "010203"},
+        // Percentages: 50% is 127.5, rounded; both forms are clamped to 0..255.
+        ReadColorCase {"rgb(100%, 50%, 0%)", Kind::RGB, "FF8000"},
+        ReadColorCase {"rgb(12.5%,0%,0%)", Kind::RGB, "200000"}, ReadColorCase {"rgb(300,-5,+7)", Kind::RGB, "FF0007"},
+        ReadColorCase {"rgb(150%,-20%,0%)", Kind::RGB, "FF0000"}, ReadColorCase {"  #000000 ", Kind::RGB, "000000"},
+        ReadColorCase {"green", Kind::RGB, "008000"}, ReadColorCase {"Fuchsia", Kind::RGB, "FF00FF"},
+        ReadColorCase {"aqua", Kind::RGB, "00FFFF"}, ReadColorCase {"silver", Kind::RGB, "C0C0C0"},
+        ReadColorCase {"none", Kind::None, ""}, ReadColorCase {"currentColor", Kind::CurrentColor, ""},
+        ReadColorCase {"", Kind::Missing, ""}, ReadColorCase {" ", Kind::Missing, ""},
+        ReadColorCase {"inherit", Kind::Missing, ""},
+        // Bad forms: wrong digit counts, mixed or missing components, functions and names SVG Tiny lacks.
+        ReadColorCase {"#12345", Kind::Unreadable, ""}, ReadColorCase {"#12345G", Kind::Unreadable, ""},
+        ReadColorCase {"#1234567", Kind::Unreadable, ""}, ReadColorCase {"#", Kind::Unreadable, ""},
+        ReadColorCase {"rgb(1,2)", Kind::Unreadable, ""}, ReadColorCase {"rgb(1,2,3,4)", Kind::Unreadable, ""},
+        ReadColorCase {"rgb(10%,20,30)", Kind::Unreadable, ""}, ReadColorCase {"rgb(1.5,2,3)", Kind::Unreadable, ""},
+        ReadColorCase {"rgb(a,b,c)", Kind::Unreadable, ""}, ReadColorCase {"rgb(1,,3)", Kind::Unreadable, ""},
+        ReadColorCase {"rgb (1,2,3)", Kind::Unreadable, ""}, ReadColorCase {"rgb(1,2,3", Kind::Unreadable, ""},
+        ReadColorCase {"rgba(1,2,3,0.5)", Kind::Unreadable, ""},
+        ReadColorCase {"hsl(120,100%,50%)", Kind::Unreadable, ""}, ReadColorCase {"orange", Kind::Unreadable, ""},
+        ReadColorCase {"NONE", Kind::None, ""}, ReadColorCase {"currentcolor", Kind::CurrentColor, ""}),
+    [](const auto& info) { return testkit::caseName(info.index, info.param.text); });
+
+TEST(ReaderToolsTest, CurrentColorTakesTheElementsColour)
+{
+    EXPECT_EQ(CFFTools::readColor("currentColor", "rgb(0,0,255)").digits, "0000FF");
+    EXPECT_EQ(CFFTools::readColor("currentColor", "navy").kind, Kind::RGB);
+    // Without a readable "color" the initial black.
+    EXPECT_EQ(CFFTools::readColor("currentColor", "").digits, "000000");
+    EXPECT_EQ(CFFTools::readColor("currentColor", "currentColor").digits, "000000");
+    EXPECT_EQ(CFFTools::readColor("red", "blue").digits, "FF0000");
+}
+
 struct ColorCase {
     const char* color;
     const char* opacity;
-    const char* expected;
+    const char* stroke; // convertARGBColor
+    const char* fill; // convertFillColor
+    const char* rgb; // convertRGBColor
 };
 
 class ARGBColorTest : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(ARGBColorTest, JoinsColourAndClampedOpacity)
 {
-    EXPECT_EQ(CFFTools::convertARGBColor(GetParam().color, GetParam().opacity), GetParam().expected);
+    EXPECT_EQ(CFFTools::convertARGBColor(GetParam().color, GetParam().opacity), GetParam().stroke);
+    EXPECT_EQ(CFFTools::convertFillColor(GetParam().color, GetParam().opacity), GetParam().fill);
+    EXPECT_EQ(CFFTools::convertRGBColor(GetParam().color), GetParam().rgb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, ARGBColorTest,
-    ::testing::Values(ColorCase {"#FFFF00", "1.00", "#ffFFFF00"}, ColorCase {"#FFFF00", "0.5", "#80FFFF00"},
-        ColorCase {"#000000", "0", "#00000000"}, ColorCase {"#aa66cc", "1", "#ffaa66cc"},
+    ::testing::Values(ColorCase {"#FFFF00", "1.00", "#ffFFFF00", "#ffFFFF00", "#FFFF00"},
+        ColorCase {"#FFFF00", "0.5", "#80FFFF00", "#80FFFF00", "#FFFF00"},
+        ColorCase {"#000000", "0", "#00000000", "#00000000", "#000000"},
+        ColorCase {"rgb(242,242,242)", "1", "#ffF2F2F2", "#ffF2F2F2", "#F2F2F2"},
+        ColorCase {"green", "0.4", "#66008000", "#66008000", "#008000"},
         // Opacities outside 0..1 are clamped, so alpha never has three digits.
-        ColorCase {"#FF0000", "2", "#ffFF0000"}, ColorCase {"#FF0000", "-1", "#00FF0000"},
-        ColorCase {"#FF0000", "nan", "#00FF0000"},
-        // Short hexadecimal colours are spelled out.
-        ColorCase {"#F0a", "1", "#ffFF00aa"},
-        // Anything that is not a hexadecimal colour is fully transparent.
-        ColorCase {"none", "1", "#00000000"}, ColorCase {"", "1", "#00000000"}, ColorCase {"red", "1", "#00000000"},
-        ColorCase {"#12345G", "1", "#00000000"}, ColorCase {"#1234567", "1", "#00000000"}),
+        ColorCase {"#FF0000", "2", "#ffFF0000", "#ffFF0000", "#FF0000"},
+        ColorCase {"#FF0000", "-1", "#00FF0000", "#00FF0000", "#FF0000"},
+        ColorCase {"#FF0000", "nan", "#00FF0000", "#00FF0000", "#FF0000"},
+        ColorCase {"#F0a", "1", "#ffFF00aa", "#ffFF00aa", "#FF00aa"},
+        // No stroke and no fill; an unreadable stroke is drawn black, an unreadable fill not at all.
+        ColorCase {"none", "1", "#00000000", "none", "none"}, ColorCase {"", "1", "#00000000", "none", "none"},
+        ColorCase {"orange", "1", "#ff000000", "none", "none"},
+        ColorCase {"#12345G", "0.5", "#80000000", "none", "none"},
+        ColorCase {"currentColor", "1", "#ff000000", "#ff000000", "#000000"}),
     [](const auto& info) { return testkit::caseName(info.index, info.param.color, info.param.opacity); });
 
 TEST(ReaderToolsTest, ColourWithoutNumericOpacityRaises)
 {
     EXPECT_THROW(CFFTools::convertARGBColor("#000000", ""), std::invalid_argument);
     EXPECT_THROW(CFFTools::convertARGBColor("#000000", "half"), std::invalid_argument);
+    // A fill without colour needs no opacity.
     EXPECT_EQ(CFFTools::convertFillColor("none", "x"), "none");
     EXPECT_EQ(CFFTools::convertFillColor("", "x"), "none");
-    EXPECT_EQ(CFFTools::convertFillColor("#00FF00", "1.00"), "#ff00FF00");
 }
 
 TEST(ReaderToolsTest, TranslateAndRotateTerms)

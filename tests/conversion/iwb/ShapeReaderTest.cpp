@@ -103,7 +103,10 @@ TEST_F(ShapeReaderTest, BackgroundRectangleColoursThePage)
     };
     for (const Case& c : {Case {"<svg:rect id=\"r\" fill=\"#AA66CC\" fill-opacity=\"0.5\"/>", "true", "#ffAA66CC"},
              Case {"<svg:rect id=\"r\"/>", "true", "none"}, Case {"<svg:rect id=\"r\" fill=\"none\"/>", "true", "none"},
-             Case {"<svg:rect id=\"r\" fill=\"blue\"/>", "true", "#00000000"}}) {
+             Case {"<svg:rect id=\"r\" fill=\"blue\"/>", "true", "#ff0000FF"},
+             Case {"<svg:rect id=\"r\" fill=\"rgb(242,242,242)\"/>", "true", "#ffF2F2F2"},
+             // An unreadable colour is taken as a missing one.
+             Case {"<svg:rect id=\"r\" fill=\"hsl(0,0%,95%)\"/>", "true", "none"}}) {
         auto document = convert(iwbDocument(iwbPage(c.element),
             elementRecord(Spelling::plain, std::string("ref=\"r\" background=\"") + c.background + "\"")));
         EXPECT_EQ(document->m_pageList[0]->m_attrMap.at("bg-color"), c.color) << c.element;
@@ -203,8 +206,8 @@ TEST_F(ShapeReaderTest, PolygonBecomesAPictureAtTheDrawnBox)
     ASSERT_EQ(m_factory->requests.size(), 1u);
     EXPECT_EQ(m_factory->requests[0].kind, "polygon");
     EXPECT_EQ(m_factory->requests[0].params,
-        (OXMAttrMap {{"points", "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 "}, {"stroke", ""},
-            {"stroke-opacity", "1.0"}, {"stroke-width", ""}, {"stroke-dasharray", ""}, {"stroke-linejoin", "miter"},
+        (OXMAttrMap {{"points", "5.000000,5.000000 15.000000,5.000000 15.000000,15.000000 "}, {"stroke", "#000000"},
+            {"stroke-opacity", "0"}, {"stroke-width", ""}, {"stroke-dasharray", ""}, {"stroke-linejoin", "miter"},
             {"fill", "none"}, {"fill-opacity", "1.0"}}));
     EXPECT_EQ(attributes, (OXMAttrMap {{"transform", "rotate(0.000000)"}, {"infinity", "0"}}));
     FinishedCreator finished(OXMAttrMap {{"image", "./images/diagram_1.png"}, {"x", "4.000000"}, {"y", "4.000000"},
@@ -234,6 +237,41 @@ TEST_F(ShapeReaderTest, CircleAndEllipseBecomePicturesGrownByTheStroke)
     EXPECT_EQ(ellipse.at("height"), "20.000000");
     EXPECT_THROW(convert(iwbDocument(iwbPage("<svg:ellipse cx=\"50\" cy=\"50\" r=\"10\"/>"))), std::runtime_error);
     EXPECT_THROW(convert(iwbDocument(iwbPage("<svg:circle cx=\"50\" r=\"10\"/>"))), std::runtime_error);
+}
+
+TEST_F(ShapeReaderTest, ColoursOfEverySvgTinyFormReachTheNativeElements)
+{
+    const OXMAttrMap rect = only("<svg:rect width=\"10\" height=\"20\" fill=\"rgb(100%, 0%, 0%)\""
+                                 " fill-opacity=\"0.5\" stroke=\"currentColor\" color=\"rgb(0,0,255)\"/>");
+    EXPECT_EQ(rect.at("fill"), "#80FF0000");
+    EXPECT_EQ(rect.at("stroke"), "#ff0000FF");
+    EXPECT_EQ(only("<svg:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\" teal \"/>").at("stroke"), "#ff008080");
+    // An unreadable stroke is drawn black rather than not at all.
+    EXPECT_EQ(only("<svg:polyline points=\"1,1 2,2\" stroke=\"rgba(1,2,3,1)\" stroke-opacity=\"0.5\"/>").at("stroke"),
+        "#80000000");
+
+    only("<svg:polygon points=\"0,0 10,0 10,10\" fill=\"rgb(242,242,242)\" stroke=\"maroon\""
+         " stroke-opacity=\"0.3\"/>");
+    only("<svg:circle cx=\"5\" cy=\"5\" r=\"5\" stroke=\"none\" fill=\"#abc\"/>");
+    ASSERT_EQ(m_factory->requests.size(), 2u);
+    const OXMAttrMap& polygon = m_factory->requests[0].params;
+    EXPECT_EQ(polygon.at("fill"), "#F2F2F2");
+    EXPECT_EQ(polygon.at("stroke"), "#800000");
+    EXPECT_EQ(polygon.at("stroke-opacity"), "0.3");
+    const OXMAttrMap& circle = m_factory->requests[1].params;
+    EXPECT_EQ(circle.at("fill"), "#aabbcc");
+    EXPECT_EQ(circle.at("stroke-opacity"), "0") << "no outline";
+}
+
+TEST_F(ShapeReaderTest, AnUnreadableColourIsLoggedOncePerFile)
+{
+    const auto tools = NoteRecordingTools::install();
+    convert(iwbDocument(iwbPage("<svg:rect width=\"1\" height=\"1\" fill=\"hsl(1,2%,3%)\" stroke=\"orange\"/>"
+                                "<svg:line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke=\"#12\"/>")));
+    COXMTools::destroyTool();
+    ASSERT_EQ(tools->notes.size(), 1u);
+    EXPECT_NE(tools->notes[0].find("\"hsl(1,2%,3%)\""), std::string::npos) << tools->notes[0];
+    EXPECT_TRUE(tools->takePartlyReadElements().empty()) << "a colour is no partial read";
 }
 
 TEST_F(ShapeReaderTest, UnknownPageChildrenAreSkipped)

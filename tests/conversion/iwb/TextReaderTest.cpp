@@ -15,7 +15,7 @@ using namespace iwbtest;
 // A run with the text box defaults of a box without format attributes, plus the given keys.
 CFFTextRun run(const std::string& text, const OXMAttrMap& keys = {})
 {
-    CFFTextRun result {{"CDATA", text}, {"fill", "none"}, {"fontFamily", ""}, {"fontSize", "8.000000"},
+    CFFTextRun result {{"CDATA", text}, {"fill", "none"}, {"color", ""}, {"fontFamily", ""}, {"fontSize", "8.000000"},
         {"fontStretch", ""}, {"fontStyle", ""}, {"fontWeight", ""}, {"textAlign", ""}};
     for (const auto& [key, value] : keys) {
         result[key] = value;
@@ -95,6 +95,22 @@ TEST_F(TextReaderTest, EntitiesAndCDATAArriveAsPlainCharacters)
 {
     EXPECT_EQ(runs(box("<svg:tspan>a &amp; b</svg:tspan><svg:tspan><![CDATA[<c> & d]]></svg:tspan>")),
         (CFFTextRunList {run("a & b"), run("<c> & d")}));
+}
+
+TEST_F(TextReaderTest, RunColoursReachTheRichTextAsHexadecimal)
+{
+    CFFTextRunList result =
+        runs(box("<svg:tspan fill=\"rgb(242, 242, 242)\">a</svg:tspan><svg:tspan fill=\"currentColor\">b</svg:tspan>"
+                 "<svg:tspan fill=\"lime\" color=\"red\">c</svg:tspan><svg:tspan fill=\"bogus\">d</svg:tspan>"
+                 "<svg:tspan>e</svg:tspan>",
+            " color=\"navy\""));
+    CFFResolveRunColors(result);
+    std::vector<std::string> fills;
+    for (const CFFTextRun& item : result) {
+        fills.push_back(item.at("fill"));
+    }
+    // currentColor takes the text box's "color"; unreadable and missing colours are black text ("none").
+    EXPECT_EQ(fills, (std::vector<std::string> {"#F2F2F2", "#000080", "#00FF00", "none", "none"}));
 }
 
 TEST_F(TextReaderTest, TextBoxNativeAttributes)

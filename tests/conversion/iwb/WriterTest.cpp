@@ -241,7 +241,9 @@ TEST_F(WriterTest, ScreenThatIsNoNumberFailsTheExport)
 
 TEST_F(WriterTest, PageWithoutColourFailsWhileColourNoneIsKept)
 {
-    EXPECT_THROW(exportNative(nativeDocument("<zam:page/>")), std::out_of_range);
+    EXPECT_THROW(exportNative(nativeDocument("<zam:page/>")), std::invalid_argument);
+    // So does a colour that is no native one: no reader could read what it would give.
+    EXPECT_THROW(exportNative(nativeDocument("<zam:page bg-color=\"rgb(1,2,3)\"/>")), std::invalid_argument);
     EXPECT_NE(
         exportNative(nativeDocument("<zam:page bg-color=\"none\"/>")).content.find("fill=\"none\""), std::string::npos);
 }

@@ -242,7 +242,9 @@ TEST_F(IwbDirectImport, ColoursOnlyReachTheTreeAsEightHexadecimalDigits)
             Case {R"~(<svg:rect x="0" y="0" width="1" height="1" stroke="#123456" stroke-opacity="-1"/>)~", "stroke",
                 "#00123456"},
             Case {
-                R"xml(<svg:rect x="0" y="0" width="1" height="1" stroke="rgb(10%,0%,0%)"/>)xml", "stroke", "#00000000"},
+                R"xml(<svg:rect x="0" y="0" width="1" height="1" stroke="rgb(10%,0%,0%)"/>)xml", "stroke", "#ff1A0000"},
+            Case {
+                R"xml(<svg:rect x="0" y="0" width="1" height="1" stroke="hsl(0,0%,10%)"/>)xml", "stroke", "#ff000000"},
             Case {R"~(<svg:rect x="0" y="0" width="1" height="1" stroke="#000000"/>)~", "fill", "none"},
             Case {R"~(<svg:rect x="0" y="0" width="1" height="1" fill="none" stroke="#000000"/>)~", "fill", "none"},
             Case {R"~(<svg:rect x="0" y="0" width="1" height="1" fill="#ABCDEF" fill-opacity="0.5"/>)~", "fill",

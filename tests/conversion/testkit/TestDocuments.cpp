@@ -7,6 +7,10 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <zlib.h>
 
+#include "conversion/testkit/Golden.h"
+#include "conversion/testkit/TestFiles.h"
+#include "conversion/testkit/ZipBuilder.h"
+
 namespace testkit {
 
 boost::property_tree::ptree parseXML(const std::string& text)
@@ -77,6 +81,14 @@ std::string pngBytes(int width, int height)
     appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", "");
     return png;
+}
+
+void writeOtherMakerPackage(const boost::filesystem::path& archive)
+{
+    ZipBuilder()
+        .addFile("content.xml", readFile(fixturePath("iwb/other-maker/content.xml")))
+        .addFile("images/background.png", pngBytes(64, 32))
+        .writeTo(archive);
 }
 
 } // namespace testkit

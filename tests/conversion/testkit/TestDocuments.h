@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CXMLGroup.h"
@@ -25,5 +26,10 @@ std::shared_ptr<CXMLGroup> groupNode(OXMAttrMap attributes, std::vector<std::sha
 
 // A small valid PNG picture of the given size, filled with one colour.
 std::string pngBytes(int width, int height);
+
+// Writes the IWB package of tests/fixtures/iwb/other-maker: a lesson shaped like those of another maker's
+// software, its "content.xml" and its background picture "images/background.png" (a PNG of one colour);
+// "images/missing.png", which its third page names, is left out.
+void writeOtherMakerPackage(const boost::filesystem::path& archive);
 
 } // namespace testkit

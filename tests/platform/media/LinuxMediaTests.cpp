@@ -272,6 +272,33 @@ TEST(SoundCardTest, AudioInputsFindTheirCardByAlsaNameOrSoundServerName)
 }
 
 // Here there are no video nodes and no USB: the real backends list nothing, and start and stop cleanly.
+TEST(CameraAccessTest, RefusedOnlyWhenTheChosenCamerasOrElseEveryCaptureNodeIsRefused)
+{
+    // A document camera with a refused metadata node, a refused web camera, a readable built-in one.
+    const std::vector<VideoNodeAccess> nodes = {
+        {"usb:doc", true, false}, {"usb:doc", false, true}, {"usb:web", true, true}, {"v4l2:pci-0", true, false}};
+    const struct {
+        std::vector<VideoNodeAccess> nodes;
+        std::optional<std::string> chosen;
+        bool denied;
+    } cases[] = {
+        {nodes, std::nullopt, false},
+        {nodes, "usb:doc", false},
+        {nodes, "usb:web", true},
+        {nodes, "v4l2:pci-0", false},
+        // A chosen camera that is gone: judged on every capture node.
+        {nodes, "usb:gone", false},
+        {{{"usb:web", true, true}, {"usb:doc", true, true}}, "usb:gone", true},
+        {{{"usb:web", true, true}, {"usb:doc", true, true}}, std::nullopt, true},
+        // No capture node at all is no refusal; a refused node that does not capture counts for nothing.
+        {{}, std::nullopt, false},
+        {{{"usb:doc", false, true}}, "usb:doc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(videoAccessDenied(c.nodes, c.chosen), c.denied)
+            << c.chosen.value_or("none") << " of " << c.nodes.size();
+}
+
 TEST(RealMediaBackendTest, ListsNothingHereAndStartsAndStopsCleanly)
 {
     for (int round = 0; round < 2; ++round) {
