@@ -13,15 +13,18 @@ bool isUnmanaged(const ManagedWindowEntry& entry)
         entry.role == WindowRole::Cursor;
 }
 
+// Floating tools and shields are ordinary windows to the window manager: openbox raises every
+// tool bar, utility and menu window of a program with any window of it raised, which would take
+// them out of our order.
 std::string typeName(WindowRole role)
 {
     switch (role) {
-    case WindowRole::Standard: break;
-    case WindowRole::ToolBar: return "_NET_WM_WINDOW_TYPE_TOOLBAR";
-    case WindowRole::Panel: return "_NET_WM_WINDOW_TYPE_UTILITY";
+    case WindowRole::Standard:
+    case WindowRole::ToolBar:
+    case WindowRole::Panel:
+    case WindowRole::Shield: break;
     case WindowRole::Dialog: return "_NET_WM_WINDOW_TYPE_DIALOG";
     case WindowRole::Notification: return "_NET_WM_WINDOW_TYPE_NOTIFICATION";
-    case WindowRole::Shield: return "_NET_WM_WINDOW_TYPE_UTILITY";
     case WindowRole::Menu: return "_NET_WM_WINDOW_TYPE_POPUP_MENU";
     case WindowRole::ToolTip: return "_NET_WM_WINDOW_TYPE_TOOLTIP";
     case WindowRole::Cursor: return "_NET_WM_WINDOW_TYPE_DND";

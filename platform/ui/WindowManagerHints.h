@@ -37,8 +37,11 @@ enum class WindowRole {
 //   level above the ones below it.
 // - A window that asks for full screen and covers exactly one screen is full screen
 //   (_NET_WM_STATE_FULLSCREEN); the windows above it are in its chain.
-// - The window type follows the role (_NET_WM_WINDOW_TYPE_...). Floating windows and child windows
-//   stay off task bars and pagers; a window that cannot become key never takes the focus.
+// - The window type follows the role (_NET_WM_WINDOW_TYPE_...): dialogs, notices, menus, tool tips
+//   and cursors say so; the tool bar, tool panels and shields are normal windows, since window
+//   managers raise a program's toolbar and utility windows together with any window of it, out of
+//   our order. Floating windows and child windows stay off task bars and pagers; the tool bar,
+//   shields, notices and windows that cannot become key never take the focus.
 // On top of that, the order is asked for after every change and whenever the window manager
 // restacked (see restackRequests): through _NET_RESTACK_WINDOW where supported, else a
 // sibling-relative configure request. Without a window manager nothing of this matters and the

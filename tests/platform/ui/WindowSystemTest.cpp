@@ -314,11 +314,11 @@ TEST_F(WindowSystemTest, WindowManagersKeepOurLevelsThroughChainsOfTransientWind
         {"edit", "", floating},
         {"canvas", "edit", floating},
         {"strip", "canvas", floating},
-        {"toolbar", "strip", floating, false, false, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+        {"toolbar", "strip", floating, false, false},
         {"full", "toolbar",
             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
                 "_NET_WM_STATE_SKIP_PAGER"}},
-        {"bar", "full", floating, false, true, "_NET_WM_WINDOW_TYPE_UTILITY"},
+        {"bar", "full", floating},
         // The menu is unmanaged: the alert goes on the chain from the control bar.
         {"menu", "", {}, true, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
         {"alert", "bar", floating, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
