@@ -199,19 +199,23 @@ protected:
     }
     void clickWidget(const QWidget& widget) { clickAtRoot(widget.mapToGlobal(widget.rect().center())); }
     // A stroke along a row of the root window.
-    void dragAlongRow(int y, int fromX, int toX)
+    void dragAlongRow(int y, int fromX, int toX) { drag(QPoint(fromX, y), QPoint(toX, y)); }
+    // A drag between two points of the root window in steps of 10 pixels.
+    void drag(QPoint from, QPoint to)
     {
         // Each step is handled before the next one comes, as a hand's drag would be.
         const auto step = [] { waitUntil([] { return false; }, 15); };
-        m_input.postMouseEvent(MouseEventType::Moved, fromX, y);
+        m_input.postMouseEvent(MouseEventType::Moved, from.x(), from.y());
         step();
-        m_input.postMouseEvent(MouseEventType::LeftDown, fromX, y);
+        m_input.postMouseEvent(MouseEventType::LeftDown, from.x(), from.y());
         step();
-        for (int x = fromX + 10; x <= toX; x += 10) {
-            m_input.postMouseEvent(MouseEventType::LeftDragged, x, y);
+        const int steps = std::max(1, std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) / 10);
+        for (int index = 1; index <= steps; ++index) {
+            m_input.postMouseEvent(MouseEventType::LeftDragged, from.x() + (to.x() - from.x()) * index / steps,
+                from.y() + (to.y() - from.y()) * index / steps);
             step();
         }
-        m_input.postMouseEvent(MouseEventType::LeftUp, toX, y);
+        m_input.postMouseEvent(MouseEventType::LeftUp, to.x(), to.y());
         waitUntil([] { return false; }, 250);
     }
     void pressKey(std::uint16_t keyCode)
@@ -625,10 +629,10 @@ void WindowManagerSmokeTest::loupe()
         [&] { return !box->window()->isVisible(); }))
         << "the magnifier is taken";
     const Rect page = editWindow().canvasWindow().frame();
-    const QPoint from = rootPoint(Point(page.minX() + 500, page.midY() + 200));
+    const QPoint from = rootPoint(Point(page.minX() + 500, page.midY() + 300));
     std::shared_ptr<platform::Window> loupe;
     for (int attempt = 0; attempt < 3 && !loupe; ++attempt) {
-        dragAlongRow(from.y(), from.x(), from.x() + 300);
+        drag(from, from + QPoint(300, 200));
         waitUntil(
             [&] {
                 loupe = frontWindowOfClass(LoupeWindow::kClassName);
@@ -637,6 +641,7 @@ void WindowManagerSmokeTest::loupe()
             4000);
     }
     ASSERT_NE(loupe, nullptr) << "the loupe opens";
+    EXPECT_TRUE(waitUntil([&] { return loupe->widget()->windowHandle()->isExposed(); }));
     expectStackingHolds("loupe");
     keepScreen("loupe");
     ZAMWindow* window = ZAMWindow::fromWindow(loupe.get());
