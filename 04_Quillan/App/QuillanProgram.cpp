@@ -13,7 +13,9 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMDocumentTitlebarView.h"
+#include "04_Quillan/ToolBar/ZAMInfoPanel.h"
 #include "04_Quillan/ToolBar/ZAMKeyboardWindowController.h"
+#include "04_Quillan/ToolBar/ZAMPresentationToolServices.h"
 #include "04_Quillan/ToolBar/ZAMPresentationTools.h"
 #include "04_Quillan/ToolBar/ZAMQuickToolBarManager.h"
 #include "04_Quillan/ToolBar/ZAMSlideshowManager.h"
@@ -39,6 +41,8 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 namespace {
 
@@ -123,6 +127,10 @@ public:
         const auto presentationTools = std::make_shared<ZAMPresentationTools>();
         services.presentationTools = presentationTools;
         services.aboutPanel = presentationTools;
+        // The application's icon, which the alerts show.
+        if (const auto icon =
+                ZAMPresentationToolServices().imageNamed(mainApplicationInformation()["CFBundleIconFile"]))
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->bitmap())));
         LoupeWindowController::installAsEditWindowLoupe();
         ZAMDocumentTitlebarView::installAsTitlebarView();
         ZAMEditWindowController::installSharedControllerMaker();

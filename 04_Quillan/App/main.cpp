@@ -4,6 +4,7 @@
 
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
 
@@ -28,6 +29,9 @@ int main(int argc, char* argv[])
         QuillanCommandLine::files(QCoreApplication::arguments(), std::filesystem::current_path(noWorkingFolder));
     if (QuillanCommandLine::claimProgram() == QuillanCommandLine::Start::HandOver)
         return QuillanCommandLine::handOver(files) ? 0 : 1;
+    // The working folders that ended processes of the user left behind go now, and this process gets
+    // its own.
+    platform::processWorkingDirectory(nullptr);
     // The termination road ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     QuillanProgram program;

@@ -1,7 +1,8 @@
 #include "04_Quillan/Camera/ZAMCameraServices.h"
 
+#include "platform/foundation/MainThread.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 
 namespace {
@@ -10,8 +11,8 @@ class QtMainThread : public ZAMCameraMainThread {
 public:
     void post(std::function<void()> task) override
     {
-        if (QCoreApplication* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, std::move(task), Qt::QueuedConnection);
+        if (QCoreApplication::instance())
+            platform::postToMainThread(std::move(task));
     }
     void postAfter(double seconds, std::function<void()> task) override
     {

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/Document.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/WorkingDirectory.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
@@ -202,7 +203,8 @@ public:
     void setReadWriteResult(bool result, std::optional<platform::Error> error);
     bool result() const { return m_result; }
     const std::optional<platform::Error>& readWriteError() const { return m_readWriteError; }
-    // The native document folder (the engine's data folder); none until first needed. Any thread.
+    // The native document folder (the engine's data folder of the conversion under way); none at rest.
+    // Any thread.
     std::optional<std::filesystem::path> zamNativeDirPath() const;
     void setZamNativeDirPath(std::optional<std::filesystem::path> path);
     // Forgets the native folder path; nothing on disk is removed.
@@ -370,8 +372,9 @@ public:
     // Closing: asks to save an edited document; the completion learns whether it may close.
     virtual void canCloseDocumentWithDelegate(ZAMDocumentCompletion completion);
 
-    // The engine binding: one engine per document and the process-wide tools object routed to
-    // this document. The converters of the file formats are registered once per process.
+    // The engine binding: an engine and a working folder of its own for each conversion of the document
+    // (inside the process's folder, gone when the conversion ends), and the process-wide tools object
+    // routed to this document. The converters of the file formats are registered once per process.
     static void registerConverters();
     void oxmEngineInit();
     static void oxmCallback(std::int32_t code, std::map<std::string, void*> params, void* userRef);
@@ -396,6 +399,10 @@ private:
     void runProgressLoop(bool forOpening, std::function<void()> road);
     // Ends the road: a road that waits for the engine's result stops waiting; joins its thread.
     void finishRoad();
+    // After the progress loop: once the conversion has handed its result over, its engine and working
+    // folder go. A conversion that still runs (the loop was left early) keeps them until the next one
+    // starts or the document goes.
+    void endConversion();
     // On the road: waits for the result of the engine conversion the road started and handles it.
     void oxmWaitForResult();
     static std::shared_ptr<ZAMProgressLoop> makeProgressWindow();
@@ -414,6 +421,9 @@ private:
 
     std::atomic<std::int32_t> m_oxmProcess {0};
     ZAMEngineToolsOwner m_oxmToolsOwner {{}, &m_oxmProcess};
+    // The working folder of the conversion under way; it goes after the engine, which waits for its
+    // conversion when it goes.
+    std::optional<platform::ConversionDirectory> m_conversionDirectory;
     std::shared_ptr<COXMEngine> m_oxmEngine;
     // Where the engine's result for the tools object installed last arrives.
     std::shared_ptr<ZAMEngineResult> m_oxmResult;

@@ -14,7 +14,6 @@
 #include "conversion/native/CZAMConverter.h"
 
 #include "platform/foundation/MainThread.h"
-#include "platform/foundation/TemporaryDirectory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -128,17 +127,23 @@ ZAMDocument::ZAMEngineToolsOwner::~ZAMEngineToolsOwner()
 void ZAMDocument::oxmEngineInit()
 {
     registerConverters();
-    if (!m_oxmEngine)
+    // Each conversion works in a fresh folder of this process with an engine whose native folder lies
+    // in it, so that neither another process nor an earlier conversion can touch its files. While a
+    // conversion of this document still runs (its progress loop was left early), its engine and folder
+    // stay, and the engine refuses the new conversion.
+    if (!m_oxmEngine || m_oxmProcess.load() == kProcessNone) {
+        m_oxmEngine.reset();
+        m_conversionDirectory = platform::ConversionDirectory::make("conversion", nullptr);
         m_oxmEngine = std::make_shared<COXMEngine>();
+    }
 
     auto result = std::make_shared<ZAMEngineResult>();
     auto tools = std::make_shared<ZAMDocumentOXMTools>(result);
     tools->setCallback(&ZAMDocument::oxmCallback);
     tools->setUserRef(tools.get());
-    platform::Error error;
-    const fs::path temporary = platform::privateTemporaryDirectory(&error);
-    if (!temporary.empty())
-        tools->setWorkingPath((temporary / "OXMFolder").string());
+    // Without a folder the engine refuses the conversion.
+    if (m_conversionDirectory)
+        tools->setWorkingPath(m_conversionDirectory->path().string());
     tools->setAppName("Tavorin Ver.x.xx[Test]");
     tools->setOSVersion(osVersionText());
     QRect frame;
@@ -249,6 +254,16 @@ void ZAMDocument::finishRoad()
     m_roadResult.reset();
 }
 
+void ZAMDocument::endConversion()
+{
+    if (m_oxmProcess.load() != kProcessNone)
+        return;
+    finishRoad();
+    m_oxmEngine.reset();
+    m_conversionDirectory.reset();
+    removeNativeDirectory();
+}
+
 void ZAMDocument::runProgressLoop(bool forOpening, std::function<void()> road)
 {
     m_progressWindow = makeProgressWindow();
@@ -273,4 +288,5 @@ void ZAMDocument::runProgressLoop(bool forOpening, std::function<void()> road)
     // Progress values still queued for the main thread find no window and are dropped.
     m_progress.reset();
     m_progressWindow.reset();
+    endConversion();
 }

@@ -547,11 +547,9 @@ void ZAMDocument::asyncWriteFromURL(const fs::path& url, const std::string& type
 
 bool ZAMDocument::writeFileToURL(const fs::path& url, platform::Error* error)
 {
-    std::optional<fs::path> nativeDirPath = zamNativeDirPath();
-    if (!nativeDirPath)
-        nativeDirPath = fs::path(m_oxmEngine->getDataPath().string());
-    setZamNativeDirPath(nativeDirPath->empty() ? std::nullopt : nativeDirPath);
-    if (nativeDirPath->empty()) {
+    const fs::path nativeDirPath = m_oxmEngine->getDataPath().string();
+    setZamNativeDirPath(nativeDirPath.empty() ? std::nullopt : std::optional<fs::path>(nativeDirPath));
+    if (nativeDirPath.empty()) {
         platform::setError(error,
             platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
                 ZAMFormatConverter::WriteFailedError, "no working folder"));

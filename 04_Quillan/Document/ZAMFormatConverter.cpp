@@ -14,7 +14,7 @@
 #include "04_Quillan/Graphic/ZAMTrianglePath.h"
 #include "04_Quillan/Graphic/ZAMVideo.h"
 
-#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/WorkingDirectory.h"
 #include "platform/graphics/RichText.h"
 
 #include <QSysInfo>
@@ -245,7 +245,8 @@ void setLineStyleAttributes(ZAMNativeElement& element, const ZAMGraphic& graphic
 
 fs::path freshNativeDirectory()
 {
-    fs::path base = platform::privateTemporaryDirectory(nullptr);
+    // Inside the process's own folder, so that it goes with the process at the latest.
+    fs::path base = platform::processWorkingDirectory(nullptr);
     if (base.empty())
         base = fs::temp_directory_path();
     QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

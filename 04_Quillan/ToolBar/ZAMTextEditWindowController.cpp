@@ -146,18 +146,31 @@ void ZAMTextPopUpButton::drawRect(QPainter& painter, const QRectF& rect) const
 
 namespace {
 
-// A colour swatch of the panel: the pen colour of its tag, framed; pressed with a blue frame.
+// The cell of a swatch button: drawn as the window kit's text colour swatch (the pen colour of
+// its tag) with the button's state.
 class ZAMTextColorSwatchCell : public ZAMButtonCell {
 public:
     void drawBezelWithFrame(QImage& canvas, const Rect& frame) const override
     {
-        QPainter painter(&canvas);
-        const QRectF inner = frame.toQRectF().adjusted(4, 4, -4, -4);
-        painter.fillRect(inner, Color::colorWithColorType(tag).toQColor());
-        painter.setPen(QPen(highlighted ? QColor(86, 140, 214) : QColor(150, 156, 162), highlighted ? 3 : 1));
-        painter.drawRect(inner);
+        swatch().drawBezelWithFrame(canvas, frame);
     }
-    void drawImageWithFrame(QImage&, const Rect&) const override {}
+    void drawImageWithFrame(QImage& canvas, const Rect& frame) const override
+    {
+        swatch().drawImageWithFrame(canvas, frame);
+    }
+
+private:
+    ZAMTextColorButtonCell swatch() const
+    {
+        ZAMTextColorButtonCell cell;
+        cell.state = state;
+        cell.highlighted = highlighted;
+        cell.enabled = enabled;
+        cell.tag = tag;
+        cell.showsStateByChangingBackground = showsStateByChangingBackground;
+        cell.image = image;
+        return cell;
+    }
 };
 
 } // namespace

@@ -113,8 +113,9 @@ bool ZAMToolBarServices::isPresentation() const
     return QuillanApplicationClass::isPresentation();
 }
 
-void ZAMToolBarServices::showMenuBarAndDock(bool)
+void ZAMToolBarServices::showMenuBarAndDock(bool show)
 {
+    QuillanApplicationClass::showMenuBarAndDock(show);
 }
 
 void ZAMToolBarServices::setPenMode(int penMode)
@@ -700,4 +701,10 @@ void ZAMToolBarServices::closeCameraLoupeWindow()
 {
     if (ZAMEditWindowController* annotation = cameraAnnotation())
         annotation->closeLoupeWindow();
+}
+
+void ZAMToolBarServices::closeZAMInfoPanel()
+{
+    if (QuillanApplication* application = QuillanApplication::sharedApplication())
+        application->closeZAMInfoPanel();
 }

@@ -1,5 +1,7 @@
 #include "DZVConverter/DZVConverter/ConverterAppDelegate.h"
 
+#include "platform/foundation/WorkingDirectory.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -7,6 +9,9 @@
 // loop's end is the end of the process.
 int main(int argc, char* argv[])
 {
+    // The working folders that ended processes of the user left behind go now, and this process gets
+    // its own.
+    platform::processWorkingDirectory(nullptr);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLAN_SHORT_VERSION));

@@ -256,10 +256,13 @@ bool CDZVConverter::zip()
         const fs::path package = zipFolder / getWriteDstPath().filename();
         try {
             recreateFolder(zipFolder);
-            const int result = ZipForDZV(folder.c_str(), package.c_str(), nullptr, nullptr);
+            ZipWrittenEntries written;
+            const int result = ZipForDZV(folder.c_str(), package.c_str(), nullptr, nullptr, &written);
             if (result != 0) {
                 throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
+            setPackageCheck([written = std::move(written)](
+                                const path& packed) { return ZipCheckWritten(packed.c_str(), written); });
         } catch (...) {
             boost::system::error_code ignored;
             fs::remove_all(zipFolder, ignored);

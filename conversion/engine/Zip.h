@@ -11,6 +11,7 @@
 // any other value is a code of minizip or zlib passed on unchanged.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <minizip/unzip.h>
@@ -30,6 +31,16 @@ inline constexpr int kZipDefaultLevel = -1;
 // level of the packing, is not read again.
 using ZipDeflatedFiles = std::vector<ZipDeflatedFile>;
 
+// One entry as a packing wrote it: its name, the size of its data and the data's CRC-32 (both 0 for a folder).
+struct ZipWrittenEntry {
+    std::string name;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    bool operator==(const ZipWrittenEntry&) const = default;
+};
+// The entries of one packing in the order they were written.
+using ZipWrittenEntries = std::vector<ZipWrittenEntry>;
+
 // Kinds of entries added by ZipAppendFile.
 inline constexpr int kZipEntryFolder = 4;
 inline constexpr int kZipEntryFile = 8;
@@ -42,12 +53,14 @@ struct UnzipLimits {
     // each with up to two screen-sized background pictures besides its objects; two 16 MiB pictures a page
     // (a 4K screen capture as PNG stays below that) come to about 32 GiB, the largest package a save writes.
     std::uint64_t maxTotalBytes = std::uint64_t {32} << 30;
-    // An entry (or the whole archive) of at least ratioFloorBytes must not be more than maxRatio times its
-    // compressed size. Deflated XML stays below 300 even when whole pages repeat, pictures in their own
-    // formats near 1; only runs of one byte or one pixel come near deflate's limit of about 1030. 0: no
+    // The compression ratio counts only where the unpacked size matters for the disk: an archive whose entries
+    // declare ratioFloorBytes or more together must not unpack to more than maxRatio times its own size. Below
+    // that the total bound and the free space alone limit an archive, so that a single-colour picture (which
+    // deflates about 1000 to 1, near deflate's limit) or a whiteboard of many is never refused for its ratio.
+    // Deflated XML stays below 300 even when whole pages repeat, pictures in their own formats near 1. 0: no
     // ratio check.
     std::uint64_t maxRatio = 500;
-    std::uint64_t ratioFloorBytes = std::uint64_t {1} << 20;
+    std::uint64_t ratioFloorBytes = std::uint64_t {1} << 30;
     // Space that must stay free on the destination's file system beside the declared total.
     std::uint64_t reserveBytes = std::uint64_t {16} << 20;
 };
@@ -65,24 +78,34 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
 
 // Packs the source folder into a new archive. With folderNameFlag == 1 the entry names begin with the
 // folder's own name ("data/..."); with folderEntriesFlag == 1 every folder gets an entry of its own. The entries
-// of files deflated ahead take their data from `deflated`.
+// of files deflated ahead take their data from `deflated`. Each entry written is added to `written`.
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated = nullptr);
+    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated = nullptr,
+    ZipWrittenEntries* written = nullptr);
 
 // Packs the folder's contents, names relative to the folder, no folder entries, default level, no comment.
-int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
+int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+    ZipWrittenEntries* written = nullptr);
 
 // As ZipForCFF, at deflate level 1 and with the archive comment "version2.0_0.0".
-int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData);
+int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+    ZipWrittenEntries* written = nullptr);
+
+// What differs between the archive and the entries its packing wrote, read back before the archive replaces
+// anything: its central directory must list exactly those entries, in that order, with their names, sizes and
+// CRC-32s, and each entry's data must read back (local header, inflated size and CRC) as listed. Empty when
+// nothing differs.
+std::string ZipCheckWritten(const char* archivePath, const ZipWrittenEntries& written);
 
 // Walks baseFolder/relativeFolder depth first in listing order, skipping names that begin with "." and
 // anything that is neither a regular file nor a folder. With an archive it adds each file (and, with
 // folderEntriesFlag == 1, each folder); with a counter it counts the entries and reports progress.
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
     ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level,
-    const ZipDeflatedFiles* deflated = nullptr);
+    const ZipDeflatedFiles* deflated = nullptr, ZipWrittenEntries* written = nullptr);
 
 // Adds one deflated entry dated with the file's modification time (local time): a folder entry
-// (kZipEntryFolder, no data) or the contents of the file (kZipEntryFile).
+// (kZipEntryFolder, no data) or the contents of the file (kZipEntryFile). A written entry is added to
+// `written`.
 int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level,
-    const ZipDeflatedFiles* deflated = nullptr);
+    const ZipDeflatedFiles* deflated = nullptr, ZipWrittenEntries* written = nullptr);

@@ -34,7 +34,7 @@ bool addWithoutOverflow(std::uint64_t& sum, std::uint64_t value)
     return true;
 }
 
-// Far more than `compressed` bytes can honestly become: beyond the ratio, at a size that matters.
+// Far more than `compressed` bytes can honestly become: beyond the ratio, at a size that matters for the disk.
 bool isAbsurdlyCompressed(std::uint64_t size, std::uint64_t compressed, const UnzipLimits& limits)
 {
     return size >= limits.ratioFloorBytes && limits.maxRatio > 0 && size / limits.maxRatio > compressed;
@@ -153,8 +153,7 @@ int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* dest
         }
         const bool folder = name.back() == '/';
         if (!folder) {
-            if (!sizesAgree(info) || isAbsurdlyCompressed(info.uncompressed_size, info.compressed_size, limits) ||
-                !addWithoutOverflow(total, info.uncompressed_size)) {
+            if (!sizesAgree(info) || !addWithoutOverflow(total, info.uncompressed_size)) {
                 return UNZ_INTERNALERROR;
             }
         }

@@ -2,8 +2,9 @@
 
 // The checks Unzip makes on an archive's central directory before it unpacks anything, so that a refused
 // archive leaves nothing behind: entry names that stay inside the destination, data that every entry owns
-// alone, declared sizes that fit their method, compression ratios that real documents and pictures reach,
-// a total below the bound and space enough for it on the destination's file system.
+// alone, declared sizes that fit their method, a total below the bound and space enough for it on the
+// destination's file system, and for archives that unpack to a size that matters, a compression ratio that real
+// documents reach.
 
 #include "conversion/engine/Zip.h"
 

@@ -84,13 +84,15 @@ zip_fileinfo entryInfo(std::time_t modified)
     return info;
 }
 
-int copyFileIntoEntry(zipFile archive, const char* filePath)
+// Streams the file into the open entry; `copied` gets the size and CRC-32 of what was written.
+int copyFileIntoEntry(zipFile archive, const char* filePath, ZipWrittenEntry& copied)
 {
     const std::unique_ptr<std::FILE, FileCloser> file {std::fopen(filePath, "rb")};
     if (!file) {
         return ZIP_INTERNALERROR;
     }
     std::vector<unsigned char> buffer(kBlockSize);
+    uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
         if (count < buffer.size() && std::ferror(file.get()) != 0) {
@@ -101,6 +103,9 @@ int copyFileIntoEntry(zipFile archive, const char* filePath)
             if (written != ZIP_OK) {
                 return written;
             }
+            crc = crc32(crc, buffer.data(), static_cast<uInt>(count));
+            copied.crc = static_cast<std::uint32_t>(crc);
+            copied.size += count;
         }
         if (count < buffer.size()) {
             return ZIP_OK;
@@ -179,7 +184,7 @@ int writeDeflatedEntry(zipFile archive, const ZipDeflatedData& deflated)
 // archive with the comment. A failure to close counts as a failure of the whole packing.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
     ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment,
-    const ZipDeflatedFiles* deflated = nullptr)
+    const ZipDeflatedFiles* deflated, ZipWrittenEntries* written)
 {
     const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
     if (archive == nullptr) {
@@ -194,7 +199,7 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
     if (result == ZIP_OK) {
         int counter = 0;
         result = ZipEnumerate(baseFolder.c_str(), relativeFolder, archive, &counter, total, progress, userData,
-            folderEntriesFlag, level, deflated);
+            folderEntriesFlag, level, deflated, written);
     }
     const int closed = zipClose(archive, comment);
     return result != ZIP_OK ? result : closed;
@@ -202,8 +207,8 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
 
 } // namespace
 
-int ZipAppendFile(
-    zipFile archive, const char* filePath, const char* entryName, int kind, int level, const ZipDeflatedFiles* ahead)
+int ZipAppendFile(zipFile archive, const char* filePath, const char* entryName, int kind, int level,
+    const ZipDeflatedFiles* ahead, ZipWrittenEntries* written)
 {
     std::time_t modified = 0;
     std::uint64_t size = 0;
@@ -233,20 +238,28 @@ int ZipAppendFile(
     const int raw = deflated != nullptr ? 1 : 0;
     int result = zipOpenNewFileInZip3_64(archive, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, level,
         raw, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY, nullptr, 0, zip64);
+    ZipWrittenEntry entry {entryName != nullptr ? entryName : ""};
     if (result == ZIP_OK && kind == kZipEntryFile) {
         if (deflated != nullptr) {
             result = writeDeflatedEntry(archive, *deflated);
+            entry.size = deflated->size;
+            entry.crc = deflated->crc;
         } else {
-            result = filePath != nullptr ? copyFileIntoEntry(archive, filePath) : ZIP_INTERNALERROR;
+            result = filePath != nullptr ? copyFileIntoEntry(archive, filePath, entry) : ZIP_INTERNALERROR;
         }
     }
     const int closed = deflated != nullptr ? zipCloseFileInZipRaw64(archive, deflated->size, deflated->crc)
                                            : zipCloseFileInZip(archive);
-    return result != ZIP_OK ? result : closed;
+    result = result != ZIP_OK ? result : closed;
+    if (result == ZIP_OK && written != nullptr) {
+        written->push_back(std::move(entry));
+    }
+    return result;
 }
 
 int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile archive, int* counter, int total,
-    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const ZipDeflatedFiles* deflated)
+    ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const ZipDeflatedFiles* deflated,
+    ZipWrittenEntries* written)
 {
     if (baseFolder == nullptr) {
         return ZIP_INTERNALERROR;
@@ -257,7 +270,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
     int result = ZIP_OK;
     if (relativeFolder != nullptr) {
         if (archive != nullptr && folderEntriesFlag == 1) {
-            result = ZipAppendFile(archive, folder.c_str(), relativeFolder, kZipEntryFolder, level);
+            result = ZipAppendFile(archive, folder.c_str(), relativeFolder, kZipEntryFolder, level, nullptr, written);
             if (result != ZIP_OK) {
                 return result;
             }
@@ -284,11 +297,12 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
         if (S_ISDIR(status.st_mode)) {
             const std::string childFolder = relative + item->d_name + "/";
             result = ZipEnumerate(baseFolder, childFolder.c_str(), archive, counter, total, progress, userData,
-                folderEntriesFlag, level, deflated);
+                folderEntriesFlag, level, deflated, written);
         } else if (S_ISREG(status.st_mode)) {
             const std::string entryName = relative + item->d_name;
             if (archive != nullptr) {
-                result = ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level, deflated);
+                result =
+                    ZipAppendFile(archive, path.c_str(), entryName.c_str(), kZipEntryFile, level, deflated, written);
                 if (result != ZIP_OK) {
                     return result;
                 }
@@ -303,7 +317,7 @@ int ZipEnumerate(const char* baseFolder, const char* relativeFolder, zipFile arc
 }
 
 int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
-    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated)
+    int folderNameFlag, int folderEntriesFlag, const ZipDeflatedFiles* deflated, ZipWrittenEntries* written)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
@@ -329,21 +343,25 @@ int Zip(const char* sourceFolder, const char* archivePath, ZipProgressCallback p
         baseFolder.resize(separator);
     }
     return packFolder(baseFolder, folderNameFlag == 1 ? relativeFolder.c_str() : nullptr, archivePath, progress,
-        userData, folderEntriesFlag, kDefaultLevel, nullptr, deflated);
+        userData, folderEntriesFlag, kDefaultLevel, nullptr, deflated, written);
 }
 
-int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)
+int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+    ZipWrittenEntries* written)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
     }
-    return packFolder(sourceFolder, nullptr, archivePath, progress, userData, 0, kDefaultLevel, nullptr);
+    return packFolder(
+        sourceFolder, nullptr, archivePath, progress, userData, 0, kDefaultLevel, nullptr, nullptr, written);
 }
 
-int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData)
+int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
+    ZipWrittenEntries* written)
 {
     if (!isAcceptedSourcePath(sourceFolder)) {
         return ZIP_INTERNALERROR;
     }
-    return packFolder(sourceFolder, nullptr, archivePath, progress, userData, 0, kDZVLevel, kDZVComment);
+    return packFolder(
+        sourceFolder, nullptr, archivePath, progress, userData, 0, kDZVLevel, kDZVComment, nullptr, written);
 }

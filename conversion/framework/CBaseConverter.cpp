@@ -1,5 +1,7 @@
 #include "conversion/framework/CBaseConverter.h"
 
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -22,14 +24,45 @@ namespace {
 const char* const kProcess1 = "process1";
 const char* const kProcess2 = "process2";
 
-// Replaces the target with a copy of the package (base::replaceFileWithCopyOf): the target is either the old
-// file or the complete new one, and a target that is a symbolic link is replaced where it points.
-void replaceFileAtomically(const fs::path& package, const fs::path& target)
+std::mutex gStagedPackageHookMutex;
+std::function<void(const fs::path&)> gStagedPackageHook;
+
+void runStagedPackageHook(const fs::path& package)
+{
+    std::function<void(const fs::path&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(gStagedPackageHookMutex);
+        hook = gStagedPackageHook;
+    }
+    if (hook) {
+        hook(package);
+    }
+}
+
+// Replaces the target with a copy of the package (base::FileReplacement): the target is either the old file or
+// the complete new one, and a target that is a symbolic link is replaced where it points. The copy beside the
+// target is read back with the check before it takes the target's place; when it differs the target stays.
+void replaceFileAtomically(const fs::path& package, const fs::path& target, const CBaseConverter::PackageCheck& check)
 {
     if (fs::symlink_status(package).type() != fs::regular_file) {
         throw std::runtime_error("package missing: " + package.string());
     }
-    if (const std::error_code error = base::replaceFileWithCopyOf(target.string(), package.string())) {
+    std::error_code error;
+    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target.string(), &error);
+    if (replacement) {
+        error = replacement->writeContentsOf(package.string());
+    }
+    if (error) {
+        throw std::runtime_error("cannot replace " + target.string() + ": " + error.message());
+    }
+    const fs::path staged = replacement->temporaryPath().string();
+    runStagedPackageHook(staged);
+    if (check) {
+        if (const std::string difference = check(staged); !difference.empty()) {
+            throw std::runtime_error("package differs from what was packed: " + difference);
+        }
+    }
+    if ((error = replacement->commit())) {
         throw std::runtime_error("cannot replace " + target.string() + ": " + error.message());
     }
 }
@@ -173,9 +206,20 @@ bool CBaseConverter::writeTeardown()
         if (m_writeDstPath.empty()) {
             throw std::runtime_error("invalid writeDstPath");
         }
-        replaceFileAtomically(getZipDstPath() / m_writeDstPath.filename(), m_writeDstPath);
+        replaceFileAtomically(getZipDstPath() / m_writeDstPath.filename(), m_writeDstPath, m_packageCheck);
         return true;
     });
+}
+
+void CBaseConverter::setPackageCheck(PackageCheck check)
+{
+    m_packageCheck = std::move(check);
+}
+
+void CBaseConverter::setStagedPackageHook(std::function<void(const path& package)> hook)
+{
+    std::lock_guard<std::mutex> lock(gStagedPackageHookMutex);
+    gStagedPackageHook = std::move(hook);
 }
 
 // Queues

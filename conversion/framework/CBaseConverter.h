@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ public:
     virtual bool convertToZAM();
     virtual bool readTeardown();
     // Runs writeSetup, convertFromZAM, zip and writeTeardown, stopping at the first step that answers false;
-    // the target file is replaced only by a complete package. Errors are logged and raised again.
+    // the target file is replaced only by a complete package that passed the zip step's package check
+    // (setPackageCheck). Errors are logged and raised again.
     virtual bool writeProcess();
     virtual bool writeSetup();
     virtual bool convertFromZAM();
@@ -101,6 +103,15 @@ public:
 
     void addCopyFile(const std::string& source, const std::string& destination);
     void addFileCreator(std::shared_ptr<CFileCreator> creator);
+
+    // What writeTeardown asks of the package it is about to put in place of the target, as it lies beside the
+    // target: an empty answer when the package is what the zip step wrote, else what differs (the write then
+    // fails and the target stays as it was). The zip step sets it; none checks nothing.
+    using PackageCheck = std::function<std::string(const path& package)>;
+    void setPackageCheck(PackageCheck check);
+    // A fault hook for tests: called with the package beside the target after it was written there and
+    // before it is checked and renamed over the target. None removes it.
+    static void setStagedPackageHook(std::function<void(const path& package)> hook);
 
     path getReadSrcPath() const;
     void setReadSrcPath(const path& value);
@@ -180,6 +191,7 @@ protected:
     std::string m_pageHeight;
 
 private:
+    PackageCheck m_packageCheck;
     // The tools object's working folder; raises when none is set, so that nothing lands beside the
     // current folder.
     path workingPath() const;

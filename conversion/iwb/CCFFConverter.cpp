@@ -193,10 +193,13 @@ bool CCFFConverter::zip()
         try {
             recreateFolder(packing);
             const fs::path package = packing / getWriteDstPath().filename();
-            const int result = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr);
+            ZipWrittenEntries written;
+            const int result = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr, &written);
             if (result != 0) {
                 throw std::runtime_error(message("Zip() returns invalid %1%", result));
             }
+            setPackageCheck([written = std::move(written)](
+                                const path& package) { return ZipCheckWritten(package.c_str(), written); });
         } catch (const std::exception&) {
             boost::system::error_code ignored;
             fs::remove_all(packing, ignored);

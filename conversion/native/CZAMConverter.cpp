@@ -366,11 +366,14 @@ bool CZAMConverter::zip()
             fs::create_directories(folder);
             const fs::path archive = folder / getWriteDstPath().filename();
             const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
-            const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1, &m_deflatedAhead);
+            ZipWrittenEntries written;
+            const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1, &m_deflatedAhead, &written);
             m_deflatedAhead.clear();
             if (result != 0) {
                 throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
             }
+            setPackageCheck([written = std::move(written)](
+                                const path& package) { return ZipCheckWritten(package.c_str(), written); });
             return true;
         } catch (...) {
             m_deflatedAhead.clear();

@@ -5,7 +5,7 @@
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMToolsMac.h"
 
-#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,14 +13,13 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -86,34 +85,6 @@ public:
 
 private:
     std::shared_ptr<COXMTools> m_previous;
-};
-
-// A private folder of its own inside the user's temporary folder, removed with everything in it.
-class WorkingFolder {
-public:
-    WorkingFolder()
-    {
-        platform::Error error;
-        const fs::path base = platform::privateTemporaryDirectory(&error);
-        if (base.empty())
-            return;
-        std::string pattern = (base / "tarnby-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~WorkingFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
 };
 
 // -301 or -102 when the source cannot be opened as a file, -201 when it is no zip package; 0 otherwise.
@@ -194,11 +165,12 @@ std::int32_t convert(const fs::path& source, const fs::path& destination, const 
         CDZV2RegisterConverter();
     });
 
-    const WorkingFolder work;
-    if (work.path().empty())
+    // A folder of its own inside the process's folder, gone when the conversion ends.
+    const std::optional<platform::ConversionDirectory> work = platform::ConversionDirectory::make("tarnby", nullptr);
+    if (!work)
         return kConversionFailed;
     auto tools = std::make_shared<TarnbyTools>();
-    tools->setWorkingPath(work.path().string());
+    tools->setWorkingPath(work->path().string());
     tools->setCallback(&TarnbyTools::callback);
     tools->setUserRef(tools.get());
     tools->setAppName("Tarnby");
@@ -214,7 +186,7 @@ std::int32_t convert(const fs::path& source, const fs::path& destination, const 
     if (read != kEngineSuccess)
         return kConversionFailed;
 
-    const fs::path written = work.path() / "package.dzv2";
+    const fs::path written = work->path() / "package.dzv2";
     engine.setWriteDstPath(written.string());
     engine.writeProcess();
     if (tools->next() != kEngineSuccess)

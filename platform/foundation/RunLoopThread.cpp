@@ -1,5 +1,7 @@
 #include "platform/foundation/RunLoopThread.h"
 
+#include "platform/foundation/QueuedWork.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QObject>
@@ -56,15 +58,29 @@ std::function<void()> tracked(std::function<void()> work, std::shared_ptr<Comple
 } // namespace
 
 struct ThreadContext::Impl {
-    QObject* receiver = nullptr;
+    // The work posted to the context, run by the receiver on the bound thread (the main thread's pattern).
+    std::shared_ptr<QueuedWork> queue = std::make_shared<QueuedWork>();
+    QueuedWorkReceiver* receiver = nullptr;
     QPointer<QThread> thread;
     std::recursive_mutex mutex; // held while posted work runs; the owner takes it to end the context
     bool alive = true;
+
+    // Runs the next piece of posted work while the context lives; the work goes after the lock.
+    void runNext()
+    {
+        const std::function<void()> next = queue->takeNext();
+        if (!next)
+            return;
+        std::lock_guard lock(mutex);
+        if (alive)
+            next();
+    }
 };
 
 ThreadContext::ThreadContext() : m_impl(std::make_shared<Impl>())
 {
-    m_impl->receiver = new QObject; // deleted on its own thread after the context ends
+    // Deleted on its own thread after the context ends; the work it did not run yet goes with it.
+    m_impl->receiver = new QueuedWorkReceiver(nullptr, m_impl->queue, [impl = m_impl] { impl->runNext(); });
     m_impl->thread = QThread::currentThread();
 }
 
@@ -84,14 +100,7 @@ ThreadContext::~ThreadContext()
 
 void ThreadContext::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(
-        m_impl->receiver,
-        [impl = m_impl, work = std::move(work)] {
-            std::lock_guard lock(impl->mutex);
-            if (impl->alive)
-                work();
-        },
-        Qt::QueuedConnection);
+    m_impl->queue->post(work);
 }
 
 bool ThreadContext::performAndWait(std::function<void()> work)
@@ -168,6 +177,9 @@ void RunLoopThread::stop()
         return;
     m_impl->thread.quit();
     m_impl->thread.wait();
+    // The thread's last step took this mutex; taking it here orders that step before whatever follows the stop
+    // also for ThreadSanitizer, which cannot see Qt's own join.
+    const std::lock_guard lock(m_impl->mutex);
 }
 
 bool RunLoopThread::isRunning() const

@@ -71,12 +71,15 @@ void Window::setFrame(const Rect& frame)
 void Window::setFrameInternal(const Rect& frame)
 {
     const bool moved = !(frame.origin == m_description.frame.origin);
+    const bool resized = !(frame.size == m_description.frame.size);
     if (frame == m_description.frame)
         return;
     m_description.frame = frame;
     apply(Aspect::Frame);
     if (moved)
         m_system.notificationCenter().postNotificationName(kWindowDidMoveNotification, this);
+    if (resized)
+        m_system.notificationCenter().postNotificationName(kWindowDidResizeNotification, this);
     m_system.checkScreenOfWindow(*this);
 }
 

@@ -51,6 +51,7 @@ private:
 // - will-move: a move by the user begins. The window kit posts it with the user information key
 //   "ZAMEventSender" when a pen (not the system cursor) moves the window.
 // - did-move: the frame's origin changed, whoever moved it.
+// - did-resize: the frame's size changed, whoever resized it.
 // - will-close: the window is about to close.
 // - did-become-key, did-resign-key: the window became, or stopped being, the key window (the one
 //   the desktop's focus is in), whether the application or the desktop moved the focus; ordering
@@ -65,6 +66,7 @@ private:
 // back with it.
 inline constexpr const char* kWindowWillMoveNotification = "WindowWillMoveNotification";
 inline constexpr const char* kWindowDidMoveNotification = "WindowDidMoveNotification";
+inline constexpr const char* kWindowDidResizeNotification = "WindowDidResizeNotification";
 inline constexpr const char* kWindowWillCloseNotification = "WindowWillCloseNotification";
 inline constexpr const char* kWindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
 inline constexpr const char* kWindowDidResignKeyNotification = "WindowDidResignKeyNotification";

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/ProductIdentity.h"
-#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <sys/stat.h>
 
@@ -34,16 +34,18 @@ constexpr DZVConverterStatus kPasswordWrong = -204;
 
 fs::path ConvertSession::constructionFolder()
 {
+    // Inside the process's own folder, so that a converter running beside another program of the user
+    // shares no folder with it, and the folder goes with the process.
     platform::Error error;
-    const fs::path base = platform::privateTemporaryDirectory(&error);
+    const fs::path base = platform::processWorkingDirectory(&error);
     if (base.empty()) {
-        VARNEL_LOG(Error, "No private temporary folder: " + error.description);
+        VARNEL_LOG(Error, "No working folder: " + error.description);
         return {};
     }
     const fs::path folder = base / platform::batchConverterBundleIdentifier();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
-    // Only a real folder: the parent is the user's own 0700 folder, so nobody else can plant a link.
+    // Only a real folder: the parent is the process's own 0700 folder, so nobody else can plant a link.
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return {};
@@ -272,7 +274,8 @@ DZVConverterStatus ConvertSession::convertFileAndRelocate(
     const DZVConverterStatus status =
         converter->convertFile(file, QUrl::fromLocalFile(QString::fromStdString(destination.string())), password);
     VARNEL_LOG(Debug, "Core module conversion result: " + std::to_string(status));
-    if (status < 1)
-        return status;
-    return relocate(outputDir, saveDir);
+    const DZVConverterStatus placed = status < 1 ? status : relocate(outputDir, saveDir);
+    // What the attempt left (a failed conversion's parts, items that could not be moved) goes with it.
+    fs::remove_all(outputDir, error);
+    return placed;
 }

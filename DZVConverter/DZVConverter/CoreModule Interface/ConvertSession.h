@@ -3,7 +3,7 @@
 // One conversion run over the file list, on the caller's worker thread: each file is converted through
 // the library bridge into "output" inside the construction folder, and what the library wrote there
 // moves into the save folder under names that clash with nothing (never replacing a file, also when
-// one appears meanwhile). A converted file leaves the list. Every step is reported to the delegate on
+// one appears meanwhile); "output" goes when the attempt ends. A converted file leaves the list. Every step is reported to the delegate on
 // the main thread; the worker waits for each report but the last, so the delegate's answer to a failed
 // file (its password dialog) is modal on the main thread. One run at a time.
 
@@ -42,8 +42,9 @@ public:
     // The largest n of a collision-free name.
     static constexpr std::uint64_t kCounterLimit = 9999;
 
-    // A session in the construction folder: the user's checked private temporary folder followed by
-    // the bundle identifier (made 0700; none when it cannot be made, and every file then fails with -106).
+    // A session in the construction folder: the process's own working folder (platform::
+    // processWorkingDirectory, gone when the process ends) followed by the bundle identifier (made 0700;
+    // none when it cannot be made, and every file then fails with -106).
     static std::shared_ptr<ConvertSession> create();
     static std::shared_ptr<ConvertSession> create(const QUrl& constructionDir);
     // A session over the given bridge (whose construction folder it uses).

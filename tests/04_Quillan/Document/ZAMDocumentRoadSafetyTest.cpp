@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,16 +168,6 @@ std::vector<std::string> sortedEntries(const fs::path& package)
     return entries;
 }
 
-// The text of one entry of the package (through unzip); empty when it cannot be read.
-std::string zipEntryText(const fs::path& package, const std::string& entry)
-{
-    std::string text;
-    if (testkit::runCommand(
-            "unzip -p " + testkit::shellQuote(package.string()) + " " + testkit::shellQuote(entry), &text) != 0)
-        return {};
-    return text;
-}
-
 // A ".dzv2" page whose one rectangle stands at x = the page number.
 std::string markedDZV2Page(int number)
 {
@@ -207,7 +198,8 @@ TEST_F(ZAMDocumentRoadSafetyTest, PackagesOfMoreThanAThousandPagesAreTheSameUnde
         EXPECT_TRUE(
             document->saveToURLOfTypeForSaveOperation(folder / "lesson.dzv2", "DZV2", ZAMSaveToOperation, &error))
             << error.code;
-        return Saved {sortedEntries(folder / "lesson.iwb"), zipEntryText(folder / "lesson.iwb", "content.xml"),
+        return Saved {sortedEntries(folder / "lesson.iwb"),
+            testkit::zipEntryBytes((folder / "lesson.iwb").string(), "content.xml"),
             sortedEntries(folder / "lesson.dzv2")};
     };
     const Saved inCLocale = saveBoth(saveFolder() / "c");
@@ -267,8 +259,8 @@ std::shared_ptr<ZAMDocument> watchedDocument(std::thread::id& releasedOn, std::f
 // An import that fills the native folder only once the test lets it go on.
 class HeldConverter : public CBaseConverter {
 public:
-    HeldConverter(std::promise<void>& running, std::shared_future<void> release)
-        : m_running(running), m_release(std::move(release))
+    HeldConverter(std::promise<void>& running, std::shared_future<void> release, std::atomic<bool>& filled)
+        : m_running(running), m_release(std::move(release)), m_filled(filled)
     {
     }
     bool readProcess() override
@@ -277,12 +269,14 @@ public:
         m_release.wait();
         fs::create_directories(m_readDstPath.string());
         std::ofstream((m_readDstPath / "content.xml").string()) << "<held/>";
+        m_filled = fs::exists((m_readDstPath / "content.xml").string());
         return true;
     }
 
 private:
     std::promise<void>& m_running;
     std::shared_future<void> m_release;
+    std::atomic<bool>& m_filled;
 };
 
 TEST_F(ZAMDocumentRoadSafetyTest, ADocumentReleasedWhileItsConversionRunsWaitsForItOnTheMainThread)
@@ -290,8 +284,9 @@ TEST_F(ZAMDocumentRoadSafetyTest, ADocumentReleasedWhileItsConversionRunsWaitsFo
     std::promise<void> running;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
-    COXMConverterTable::ScopedRegistration held(
-        ".held", [&] { return std::unique_ptr<CBaseConverter>(std::make_unique<HeldConverter>(running, released)); });
+    std::atomic<bool> filled {false};
+    COXMConverterTable::ScopedRegistration held(".held",
+        [&] { return std::unique_ptr<CBaseConverter>(std::make_unique<HeldConverter>(running, released, filled)); });
     ZAMDocument::registerConverters();
     const fs::path file = m_folder.path() / "lesson.held";
     std::ofstream(file) << "package";
@@ -313,7 +308,9 @@ TEST_F(ZAMDocumentRoadSafetyTest, ADocumentReleasedWhileItsConversionRunsWaitsFo
     document.reset(); // the deleter releases the conversion, then the document waits for it
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(releasedOn, std::this_thread::get_id());
-    EXPECT_EQ(fileText(*native / "content.xml"), "<held/>");
+    // The conversion filled its folder while the document waited; its working folder went after it.
+    EXPECT_TRUE(filled);
+    EXPECT_FALSE(fs::exists(native->parent_path()));
 
     // The result of the gone document's conversion finds only a closed door: a receiver installed now
     // hears nothing but its own marker.

@@ -10,9 +10,16 @@
 
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
+#include "conversion/engine/COXMToolsMac.h"
+#include "conversion/framework/CBaseConverter.h"
+#include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
+#include "conversion/testkit/ZipListing.h"
+
+#include "platform/foundation/TemporaryDirectory.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QColor>
 #include <QTimer>
@@ -20,16 +27,23 @@
 #include <QXmlStreamReader>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include <minizip/unzip.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +214,19 @@ protected:
         opened.result =
             opened.document->initWithContentsOfURLOfType(file, ZAMDocument::typeNameForOpeningURL(file), &opened.error);
         return opened;
+    }
+
+    // The native content the engine makes of a file, as an open reads it, made in a working folder of the
+    // test's own (a document's goes when its conversion ends).
+    std::string importedContent(const fs::path& file)
+    {
+        const fs::path working = folder() / "imported";
+        fs::remove_all(working);
+        testkit::ScopedTools tools(working.string(), std::make_shared<COXMToolsMac>());
+        COXMEngine engine;
+        engine.setReadSrcPath(file.string());
+        engine.read();
+        return tools.results().next() == 0 ? fileText(working / "data" / "content.xml") : std::string();
     }
 
     std::vector<std::string> folderNames(const fs::path& path) const
@@ -598,8 +625,10 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsDZV2OpensWithWhatTheFormatCarries)
         << error.domain << " " << error.code;
     EXPECT_EQ(document->savedFileTypeIndex(), ZAMFileTypeDZV2);
     EXPECT_EQ(document->displayName(), "lesson.dzv2");
+    // The native content the save converted: the same document exported as ".zam" holds it.
+    ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(folder() / "lesson.zam", "ZAM", ZAMSaveToOperation, &error));
     const std::vector<std::vector<NativeElement>> saved =
-        nativePages(fileText(*document->zamNativeDirPath() / "content.xml"));
+        nativePages(testkit::zipEntryBytes((folder() / "lesson.zam").string(), "data/content.xml"));
     ASSERT_EQ(saved.size(), 3u);
 
     Opened opened = open(out);
@@ -608,8 +637,7 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsDZV2OpensWithWhatTheFormatCarries)
     EXPECT_EQ(opened.document->savedFileTypeIndex(), ZAMFileTypeDZV2);
     EXPECT_EQ(opened.document->pageSize(), document->pageSize());
     ASSERT_EQ(opened.document->countPages(), 3u);
-    const std::vector<std::vector<NativeElement>> read =
-        nativePages(fileText(*opened.document->zamNativeDirPath() / "content.xml"));
+    const std::vector<std::vector<NativeElement>> read = nativePages(importedContent(out));
     ASSERT_EQ(read.size(), 3u);
     for (std::size_t page = 0; page < saved.size(); ++page) {
         const std::vector<NativeElement> carried = carriedByDZV2(saved[page]);
@@ -710,10 +738,13 @@ TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackgro
 
     // The page's background during the write was the desktop with the camera window drawn in at
     // its place on the page (y flipped: 400 - 100 - 80 = 220).
-    const std::string content = fileText(*document->zamNativeDirPath() / "content.xml");
+    const fs::path desk = folder() / "desk.zam";
+    const std::string content = testkit::zipEntryBytes(desk.string(), "data/content.xml");
     std::smatch picture;
     ASSERT_TRUE(std::regex_search(content, picture, std::regex("bg-image=\"\\./([^\"]+)\""))) << content;
-    const QImage background(QString::fromStdString((*document->zamNativeDirPath() / picture[1].str()).string()));
+    const std::string pictureBytes = testkit::zipEntryBytes(desk.string(), "data/" + picture[1].str());
+    const QImage background =
+        QImage::fromData(reinterpret_cast<const uchar*>(pictureBytes.data()), static_cast<int>(pictureBytes.size()));
     ASSERT_EQ(background.size(), QSize(640, 400));
     EXPECT_EQ(background.pixel(10, 10), 0xff000000u | CameraPrintServices::kDesktop);
     EXPECT_EQ(background.pixel(250, 260), 0xff000000u | CameraPrintServices::kCamera);
@@ -816,7 +847,7 @@ TEST_F(ZAMDocumentRoadTest, DrawingOnAGroupWhileItIsSavedLeavesTheSavedGroupAsIt
 
     EXPECT_EQ(saved->childGraphics(), strokes);
     EXPECT_EQ(drawn->childGraphics().size(), strokes.size() + 50 * static_cast<std::size_t>(draws));
-    const std::string content = fileText(*document->zamNativeDirPath() / "content.xml");
+    const std::string content = testkit::zipEntryBytes((folder() / "drawn.zam").string(), "data/content.xml");
     std::size_t polylines = 0;
     for (std::size_t at = content.find("<zam:polyline"); at != std::string::npos;
          at = content.find("<zam:polyline", at + 1))
@@ -909,7 +940,7 @@ TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
     // A rectangle without usable bounds is dropped: the file is read partly.
     auto saved = whiteboard();
     saved->saveDocument();
-    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    std::string content = testkit::zipEntryBytes((saveFolder() / "Whiteboard0001.zam").string(), "data/content.xml");
     const std::size_t page = content.find('>', content.find("<zam:page"));
     ASSERT_NE(page, std::string::npos);
     content.insert(page + 1, "<zam:rectangle x=\"40000\"/>");
@@ -936,7 +967,7 @@ TEST_F(ZAMDocumentRoadTest, AThousandPagesOpenNineHundredNinetyNineWithThePartia
 {
     auto saved = whiteboard();
     saved->saveDocument();
-    std::string content = fileText(*saved->zamNativeDirPath() / "content.xml");
+    std::string content = testkit::zipEntryBytes((saveFolder() / "Whiteboard0001.zam").string(), "data/content.xml");
     const std::size_t start = content.find("<zam:page");
     const std::size_t end = content.rfind("</zam>");
     ASSERT_NE(start, std::string::npos);
@@ -1010,7 +1041,7 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsArchiveOpensWithTheSameContent)
     ASSERT_TRUE(opened.result) << opened.error.code;
     expectSameContent(*document, *opened.document);
     // Only pictures that the content refers to were packed.
-    const std::string content = fileText(*opened.document->zamNativeDirPath() / "content.xml");
+    const std::string content = testkit::zipEntryBytes(out.string(), "data/content.xml");
     for (const std::string& entry : entries) {
         if (entry.rfind("data/images/", 0) == 0 && entry.back() != '/') {
             EXPECT_NE(content.find(entry.substr(5)), std::string::npos) << entry;
@@ -1044,6 +1075,220 @@ TEST_F(ZAMDocumentRoadTest, ADocumentSavedAsIWBOpensWithWhatTheFormatCarries)
     EXPECT_NEAR(bounds.size.height, 123, 3.01);
 }
 
+// --- Working folders of their own, and saves that check what they wrote ------------------------------
+
+// Pages whose first object, a square, stands at x = `mark` + the page's number (its middle 5 further): the
+// pages of one process's document told apart from any other's.
+void fillMarkedPages(ZAMDocument& document, int mark, int pages)
+{
+    document.setPageSizePageType(0, platform::Size(1280, 800));
+    for (int number = 1; number <= pages; ++number) {
+        auto page = std::make_shared<ZAMPage>(&document);
+        page->graphics().push_back(sampleShape<ZAMRectanglePath>(
+            platform::Rect(mark + number, 40, 10, 10), channelColor(0, 0, 255), true, false, 2));
+        page->graphics().push_back(sampleStroke({{20, 300}, {600, 320.0 + number}}, 3, channelColor(255, 0, 0)));
+        document.addPage(page);
+    }
+}
+
+// What differs between the marked pages of `document` and those `mark` and `pages` make; empty when none.
+std::string differenceFromMarkedPages(const ZAMDocument& document, int mark, int pages)
+{
+    if (document.countPages() != static_cast<std::uint64_t>(pages))
+        return std::to_string(document.countPages()) + " pages instead of " + std::to_string(pages);
+    for (int number = 1; number <= pages; ++number) {
+        const auto& graphics = document.pages()[static_cast<std::size_t>(number - 1)]->graphics();
+        // The square's middle: formats that widen its bounds by the line keep that.
+        if (graphics.size() != 2 || std::abs(graphics[0]->bounds().midX() - (mark + number + 5)) > 0.5)
+            return "page " + std::to_string(number) + " is not this document's: " + std::to_string(graphics.size()) +
+                " objects, the first about x " +
+                (graphics.empty() ? "-" : std::to_string(graphics[0]->bounds().midX()));
+    }
+    return {};
+}
+
+// The process side of TwoProcessesSaveAndOpenTheirOwnDocumentsSideBySide, run only as its child: rounds of
+// saving a document of its own as ".zam" or ".iwb" and opening it again, in the temporary folder that it shares
+// with the other child.
+TEST_F(ZAMDocumentRoadTest, DISABLED_SavesAndOpensItsOwnDocumentsRoundAfterRound)
+{
+    const char* shared = std::getenv("QUILLAN_SIDE_BY_SIDE_FOLDER");
+    const char* markText = std::getenv("QUILLAN_SIDE_BY_SIDE_MARK");
+    ASSERT_TRUE(shared && markText);
+    ::setenv("TMPDIR", shared, 1);
+    const int mark = std::atoi(markText);
+    // ".dzv2" draws a background picture for every page: it takes long enough to be left out.
+    const std::vector<std::pair<const char*, const char*>> types {{"ZAM", "zam"}, {"IWB", "iwb"}};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto& [typeName, extension] = types[static_cast<std::size_t>(round) % types.size()];
+        const int pages = 8 + mark % 7 + round % 5;
+        auto document = std::make_shared<ZAMDocument>();
+        document->setDocType(ZAMDocumentTypeWhiteboard);
+        fillMarkedPages(*document, mark, pages);
+        whiteboard(document);
+        const fs::path file =
+            fs::path(shared) / ("side-" + std::to_string(mark) + "-" + std::to_string(round) + "." + extension);
+        platform::Error error;
+        ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error))
+            << error.domain << " " << error.code << " " << error.description;
+
+        Opened opened = open(file);
+        ASSERT_TRUE(opened.result) << opened.error.code << " " << opened.error.description;
+        EXPECT_EQ(differenceFromMarkedPages(*opened.document, mark, pages), "");
+        // The folders of both conversions went when they ended.
+        EXPECT_TRUE(fs::is_empty(platform::processWorkingDirectory(nullptr)));
+    }
+    EXPECT_TRUE(services.alerts.empty());
+}
+
+TEST_F(ZAMDocumentRoadTest, TwoProcessesSaveAndOpenTheirOwnDocumentsSideBySide)
+{
+    // Both share one temporary folder, as two programs of one user do.
+    const fs::path shared = folder() / "shared";
+    fs::create_directories(shared);
+    const std::string program = fs::read_symlink("/proc/self/exe").string();
+    std::vector<pid_t> children;
+    for (const int mark : {100, 700}) {
+        const std::string log = (shared / ("child-" + std::to_string(mark) + ".log")).string();
+        // The child runs its one test whatever shard or filter this program was given.
+        const std::string command = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX GTEST_FILTER GTEST_OUTPUT; "
+                                    "QUILLAN_SIDE_BY_SIDE_FOLDER=" +
+            testkit::shellQuote(shared.string()) + " QUILLAN_SIDE_BY_SIDE_MARK=" + std::to_string(mark) + " exec " +
+            testkit::shellQuote(program) +
+            " --gtest_also_run_disabled_tests"
+            " --gtest_filter=ZAMDocumentRoadTest.DISABLED_SavesAndOpensItsOwnDocumentsRoundAfterRound >" +
+            testkit::shellQuote(log) + " 2>&1";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        children.push_back(child);
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(children[i], &status, 0), children[i]);
+        const std::string log = fileText(shared / ("child-" + std::to_string(i == 0 ? 100 : 700) + ".log"));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+        EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
+    }
+    // Each process removed its working folder when it ended.
+    for (const auto& entry : fs::directory_iterator(platform::privateTemporaryDirectoryIn(shared, nullptr)))
+        ADD_FAILURE() << "left behind: " << entry.path().filename();
+}
+
+TEST_F(ZAMDocumentRoadTest, ASaveWhosePackageComesOutWrongFailsAndLeavesTheFileAsItWas)
+{
+    struct Corruption {
+        const char* label;
+        std::function<void(const fs::path&)> corrupt;
+    };
+    const std::vector<Corruption> corruptions {
+        {"cut in half", [](const fs::path& package) { fs::resize_file(package, fs::file_size(package) / 2); }},
+        {"one byte of data changed",
+            [](const fs::path& package) {
+                // In the middle of the data of the entry with the most data.
+                std::uint64_t middle = 0;
+                std::uint64_t largest = 0;
+                unzFile archive = unzOpen64(package.c_str());
+                for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive)) {
+                    unz_file_info64 info {};
+                    unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+                    if (info.compressed_size > largest && unzOpenCurrentFile2(archive, nullptr, nullptr, 1) == UNZ_OK) {
+                        largest = info.compressed_size;
+                        middle = unzGetCurrentFileZStreamPos64(archive) + largest / 2;
+                        unzCloseCurrentFile(archive);
+                    }
+                }
+                unzClose(archive);
+                ASSERT_GT(largest, 0u);
+                std::fstream file(package, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekg(static_cast<std::streamoff>(middle));
+                const char byte = static_cast<char>(file.get());
+                file.seekp(static_cast<std::streamoff>(middle));
+                file.put(static_cast<char>(byte ^ 0x5a));
+            }},
+    };
+    for (const char* typeName : {"ZAM", "IWB", "DZV2"}) {
+        for (const Corruption& corruption : corruptions) {
+            SCOPED_TRACE(std::string(typeName) + ": " + corruption.label);
+            services.alerts.clear();
+            auto document = std::make_shared<ZAMDocument>();
+            document->setDocType(ZAMDocumentTypeWhiteboard);
+            fillMarkedPages(*document, 100, 3);
+            whiteboard(document);
+            const std::string extension = *ZAMDocument::saveFileExtensionFromTypeName(typeName);
+            const fs::path file = folder() / ("lesson." + extension);
+            platform::Error error;
+            ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error));
+            const std::string before = fileText(file);
+
+            fillMarkedPages(*document, 500, 2);
+            CBaseConverter::setStagedPackageHook(
+                [&corruption](const boost::filesystem::path& package) { corruption.corrupt(package.string()); });
+            const bool saved = document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveOperation, &error);
+            CBaseConverter::setStagedPackageHook(nullptr);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(error.domain, ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain);
+            EXPECT_EQ(error.code, ZAMFormatConverter::WriteFailedError);
+            EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
+            EXPECT_TRUE(fileText(file) == before) << "the previous file is unchanged";
+            EXPECT_TRUE(fs::is_empty(platform::processWorkingDirectory(nullptr))) << "the conversion's folder went";
+            EXPECT_EQ(folderNames(folder()),
+                (std::vector<std::string> {"lesson." + extension, "quillan-" + std::to_string(::geteuid()), "saved"}))
+                << "no staged package is left beside it";
+            fs::remove(file);
+        }
+    }
+}
+
+TEST_F(ZAMDocumentRoadTest, LargePlainPicturesSaveAndOpenAgain)
+{
+    // A scanned blank page as a single-colour BMP of 4000 x 3000 and a plain TIFF of 20 MiB: pictures that
+    // deflate about a thousand to one, so that only the size of what a package unpacks to may limit it.
+    QImage white(4000, 3000, QImage::Format_RGB888);
+    white.fill(QColor(250, 250, 250));
+    const fs::path bmp = folder() / "blank.bmp";
+    ASSERT_TRUE(white.save(QString::fromStdString(bmp.string()), "BMP"));
+    QImage grey(2560, 2048, QImage::Format_ARGB32);
+    grey.fill(QColor(128, 128, 128));
+    const fs::path tiff = folder() / "plain.tiff";
+    ASSERT_TRUE(grey.save(QString::fromStdString(tiff.string()), "TIFF"));
+    ASSERT_GE(fs::file_size(tiff), std::uintmax_t {20} << 20);
+
+    for (const fs::path& pictureFile : {bmp, tiff}) {
+        const std::optional<platform::Image> picture = platform::Image::imageWithContentsOfFile(pictureFile);
+        ASSERT_TRUE(picture);
+        const QSize pixels = picture->bitmap().size();
+        const QRgb colour = picture->bitmap().pixel(pixels.width() / 2, pixels.height() / 2);
+        // (".dzv2" carries pictures of up to about four million pixels a page, which these exceed.)
+        for (const char* typeName : {"ZAM", "IWB"}) {
+            SCOPED_TRACE(pictureFile.filename().string() + " as " + typeName);
+            auto document = whiteboard();
+            document->pages()[0]->graphics().push_back(std::make_shared<ZAMImage>(picture, document->pageSize()));
+            const fs::path file = folder() / ("picture." + *ZAMDocument::saveFileExtensionFromTypeName(typeName));
+            platform::Error error;
+            ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error))
+                << error.code << " " << error.description;
+
+            Opened opened = open(file);
+            ASSERT_TRUE(opened.result) << opened.error.code << " " << opened.error.description;
+            EXPECT_TRUE(services.alerts.empty());
+            ASSERT_EQ(opened.document->countPages(), 1u);
+            const ZAMImage* image = nullptr;
+            for (const auto& graphic : opened.document->pages()[0]->graphics())
+                if (const auto* found = dynamic_cast<const ZAMImage*>(graphic.get()))
+                    image = found;
+            ASSERT_TRUE(image && image->contents());
+            const QImage& read = image->contents()->bitmap();
+            EXPECT_EQ(read.size(), pixels);
+            EXPECT_EQ(read.pixel(pixels.width() / 2, pixels.height() / 2), colour);
+        }
+    }
+}
+
 // The outline of a native page: its background attributes, then its element names.
 std::string nativePageOutline(const boost::property_tree::ptree& page)
 {
@@ -1073,7 +1318,8 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
     EXPECT_EQ(opened.document->pageSize(), platform::Size(2560, 1498));
 
     boost::property_tree::ptree native;
-    boost::property_tree::read_xml((*opened.document->zamNativeDirPath() / "content.xml").string(), native);
+    std::istringstream content(importedContent(file));
+    boost::property_tree::read_xml(content, native);
     std::vector<std::string> pages;
     for (const auto& [name, page] : native.get_child("zam"))
         if (name == "zam:page")

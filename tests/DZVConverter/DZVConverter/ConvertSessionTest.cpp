@@ -6,6 +6,8 @@
 #include "conversion/testkit/ApplicationEnvironment.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/foundation/ProductIdentity.h"
+#include "platform/foundation/WorkingDirectory.h"
 
 #include <QCoreApplication>
 
@@ -184,13 +186,25 @@ TEST_F(ConvertSessionTest, KillFinishesTheFileUnderWayAndReportsNothingMore)
     EXPECT_EQ(model->targetFiles(), std::vector<QUrl> {url(sources() / "c.dzv")});
 }
 
-TEST_F(ConvertSessionTest, LeftoversOfAFailedFileAreGoneBeforeTheNextOne)
+TEST_F(ConvertSessionTest, TheConstructionFolderIsThisProcesssOwn)
 {
-    listFiles({"a.dzv", "b.dzv"});
+    const fs::path folder = ConvertSession::constructionFolder();
+    EXPECT_EQ(folder.parent_path(), platform::processWorkingDirectory(nullptr));
+    EXPECT_EQ(folder.filename(), platform::batchConverterBundleIdentifier());
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
+TEST_F(ConvertSessionTest, LeftoversOfAFailedFileGoWhenItsAttemptEnds)
+{
+    listFiles({"a.dzv"});
     library->script("a.dzv", {-202});
     run();
-    EXPECT_FALSE(fs::exists(construction() / "output" / "leftover.tmp"));
-    EXPECT_EQ(saved(), std::vector<std::string> {"b.dzv2"});
+    EXPECT_EQ(library->calls().size(), 1u);
+    EXPECT_FALSE(fs::exists(construction() / "output"));
+    EXPECT_TRUE(saved().empty());
 }
 
 TEST_F(ConvertSessionTest, AnExistingNameGetsTheNextNumberAndNothingIsReplaced)
@@ -308,7 +322,7 @@ namespace {
 
 class RelocationTest : public ConvertSessionTest {};
 
-TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksStayInTheOutputFolder)
+TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksGoWithTheOutputFolder)
 {
     listFiles({"plan.dzv"});
     const fs::path output = construction() / "output";
@@ -321,7 +335,9 @@ TEST_F(RelocationTest, FoldersMoveAsPairedAndLinksStayInTheOutputFolder)
     EXPECT_EQ(recorder->reports.back(), "finish Succeeded");
     EXPECT_EQ(saved(), (std::vector<std::string> {"pictures.", "plan.dzv2"}));
     EXPECT_EQ(fileText(save() / "pictures." / "photo.png"), "png");
-    EXPECT_TRUE(fs::is_symlink(output / "link"));
+    // The link was not moved; the output folder went with it when the attempt ended.
+    EXPECT_FALSE(fs::exists(fs::symlink_status(output)));
+    EXPECT_TRUE(fs::exists("/etc/passwd"));
 }
 
 TEST_F(RelocationTest, AnotherFileSystemIsReachedByCopiesThatReplaceNothing)

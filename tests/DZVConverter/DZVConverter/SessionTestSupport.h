@@ -91,6 +91,8 @@ protected:
     void SetUp() override
     {
         ScratchHome::SetUp();
+        // The bridge moves the process into the construction folder, which goes with the home.
+        m_previousDirectory = std::filesystem::current_path();
         m_temporary.emplace("TMPDIR", (home() / "tmp").string());
         std::filesystem::create_directories(home() / "tmp");
         std::filesystem::create_directories(construction());
@@ -106,6 +108,7 @@ protected:
     {
         session.reset();
         m_temporary.reset();
+        std::filesystem::current_path(m_previousDirectory);
         ScratchHome::TearDown();
     }
 
@@ -142,4 +145,5 @@ protected:
 
 private:
     std::optional<ScopedEnvironment> m_temporary;
+    std::filesystem::path m_previousDirectory;
 };

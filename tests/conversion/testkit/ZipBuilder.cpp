@@ -30,7 +30,9 @@ std::uint32_t crcOf(std::string_view data)
         crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
 }
 
-std::string rawDeflate(std::string_view data)
+// The data as raw deflate data: a whole stream (Z_FINISH), or one flushed to a byte boundary that more data may
+// follow (Z_FULL_FLUSH, which also refers to nothing before it).
+std::string rawDeflate(std::string_view data, int flush = Z_FINISH)
 {
     z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -41,10 +43,10 @@ std::string rawDeflate(std::string_view data)
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(compressed.data());
     stream.avail_out = static_cast<uInt>(compressed.size());
-    const int result = deflate(&stream, Z_FINISH);
+    const int result = deflate(&stream, flush);
     compressed.resize(stream.total_out);
     deflateEnd(&stream);
-    if (result != Z_STREAM_END) {
+    if (result != (flush == Z_FINISH ? Z_STREAM_END : Z_OK) || stream.avail_in != 0) {
         throw std::runtime_error("deflate failed");
     }
     return compressed;
@@ -72,6 +74,30 @@ RawZipEntry deflatedZipEntry(std::string name, std::string_view data)
     entry.crc = crcOf(data);
     entry.compressedSize = static_cast<std::uint32_t>(entry.payload.size());
     entry.uncompressedSize = static_cast<std::uint32_t>(data.size());
+    return entry;
+}
+
+RawZipEntry zeroBombZipEntry(std::string name, std::uint32_t mebibytes)
+{
+    // One MiB of zeros deflated from an empty history and flushed to a byte boundary refers to nothing before
+    // it, so copies of it follow each other as one stream; an empty final block (fixed codes) ends it.
+    const std::string zeros(std::size_t {1} << 20, '\0');
+    const std::string block = rawDeflate(zeros, Z_FULL_FLUSH);
+    const std::string end("\x03\x00", 2);
+    RawZipEntry entry;
+    entry.name = std::move(name);
+    entry.method = Z_DEFLATED;
+    const uLong blockCrc = crcOf(zeros);
+    uLong crc = crc32(0, nullptr, 0);
+    entry.payload.reserve(block.size() * mebibytes + end.size());
+    for (std::uint32_t i = 0; i < mebibytes; ++i) {
+        entry.payload += block;
+        crc = crc32_combine(crc, blockCrc, static_cast<z_off_t>(zeros.size()));
+    }
+    entry.payload += end;
+    entry.crc = static_cast<std::uint32_t>(crc);
+    entry.compressedSize = static_cast<std::uint32_t>(entry.payload.size());
+    entry.uncompressedSize = mebibytes << 20;
     return entry;
 }
 
@@ -183,9 +209,8 @@ std::vector<ZipBombPackage> zipBombPackages(const std::string& entryName, std::s
     packages.push_back({"one deflated stream named by many entries",
         rawZipArchiveSharingData(deflatedZipEntry(entryName, content), names)});
 
-    packages.push_back({"one entry far more compressed than any picture",
-        rawZipArchive(
-            {deflatedZipEntry(entryName, content), deflatedZipEntry("white.bmp", std::string(8 << 20, '\0'))})});
+    packages.push_back({"an entry that unpacks to a gigabyte from a megabyte",
+        rawZipArchive({deflatedZipEntry(entryName, content), zeroBombZipEntry("white.bmp", 1024)})});
 
     // Eight entries of 4 GiB less one byte and one of eight bytes: 32 GiB.
     std::vector<RawZipEntry> bound {deflatedZipEntry(entryName, content)};
@@ -257,6 +282,27 @@ std::vector<std::string> zipEntryNames(const boost::filesystem::path& archive)
     }
     unzClose(file);
     return names;
+}
+
+std::string zipEntryBytes(const boost::filesystem::path& archive, const std::string& entry)
+{
+    unzFile file = unzOpen64(archive.c_str());
+    if (file == nullptr) {
+        return {};
+    }
+    std::string bytes;
+    if (unzLocateFile(file, entry.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(file) == UNZ_OK) {
+        char buffer[1 << 16];
+        int got = 0;
+        while ((got = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (unzCloseCurrentFile(file) != UNZ_OK || got < 0) {
+            bytes.clear();
+        }
+    }
+    unzClose(file);
+    return bytes;
 }
 
 } // namespace testkit

@@ -31,6 +31,9 @@ struct RawZipEntry {
 };
 RawZipEntry storedZipEntry(std::string name, std::string_view data);
 RawZipEntry deflatedZipEntry(std::string name, std::string_view data);
+// An honest deflated entry of `mebibytes` MiB of zero bytes (a zip bomb's entry: about a thousand times
+// smaller than its data), made without deflating all of it.
+RawZipEntry zeroBombZipEntry(std::string name, std::uint32_t mebibytes);
 // Encrypts the entry with the traditional zip scheme; the header's check byte is the CRC's high byte.
 RawZipEntry encryptedZipEntry(RawZipEntry entry, std::string_view password);
 // The unencrypted encryption header encryptedZipEntry uses, for tests that need to predict it.
@@ -42,7 +45,7 @@ std::string rawZipArchive(const std::vector<RawZipEntry>& entries, std::string_v
 std::string rawZipArchiveSharingData(const RawZipEntry& entry, const std::vector<std::string>& names);
 
 // Packages made the way zip bombs are made around one entry name (of at least three characters), each with
-// a label: one deflated stream named by many entries, one entry of a compression ratio no picture reaches,
+// a label: one deflated stream named by many entries, an entry that unpacks to a gigabyte from a megabyte,
 // entries that declare exactly the default total bound of the extraction, and an entry holding `content`
 // that inflates to more than it declares.
 struct ZipBombPackage {
@@ -74,5 +77,7 @@ private:
 
 // The entry names of an archive in the order of its central directory; throws when it cannot be opened.
 std::vector<std::string> zipEntryNames(const boost::filesystem::path& archive);
+// The data of one entry of an archive; empty when it cannot be read whole (its CRC checked).
+std::string zipEntryBytes(const boost::filesystem::path& archive, const std::string& entry);
 
 } // namespace testkit
