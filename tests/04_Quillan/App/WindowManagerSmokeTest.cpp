@@ -163,7 +163,7 @@ protected:
     // window manager's grab and the program, as it may lose a hand's.
     bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             clickAtRoot(where());
             if (waitUntil(done, 4000))
                 return true;
