@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWidget>
 
@@ -160,7 +161,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override
     {
-        if (m_closing || m_controller.windowShouldClose())
+        if (m_controller.windowShouldClose())
             event->accept();
         else
             event->ignore();
@@ -169,8 +170,6 @@ protected:
 private:
     friend class ZAMBGSelectWindowController;
     ZAMBGSelectWindowController& m_controller;
-    // Set while the controller closes the window itself.
-    bool m_closing = false;
 };
 
 std::optional<std::vector<Image>> ZAMBGSelectWindowController::sDesktopCaptureImages;
@@ -209,13 +208,13 @@ ZAMBGSelectWindowController::choices()
 ZAMBGSelectWindowController::ZAMBGSelectWindowController(ZAMBGSelectWindowServices services)
     : m_services(services), m_alive(std::make_shared<ZAMBGSelectWindowController*>(this))
 {
-    buildWindow();
+    std::unique_ptr<Window> window = buildWindow();
     platform::NotificationCenter& center = m_services.notificationCenter;
     m_observations.push_back(center.addObserver(ZAMCameraBGImageDidCaptureNotification,
         [this](const platform::Notification& note) { cameraDidCapture(note); }));
     m_observations.push_back(center.addObserver(ZAMDidChangeScreenParametersNotification,
         [this](const platform::Notification& note) { screenDidChange(note); }));
-    windowDidLoad();
+    windowDidLoad(std::move(window));
 }
 
 ZAMBGSelectWindowController::~ZAMBGSelectWindowController()
@@ -225,14 +224,15 @@ ZAMBGSelectWindowController::~ZAMBGSelectWindowController()
     releaseShieldWindow();
 }
 
-void ZAMBGSelectWindowController::buildWindow()
+std::unique_ptr<ZAMBGSelectWindowController::Window> ZAMBGSelectWindowController::buildWindow()
 {
-    m_window = std::make_unique<Window>(*this);
-    m_layout = std::make_unique<QGridLayout>(m_window.get());
+    auto window = std::make_unique<Window>(*this);
+    m_window = window.get();
+    m_layout = std::make_unique<QGridLayout>(m_window);
     // Three columns (white, black and green scheme); a row for the colours and one per pattern,
     // then desktop, picture file and camera with the picture file's label below.
     for (int type = 1; type <= kChoiceCount; ++type) {
-        auto button = std::make_unique<QToolButton>(m_window.get());
+        auto button = std::make_unique<QToolButton>(m_window);
         button->setObjectName(QStringLiteral("bgSelectButton%1").arg(type));
         if (type <= kLastGeneratedType) {
             button->setCheckable(true);
@@ -243,7 +243,7 @@ void ZAMBGSelectWindowController::buildWindow()
             button->setMinimumSize(kThumbnailSize);
         }
         m_layout->addWidget(button.get(), (type - 1) / 3, (type - 1) % 3);
-        QObject::connect(button.get(), &QToolButton::clicked, m_window.get(), [this, type] {
+        QObject::connect(button.get(), &QToolButton::clicked, m_window, [this, type] {
             switch (type) {
             case kDesktopType: selectBGDesktopAction(); break;
             case kPictureFileType: selectBGImageAction(); break;
@@ -253,25 +253,31 @@ void ZAMBGSelectWindowController::buildWindow()
         });
         m_buttons[type - 1] = std::move(button);
     }
-    m_bgImportImageText = std::make_unique<QLabel>(m_window.get());
+    m_bgImportImageText = std::make_unique<QLabel>(m_window);
     m_bgImportImageText->setAlignment(Qt::AlignHCenter);
     m_layout->addWidget(m_bgImportImageText.get(), kChoiceCount / 3, 1);
+    // Escape closes the chooser, as a click outside it does (on its shield).
+    m_escape = std::make_unique<QShortcut>(QKeySequence(Qt::Key_Escape), m_window, [this] { close(); });
+    m_escape->setContext(Qt::WindowShortcut);
+    return window;
 }
 
 QWidget* ZAMBGSelectWindowController::window() const
 {
-    return m_window.get();
+    return m_window;
 }
 
-void ZAMBGSelectWindowController::windowDidLoad()
+void ZAMBGSelectWindowController::windowDidLoad(std::unique_ptr<QWidget> window)
 {
     localizeControls();
-    // Above the shield (level 102): the window stays on top.
     QPalette palette = m_window->palette();
     palette.setColor(QPalette::Window, Color::selectBGWindowBackgroundColor().toQColor());
     m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
     m_window->adjustSize();
+    // Above the shield (level 102).
+    m_frame = m_services.application.windowFrameWithLevel(std::move(window), kWindowLevel);
+    m_frame->setTitle(m_window->windowTitle().toStdString());
     m_services.application.centerWindow(*m_window);
 }
 
@@ -287,7 +293,7 @@ void ZAMBGSelectWindowController::showWindow()
         return;
     showShieldWindow();
     m_window->show();
-    m_window->raise();
+    m_frame->orderFront();
     m_savePenMode = m_services.application.penMode();
     m_services.application.setMouseMode();
 }
@@ -305,11 +311,8 @@ void ZAMBGSelectWindowController::close()
         m_savePenMode.reset();
     }
     m_services.editWindow.makeKeyWindow();
-    if (m_window->isVisible()) {
-        m_window->m_closing = true;
-        m_window->close();
-        m_window->m_closing = false;
-    }
+    if (m_window->isVisible())
+        m_frame->orderOut();
 }
 
 bool ZAMBGSelectWindowController::windowShouldClose()
@@ -457,7 +460,11 @@ void ZAMBGSelectWindowController::afterChange()
 void ZAMBGSelectWindowController::showShieldWindow()
 {
     releaseShieldWindow();
-    m_shieldWindow = m_services.application.showShieldWindowWithLevel(kShieldWindowLevel);
+    m_shieldWindow = m_services.application.showShieldWindowWithLevel(
+        kShieldWindowLevel, [alive = std::weak_ptr<ZAMBGSelectWindowController*>(m_alive)] {
+            if (const auto controller = alive.lock())
+                (*controller)->close();
+        });
 }
 
 void ZAMBGSelectWindowController::releaseShieldWindow()

@@ -30,6 +30,7 @@
 class QCloseEvent;
 class QGridLayout;
 class QLabel;
+class QShortcut;
 class QToolButton;
 class QWidget;
 
@@ -61,6 +62,19 @@ public:
     virtual void noteDocumentDidChange() = 0;
     // Makes the edit window the key window again.
     virtual void makeKeyWindow() = 0;
+};
+
+// The chooser's window among the application's windows: a window of the application's window
+// system at the chooser's level, above its shield, whose content is the chooser's widget (it owns
+// the widget). A close that the window itself is asked for (its window manager's) reaches the
+// widget as a close event. It closes when destroyed.
+class ZAMBGSelectWindowFrame {
+public:
+    virtual ~ZAMBGSelectWindowFrame() = default;
+    // Shows the window in front at its level and makes it key.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+    virtual void setTitle(const std::string& title) = 0;
 };
 
 // The dimming shield shown with the chooser; it closes when destroyed.
@@ -95,10 +109,15 @@ public:
     virtual void showMenuBarAndDock(bool show) = 0;
     // The screen manager's target frame.
     virtual platform::Rect targetFrame() = 0;
-    // Centres the window on the target screen; moves it inside the target frame when needed.
+    // The chooser's window at the level, with the widget as its content.
+    virtual std::unique_ptr<ZAMBGSelectWindowFrame> windowFrameWithLevel(
+        std::unique_ptr<QWidget> content, int level) = 0;
+    // Centres the window (the chooser's widget's window) on the target screen; moves it inside the
+    // target frame when needed.
     virtual void centerWindow(QWidget& window) = 0;
     virtual void moveInsideScreenIfNeeds(QWidget& window) = 0;
-    virtual std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level) = 0;
+    // A shield at the level; `clicked` runs on the next turn of the event loop after a press on it.
+    virtual std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level, std::function<void()> clicked) = 0;
     virtual std::unique_ptr<ZAMBGSelectPanelShield> showPanelShieldWindow() = 0;
     // The alert "STR_ALERT_CANNOT_OPEN_IMAGE".
     virtual void alertImageFileReadError() = 0;
@@ -184,8 +203,11 @@ public:
     ZAMBGSelectWindowController(const ZAMBGSelectWindowController&) = delete;
     ZAMBGSelectWindowController& operator=(const ZAMBGSelectWindowController&) = delete;
 
+    // The chooser's widget, the content of its window.
     QWidget* window() const;
-    void windowDidLoad();
+    // Localizes and sizes the widget, puts it into its window (the application's, at level 103)
+    // and centres that.
+    void windowDidLoad(std::unique_ptr<QWidget> window);
     // Shows the window with its shield and puts the pens into mouse mode.
     void showWindow();
     // Closes the window and its shield and restores the pen mode in force before it was shown.
@@ -247,18 +269,21 @@ public:
 private:
     class Window;
 
-    void buildWindow();
+    std::unique_ptr<Window> buildWindow();
     void selectGeneratedBackground(int type);
     void countUsage(int type);
     void afterChange();
 
     ZAMBGSelectWindowServices m_services;
-    // The window first: the controls below are its children and go before it.
-    std::unique_ptr<Window> m_window;
+    // The window first: the controls below are its children and go before it. Its frame owns the
+    // widget.
+    std::unique_ptr<ZAMBGSelectWindowFrame> m_frame;
+    Window* m_window = nullptr;
     std::unique_ptr<QGridLayout> m_layout;
     // The buttons of the background types 1 to 21, in that order.
     std::array<std::unique_ptr<QToolButton>, kChoiceCount> m_buttons;
     std::unique_ptr<QLabel> m_bgImportImageText;
+    std::unique_ptr<QShortcut> m_escape;
     std::unique_ptr<ZAMBGSelectShield> m_shieldWindow;
     std::unique_ptr<ZAMBGSelectPanelShield> m_selectImageFileShieldWindow;
     bool m_changeMouseStatus = false;

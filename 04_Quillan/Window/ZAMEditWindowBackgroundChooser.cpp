@@ -10,10 +10,17 @@
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
+#include "04_Quillan/Window/ZAMDialogWindows.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
+#include "04_Quillan/Window/ZAMWindow.h"
 
+#include "platform/ui/WindowSystem.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -40,9 +47,32 @@ private:
     ZAMEditWindowController& m_controller;
 };
 
+// A press on the shield: a click outside the chooser.
+class ShieldPressWatcher final : public QObject {
+public:
+    explicit ShieldPressWatcher(std::function<void()> pressed) : m_pressed(std::move(pressed)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            // On the next turn: the answer may close the shield that is handling the press.
+            QMetaObject::invokeMethod(this, m_pressed, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
 class Shield final : public ZAMBGSelectShield {
 public:
-    explicit Shield(int level) : m_window(ZAMShieldWindow::showShieldWindowWithLevel(level)) {}
+    Shield(int level, std::function<void()> clicked)
+        : m_window(ZAMShieldWindow::showShieldWindowWithLevel(level)), m_watcher(std::move(clicked))
+    {
+        // Presses come to the native window before any widget of it.
+        if (QWidget* widget = m_window ? m_window->window().widget() : nullptr)
+            if (QWindow* native = widget->windowHandle())
+                native->installEventFilter(&m_watcher);
+    }
     ~Shield() override { ZAMShieldWindow::releaseShieldWindow(std::move(m_window)); }
     void setFrame(const platform::Rect& frame) override
     {
@@ -52,7 +82,42 @@ public:
 
 private:
     std::unique_ptr<ZAMBorderlessWindow> m_window;
+    ShieldPressWatcher m_watcher;
 };
+
+// The chooser's window: a titled dialog window of the kit at the chooser's level. Its own close
+// (the window manager's) goes to the chooser's widget, which closes the chooser with its shield.
+class ChooserWindow final : public ZAMBGSelectWindowFrame, public ZAMWindowClosing {
+public:
+    ChooserWindow(std::unique_ptr<QWidget> content, int level)
+        : m_content(*content), m_dialog(ZAMDialogWindows().makeDialogWindow(std::move(content), level))
+    {
+        if (ZAMWindow* window = ZAMWindow::fromWindow(&m_dialog->window()))
+            window->setCloseDelegate(this);
+    }
+    void orderFront() override { m_dialog->window().makeKeyAndOrderFront(); }
+    void orderOut() override { m_dialog->window().orderOut(); }
+    void setTitle(const std::string& title) override { m_dialog->setTitle(title); }
+    bool windowShouldClose(ZAMWindow&) override
+    {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&m_content, &close);
+        return false;
+    }
+
+private:
+    QWidget& m_content;
+    std::unique_ptr<ZAMDialogWindow> m_dialog;
+};
+
+// The window of our window system that shows the widget; none outside it.
+platform::Window* windowOfWidget(const QWidget& widget)
+{
+    for (const auto& window : platform::WindowSystem::shared().windows())
+        if (window->widget() == widget.window())
+            return window.get();
+    return nullptr;
+}
 
 class PanelShield final : public ZAMBGSelectPanelShield {
 public:
@@ -89,8 +154,16 @@ public:
     void showAllWindows() override { QuillanApplicationClass::showAllWindows(); }
     void showMenuBarAndDock(bool show) override { QuillanApplicationClass::showMenuBarAndDock(show); }
     platform::Rect targetFrame() override { return ZAMScreenManager::sharedManager().frame(); }
+    std::unique_ptr<ZAMBGSelectWindowFrame> windowFrameWithLevel(std::unique_ptr<QWidget> content, int level) override
+    {
+        return std::make_unique<ChooserWindow>(std::move(content), level);
+    }
     void centerWindow(QWidget& window) override
     {
+        if (platform::Window* placed = windowOfWidget(window)) {
+            ZAMScreenManager::sharedManager().centering(*placed, ZAMScreenManager::kTargetScreen);
+            return;
+        }
         const platform::Rect frame = targetFrame();
         const QPoint topLeft = qtTopLeft(frame);
         window.move(topLeft.x() + static_cast<int>((frame.width() - window.width()) / 2),
@@ -98,6 +171,10 @@ public:
     }
     void moveInsideScreenIfNeeds(QWidget& window) override
     {
+        if (platform::Window* placed = windowOfWidget(window)) {
+            ZAMScreenManager::sharedManager().moveInsideScreenIfNeeds(*placed);
+            return;
+        }
         const platform::Rect frame = targetFrame();
         const QRect area(qtTopLeft(frame), QSize(static_cast<int>(frame.width()), static_cast<int>(frame.height())));
         QRect placed = window.frameGeometry();
@@ -107,9 +184,9 @@ public:
         placed.moveTop(std::max(placed.top(), area.top()));
         window.move(placed.topLeft());
     }
-    std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level) override
+    std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level, std::function<void()> clicked) override
     {
-        return std::make_unique<Shield>(level);
+        return std::make_unique<Shield>(level, std::move(clicked));
     }
     std::unique_ptr<ZAMBGSelectPanelShield> showPanelShieldWindow() override { return std::make_unique<PanelShield>(); }
     void alertImageFileReadError() override { ZAMEditWindowServices().alertImageFileReadError(); }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -269,9 +270,9 @@ public:
             return false;
         if (x11::isRootPropertyChange(message, "_NET_SUPPORTING_WM_CHECK")) {
             m_system.m_windowManager.reset();
-            m_system.scheduleStacking(true);
+            m_system.scheduleStacking();
         } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
-            m_system.scheduleStacking(false);
+            m_system.scheduleStacking();
         }
         return false;
     }
@@ -281,7 +282,7 @@ public:
         if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
             return false;
         if (auto* window = qobject_cast<QWindow*>(watched); window && isToolkitWindow(*window))
-            m_system.scheduleStacking(true);
+            m_system.scheduleStacking();
         return false;
     }
 
@@ -302,8 +303,11 @@ QtWindowSystem::QtWindowSystem(const ScreenProvider& screens, NotificationCenter
     : WindowSystem(center),
       m_screens(screens),
       m_focusWatcher(std::make_unique<FocusWatcher>(*this)),
-      m_stackingWatcher(std::make_unique<StackingWatcher>(*this))
+      m_stackingWatcher(std::make_unique<StackingWatcher>(*this)),
+      m_restackSettle(std::make_unique<QTimer>())
 {
+    m_restackSettle->setSingleShot(true);
+    QObject::connect(m_restackSettle.get(), &QTimer::timeout, m_stackingWatcher.get(), [this] { sendStacking(); });
 }
 
 QtWindowSystem::~QtWindowSystem() = default;
@@ -382,18 +386,15 @@ std::int64_t QtWindowSystem::activeApplicationProcessIdentifier() const
 
 void QtWindowSystem::applyStacking(const std::vector<Window*>&)
 {
-    m_windowManagerRestacks = 0;
+    m_restackRounds = 0;
+    // A round still settling is looked at again soon, as after a first round.
+    if (m_restackSettle->isActive())
+        m_restackSettle->start(kRestackSettleTime);
     sendStacking();
 }
 
-void QtWindowSystem::scheduleStacking(bool fromToolkit)
+void QtWindowSystem::scheduleStacking()
 {
-    if (!fromToolkit) {
-        // The window manager restacked. Should it undo our requests again and again, it keeps its
-        // order until ours changes.
-        if (++m_windowManagerRestacks > kWindowManagerRestackLimit)
-            return;
-    }
     if (m_stackingScheduled)
         return;
     m_stackingScheduled = true;
@@ -448,6 +449,8 @@ void QtWindowSystem::sendStacking()
         owners.insert(owners.begin() + static_cast<std::ptrdiff_t>(insertAt), nullptr);
         ++insertAt;
     }
+    std::erase_if(
+        m_toolkitHints, [&](const auto& told) { return std::find(ids.begin(), ids.end(), told.first) == ids.end(); });
     const std::vector<WindowManagerHints> hints = windowManagerHints(entries);
     const bool windowManager = hasWindowManager();
     std::vector<std::uint32_t> managed;
@@ -457,8 +460,14 @@ void QtWindowSystem::sendStacking()
         if (auto* window = static_cast<QtWindow*>(owners[index])) {
             window->applyMappedHints(hints[index], transientFor, windowManager);
         } else {
-            x11::setTransientFor(ids[index], transientFor);
-            x11::setWindowStates(ids[index], windowManager, hints[index].states);
+            // Told once: each change of a state makes the window manager restack.
+            const std::pair<WindowManagerHints, std::uint32_t> told(hints[index], transientFor);
+            if (const auto found = m_toolkitHints.find(ids[index]);
+                found == m_toolkitHints.end() || found->second != told) {
+                x11::setTransientFor(ids[index], transientFor);
+                x11::setWindowStates(ids[index], windowManager, hints[index].states);
+                m_toolkitHints[ids[index]] = told;
+            }
         }
         (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
     }
@@ -469,11 +478,28 @@ void QtWindowSystem::sendStacking()
         x11::raiseWindows(all);
         return;
     }
-    const std::vector<RestackRequest> requests = restackRequests(managed, x11::clientStackingOrder());
-    if (requests.empty())
-        m_windowManagerRestacks = 0;
-    for (const RestackRequest& request : requests)
-        x11::requestRestack(request.window, request.sibling, m_netRestack);
+    const std::vector<std::uint32_t> actual = x11::clientStackingOrder();
+    // A window that came under management since the last look: its place is asked for afresh.
+    std::vector<std::uint32_t> present;
+    for (const std::uint32_t id : managed)
+        if (std::find(actual.begin(), actual.end(), id) != actual.end())
+            present.push_back(id);
+    std::sort(present.begin(), present.end());
+    if (present != m_managedPresent) {
+        m_managedPresent = std::move(present);
+        m_restackRounds = 0;
+    }
+    const std::vector<RestackRequest> requests = restackRequests(managed, actual);
+    if (requests.empty()) {
+        m_restackRounds = 0;
+        m_restackSettle->stop();
+    } else if (!m_restackSettle->isActive()) {
+        // One round at a time (see kRestackSettleTime).
+        for (const RestackRequest& request : requests)
+            x11::requestRestack(request.window, request.sibling, m_netRestack);
+        m_restackSettle->start(kRestackSettleTime * (1 << std::min(m_restackRounds, kRestackBackOffSteps)));
+        ++m_restackRounds;
+    }
     // The unmanaged windows above everything the window manager stacks.
     x11::raiseWindows(unmanaged);
 }

@@ -2,9 +2,13 @@
 
 #include "platform/ui/WindowSystem.h"
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
+class QTimer;
 class QWidget;
 class QWindow;
 
@@ -58,12 +62,17 @@ protected:
 private:
     class FocusWatcher;
     class StackingWatcher;
-    // Restacks the window manager may undo in a row before the stacking waits for our next change.
-    static constexpr int kWindowManagerRestackLimit = 8;
+    // Restack requests go out in rounds, one round at a time: the window manager works through a
+    // round's requests one by one, and each step changes its stacking list, which must not be taken
+    // for a refusal. The next round, if one is still needed, goes kRestackSettleTime after a first
+    // round, twice as long after each further one (up to 2^kRestackBackOffSteps times as long), so
+    // that a window manager that keeps another order is asked less and less often.
+    static constexpr std::chrono::milliseconds kRestackSettleTime {100};
+    static constexpr int kRestackBackOffSteps = 5;
     // Sends hints and order of every shown window to the X server.
     void sendStacking();
     // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
-    void scheduleStacking(bool fromToolkit);
+    void scheduleStacking();
     bool hasWindowManager();
 
     const ScreenProvider& m_screens;
@@ -72,7 +81,16 @@ private:
     std::optional<bool> m_windowManager;
     bool m_netRestack = false;
     bool m_stackingScheduled = false;
-    int m_windowManagerRestacks = 0;
+    // Runs while a round of restack requests settles.
+    std::unique_ptr<QTimer> m_restackSettle;
+    // Rounds of restack requests sent since the window manager last stacked our windows in order,
+    // our order changed or one of our windows came under its management.
+    int m_restackRounds = 0;
+    // Our managed windows that the window manager lists, by id.
+    std::vector<std::uint32_t> m_managedPresent;
+    // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
+    // restack.
+    std::map<std::uint32_t, std::pair<WindowManagerHints, std::uint32_t>> m_toolkitHints;
 };
 
 } // namespace platform

@@ -65,6 +65,7 @@ struct WindowManagerHints {
     // The index of the entry this one is transient for; none: not transient.
     std::optional<std::size_t> transientFor;
     bool acceptsFocus = true;
+    friend bool operator==(const WindowManagerHints&, const WindowManagerHints&) = default;
 };
 
 // The hints of every window, listed back to front as they are to stack.

@@ -196,6 +196,25 @@ std::vector<std::uint32_t> rootStackingOrder()
     return std::vector<std::uint32_t>(children, children + xcb_query_tree_children_length(reply.get()));
 }
 
+std::vector<std::uint32_t> windowsAt(int x, int y)
+{
+    std::vector<std::uint32_t> chain;
+    xcb_connection_t* display = connection();
+    if (!display)
+        return chain;
+    const xcb_window_t root = rootWindow(display);
+    for (xcb_window_t within = root;;) {
+        auto reply = owned(xcb_translate_coordinates_reply(display,
+            xcb_translate_coordinates(
+                display, root, within, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+            nullptr));
+        if (!reply || reply->child == XCB_WINDOW_NONE)
+            return chain;
+        within = reply->child;
+        chain.push_back(within);
+    }
+}
+
 std::optional<std::string> windowManagerName()
 {
     xcb_connection_t* x = connection();

@@ -27,6 +27,11 @@ std::optional<std::int64_t> activeWindowProcessIdentifier();
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();
 
+// The windows that contain the point of the root window, as the X server finds them now (mapped
+// windows, their stacking and their input shapes): from the root window's child down to the
+// deepest one, which a pointer press there goes to. Empty: the root window itself.
+std::vector<std::uint32_t> windowsAt(int x, int y);
+
 // --- Window managers (EWMH) ----------------------------------------------------------------------
 // The name of the running EWMH window manager (_NET_SUPPORTING_WM_CHECK); none without one.
 std::optional<std::string> windowManagerName();

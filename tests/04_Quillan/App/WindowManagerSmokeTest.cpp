@@ -11,6 +11,7 @@
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
@@ -18,6 +19,7 @@
 #include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMShieldWindow.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
@@ -159,29 +161,69 @@ protected:
         waitUntil([] { return false; }, 300);
     }
     void click(Point screen) { clickAtRoot(rootPoint(screen)); }
-    // Clicks until the click shows its effect: a loaded desktop may lose a click between the
-    // window manager's grab and the program, as it may lose a hand's.
-    bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done)
+    // Whether a press at the point of the root window goes to the native window: the X server
+    // has it mapped there, with nothing above it at the point.
+    static bool pressGoesTo(QPoint at, std::uint32_t window)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            clickAtRoot(where());
-            if (waitUntil(done, 4000))
-                return true;
+        const std::vector<std::uint32_t> chain = platform::x11::windowsAt(at.x(), at.y());
+        return std::find(chain.begin(), chain.end(), window) != chain.end();
+    }
+    // Clicks once the window (when one is named) is where a press at the point goes, as a user
+    // clicks what the screen shows, and waits for the click's effect.
+    bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done, std::uint32_t window = 0,
+        const std::string& what = {})
+    {
+        if (window && !waitUntil([&] { return pressGoesTo(where(), window); })) {
+            ADD_FAILURE() << what << ": the window does not take presses at " << where().x() << "," << where().y()
+                          << " (" << windowNameAt(where()) << " does)";
+            return false;
         }
-        return false;
+        clickAtRoot(where());
+        return waitUntil(done);
     }
     bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
     {
+        const platform::Window* window = view.window();
         return clickUntil(
             [&] {
                 const Rect frame = screenRect(view);
                 return rootPoint(Point(frame.midX(), frame.midY()));
             },
-            done);
+            done, window ? platform::QtWindowSystem::nativeWindowId(*window) : 0,
+            window ? window->className() : std::string());
     }
     bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done)
     {
-        return clickUntil([&] { return widget.mapToGlobal(widget.rect().center()); }, done);
+        const QWidget* top = widget.window();
+        return clickUntil([&] { return widget.mapToGlobal(widget.rect().center()); }, done,
+            static_cast<std::uint32_t>(top->windowHandle() ? top->windowHandle()->winId() : top->winId()),
+            top->metaObject()->className());
+    }
+    // Whether the X server's keyboard focus is on the widget's window.
+    static bool hasKeyboardFocus(const QWidget* widget)
+    {
+        return widget && QGuiApplication::focusWindow() &&
+            QGuiApplication::focusWindow() == widget->window()->windowHandle();
+    }
+    // The name of the window of ours that has the keyboard focus.
+    static std::string focusName()
+    {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus)
+            return "no window of ours";
+        if (const auto window =
+                static_cast<platform::QtWindowSystem&>(platform::WindowSystem::shared()).windowForQWindow(focus))
+            return window->className() + "/" + std::to_string(window->level());
+        return focus->objectName().toStdString();
+    }
+    // The name of the window of ours that a press at the point goes to.
+    static std::string windowNameAt(QPoint at)
+    {
+        const std::vector<std::uint32_t> chain = platform::x11::windowsAt(at.x(), at.y());
+        for (const auto& window : platform::WindowSystem::shared().windows())
+            if (std::find(chain.begin(), chain.end(), platform::QtWindowSystem::nativeWindowId(*window)) != chain.end())
+                return window->className() + "/" + std::to_string(window->level());
+        return chain.empty() ? "the root window" : "another window";
     }
     // The front-most shown window that `before` lacks.
     static std::shared_ptr<platform::Window> newWindow(const std::vector<std::shared_ptr<platform::Window>>& before)
@@ -462,30 +504,49 @@ void WindowManagerSmokeTest::pageListAndChooser()
     expectStackingHolds("page list click");
     EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); })) << "the page list closes";
 
-    // The background chooser above its shield: a click on the black background chooses it.
+    // The background chooser, a window of ours above its shield: a click on the black background
+    // chooses it.
     QWidget* chooser = nullptr;
-    EXPECT_TRUE(clickUntil(area.selectBGButton(), [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == "BGSelectWindow" && widget->isVisible())
-                chooser = widget;
-        return chooser != nullptr;
-    })) << "the background chooser opens";
-    if (!chooser)
-        return;
+    const auto openChooser = [&] {
+        chooser = nullptr;
+        return clickUntil(area.selectBGButton(), [&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (widget->objectName() == "BGSelectWindow" && widget->isVisible())
+                    chooser = widget;
+            return chooser != nullptr;
+        });
+    };
+    ASSERT_TRUE(openChooser()) << "the background chooser opens";
+    const auto chooserWindow =
+        static_cast<platform::QtWindowSystem&>(platform::WindowSystem::shared()).windowForWidget(chooser->window());
+    ASSERT_NE(chooserWindow, nullptr) << "the chooser is a window of ours";
+    EXPECT_EQ(chooserWindow->level(), 103);
     expectStackingHolds("background chooser");
+    expectOnTopAt(
+        *chooserWindow, Point(chooserWindow->frame().minX() + 6, chooserWindow->frame().midY()), "background chooser");
     keepScreen("background-chooser");
     auto* black = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton2"));
     ASSERT_NE(black, nullptr);
     const Rect page = editWindow().canvasWindow().frame();
-    EXPECT_TRUE(clickWidgetUntil(*black, [&] {
-        return qGray(colourAt(screenPicture(), Point(page.minX() + 100, page.midY() + 100)).rgb()) < 60;
-    })) << "the page turns black";
+    const auto pageGray = [&] {
+        return qGray(colourAt(screenPicture(), Point(page.minX() + 100, page.midY() + 100)).rgb());
+    };
+    EXPECT_TRUE(clickWidgetUntil(*black, [&] { return pageGray() < 60; })) << "the page turns black";
     keepScreen("black-page");
-    if (auto* white = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton1")))
-        clickWidgetUntil(*white,
-            [&] { return qGray(colourAt(screenPicture(), Point(page.minX() + 100, page.midY() + 100)).rgb()) > 200; });
-    chooser->close();
-    EXPECT_TRUE(waitUntil([&] { return !chooser->isVisible(); })) << "the chooser closes";
+    auto* white = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton1"));
+    ASSERT_NE(white, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*white, [&] { return editWindow().currentPage()->backgroundType() == 1; }))
+        << "the page turns white";
+    // Escape closes it with its shield, and so does a click outside it.
+    const auto closed = [&] { return !chooser->isVisible() && ZAMShieldWindow::windowShowCount() == 0; };
+    EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(chooser->window()); }))
+        << "the chooser takes the keys, not " << focusName();
+    pressKey(53);
+    EXPECT_TRUE(waitUntil(closed)) << "Escape closes the chooser";
+    ASSERT_TRUE(openChooser()) << "the background chooser opens again";
+    EXPECT_TRUE(clickUntil([&] { return rootPoint(Point(page.minX() + 100, page.maxY() - 100)); }, closed))
+        << "a click outside closes the chooser";
+    expectStackingHolds("background chooser closed");
 }
 
 void WindowManagerSmokeTest::alertWithShield()
@@ -631,16 +692,13 @@ void WindowManagerSmokeTest::loupe()
     const Rect page = editWindow().canvasWindow().frame();
     const QPoint from = rootPoint(Point(page.minX() + 500, page.midY() + 300));
     std::shared_ptr<platform::Window> loupe;
-    for (int attempt = 0; attempt < 3 && !loupe; ++attempt) {
-        drag(from, from + QPoint(300, 200));
-        waitUntil(
-            [&] {
-                loupe = frontWindowOfClass(LoupeWindow::kClassName);
-                return loupe != nullptr;
-            },
-            4000);
-    }
-    ASSERT_NE(loupe, nullptr) << "the loupe opens";
+    EXPECT_TRUE(waitUntil([&] { return windowNameAt(from).starts_with("ZAMCanvasWindow"); }))
+        << "the page takes the drag, not " << windowNameAt(from);
+    drag(from, from + QPoint(300, 200));
+    ASSERT_TRUE(waitUntil([&] {
+        loupe = frontWindowOfClass(LoupeWindow::kClassName);
+        return loupe != nullptr;
+    })) << "the loupe opens";
     EXPECT_TRUE(waitUntil([&] { return loupe->widget()->windowHandle()->isExposed(); }));
     expectStackingHolds("loupe");
     keepScreen("loupe");
@@ -680,12 +738,10 @@ void WindowManagerSmokeTest::camera()
     })) << "the full-screen window shows";
     expectStackingHolds("camera full screen");
     keepScreen("camera-full-screen");
-    bool left = false;
-    for (int attempt = 0; attempt < 3 && !left; ++attempt) {
-        pressKey(53);
-        left = waitUntil([&] { return !fullScreen(); }, 3000);
-    }
-    EXPECT_TRUE(left) << "Escape leaves full screen";
+    EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(camera->fullScreenWindow()->widget()); }))
+        << "the full-screen window takes the keys, not " << focusName();
+    pressKey(53);
+    EXPECT_TRUE(waitUntil([&] { return !fullScreen(); })) << "Escape leaves full screen";
     // Again, and the control bar's button leaves it.
     EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
     EXPECT_TRUE(waitUntil([&] { return bar.window().window().isVisible(); })) << "the control bar";
@@ -716,12 +772,11 @@ void WindowManagerSmokeTest::desktopWindows()
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
     answerAlertIfAny();
     const int row = 300;
-    bool drawn = false;
-    for (int attempt = 0; attempt < 3 && !drawn; ++attempt) {
-        dragAlongRow(row, 350, 750);
-        drawn = waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }, 4000);
-    }
-    EXPECT_TRUE(drawn) << "the stroke over the xterm";
+    EXPECT_TRUE(waitUntil([&] { return windowNameAt(QPoint(350, row)).starts_with("ZAM"); }))
+        << "the annotation takes the stroke, not " << windowNameAt(QPoint(350, row));
+    dragAlongRow(row, 350, 750);
+    EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
+        << "the stroke over the xterm";
     expectStackingHolds("annotation");
     keepScreen("annotation-over-xterm");
 

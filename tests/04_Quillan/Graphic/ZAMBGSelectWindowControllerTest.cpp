@@ -69,6 +69,17 @@ private:
     std::vector<Rect>& m_frames;
 };
 
+// The chooser's window: the widget stays a top-level window of its own.
+class FakeFrame : public ZAMBGSelectWindowFrame {
+public:
+    explicit FakeFrame(std::unique_ptr<QWidget> content) : content(std::move(content)) {}
+    void orderFront() override { content->show(); }
+    void orderOut() override { content->hide(); }
+    void setTitle(const std::string& text) override { title = text; }
+    std::unique_ptr<QWidget> content;
+    std::string title;
+};
+
 class FakePanelShield : public ZAMBGSelectPanelShield {
 public:
     explicit FakePanelShield(Log& log) : m_log(log) {}
@@ -100,8 +111,16 @@ public:
     Rect targetFrame() override { return frame; }
     void centerWindow(QWidget&) override { log.push_back("centred"); }
     void moveInsideScreenIfNeeds(QWidget&) override { log.push_back("moved inside"); }
-    std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level) override
+    std::unique_ptr<ZAMBGSelectWindowFrame> windowFrameWithLevel(std::unique_ptr<QWidget> content, int level) override
     {
+        windowLevel = level;
+        auto made = std::make_unique<FakeFrame>(std::move(content));
+        windowFrame = made.get();
+        return made;
+    }
+    std::unique_ptr<ZAMBGSelectShield> showShieldWindowWithLevel(int level, std::function<void()> clicked) override
+    {
+        shieldClicked = std::move(clicked);
         log.push_back("shield level " + std::to_string(level));
         return std::make_unique<FakeShield>(log, shieldFrames);
     }
@@ -122,6 +141,9 @@ public:
     int pen = 1;
     int mode = 2;
     Rect frame {0, 0, 1920, 1080};
+    int windowLevel = 0;
+    FakeFrame* windowFrame = nullptr;
+    std::function<void()> shieldClicked;
     std::vector<Rect> shieldFrames;
     QWidget* panelHost = nullptr;
     std::filesystem::path lastFolder = "/home/teacher/Pictures";
@@ -405,6 +427,11 @@ TEST_F(ZAMBGSelectWindowControllerTest, CameraChoiceAppliesThePictureTheCameraPo
 
 TEST_F(ZAMBGSelectWindowControllerTest, ClosingRestoresThePenModeInForceWhenShown)
 {
+    EXPECT_EQ(application.windowLevel, 103) << "the chooser's window stands above its shield";
+    ASSERT_NE(application.windowFrame, nullptr);
+    EXPECT_EQ(application.windowFrame->content.get(), controller->window());
+    EXPECT_EQ(application.windowFrame->title, "text of STR_TOOLTIP_SELECT_BACKGROUND");
+    // Closed by the controller, through the window's close, and by a click outside it on the shield.
     for (int penMode : {0, 1, 2}) {
         application.pen = penMode;
         application.log.clear();
@@ -418,10 +445,14 @@ TEST_F(ZAMBGSelectWindowControllerTest, ClosingRestoresThePenModeInForceWhenShow
         EXPECT_EQ(application.log.size(), 2u) << "showing it again changes nothing";
 
         application.log.clear();
-        if (penMode == 2)
-            controller->window()->close(); // through the window's close button
-        else
+        if (penMode == 0) {
             controller->close();
+        } else if (penMode == 1) {
+            controller->window()->close(); // through the window's close
+        } else {
+            ASSERT_TRUE(application.shieldClicked);
+            application.shieldClicked();
+        }
         EXPECT_FALSE(controller->window()->isVisible());
         EXPECT_FALSE(controller->isShieldShown());
         EXPECT_EQ(application.pen, penMode);
@@ -434,6 +465,14 @@ TEST_F(ZAMBGSelectWindowControllerTest, ClosingRestoresThePenModeInForceWhenShow
     application.log.clear();
     controller->close();
     EXPECT_EQ(application.pen, 1);
+    EXPECT_TRUE(application.log.empty());
+
+    // A click on a shield that outlived its chooser does nothing.
+    controller->showWindow();
+    const std::function<void()> clicked = application.shieldClicked;
+    controller.reset();
+    application.log.clear();
+    clicked();
     EXPECT_TRUE(application.log.empty());
 }
 
