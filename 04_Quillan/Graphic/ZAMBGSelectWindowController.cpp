@@ -311,8 +311,10 @@ void ZAMBGSelectWindowController::close()
         m_savePenMode.reset();
     }
     m_services.editWindow.makeKeyWindow();
-    if (m_window->isVisible())
+    if (m_window->isVisible()) {
         m_frame->orderOut();
+        m_window->hide();
+    }
 }
 
 bool ZAMBGSelectWindowController::windowShouldClose()

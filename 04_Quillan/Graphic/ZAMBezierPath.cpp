@@ -458,7 +458,8 @@ std::optional<platform::BezierPath> ZAMBezierPath::bezierPathForDrawing()
     return *path;
 }
 
-void ZAMBezierPath::strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const
+void ZAMBezierPath::strokePathNear(
+    QPainter& painter, const platform::BezierPath& path, const QRectF& area, bool hairline) const
 {
     const double reach = strokeWidth() / 2.0 + 1.0;
     const QRectF near = area.adjusted(-reach, -reach, reach, reach);
@@ -482,8 +483,12 @@ void ZAMBezierPath::strokePathNear(QPainter& painter, const platform::BezierPath
         }
         current = to;
     }
-    if (!part.isEmpty())
-        painter.strokePath(part, path.penWithStyle(QPen(m_strokeColor->toQColor())));
+    if (part.isEmpty())
+        return;
+    QPen pen = path.penWithStyle(QPen(m_strokeColor->toQColor()));
+    if (hairline)
+        pen.setWidthF(0.0); // a cosmetic pen: one pixel of the device
+    painter.strokePath(part, pen);
 }
 
 void ZAMBezierPath::draw(QPainter& painter)
@@ -523,10 +528,20 @@ void ZAMBezierPath::draw(QPainter& painter)
         painter.save();
         painter.setWorldTransform(turn.toQTransform(), true);
     }
-    if (partial)
-        strokePathNear(painter, *path, turned ? counterTransform().toQTransform().mapRect(clip) : clip);
-    else
+    // A stroke narrower than a pixel of the device (a page drawn small, as on the camera picture's
+    // layer) would cover no pixel's centre where it runs level or upright, and vanish: it is drawn
+    // one pixel wide.
+    const bool hairline = path->elementCount() > 2 &&
+        strokeWidth() * std::sqrt(std::abs(painter.combinedTransform().determinant())) < 1.0;
+    if (partial) {
+        strokePathNear(painter, *path, turned ? counterTransform().toQTransform().mapRect(clip) : clip, hairline);
+    } else if (hairline) {
+        QPen pen = path->penWithStyle(QPen(m_strokeColor->toQColor()));
+        pen.setWidthF(0.0);
+        painter.strokePath(path->toQPainterPath(), pen);
+    } else {
         painter.fillPath(*outline, m_strokeColor->toQColor());
+    }
     if (turned)
         painter.restore();
 }

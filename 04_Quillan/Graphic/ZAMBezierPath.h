@@ -100,7 +100,7 @@ private:
     const QPainterPath* cacheOutline();
     void appendCreatingPoint(platform::Point point, bool lastPoint);
     // Strokes only the segments of the path that come near the rectangle (unrotated space).
-    void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area) const;
+    void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area, bool hairline) const;
     // Gives the original points a copy of their own before the points change.
     void detachOriginalPoints();
 

@@ -1,4 +1,6 @@
 #include "04_Quillan/Window/ZAMEditWindowController.h"
+
+#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include "04_Quillan/App/QuillanApplication.h"
@@ -453,6 +455,13 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
     // 2.
     m_fullscreen = fullscreen;
     m_statusView->setHidden(fullscreen);
+    // Full screen, the title strip lies above the screen. A window manager that keeps windows on
+    // the screen (xfwm4) moves it down into view: hidden, nothing of it shows there.
+    if (TitlebarView* strip = m_window->titlebarView())
+        strip->setHidden(fullscreen);
+    for (int button = ZAMWindow::kCloseButton; button <= ZAMWindow::kZoomButton; ++button)
+        if (ZAMTitlebarButton* shown = m_window->standardWindowButton(button))
+            shown->setHidden(fullscreen);
     m_window->window().orderOut();
     if (fullscreen) {
         // 3.

@@ -273,6 +273,14 @@ public:
             m_system.scheduleStacking();
         } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
             m_system.scheduleStacking();
+        } else if (const std::uint32_t managed = x11::propertyChangeWindow(message, "WM_STATE")) {
+            // The window manager has taken the window (each time it is mapped) and placed its
+            // frame. Qt read the window's position when the window manager reparented it, maybe
+            // before the frame stood where it stands now, and no later event tells it where the
+            // window is: it is told, so that its geometry (and the window's frame after it) is
+            // where the X server has the window.
+            QMetaObject::invokeMethod(
+                this, [managed] { x11::confirmGeometry(managed); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -453,10 +461,15 @@ void QtWindowSystem::sendStacking()
         m_toolkitHints, [&](const auto& told) { return std::find(ids.begin(), ids.end(), told.first) == ids.end(); });
     const std::vector<WindowManagerHints> hints = windowManagerHints(entries);
     const bool windowManager = hasWindowManager();
+    const std::vector<std::uint32_t> actual = windowManager ? x11::clientStackingOrder() : std::vector<std::uint32_t>();
     std::vector<std::uint32_t> managed;
     std::vector<std::uint32_t> unmanaged;
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        const std::uint32_t transientFor = hints[index].transientFor ? ids[*hints[index].transientFor] : 0;
+        std::uint32_t transientFor = hints[index].transientFor ? ids[*hints[index].transientFor] : 0;
+        // A window manager ignores a window's being transient for a window it does not manage (yet)
+        // and does not look again once it does: the window is told when the other one is managed.
+        if (windowManager && std::find(actual.begin(), actual.end(), transientFor) == actual.end())
+            transientFor = 0;
         if (auto* window = static_cast<QtWindow*>(owners[index])) {
             window->applyMappedHints(hints[index], transientFor, windowManager);
         } else {
@@ -478,7 +491,6 @@ void QtWindowSystem::sendStacking()
         x11::raiseWindows(all);
         return;
     }
-    const std::vector<std::uint32_t> actual = x11::clientStackingOrder();
     // A window that came under management since the last look: its place is asked for afresh.
     std::vector<std::uint32_t> present;
     for (const std::uint32_t id : managed)

@@ -215,6 +215,39 @@ std::vector<std::uint32_t> windowsAt(int x, int y)
     }
 }
 
+std::optional<std::pair<int, int>> windowOrigin(std::uint32_t window)
+{
+    xcb_connection_t* display = connection();
+    if (!display)
+        return std::nullopt;
+    auto reply = owned(xcb_translate_coordinates_reply(
+        display, xcb_translate_coordinates(display, window, rootWindow(display), 0, 0), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return std::pair<int, int>(reply->dst_x, reply->dst_y);
+}
+
+void confirmGeometry(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return;
+    const auto origin = windowOrigin(window);
+    auto geometry = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
+    if (!origin || !geometry)
+        return;
+    xcb_configure_notify_event_t notice {};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = window;
+    notice.window = window;
+    notice.x = static_cast<std::int16_t>(origin->first);
+    notice.y = static_cast<std::int16_t>(origin->second);
+    notice.width = geometry->width;
+    notice.height = geometry->height;
+    xcb_send_event(x, 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+    xcb_flush(x);
+}
+
 std::optional<std::string> windowManagerName()
 {
     xcb_connection_t* x = connection();
@@ -379,14 +412,20 @@ void watchRootProperties()
     xcb_flush(x);
 }
 
-bool isRootPropertyChange(const void* event, const char* atomName)
+std::uint32_t propertyChangeWindow(const void* event, const char* atomName)
 {
     xcb_connection_t* x = connection();
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);
     if (!x || !generic || (generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
+        return 0;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
-    return change->window == rootWindow(x) && change->atom == atom(x, atomName);
+    return change->atom == atom(x, atomName) ? change->window : 0;
+}
+
+bool isRootPropertyChange(const void* event, const char* atomName)
+{
+    xcb_connection_t* x = connection();
+    return x && propertyChangeWindow(event, atomName) == rootWindow(x);
 }
 
 std::vector<RandrOutput> randrOutputs()

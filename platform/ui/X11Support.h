@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What platform/ui asks of the X server directly, on Qt's own connection (main thread). Every
@@ -31,6 +32,14 @@ std::vector<std::uint32_t> rootStackingOrder();
 // windows, their stacking and their input shapes): from the root window's child down to the
 // deepest one, which a pointer press there goes to. Empty: the root window itself.
 std::vector<std::uint32_t> windowsAt(int x, int y);
+
+// Where the window's top-left corner lies in the root window, as the X server has it now; none when
+// the window does not exist.
+std::optional<std::pair<int, int>> windowOrigin(std::uint32_t window);
+
+// Tells the window's own client (this program) where the X server has the window now, as window
+// managers do with a synthetic ConfigureNotify: Qt takes the position over from it.
+void confirmGeometry(std::uint32_t window);
 
 // --- Window managers (EWMH) ----------------------------------------------------------------------
 // The name of the running EWMH window manager (_NET_SUPPORTING_WM_CHECK); none without one.
@@ -64,6 +73,9 @@ void raiseWindows(const std::vector<std::uint32_t>& backToFront);
 void watchRootProperties();
 // Whether the event of Qt's connection is a change of the root window's property with this name.
 bool isRootPropertyChange(const void* event, const char* atomName);
+// The window whose property with this name the event of Qt's connection changed; 0: the event is
+// no such change.
+std::uint32_t propertyChangeWindow(const void* event, const char* atomName);
 
 // One RandR output with a mode: its name, id and EDID (empty when it has none).
 struct RandrOutput {

@@ -98,6 +98,22 @@ int darkPixelsAlong(const QImage& picture, int y, int fromX, int toX)
     return dark;
 }
 
+// The places along a row between two columns where two pictures differ (a stroke drawn between them).
+int changedPixelsAlong(const QImage& before, const QImage& after, int y, int fromX, int toX)
+{
+    int changed = 0;
+    for (int x = fromX; x <= toX; x += 4)
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor a = before.pixelColor(x, y + dy);
+            const QColor b = after.pixelColor(x, y + dy);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 90) {
+                ++changed;
+                break;
+            }
+        }
+    return changed;
+}
+
 bool nearly(QColor a, QColor b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -174,8 +190,10 @@ protected:
         const std::string& what = {})
     {
         if (window && !waitUntil([&] { return pressGoesTo(where(), window); })) {
+            const auto origin = platform::x11::windowOrigin(window);
             ADD_FAILURE() << what << ": the window does not take presses at " << where().x() << "," << where().y()
-                          << " (" << windowNameAt(where()) << " does)";
+                          << " (" << windowNameAt(where()) << " does); the X server has it at "
+                          << (origin ? origin->first : -1) << "," << (origin ? origin->second : -1);
             return false;
         }
         clickAtRoot(where());
@@ -300,6 +318,27 @@ protected:
         }
         return text.str();
     }
+    // Every window the window manager stacks, back to front: ours by class and level, Qt's own
+    // dialogs by class, each with the window it is transient for and its states.
+    static std::string wholeStacking()
+    {
+        std::ostringstream text;
+        for (const std::uint32_t id : platform::x11::clientStackingOrder()) {
+            std::string name = "other";
+            for (const auto& window : platform::WindowSystem::shared().windows())
+                if (platform::QtWindowSystem::nativeWindowId(*window) == id)
+                    name = window->className() + "/" + std::to_string(window->level());
+            for (const QWindow* window : QGuiApplication::topLevelWindows())
+                if (name == "other" && window->winId() == id)
+                    name = window->objectName().toStdString() + "(toolkit)";
+            text << std::hex << id << std::dec << ":" << name << "<" << std::hex << platform::x11::transientFor(id)
+                 << std::dec << ">";
+            for (const std::string& state : platform::x11::windowStates(id))
+                text << "," << state.substr(std::string("_NET_WM_STATE_").size());
+            text << ' ';
+        }
+        return text.str();
+    }
     // The window manager stacks our windows as our levels do (once it caught up).
     void expectStackingHolds(const std::string& state)
     {
@@ -310,24 +349,28 @@ protected:
             shown = shownOrder(ours);
             return shown == ours;
         });
-        EXPECT_TRUE(held) << state << ": wanted " << names(ours) << "\n shown  " << names(shown);
+        EXPECT_TRUE(held) << state << ": wanted " << names(ours) << "\n shown  " << names(shown)
+                          << "\n the window manager's whole stacking: " << wholeStacking();
     }
     // The window shows at the point: the screen there is what the window drew (an opaque pixel of it).
+    // The window shows at the point: the screen there is what the window drew (an opaque pixel of
+    // it), seen through the window's alpha.
     void expectOnTopAt(const platform::Window& window, Point screen, const std::string& state)
     {
         QWidget* widget = window.widget();
         ASSERT_NE(widget, nullptr);
-        const QImage own = widget->grab().toImage();
-        const QPoint local = widget->mapFromGlobal(rootPoint(screen)) * own.devicePixelRatio();
-        const QColor drawn = own.pixelColor(local);
-        ASSERT_EQ(drawn.alpha(), 255) << state << ": " << window.className() << " is not opaque there";
+        const int tolerance = 12 + static_cast<int>((1.0 - window.alphaValue()) * 255.0);
+        QColor drawn;
         QColor seen;
         const bool shows = waitUntil([&] {
+            const QImage own = widget->grab().toImage();
+            drawn = own.pixelColor(widget->mapFromGlobal(rootPoint(screen)) * own.devicePixelRatio());
             seen = colourAt(screenPicture(), screen);
-            return nearly(seen, drawn);
+            return drawn.alpha() == 255 && nearly(seen, drawn, tolerance);
         });
-        EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name().toStdString()
-                           << ", the screen shows " << seen.name().toStdString();
+        EXPECT_TRUE(shows) << state << ": " << window.className() << " drew "
+                           << drawn.name(QColor::HexArgb).toStdString() << ", the screen shows "
+                           << seen.name().toStdString();
     }
     // The tool bar shows at its drag strip (its opaque left end).
     void expectToolBarOnTop(const std::string& state)
@@ -726,6 +769,32 @@ void WindowManagerSmokeTest::camera()
     expectStackingHolds("camera");
     keepScreen("camera");
 
+    // The annotation layer lies over the camera picture: a red stroke drawn there shows on it.
+    if (!camera->isAnnotation()) {
+        EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kAnnotationButton), [&] {
+            return camera->isAnnotation();
+        })) << "annotation on the camera picture";
+    }
+    ASSERT_NE(camera->annotationLayer(), nullptr);
+    click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
+    const Rect layer = camera->annotationWindowRect();
+    const QPoint strokeFrom = rootPoint(Point(layer.minX() + 60, layer.maxY() - layer.height() * 0.3));
+    const std::uint32_t layerId =
+        platform::QtWindowSystem::nativeWindowId(camera->annotationLayer()->canvasWindow().window());
+    EXPECT_TRUE(waitUntil([&] { return pressGoesTo(strokeFrom, layerId); }))
+        << "the annotation layer takes the stroke, not " << windowNameAt(strokeFrom);
+    const QImage beforeStroke = screenPicture();
+    dragAlongRow(strokeFrom.y(), strokeFrom.x(), strokeFrom.x() + 300);
+    QImage afterStroke;
+    EXPECT_TRUE(waitUntil([&] {
+        afterStroke = screenPicture();
+        return changedPixelsAlong(
+                   beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280) > 50;
+    })) << "the stroke shows on the camera picture: "
+        << changedPixelsAlong(beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280);
+    keepScreen("camera-stroke");
+    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
+
     // Full screen with its control bar above it; Escape leaves it.
     auto& bar = ZAMCameraControllerWindowController::sharedWindowController();
     const auto fullScreen = [&] { return camera->fullScreenWindow() != nullptr; };
@@ -778,6 +847,17 @@ void WindowManagerSmokeTest::desktopWindows()
     EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
         << "the stroke over the xterm";
     expectStackingHolds("annotation");
+    // The edit window's title strip lies above the screen: nothing of it shows at the top-left,
+    // where the bare desktop shows, as it does below (the xterm stands further right and down).
+    {
+        const QImage picture = screenPicture();
+        const QRgb desktop = picture.pixel(150, 100);
+        int drawn = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 80; ++x)
+                drawn += picture.pixel(x, y) != desktop ? 1 : 0;
+        EXPECT_EQ(drawn, 0) << "the hidden title strip shows at the top-left";
+    }
     keepScreen("annotation-over-xterm");
 
     // Mouse mode: a click on the xterm reaches it, and the annotation stays above it.

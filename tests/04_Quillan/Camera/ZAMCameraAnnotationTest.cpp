@@ -171,13 +171,22 @@ TEST_F(CameraAnnotationTest, APenPressWithTheMagnifierArmedFramesAnAreaOnTheLaye
     EXPECT_FALSE(mouse.execMagnifier());
     EXPECT_FALSE(canvas->canMagnifier());
 
-    // Without the magnifier the same stroke draws.
+    // Without the magnifier a stroke draws, a straight level one too.
     camera.annotationAction(nullptr);
+    const Point level(to.x, from.y);
     press(mouse, from);
-    drag(mouse, to);
-    release(mouse, to);
+    drag(mouse, Point(image.minX() + 200, from.y));
+    drag(mouse, level);
+    release(mouse, level);
     settle();
     EXPECT_EQ(camera.annotationDocument()->pageAtIndex(0)->graphics().size(), 1u);
+    // The layer shows it over the picture.
+    const QImage layer = canvas->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            drawn += layer.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+    EXPECT_GT(drawn, 100) << "the stroke shows on the layer";
 }
 
 TEST_F(CameraAnnotationTest, TheCameraMagnifierCancelsTheToolBoxMagnifierAndTheToolBoxCancelsTheCameras)
