@@ -279,8 +279,19 @@ public:
             // before the frame stood where it stands now, and no later event tells it where the
             // window is: it is told, so that its geometry (and the window's frame after it) is
             // where the X server has the window.
+            // The key window asked for the focus before the window manager took it, which the
+            // window manager may have passed over: it asks again.
             QMetaObject::invokeMethod(
-                this, [managed] { x11::confirmGeometry(managed); }, Qt::QueuedConnection);
+                this,
+                [this, managed] {
+                    x11::confirmGeometry(managed);
+                    const std::shared_ptr<Window> key = m_system.keyWindow();
+                    QWidget* widget = key ? key->widget() : nullptr;
+                    if (widget && key->isVisible() && nativeWindowId(*key) == managed &&
+                        QGuiApplication::focusWindow() != widget->windowHandle())
+                        widget->activateWindow();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

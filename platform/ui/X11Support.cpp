@@ -130,6 +130,23 @@ std::optional<std::uint32_t> firstCardinal(xcb_connection_t* x, xcb_window_t win
 
 } // namespace
 
+std::uint32_t activeWindow()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return XCB_WINDOW_NONE;
+    return firstCardinal(x, rootWindow(x), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
+}
+
+std::uint32_t inputFocus()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return XCB_WINDOW_NONE;
+    auto reply = owned(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    return reply ? reply->focus : static_cast<std::uint32_t>(XCB_WINDOW_NONE);
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();

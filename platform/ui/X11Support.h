@@ -24,6 +24,10 @@ std::optional<std::uint32_t> desktopOfWindow(std::uint32_t window);
 // The process of the active window: _NET_ACTIVE_WINDOW of the root window, then that window's
 // _NET_WM_PID; none when either is not set (no window manager, or a client that does not tell).
 std::optional<std::int64_t> activeWindowProcessIdentifier();
+// The window the window manager calls active (_NET_ACTIVE_WINDOW), and the X server's keyboard
+// focus; 0: none.
+std::uint32_t activeWindow();
+std::uint32_t inputFocus();
 
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();

@@ -227,8 +227,12 @@ protected:
     static std::string focusName()
     {
         const QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus)
-            return "no window of ours";
+        if (!focus) {
+            std::ostringstream text;
+            text << "no window of ours (active " << names({platform::x11::activeWindow()}) << ", focus " << std::hex
+                 << platform::x11::inputFocus() << ")";
+            return text.str();
+        }
         if (const auto window =
                 static_cast<platform::QtWindowSystem&>(platform::WindowSystem::shared()).windowForQWindow(focus))
             return window->className() + "/" + std::to_string(window->level());
