@@ -1,6 +1,4 @@
 #include "04_Quillan/Window/ZAMEditWindowController.h"
-
-#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include "04_Quillan/App/QuillanApplication.h"
@@ -12,6 +10,7 @@
 #include "04_Quillan/Document/ZAMPageNumberString.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"

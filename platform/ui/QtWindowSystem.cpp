@@ -278,9 +278,8 @@ public:
             // frame. Qt read the window's position when the window manager reparented it, maybe
             // before the frame stood where it stands now, and no later event tells it where the
             // window is: it is told, so that its geometry (and the window's frame after it) is
-            // where the X server has the window.
-            // The key window asked for the focus before the window manager took it, which the
-            // window manager may have passed over: it asks again.
+            // where the X server has the window. And a key window asked for the focus before the
+            // window manager took it, which the window manager may have passed over: it asks again.
             QMetaObject::invokeMethod(
                 this,
                 [this, managed] {
