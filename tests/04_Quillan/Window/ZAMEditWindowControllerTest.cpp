@@ -72,6 +72,10 @@ TEST_F(EditWindowTest, EachModeHasItsLevelsStripBackgroundAndTitleBarWindow)
         EXPECT_EQ(strip().window().isVisible(), c.titlebarShown) << c.name;
         EXPECT_EQ(area().window().isVisible(), c.areaShown) << c.name;
         EXPECT_EQ(edit.isFullscreen(), c.mode != 2) << c.name;
+        // Full screen the title strip lies above the screen, its buttons hidden where a window
+        // manager moves the window into view.
+        for (int button = ZAMWindow::kCloseButton; button <= ZAMWindow::kZoomButton; ++button)
+            EXPECT_EQ(edit.editWindow().standardWindowButton(button)->isHidden(), c.mode != 2) << c.name;
     }
     // Full screen: the page area is the target frame.
     EXPECT_EQ(edit.contentsView().frame().size, Size(1920, 1080));
