@@ -273,6 +273,20 @@ public:
             m_system.scheduleStacking();
         } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
             m_system.scheduleStacking();
+        } else if (x11::isRootPropertyChange(message, "_NET_ACTIVE_WINDOW")) {
+            // The window manager made our key window the active one but left the keyboard focus
+            // on a window of its own (xfwm4 may, for a window it took while the focus moved): the
+            // window takes the focus the window manager meant it to have.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const std::shared_ptr<Window> key = m_system.keyWindow();
+                    const std::uint32_t id = key && key->isVisible() ? nativeWindowId(*key) : 0;
+                    if (id != 0 && x11::activeWindow() == id && x11::inputFocus() != id &&
+                        QGuiApplication::focusWindow() != key->widget()->windowHandle())
+                        x11::setInputFocus(id);
+                },
+                Qt::QueuedConnection);
         } else if (const std::uint32_t managed = x11::propertyChangeWindow(message, "WM_STATE")) {
             // The window manager has taken the window (each time it is mapped) and placed its
             // frame. Qt read the window's position when the window manager reparented it, maybe

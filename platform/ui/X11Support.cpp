@@ -147,6 +147,15 @@ std::uint32_t inputFocus()
     return reply ? reply->focus : static_cast<std::uint32_t>(XCB_WINDOW_NONE);
 }
 
+void setInputFocus(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    xcb_set_input_focus(x, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(x);
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();

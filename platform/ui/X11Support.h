@@ -28,6 +28,8 @@ std::optional<std::int64_t> activeWindowProcessIdentifier();
 // focus; 0: none.
 std::uint32_t activeWindow();
 std::uint32_t inputFocus();
+// Gives the window (one of this program's) the keyboard focus.
+void setInputFocus(std::uint32_t window);
 
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();
