@@ -43,6 +43,72 @@ public:
     shell_test::FakeCameraShell camera;
 };
 
+// The frames of what the user needs, each inside the area and none over another.
+using NamedFrames = std::vector<std::pair<std::string, Rect>>;
+void expectInsideAndClearOfEachOther(const NamedFrames& frames, const Rect& area)
+{
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const auto& [name, frame] = frames[index];
+        EXPECT_FALSE(frame.isEmpty()) << name;
+        EXPECT_TRUE(area.containsRect(frame))
+            << name << " " << platform::stringFromRect(frame) << " outside " << platform::stringFromRect(area);
+        for (std::size_t other = index + 1; other < frames.size(); ++other)
+            EXPECT_FALSE(frame.intersectsRect(frames[other].second))
+                << name << " " << platform::stringFromRect(frame) << " over " << frames[other].first << " "
+                << platform::stringFromRect(frames[other].second);
+    }
+}
+
+TEST_F(LiveWhiteboardTest, AtTheirFirstPlacesThePageControlsTitlePageListAndToolBarStandClearOfEachOther)
+{
+    const Rect screen(0, 0, 1920, 1080);
+    ZAMWBOperationAreaWindowController& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    const auto onScreen = [](const platform::PenAwareNode& node) { return node.convertRectToScreen(node.bounds()); };
+    const auto bar = [&] { return toolBar->window()->frame(); };
+    const auto list = [&] { return controller->pageListWindowController()->window()->frame(); };
+    const platform::Window& strip = ZAMDocumentTitleBarWindowController::sharedWindowController().window();
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    click(clicker, area.pageListOpenButton());
+    ASSERT_TRUE(controller->pageListWindowController()->window()->isVisible());
+
+    // The full-screen whiteboard: the bar centred at the bottom, the title strip along the top, the list at
+    // the left below the strip, the page controls in a row below the strip.
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    expectInsideAndClearOfEachOther({{"tool bar", bar()}, {"title strip", strip.frame()}, {"page list", list()},
+                                        {"page controls", onScreen(area.pageOperationView())},
+                                        {"page list button", onScreen(area.pagelistOperationView())}},
+        screen);
+
+    // Annotation: the wider bar stays centred.
+    toolBar->annotationModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 0);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    EXPECT_TRUE(screen.containsRect(bar()));
+    EXPECT_FALSE(controller->pageListWindowController()->window()->isVisible());
+
+    // The whiteboard window: bar, list and controls inside the window's content, clear of each other.
+    toolBar->whiteboardModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    click(clicker, *controller->whiteboardWindowButtonControl());
+    ASSERT_EQ(application->currentZAMMode(), 2);
+    const Rect window = controller->editWindow().frame();
+    ASSERT_TRUE(controller->pageListWindowController()->window()->isVisible());
+    expectInsideAndClearOfEachOther(
+        {{"tool bar", bar()}, {"page list", list()}, {"page controls", onScreen(area.pageOperationView())},
+            {"page list button", onScreen(area.pagelistOperationView())}},
+        window);
+
+    // Back in full screen the list starts below the title strip again.
+    toolBar->whiteboardFullscreen(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    expectInsideAndClearOfEachOther({{"tool bar", bar()}, {"title strip", strip.frame()}, {"page list", list()},
+                                        {"page controls", onScreen(area.pageOperationView())},
+                                        {"page list button", onScreen(area.pagelistOperationView())}},
+        screen);
+}
+
 TEST_F(LiveWhiteboardTest, ClearAllEmptiesThePageAsOneChangeAndTheNextStrokeStandsAlone)
 {
     // Clear all without its question.
@@ -444,8 +510,6 @@ TEST_F(LiveWhiteboardTest, TheCaptureButtonFollowsPageChangesOfTheOperationArea)
     toolBar->updateCaptureButton();
     ASSERT_TRUE(capture.isEnabled());
     ZAMVirtualHIDMouse& clicker = pen(0x2000);
-    // The bar stands over the operation area at the bottom of the screen.
-    toolBar->window()->orderOut();
     click(clicker, ZAMWBOperationAreaWindowController::sharedWindowController().newPageButton());
     EXPECT_EQ(whiteboard->countPages(), ZAMToolBarWindowController::kMaxWhiteboardPages);
     EXPECT_FALSE(capture.isEnabled());
