@@ -109,6 +109,18 @@ TEST_F(LiveWhiteboardTest, AtTheirFirstPlacesThePageControlsTitlePageListAndTool
         screen);
 }
 
+TEST_F(LiveWhiteboardTest, AClickAtTheBottomEdgeOfTheExitButtonQuits)
+{
+    ZAMButton& exitButton = *toolBar->button(ZAMToolBarLayout::kExitButton);
+    const Rect picture = exitButton.convertRectToScreen(exitButton.bounds());
+    ASSERT_EQ(picture.size, Size(40, 26));
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    clicker.leftDown(display(Point(picture.midX(), picture.minY())), 0);
+    clicker.leftUp(display(Point(picture.midX(), picture.minY())), 0);
+    advance(100ms);
+    EXPECT_TRUE(application->isTerminating());
+}
+
 TEST_F(LiveWhiteboardTest, ClearAllEmptiesThePageAsOneChangeAndTheNextStrokeStandsAlone)
 {
     // Clear all without its question.
