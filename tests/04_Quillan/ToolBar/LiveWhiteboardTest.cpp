@@ -16,6 +16,7 @@
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 
 namespace live_test {
@@ -119,6 +120,30 @@ TEST_F(LiveWhiteboardTest, AClickAtTheBottomEdgeOfTheExitButtonQuits)
     clicker.leftUp(display(Point(picture.midX(), picture.minY())), 0);
     advance(100ms);
     EXPECT_TRUE(application->isTerminating());
+}
+
+TEST_F(LiveWhiteboardTest, TheSavePanelHasOneTypeChooserAndTheKeyboardIsShownClearOfItsFrame)
+{
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    std::optional<Rect> panel;
+    int choosers = 0;
+    const std::string dialog =
+        cancelModalDialog([&] { click(clicker, *toolBar->button(ZAMToolBarLayout::kSaveButton)); },
+            [&] {
+                QWidget* shown = QApplication::activeModalWidget();
+                panel = platform::ScreenProvider::shared().displaySpace().screenRectFromGlobal(
+                    Rect::fromQRectF(QRectF(shown->frameGeometry())));
+                for (const QComboBox* box : shown->findChildren<QComboBox*>())
+                    choosers += box->isVisible() && box->currentText().contains(".zam") ? 1 : 0;
+                const auto* ownRow = shown->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+                EXPECT_TRUE(ownRow && !ownRow->isVisible());
+            });
+    ASSERT_EQ(dialog, "QFileDialog");
+    EXPECT_EQ(choosers, 1);
+    ASSERT_TRUE(factory->keyboard->shownForPanel);
+    EXPECT_TRUE(factory->keyboard->shownForPanel->containsRect(*panel))
+        << platform::stringFromRect(*factory->keyboard->shownForPanel) << " " << platform::stringFromRect(*panel);
+    EXPECT_GT(panel->minY(), 1080 / 3.0) << "the panel stands in the upper part, above the keyboard";
 }
 
 TEST_F(LiveWhiteboardTest, ClearAllEmptiesThePageAsOneChangeAndTheNextStrokeStandsAlone)
