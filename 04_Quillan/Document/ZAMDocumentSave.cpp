@@ -618,7 +618,7 @@ void ZAMDocument::showZAMFormatConverterError(const std::optional<platform::Erro
 
 void ZAMDocument::canCloseDocumentWithDelegate(ZAMDocumentCompletion completion)
 {
-    if (!isDocumentEdited()) {
+    if (!holdsUnsavedWork()) {
         if (completion)
             completion(*this, true);
         return;

@@ -240,6 +240,41 @@ TEST_F(LiveWhiteboardTest, QuitEndsTheTextBeingEditedKeepingItAndAsksToSaveIt)
     EXPECT_TRUE(journal.contains("alert.confirmSave:2"));
 }
 
+TEST_F(LiveWhiteboardTest, QuitAsksAboutTheAnnotationOnlyWhileItHoldsADrawing)
+{
+    // The annotation is cleared without a question on the way into mouse mode.
+    ZAMPreferenceManager& settings = ZAMPreferenceManager::sharedManager();
+    settings.setAutoClearScreen(1);
+    settings.setCheckAutoClearScreen(1);
+    ZAMVirtualHIDMouse& drawer = penWithTool(0x1000, "ZAMBezierPath");
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    toolBar->annotationModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 0);
+    const std::shared_ptr<ZAMDocument> annotation = documents->annotationDocument();
+    ASSERT_TRUE(annotation);
+    stroke(drawer, Point(300, 600), Point(500, 600));
+    ASSERT_FALSE(annotation->pages().front()->graphics().empty());
+    EXPECT_TRUE(annotation->holdsUnsavedWork());
+
+    // Chosen in the mode menu: the bar's mode button is the sender.
+    toolBar->mouseModeButton(toolBar->button(ZAMToolBarLayout::kModeButton));
+    ASSERT_EQ(application->currentZAMMode(), 3);
+    EXPECT_TRUE(annotation->pages().front()->graphics().empty()) << "cleared on the way into mouse mode";
+    EXPECT_TRUE(annotation->isDocumentEdited());
+    EXPECT_FALSE(annotation->holdsUnsavedWork());
+    application->terminate(nullptr);
+    EXPECT_FALSE(journal.contains("alert.confirmSave:1"));
+}
+
+TEST_F(LiveWhiteboardTest, QuitAsksAboutAnAnnotationThatHoldsADrawing)
+{
+    ZAMVirtualHIDMouse& drawer = penWithTool(0x1000, "ZAMBezierPath");
+    toolBar->annotationModeButton(&pen(0x2000));
+    stroke(drawer, Point(300, 600), Point(500, 600));
+    application->terminate(nullptr);
+    EXPECT_TRUE(journal.contains("alert.confirmSave:1"));
+}
+
 TEST_F(LiveWhiteboardTest, CopyAndPasteActOnTheTextBeingEdited)
 {
     ZAMVirtualHIDMouse& writer = penWithTool(0x1000, "ZAMText");
