@@ -114,6 +114,7 @@ void ZAMInfoPanel::awakeFromNib(const ZAMApplicationInformation& information)
     m_infoPanel->setFrameOrigin(
         Point((target.width() - size.width) / 2, target.height() - kFirstPlaceTopGap - size.height));
     m_infoPanel->window().setLevel(kWindowLevel);
+    m_infoPanel->window().setRole(platform::WindowRole::Dialog);
     m_infoPanel->setZAMTitlebar();
     m_infoPanel->setIsNoCapture(true);
 }

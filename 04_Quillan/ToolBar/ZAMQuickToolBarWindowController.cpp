@@ -81,6 +81,7 @@ ZAMQuickToolBarWindowController::ZAMQuickToolBarWindowController(
     localizeControls();
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::Panel);
     window.setJoinsAllSpaces(true);
     m_window->setMovableByWindowBackground(true);
     m_window->setIsNoCapture(true);

@@ -160,6 +160,7 @@ ZAMAlert::ZAMAlert()
       m_icon(std::make_unique<QLabel>()),
       m_iconNode(std::make_unique<platform::PenAwareNode>(m_icon.get()))
 {
+    m_window->window().setRole(platform::WindowRole::Dialog);
     m_window->window().setTitle(localized("STR_ZAM_APP_NAME_VERSION_NONE"));
     m_window->setAcceptKeyDown(true);
     m_message->setWordWrap(true);

@@ -116,7 +116,7 @@ void Window::setLevel(int level)
         return;
     m_description.level = level;
     apply(Aspect::Level);
-    m_system.restack();
+    m_system.restack(true);
 }
 
 void Window::setVisible(bool visible, bool front)
@@ -273,6 +273,24 @@ void Window::setAlphaValue(double alpha)
         return;
     m_description.alphaValue = alpha;
     apply(Aspect::Alpha);
+}
+
+void Window::setRole(WindowRole role)
+{
+    if (role == m_description.role)
+        return;
+    m_description.role = role;
+    apply(Aspect::Role);
+    m_system.restack(true);
+}
+
+void Window::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == m_description.fullScreen)
+        return;
+    m_description.fullScreen = fullScreen;
+    apply(Aspect::Role);
+    m_system.restack(true);
 }
 
 std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows)

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/WindowManagerHints.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,11 @@ struct WindowDescription {
     bool joinsAllSpaces = false;
     bool canBecomeKey = true;
     double alphaValue = 1.0;
+    // What the window is to the desktop (see WindowManagerHints.h).
+    WindowRole role = WindowRole::Standard;
+    // Covers its screen as the desktop's full-screen window (taken where the frame is exactly one
+    // screen's frame).
+    bool fullScreen = false;
 
     // A description of the class chain, frame and level; the other fields keep their defaults.
     static WindowDescription make(std::vector<std::string> classNames, Rect frame = Rect(), int level = 0)
@@ -179,6 +185,11 @@ public:
     void setJoinsAllSpaces(bool joins);
     double alphaValue() const { return m_description.alphaValue; }
     void setAlphaValue(double alpha);
+    WindowRole role() const { return m_description.role; }
+    // A menu, tool tip or cursor role takes effect the next time the window is ordered front.
+    void setRole(WindowRole role);
+    bool isFullScreen() const { return m_description.fullScreen; }
+    void setFullScreen(bool fullScreen);
 
     // --- Child windows -----------------------------------------------------------------------
     Window* parentWindow() const { return m_parent; }
@@ -197,7 +208,7 @@ public:
 
 protected:
     // What changed, for the backend to apply from the window's state.
-    enum class Aspect { Frame, Visibility, Level, Title, MouseEvents, Spaces, Alpha, Miniaturized, Key };
+    enum class Aspect { Frame, Visibility, Level, Title, MouseEvents, Spaces, Alpha, Miniaturized, Key, Role };
 
     Window(WindowSystem& system, WindowDescription description);
     virtual void apply(Aspect) {}
