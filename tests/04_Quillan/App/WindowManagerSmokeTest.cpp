@@ -14,6 +14,7 @@
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
+#include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
@@ -49,6 +50,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 using platform::MouseEventType;
@@ -315,8 +317,9 @@ protected:
         poll.stop();
     }
 
-    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings.
-    void answerAlertIfAny()
+    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings. A notice
+    // with one button (the whiteboard window's one-drawer notice) is answered by that button.
+    void answerAlertIfAny(const std::string& state = "mode-change-offer", int milliseconds = 3000)
     {
         std::shared_ptr<platform::Window> alert;
         const bool shown = waitUntil(
@@ -326,12 +329,14 @@ protected:
                         alert = window;
                 return alert != nullptr;
             },
-            3000);
+            milliseconds);
         if (!shown)
             return;
         expectStackingHolds("mode change offer");
-        keepScreen("mode-change-offer");
+        keepScreen(state);
         QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        if (!cancel)
+            cancel = alertButton(*alert->widget(), 0);
         ASSERT_NE(cancel, nullptr);
         EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
     }
@@ -362,8 +367,14 @@ protected:
     static QAbstractButton* alertButton(QWidget& root, std::size_t fromRight)
     {
         std::vector<QAbstractButton*> row;
+        int bottom = std::numeric_limits<int>::min();
         for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
             if (button->isVisible() && button->width() > 40)
+                bottom = std::max(bottom, button->mapToGlobal(QPoint(0, button->height())).y());
+        // The buttons of the bottom row, not the check box above it.
+        for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->width() > 40 &&
+                button->mapToGlobal(QPoint(0, button->height())).y() == bottom)
                 row.push_back(button);
         std::sort(row.begin(), row.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
             return a->mapToGlobal(QPoint()).x() > b->mapToGlobal(QPoint()).x();
@@ -373,6 +384,7 @@ protected:
 
     void scenario();
     void startState();
+    void defaultPlaces();
     void strokeAndClicks();
     void pageListAndChooser();
     void alertWithShield();
@@ -417,6 +429,69 @@ void WindowManagerSmokeTest::startState()
         ZAMDocumentTitleBarWindowController::sharedWindowController().window(), Point(200, page.maxY() - 13), "start");
     expectStackingHolds("start");
     keepScreen("start");
+}
+
+void WindowManagerSmokeTest::defaultPlaces()
+{
+    // At their first places the tool bar, the title strip, the page list and the page controls stand
+    // on the screen (the whiteboard window in window mode) clear of each other, in full screen, in the
+    // whiteboard window and back in full screen; in annotation the wider bar stays centred.
+    using frame_checks::expectInsideAndClearOfEachOther;
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    const Rect screen = platform::ScreenProvider::shared().screens().front().frame;
+    const platform::Window& strip = ZAMDocumentTitleBarWindowController::sharedWindowController().window();
+    const auto bar = [] { return toolBar().window()->frame(); };
+    const auto list = [] { return editWindow().pageListWindowController()->window(); };
+    const auto listShown = [&] { return list() && list()->isVisible(); };
+    const auto controls = [&] {
+        return frame_checks::NamedFrames {{"tool bar", bar()}, {"page list", list()->frame()},
+            {"page controls", screenRect(area.pageOperationView())},
+            {"page list button", screenRect(area.pagelistOperationView())}};
+    };
+    const auto withStrip = [&] {
+        frame_checks::NamedFrames frames = controls();
+        frames.emplace_back("title strip", strip.frame());
+        return frames;
+    };
+    ASSERT_TRUE(clickUntil(area.pageListOpenButton(), listShown)) << "the page list opens";
+    EXPECT_EQ(bar().midX(), screen.midX());
+    expectInsideAndClearOfEachOther(withStrip(), screen);
+    waitUntil([] { return false; }, 300);
+    keepScreen("default-full-screen");
+
+    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
+        return QuillanApplicationClass::currentZAMMode() == 2;
+    })) << "the whiteboard window";
+    ASSERT_TRUE(waitUntil(listShown)) << "the page list in the window";
+    const Rect window = editWindow().editWindow().frame();
+    EXPECT_TRUE(screen.containsRect(window));
+    expectInsideAndClearOfEachOther(controls(), window);
+    // The window's one-drawer notice comes up once the window has settled: answered first.
+    waitUntil([] { return false; }, 300);
+    answerAlertIfAny("window-mode-notice", 2000);
+    keepScreen("default-window-mode");
+
+    toolBar().whiteboardFullscreen(nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
+    ASSERT_TRUE(waitUntil(listShown)) << "the page list back in full screen";
+    expectInsideAndClearOfEachOther(withStrip(), screen);
+
+    QuillanApplicationClass::switchZAMMode(0, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
+    answerAlertIfAny();
+    EXPECT_TRUE(waitUntil([&] { return bar().midX() == screen.midX(); })) << "the annotation bar centred";
+    EXPECT_TRUE(screen.containsRect(bar()));
+    waitUntil([] { return false; }, 300);
+    keepScreen("default-annotation");
+
+    QuillanApplicationClass::switchZAMMode(1, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
+    answerAlertIfAny();
+    // The page list is closed again, as the next steps expect.
+    if (listShown()) {
+        EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !listShown(); })) << "the page list closes";
+    }
+    expectToolBarOnTop("default places");
 }
 
 void WindowManagerSmokeTest::strokeAndClicks()
@@ -749,6 +824,7 @@ void WindowManagerSmokeTest::scenario()
     startState();
     if (HasFatalFailure())
         return;
+    defaultPlaces();
     strokeAndClicks();
     pageListAndChooser();
     alertWithShield();

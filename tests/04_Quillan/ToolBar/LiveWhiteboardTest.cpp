@@ -11,6 +11,7 @@
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/ToolBar/ZAMShadeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMSpotlightWindowController.h"
+#include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
@@ -44,21 +45,7 @@ public:
     shell_test::FakeCameraShell camera;
 };
 
-// The frames of what the user needs, each inside the area and none over another.
-using NamedFrames = std::vector<std::pair<std::string, Rect>>;
-void expectInsideAndClearOfEachOther(const NamedFrames& frames, const Rect& area)
-{
-    for (std::size_t index = 0; index < frames.size(); ++index) {
-        const auto& [name, frame] = frames[index];
-        EXPECT_FALSE(frame.isEmpty()) << name;
-        EXPECT_TRUE(area.containsRect(frame))
-            << name << " " << platform::stringFromRect(frame) << " outside " << platform::stringFromRect(area);
-        for (std::size_t other = index + 1; other < frames.size(); ++other)
-            EXPECT_FALSE(frame.intersectsRect(frames[other].second))
-                << name << " " << platform::stringFromRect(frame) << " over " << frames[other].first << " "
-                << platform::stringFromRect(frames[other].second);
-    }
-}
+using frame_checks::expectInsideAndClearOfEachOther;
 
 TEST_F(LiveWhiteboardTest, AtTheirFirstPlacesThePageControlsTitlePageListAndToolBarStandClearOfEachOther)
 {
