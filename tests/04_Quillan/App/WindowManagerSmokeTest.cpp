@@ -10,7 +10,11 @@
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
@@ -386,6 +390,7 @@ protected:
     void startState();
     void defaultPlaces();
     void strokeAndClicks();
+    void objectMenu();
     void pageListAndChooser();
     void alertWithShield();
     void savePanel();
@@ -515,6 +520,43 @@ void WindowManagerSmokeTest::strokeAndClicks()
     click(Point(page.midX() + 200, page.minY() + 250));
     expectToolBarOnTop("clicks");
     expectStackingHolds("clicks");
+}
+
+void WindowManagerSmokeTest::objectMenu()
+{
+    // The selection tool picks the stroke; its menu handle opens the object menu, which stands clear
+    // of the stroke and the tool bar.
+    click(*toolBar().button(ZAMToolBarLayout::kSelectionButton));
+    const auto document = ZAMDocumentController::sharedDocumentController()->whiteboardDocument();
+    ASSERT_NE(document, nullptr);
+    const auto page = document->pageAtIndex(document->currentPageIndex());
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->graphics().empty());
+    const std::shared_ptr<ZAMGraphic> stroke = page->graphics().front();
+    const Rect canvas = editWindow().canvasWindow().frame();
+    const QPoint on = rootPoint(Point(canvas.minX() + 500, canvas.midY()));
+    ASSERT_TRUE(clickUntil([&] { return QPoint(on.x(), m_strokeRow); }, [&] { return stroke->isSelected(); }))
+        << "the stroke is selected";
+    GraphicCanvasView& view = *editWindow().graphicCanvasView();
+    ZAMGraphic::HandlePoints handles;
+    stroke->transformHandlePoint(handles);
+    const Point handle = view.convertPointToScreen(handles[10]);
+    auto* menu = dynamic_cast<ZAMGraphicMenuWindowController*>(ZAMGraphicMenuControlling::sharedController());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(clickUntil([&] { return rootPoint(handle); }, [&] { return menu->window().window().isVisible(); }))
+        << "the object menu opens";
+    const Rect shown = menu->window().frame();
+    const Rect strokeOnScreen = view.convertRectToScreen(stroke->bounds());
+    EXPECT_FALSE(shown.intersectsRect(strokeOnScreen)) << "the menu covers the stroke";
+    EXPECT_FALSE(shown.intersectsRect(toolBar().window()->frame())) << "the menu covers the tool bar";
+    EXPECT_TRUE(canvas.containsRect(shown));
+    waitUntil([] { return false; }, 300);
+    keepScreen("object-menu");
+    menu->close();
+    // Nothing selected and the pen again, as the next steps expect.
+    click(Point(canvas.minX() + 200, canvas.minY() + 200));
+    EXPECT_TRUE(waitUntil([&] { return !stroke->isSelected(); })) << "the selection ends";
+    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
 }
 
 void WindowManagerSmokeTest::pageListAndChooser()
@@ -826,6 +868,7 @@ void WindowManagerSmokeTest::scenario()
         return;
     defaultPlaces();
     strokeAndClicks();
+    objectMenu();
     pageListAndChooser();
     alertWithShield();
     savePanel();
