@@ -50,6 +50,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -282,13 +283,19 @@ protected:
         QWidget* widget = window.widget();
         ASSERT_NE(widget, nullptr);
         const QImage own = widget->grab().toImage();
-        const QPoint local = widget->mapFromGlobal(rootPoint(screen)) * own.devicePixelRatio();
+        // The point in the window by its frame (Qt learns where a window manager put it a little later).
+        const Rect frame = window.frame();
+        const QPoint local =
+            (rootPoint(screen) - rootPoint(Point(frame.minX(), frame.maxY()))) * own.devicePixelRatio();
+        ASSERT_TRUE(own.rect().contains(local)) << state << ": " << window.className() << " is not there";
         const QColor drawn = own.pixelColor(local);
         ASSERT_EQ(drawn.alpha(), 255) << state << ": " << window.className() << " is not opaque there";
+        // A translucent window (the shade's 0.9) lets a compositing manager show what lies below.
+        const int tolerance = 12 + static_cast<int>(std::lround(255 * (1.0 - window.alphaValue())));
         QColor seen;
         const bool shows = waitUntil([&] {
             seen = colourAt(screenPicture(), screen);
-            return nearly(seen, drawn);
+            return nearly(seen, drawn, tolerance);
         });
         EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name().toStdString()
                            << ", the screen shows " << seen.name().toStdString();
@@ -484,7 +491,8 @@ void WindowManagerSmokeTest::defaultPlaces()
     QuillanApplicationClass::switchZAMMode(0, nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
     answerAlertIfAny();
-    EXPECT_TRUE(waitUntil([&] { return bar().midX() == screen.midX(); })) << "the annotation bar centred";
+    EXPECT_TRUE(waitUntil([&] { return bar().midX() == screen.midX(); }))
+        << "the annotation bar centred: " << platform::stringFromRect(bar());
     EXPECT_TRUE(screen.containsRect(bar()));
     waitUntil([] { return false; }, 300);
     keepScreen("default-annotation");
@@ -524,18 +532,23 @@ void WindowManagerSmokeTest::strokeAndClicks()
 
 void WindowManagerSmokeTest::objectMenu()
 {
-    // The selection tool picks the stroke; its menu handle opens the object menu, which stands clear
-    // of the stroke and the tool bar.
-    click(*toolBar().button(ZAMToolBarLayout::kSelectionButton));
+    // A short stroke in the free upper part of the page, picked by the selection tool: its menu handle
+    // opens the object menu, which stands clear of the stroke and the tool bar.
     const auto document = ZAMDocumentController::sharedDocumentController()->whiteboardDocument();
     ASSERT_NE(document, nullptr);
     const auto page = document->pageAtIndex(document->currentPageIndex());
     ASSERT_NE(page, nullptr);
-    ASSERT_FALSE(page->graphics().empty());
-    const std::shared_ptr<ZAMGraphic> stroke = page->graphics().front();
-    const Rect canvas = editWindow().canvasWindow().frame();
-    const QPoint on = rootPoint(Point(canvas.minX() + 500, canvas.midY()));
-    ASSERT_TRUE(clickUntil([&] { return QPoint(on.x(), m_strokeRow); }, [&] { return stroke->isSelected(); }))
+    // Another colour, so that the stroke is an object of its own.
+    ZAMButton& red = *toolBar().button(ZAMToolBarLayout::kColorButton2);
+    ASSERT_TRUE(clickUntil(red, [&] { return red.state() == 1; })) << "the second colour";
+    const std::size_t before = page->graphics().size();
+    const int row = 250;
+    dragAlongRow(row, 1100, 1300);
+    ASSERT_TRUE(waitUntil([&] { return page->graphics().size() > before; })) << "the short stroke";
+    const std::shared_ptr<ZAMGraphic> stroke = page->graphics().back();
+    ZAMButton& selection = *toolBar().button(ZAMToolBarLayout::kSelectionButton);
+    ASSERT_TRUE(clickUntil(selection, [&] { return selection.state() == 1; })) << "the selection tool";
+    ASSERT_TRUE(clickUntil([&] { return QPoint(1200, row); }, [&] { return stroke->isSelected(); }))
         << "the stroke is selected";
     GraphicCanvasView& view = *editWindow().graphicCanvasView();
     ZAMGraphic::HandlePoints handles;
@@ -546,8 +559,8 @@ void WindowManagerSmokeTest::objectMenu()
     ASSERT_TRUE(clickUntil([&] { return rootPoint(handle); }, [&] { return menu->window().window().isVisible(); }))
         << "the object menu opens";
     const Rect shown = menu->window().frame();
-    const Rect strokeOnScreen = view.convertRectToScreen(stroke->bounds());
-    EXPECT_FALSE(shown.intersectsRect(strokeOnScreen)) << "the menu covers the stroke";
+    const Rect canvas = editWindow().canvasWindow().frame();
+    EXPECT_FALSE(shown.intersectsRect(view.convertRectToScreen(stroke->bounds()))) << "the menu covers the stroke";
     EXPECT_FALSE(shown.intersectsRect(toolBar().window()->frame())) << "the menu covers the tool bar";
     EXPECT_TRUE(canvas.containsRect(shown));
     waitUntil([] { return false; }, 300);
@@ -556,7 +569,8 @@ void WindowManagerSmokeTest::objectMenu()
     // Nothing selected and the pen again, as the next steps expect.
     click(Point(canvas.minX() + 200, canvas.minY() + 200));
     EXPECT_TRUE(waitUntil([&] { return !stroke->isSelected(); })) << "the selection ends";
-    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
 }
 
 void WindowManagerSmokeTest::pageListAndChooser()
