@@ -477,6 +477,8 @@ void WindowManagerSmokeTest::defaultPlaces()
     ASSERT_TRUE(waitUntil(listShown)) << "the page list in the window";
     const Rect window = editWindow().editWindow().frame();
     EXPECT_TRUE(screen.containsRect(window));
+    // The bar follows the window once it has settled.
+    waitUntil([&] { return window.containsRect(bar()); });
     expectInsideAndClearOfEachOther(controls(), window);
     // The window's one-drawer notice comes up once the window has settled: answered first.
     waitUntil([] { return false; }, 300);
@@ -567,8 +569,9 @@ void WindowManagerSmokeTest::objectMenu()
     keepScreen("object-menu");
     menu->close();
     // Nothing selected and the pen again, as the next steps expect.
-    click(Point(canvas.minX() + 200, canvas.minY() + 200));
-    EXPECT_TRUE(waitUntil([&] { return !stroke->isSelected(); })) << "the selection ends";
+    EXPECT_TRUE(clickUntil([&] { return rootPoint(Point(canvas.minX() + 200, canvas.minY() + 200)); },
+        [&] { return !stroke->isSelected(); }))
+        << "the selection ends";
     ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
     EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
 }
