@@ -1047,13 +1047,13 @@ void WindowManagerSmokeTest::scenario()
         return;
     defaultPlaces();
     strokeAndClicks();
+    objectMenu();
     pageListAndChooser();
     alertWithShield();
     savePanel();
     toolBoxPanels();
     loupe();
     camera();
-    objectMenu();
     desktopWindows();
 }
 
