@@ -3,13 +3,14 @@
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMPageNumberString.h"
 
+#include "base/ProcessorCount.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <thread>
 
 namespace fs = std::filesystem;
 using platform::Image;
@@ -370,8 +371,8 @@ bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
     constexpr double kPagesInTheMakingBytes = 96.0 * 1024 * 1024;
     const double pageBytes = 7.0 * std::ceil(m_pageSize.width) * std::ceil(m_pageSize.height);
     const std::size_t pagesAtOnce = drawable
-        ? std::clamp<std::size_t>(static_cast<std::size_t>(kPagesInTheMakingBytes / pageBytes), 1,
-              std::max(1u, std::thread::hardware_concurrency()))
+        ? std::clamp<std::size_t>(
+              static_cast<std::size_t>(kPagesInTheMakingBytes / pageBytes), 1, base::usableProcessorCount())
         : 1;
     return writer.writeToURLPictureSource(
         url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error,

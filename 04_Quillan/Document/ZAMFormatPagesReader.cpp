@@ -11,6 +11,7 @@
 #include "04_Quillan/Document/ZAMNativeFormat.h"
 #include "04_Quillan/Document/ZAMPage.h"
 
+#include "base/ProcessorCount.h"
 #include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/framework/OXMXMLSplit.h"
 
@@ -186,8 +187,7 @@ std::optional<bool> ZAMFormatConverter::readPagesSideBySide(const fs::path& file
     PagesSideBySide pages(*this, file, *split);
     {
         std::vector<std::jthread> workers;
-        const std::size_t wanted =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, split->children.size());
+        const std::size_t wanted = std::clamp<std::size_t>(base::usableProcessorCount(), 1, split->children.size());
         for (std::size_t n = 0; n < wanted; ++n) {
             try {
                 workers.emplace_back([&pages] { pages.work(); });

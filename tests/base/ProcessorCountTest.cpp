@@ -24,11 +24,10 @@ struct QuotaCase {
     std::optional<double> quota;
 };
 
-std::string mountLine(const std::string& root, const std::string& mountPoint, const std::string& type,
-    const std::string& superOptions)
+std::string mountLine(
+    const std::string& root, const std::string& mountPoint, const std::string& type, const std::string& superOptions)
 {
-    return "30 23 0:26 " + root + " " + mountPoint + " rw,nosuid shared:4 - " + type + " cgroup " + superOptions +
-        "\n";
+    return "30 23 0:26 " + root + " " + mountPoint + " rw,nosuid shared:4 - " + type + " cgroup " + superOptions + "\n";
 }
 
 const std::string kOtherMounts = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
@@ -50,22 +49,21 @@ TEST_P(ProcessorCountTest, QuotaIsTheSmallestOfTheGroupAndTheGroupsAboveIt)
     const std::optional<double> quota =
         base::cgroupProcessorQuota(quotaCase.mountInfo, quotaCase.selfCgroup, m_scratch.path());
     ASSERT_EQ(quota.has_value(), quotaCase.quota.has_value());
-    if (quota)
+    if (quota) {
         EXPECT_DOUBLE_EQ(*quota, *quotaCase.quota);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProcessorCountTest,
-    ::testing::Values(
-        QuotaCase {"Version2Group", kOtherMounts + mountLine("/", "/sys/fs/cgroup", "cgroup2", "rw"),
-            "0::/user.slice/app.scope\n",
-            {{"sys/fs/cgroup/user.slice/app.scope/cpu.max", "150000 100000\n"},
-                {"sys/fs/cgroup/user.slice/cpu.max", "max 100000\n"}},
-            1.5},
+    ::testing::Values(QuotaCase {"Version2Group", kOtherMounts + mountLine("/", "/sys/fs/cgroup", "cgroup2", "rw"),
+                          "0::/user.slice/app.scope\n",
+                          {{"sys/fs/cgroup/user.slice/app.scope/cpu.max", "150000 100000\n"},
+                              {"sys/fs/cgroup/user.slice/cpu.max", "max 100000\n"}},
+                          1.5},
         QuotaCase {"Version2ParentSmaller", mountLine("/", "/sys/fs/cgroup", "cgroup2", "rw"),
             "0::/user.slice/app.scope\n",
             {{"sys/fs/cgroup/user.slice/app.scope/cpu.max", "max 100000\n"},
-                {"sys/fs/cgroup/user.slice/cpu.max", "50000 100000\n"},
-                {"sys/fs/cgroup/cpu.max", "400000 100000\n"}},
+                {"sys/fs/cgroup/user.slice/cpu.max", "50000 100000\n"}, {"sys/fs/cgroup/cpu.max", "400000 100000\n"}},
             0.5},
         QuotaCase {"Version2Unlimited", mountLine("/", "/sys/fs/cgroup", "cgroup2", "rw"), "0::/\n",
             {{"sys/fs/cgroup/cpu.max", "max 100000\n"}}, std::nullopt},
