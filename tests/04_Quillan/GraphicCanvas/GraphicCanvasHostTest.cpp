@@ -137,6 +137,46 @@ TEST_F(HostTest, TheSpatialIndexFindsEveryObjectTheFullWalkHits)
     }
 }
 
+TEST_F(HostTest, PressesOnACrowdedPageFollowTheSelectionAsItChanges)
+{
+    // A row of boxes, each 30 wide with 10 between them, and one more box lying on the fifth.
+    for (int index = 0; index < 19; ++index)
+        shape("ZAMRectanglePath", Rect(10 + index * 40, 100, 30, 30))->setFillColor(platform::Color::blackColor());
+    const auto cover = shape("ZAMRectanglePath", Rect(170, 100, 30, 30));
+    cover->setFillColor(platform::Color::blackColor());
+    const ZAMGraphicList boxes = pageGraphics();
+    ZAMVirtualHIDMouse& selector = penWithTool(0x1000, "");
+    const auto click = [&](Point point) {
+        down(selector, point);
+        up(selector, point);
+    };
+    const auto selected = [&] {
+        std::vector<std::size_t> positions;
+        for (std::size_t index = 0; index < boxes.size(); ++index)
+            if (boxes[index]->isSelected())
+                positions.push_back(index);
+        return positions;
+    };
+
+    // The first press builds the index; the selection changes after it.
+    click(Point(25, 115));
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {0}));
+    // Selected outside the canvas and redrawn, as the commands do.
+    boxes[2]->setSelected(true);
+    canvas->setNeedsDisplayInRect(boxes[2]->operationBounds());
+    // The body of another object selects it alone; the topmost one is hit.
+    click(Point(185, 115));
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {19}));
+    // A handle of the selected object, where no body lies, keeps it selected.
+    const std::optional<Point> handle = pointOfPart(*cover, 9);
+    ASSERT_TRUE(handle.has_value());
+    click(*handle);
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {19}));
+    // A press on an empty place deselects it.
+    click(Point(400, 400));
+    EXPECT_TRUE(selected().empty());
+}
+
 TEST_F(HostTest, AnEraserPassLeavesPicturesLinksAndVideosWhereTheyAre)
 {
     std::vector<Point> line;
