@@ -39,6 +39,7 @@
 
 class COXMEngine;
 class COXMTools;
+class OXMWrittenPictures;
 class ZAMEngineResult;
 class ZAMPreferenceManager;
 class QPainter;
@@ -376,6 +377,9 @@ public:
     // (inside the process's folder, gone when the conversion ends), and the process-wide tools object
     // routed to this document. The converters of the file formats are registered once per process.
     static void registerConverters();
+    // Starts keeping the page background pictures the conversion writes for the native read (a fresh store),
+    // or stops and lets them go.
+    void keepWrittenPictures(bool keep);
     void oxmEngineInit();
     static void oxmCallback(std::int32_t code, std::map<std::string, void*> params, void* userRef);
     void oxmCallbackParam(std::int32_t code);
@@ -427,6 +431,9 @@ private:
     std::shared_ptr<COXMEngine> m_oxmEngine;
     // Where the engine's result for the tools object installed last arrives.
     std::shared_ptr<ZAMEngineResult> m_oxmResult;
+    // The page background pictures the conversion of the open under way wrote into the native folder, which
+    // the native read takes instead of decoding the files again. Used on the document's own thread only.
+    std::shared_ptr<OXMWrittenPictures> m_writtenPictures;
     // The open or save under way on the document's own thread, with the result it waits for.
     std::thread m_road;
     std::shared_ptr<ZAMEngineResult> m_roadResult;

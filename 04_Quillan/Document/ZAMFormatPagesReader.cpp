@@ -59,6 +59,7 @@ public:
     PagesSideBySide(const ZAMFormatConverter& converter, const fs::path& file, const OXMXMLSplit& split)
         : m_document(converter.m_document),
           m_directory(converter.m_zamNativeDirectory),
+          m_writtenPictures(converter.m_writtenPictures),
           m_file(file.string()),
           m_split(split),
           m_readers(split.children.size())
@@ -108,6 +109,7 @@ private:
         try {
             auto reader = std::make_unique<ZAMFormatConverter>(std::nullopt, m_directory, nullptr);
             reader->m_document = m_document;
+            reader->m_writtenPictures = m_writtenPictures;
             reader->m_readsOnePage = true;
             // The state the reading pass is in at a page of the root: every child before it was a page.
             reader->m_status = 1;
@@ -127,6 +129,7 @@ private:
 
     ZAMDocument* m_document;
     const fs::path& m_directory;
+    std::shared_ptr<const OXMWrittenPictures> m_writtenPictures;
     const std::string m_file;
     const OXMXMLSplit& m_split;
     std::vector<std::unique_ptr<ZAMFormatConverter>> m_readers;

@@ -48,6 +48,15 @@ public:
     // compression: 0.0 smallest file .. 1.0 best quality.
     int saveAsJPEGFile(const std::filesystem::path& path, float compression) const;
     int saveAsPNGFile(const std::filesystem::path& path) const;
+    // A PNG file written for speed rather than size (for pictures a conversion makes and reads back): about
+    // four times faster than saveAsPNGFile for a page-sized picture, in a file of about the same size that
+    // reads back as the one saveAsPNGFile writes. Bitmaps that are not 32-bit RGB or ARGB, or that carry a
+    // colour space or texts, are written by saveAsPNGFile.
+    int saveAsQuickPNGFile(const std::filesystem::path& path) const;
+    // The bitmap that a reader gets back from the file saveAsQuickPNGFile wrote of the picture (32-bit, with
+    // the file's resolution), without reading it; the picture's pixels are taken over, copied only when they
+    // hold premultiplied colours that are not opaque. None for a picture that saveAsPNGFile writes.
+    static std::optional<QImage> bitmapAsReadFromQuickPNG(Image picture);
     int saveAsBMPFile(const std::filesystem::path& path) const;
     int saveAsGIFFile(const std::filesystem::path& path) const;
 
@@ -58,6 +67,7 @@ public:
 private:
     int save(const std::filesystem::path& path, const char* format, int quality) const;
     QImage bitmapForWriting() const;
+    QSize dotsPerMeterForWriting() const;
 
     QImage m_bitmap;
     Size m_size;
