@@ -9,6 +9,37 @@ set(QUILLAN_PCH_MIN_SOURCES 4)
 
 include(QuillanWarnings)
 
+# Unity builds: the sources of a library or test program are compiled in batches, one translation unit per
+# batch, so the headers, templates and inline functions they share are compiled once per batch instead of once
+# per source (a test program builds in about a third of the processor time). Sources that include the X11 or
+# xcb headers stay out of the batches: those headers define macros (Status, Bool, None) that break every Qt
+# header included after them.
+option(QUILLAN_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(QUILLAN_UNITY_BATCH_LIBRARY 8)
+set(QUILLAN_UNITY_BATCH_TEST 16)
+
+# Turns batches on for <target> with <batch> sources each; the sources are scanned for X11 and xcb headers.
+function(_quillan_unity target batch)
+  if(NOT QUILLAN_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  # A batch includes its sources as headers, so GCC takes a class in a source's anonymous namespace used by
+  # another class of that source (a test fixture and its tests) for a header defect.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.cpp$")
+      get_filename_component(_path ${source} ABSOLUTE)
+      file(STRINGS ${_path} _x11 REGEX "^#include <(X11|xcb)/" LIMIT_COUNT 1)
+      if(_x11)
+        set_source_files_properties(${_path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # The environment every test runs in, whatever the caller's: the offscreen Qt platform and the C.UTF-8
 # locale (LC_ALL overrides LANG and every LC_* of the caller; LANGUAGE is dropped). It is the command
 # that starts the test program, for the listing of its tests as for every test, because a property
@@ -33,6 +64,7 @@ function(quillan_add_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS} quillan_warnings)
+  _quillan_unity(${target} ${QUILLAN_UNITY_BATCH_LIBRARY} ${ARG_SOURCES})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   endif()
@@ -100,6 +132,10 @@ function(quillan_add_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main quillan_warnings)
+  _quillan_unity(${target} ${QUILLAN_UNITY_BATCH_TEST} ${ARG_SOURCES})
+  # The test command's Check builds compile the test sources with light optimisation and no debug information
+  # (failures name their file and line by themselves; the libraries keep their line tables).
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:Check>:-O1;-g0>")
   target_compile_definitions(${target} PRIVATE
     QUILLAN_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests"
     QUILLAN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

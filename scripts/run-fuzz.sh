@@ -11,6 +11,8 @@
 # layout, a small one, and truncated and oversized ones) and the split of an XML text into its root's children
 # against the parse of the whole text (build-fuzz/xml/: native documents, markup in comments, values and
 # character data, broken and refused texts).
+# The fuzzers run side by side, as many at a time as there are processors (QUILLAN_JOBS caps them), each for
+# its own time; their output is kept in build-fuzz/<name>.log and shown whole for a fuzzer that fails.
 # Exits non-zero when a fuzzer finds a crash; crash inputs are left in the target's artifacts/ folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,10 +24,7 @@ hid_seconds=${QUILLAN_HID_FUZZ_SECONDS:-15}
 uvc_seconds=${QUILLAN_UVC_FUZZ_SECONDS:-15}
 keyboard_seconds=${QUILLAN_KEYBOARD_FUZZ_SECONDS:-10}
 xml_split_seconds=${QUILLAN_XML_SPLIT_FUZZ_SECONDS:-15}
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-# Lets ccache cache the objects compiled with a precompiled header.
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+. "$root/scripts/ccache-env.sh"
 
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -84,10 +83,26 @@ with zipfile.ZipFile(seeds + "/dzv2.zip", "w", zipfile.ZIP_DEFLATED, compresslev
 PYTHON
 rm -rf "$work"
 
+jobs=${QUILLAN_JOBS:-$(nproc)}
+fuzzers=()
+# fuzz <name> <command...>: starts the fuzzer in the background once fewer than $jobs run.
+fuzz() {
+  local name=$1
+  shift
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  rm -f "$build/$name.status"
+  (
+    status=0
+    "$@" >"$build/$name.log" 2>&1 || status=$?
+    echo "$status" >"$build/$name.status"
+  ) &
+  fuzzers+=("$name")
+}
+
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/quillan-unzip-fuzz-XXXXXX")
 dzv_sandbox=$(mktemp -d "${TMPDIR:-/tmp}/quillan-dzv-fuzz-XXXXXX")
 trap 'rm -rf "$sandbox" "$dzv_sandbox"' EXIT
-QUILLAN_FUZZ_SANDBOX="$sandbox" "$build/unzip_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+fuzz unzip env QUILLAN_FUZZ_SANDBOX="$sandbox" "$build/unzip_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$zip_run/artifacts/" -print_final_stats=1 "$zip_run/corpus" "$seeds"
 
 # IWB import: "content.xml" documents through the IWB readers.
@@ -143,7 +158,7 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:
         f.write(content)
 PYTHON
-"$build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+fuzz iwb "$build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
   -dict="$root/fuzz/iwb/iwb.dict" -artifact_prefix="$iwb_run/artifacts/" -print_final_stats=1 \
   "$iwb_run/corpus" "$iwb_seeds"
 
@@ -203,7 +218,7 @@ with zipfile.ZipFile(os.path.join(seeds, "package.dzv"), "w", zipfile.ZIP_STORED
 PYTHON
 (cd "$dzv_run/seed-work" && zip -q -P secret "$dzv_seeds/protected.dzv" page_00*.svg pic.png)
 rm -rf "$dzv_run/seed-work"
-QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
+fuzz dzv env QUILLAN_FUZZ_SANDBOX="$dzv_sandbox" "$build/dzv_import_fuzzer" -max_total_time="$dzv_seconds" -timeout=20 \
   -rss_limit_mb=2048 -artifact_prefix="$dzv_run/artifacts/" -print_final_stats=1 "$dzv_run/corpus" "$dzv_seeds"
 
 # HID descriptors and reports: a descriptor (length in 2 bytes, little-endian), then reports (a length byte each).
@@ -239,7 +254,7 @@ for name, (descriptor, reports) in samples.items():
     with open(seeds + "/" + name, "wb") as f:
         f.write(data)
 PYTHON
-"$build/hid_report_fuzzer" -max_total_time="$hid_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
+fuzz hid "$build/hid_report_fuzzer" -max_total_time="$hid_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=8192 \
   -artifact_prefix="$hid_run/artifacts/" -print_final_stats=1 "$hid_run/corpus" "$hid_seeds"
 
 # The scan of a camera's USB configuration descriptor: seeds of a document camera, an audio function after
@@ -273,7 +288,7 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "wb") as f:
         f.write(content)
 PYTHON
-"$build/uvc_descriptor_fuzzer" -max_total_time="$uvc_seconds" -timeout=10 -rss_limit_mb=1024 \
+fuzz uvc "$build/uvc_descriptor_fuzzer" -max_total_time="$uvc_seconds" -timeout=10 -rss_limit_mb=1024 \
   -max_len=4096 -artifact_prefix="$uvc_run/artifacts/" -print_final_stats=1 "$uvc_run/corpus" "$uvc_seeds"
 
 # The on-screen keyboard's layout reader: the shipped layout, a one-key layout, an L-shaped key, and
@@ -301,7 +316,7 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "wb") as f:
         f.write(content)
 PYTHON
-"$build/keyboard_layout_fuzzer" -max_total_time="$keyboard_seconds" -timeout=10 -rss_limit_mb=1024 \
+fuzz keyboard "$build/keyboard_layout_fuzzer" -max_total_time="$keyboard_seconds" -timeout=10 -rss_limit_mb=1024 \
   -max_len=8192 -artifact_prefix="$keyboard_run/artifacts/" -print_final_stats=1 "$keyboard_run/corpus" "$keyboard_seeds"
 
 # The split of an XML text into its root's children, against the parse of the whole text.
@@ -327,6 +342,20 @@ for name, content in samples.items():
     with open(seeds + "/" + name, "w", encoding="utf-8") as f:
         f.write(content)
 PYTHON
-"$build/xml_split_fuzzer" -max_total_time="$xml_split_seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
+fuzz xml "$build/xml_split_fuzzer" -max_total_time="$xml_split_seconds" -timeout=10 -rss_limit_mb=1024 -max_len=4096 \
   -dict="$root/fuzz/xml/xml.dict" -artifact_prefix="$xml_run/artifacts/" -print_final_stats=1 "$xml_run/corpus" \
   "$xml_seeds"
+
+status=0
+wait
+for name in "${fuzzers[@]}"; do
+  result=$(cat "$build/$name.status" 2>/dev/null || echo 1)
+  if [ "$result" = 0 ]; then
+    echo "run-fuzz: $name: $(grep -E '^Done [0-9]+ runs' "$build/$name.log" | tail -n 1)"
+  else
+    echo "run-fuzz: $name failed:"
+    cat "$build/$name.log"
+    status=1
+  fi
+done
+exit "$status"

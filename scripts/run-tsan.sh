@@ -22,10 +22,7 @@ if [ ${#programs[@]} -eq 0 ]; then
     quillan_cursorcontroller_thread_tests quillan_camera_tests quillan_movie_recording_tests quillan_usage_sender_tests
     folimo_tests tarnby_tests varnel_core_tests)
 fi
-export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+. "$root/scripts/ccache-env.sh"
 
 # Light optimisation and line tables only: reports keep their file and line, the build stays short.
 flags="-fsanitize=thread -O1 -g1 -Wno-tsan"

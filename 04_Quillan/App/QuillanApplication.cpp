@@ -65,6 +65,12 @@ QuillanApplication* QuillanApplication::sharedApplication()
     return sharedInstance();
 }
 
+ZAMDocumentController* QuillanApplication::sharedDocumentController()
+{
+    QuillanApplication* application = sharedInstance();
+    return application ? application->documentController() : nullptr;
+}
+
 // --- Operating mode, tool bar and panels -------------------------------------------------------------
 
 void QuillanApplication::showToolBarWindow()

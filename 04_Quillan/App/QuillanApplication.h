@@ -79,6 +79,8 @@ public:
     QuillanApplication& operator=(const QuillanApplication&) = delete;
 
     static QuillanApplication* sharedApplication();
+    // The document controller of the running application; none before launch or after termination.
+    static ZAMDocumentController* sharedDocumentController();
 
     void setDelegate(QuillanAppDelegate* delegate) { m_delegate = delegate; }
     QuillanAppDelegate* zamdelegate() const { return m_delegate; }

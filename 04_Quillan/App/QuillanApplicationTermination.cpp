@@ -3,6 +3,7 @@
 
 #include "04_Quillan/App/QuillanAppDelegate.h"
 #include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMDocumentController.h"
 
 #include "platform/foundation/MainThread.h"
@@ -20,6 +21,9 @@ void QuillanApplication::terminate(ZAMActionSender*)
     closeZAMSubPanel();
     if (m_quickToolBarManager)
         m_quickToolBarManager->closeQuickToolBarControl(nullptr);
+    // A text being edited ends as a click on the canvas ends it, its text kept: the documents then
+    // know of the change and ask whether to save it.
+    ZAMDocument::breakUserOperationToCurrentEditWindows();
     runPlatformTermination();
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -66,6 +67,15 @@ public:
     virtual void setExit(bool /*exiting*/) {}
     // The multi-user notice waits until the camera window closes.
     virtual bool suppressMultiUserDisableAlert() const { return false; }
+    virtual void setSuppressMultiUserDisableAlert(bool /*suppress*/) {}
+    // The capture button follows the whiteboard's page count.
+    virtual void updateCaptureButton() {}
+    // The drawing-tools button shows the last operating user's tool and colour.
+    virtual void updatePenSettingsButton() {}
+    // An action of the bar, or of its tool box panel, by its selector ("pageUpButton:",
+    // "fileOpenButton:") with the sender; NO when the bar has no such action.
+    virtual bool performToolBarAction(std::string_view /*selector*/, ZAMActionSender* /*sender*/) { return false; }
+    virtual bool performToolBoxAction(std::string_view /*selector*/, ZAMActionSender* /*sender*/) { return false; }
 };
 
 // The owner of the per-pen quick tool bars.
@@ -147,6 +157,9 @@ public:
     virtual std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int /*level*/) { return nullptr; }
     // The clear pair behind a platform panel, pens in mouse mode until it goes.
     virtual std::unique_ptr<ZAMShield> showShieldWindowForPanel() { return nullptr; }
+    // The pair behind a dialog window at the level: a dimming shield below it and a clear one that
+    // takes the clicks beside it, pens in mouse mode (so they operate the dialog) until it goes.
+    virtual std::unique_ptr<ZAMShield> showShieldWindowForDialog(int /*level*/) { return nullptr; }
 };
 
 // A control that does not activate the application when clicked (a button whose `nonactivate`

@@ -9,6 +9,8 @@
 #include "platform/ui/Event.h"
 
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <vector>
 
 class ZAMVirtualHIDMouseInterface;
@@ -18,6 +20,23 @@ class ZAMActionSender {
 public:
     virtual ~ZAMActionSender() = default;
 };
+
+// Actions of an object by their selectors ("newPageButton:").
+template <class Target>
+using ZAMActionTable = std::map<std::string_view, void (Target::*)(ZAMActionSender*)>;
+
+// The target performs the action the table gives the selector, with the sender; NO when the table
+// has none.
+template <class Target>
+bool performActionFromTable(
+    const ZAMActionTable<Target>& table, Target& target, std::string_view selector, ZAMActionSender* sender)
+{
+    const auto found = table.find(selector);
+    if (found == table.end())
+        return false;
+    (target.*found->second)(sender);
+    return true;
+}
 
 // A control that knows the pen that pressed it while its action is dispatched.
 class ZAMPenActionSender : public virtual ZAMActionSender {

@@ -3,6 +3,8 @@
 #include "04_Quillan/App/QuillanAppDelegate.h"
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/ZAMScreenManager.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
 
 #include "platform/foundation/Locale.h"
 #include "platform/ui/QtScreenProvider.h"
@@ -307,6 +309,34 @@ void QuillanDocumentRoadServices::releaseShieldWindow()
     m_shieldWindow.reset();
 }
 
+void QuillanDocumentRoadServices::prepareCameraWindowForCloseQuestion(ZAMDocument& document)
+{
+    ZAMCameraShellControlling* camera = cameraWindow();
+    if (!camera)
+        return;
+    ZAMDocumentController* documents = m_application.documentController();
+    const bool shown = camera->isShowWindow() || camera->isShowFullScreenWindow();
+    const bool needShow = documents && documents->cameraNeedShow();
+    // The camera mode that belongs to the document: 0 annotation, 1 whiteboard.
+    const std::int32_t type = document.docType();
+    const bool sameMode = (type == ZAMDocumentTypeAnnotation && camera->cameraMode() == 0) ||
+        (type == ZAMDocumentTypeWhiteboard && camera->cameraMode() == 1);
+    const auto full = camera->fullScreenWindow();
+    const auto normal = camera->window();
+    if ((shown || needShow) && sameMode) {
+        if (documents)
+            documents->setCameraNeedShow(false);
+        camera->bringToFront();
+        if (full && normal)
+            normal->orderOut();
+        return;
+    }
+    if (full)
+        full->orderOut();
+    if (normal)
+        normal->orderOut();
+}
+
 // --- Print road ---------------------------------------------------------------------------------------
 
 platform::Rect QuillanPrintServices::targetFrame() const
@@ -322,6 +352,25 @@ int QuillanPrintServices::displayArrangement() const
 int QuillanPrintServices::currentZAMMode() const
 {
     return m_application.currentZAMMode();
+}
+
+void QuillanPrintServices::beginPrintPanel()
+{
+    m_application.hideAllWindows();
+    if (QuillanAppDelegate* delegate = m_application.zamdelegate())
+        delegate->halvernShowMenuBarAndDock(true);
+    m_shieldWindow.reset();
+    if (const auto& shields = m_application.services().shields)
+        m_shieldWindow = shields->showShieldWindowForPanel();
+}
+
+void QuillanPrintServices::endPrintPanel()
+{
+    m_shieldWindow.reset();
+    m_application.showAllWindows();
+    if (m_application.currentZAMMode() == 1)
+        if (QuillanAppDelegate* delegate = m_application.zamdelegate())
+            delegate->halvernShowMenuBarAndDock(false);
 }
 
 void QuillanPenControllerServices::closeQuickToolBarControl()

@@ -95,14 +95,18 @@ public:
     // The shield pair behind the save panel.
     void showShieldWindow() override;
     void releaseShieldWindow() override;
+    // The camera window in the document's mode comes front for the question; otherwise it goes out.
+    void prepareCameraWindowForCloseQuestion(ZAMDocument& document) override;
 
 private:
     QuillanApplication& m_application;
     std::unique_ptr<ZAMShield> m_shieldWindow;
 };
 
-// The shell's part of the print services: target frame, arrangement and operating mode. Until the
-// capture subsystem installs its own object nothing is captured and no floating window is found.
+// The shell's part of the print services: target frame, arrangement and operating mode, and the
+// application's windows hidden behind a shield pair while a print or page-layout panel is open.
+// Until the capture subsystem installs its own object nothing is captured and no floating window
+// is found.
 class QuillanPrintServices : public ZAMPrintServices {
 public:
     explicit QuillanPrintServices(QuillanApplication& application) : m_application(application) {}
@@ -121,7 +125,10 @@ public:
     std::optional<ZAMPrintWindow> cameraLoupeWindow() const override { return std::nullopt; }
     std::optional<ZAMPrintWindow> cameraWindow() const override { return std::nullopt; }
     std::optional<platform::Rect> cameraAnnotationWindowRect() const override { return std::nullopt; }
+    void beginPrintPanel() override;
+    void endPrintPanel() override;
 
 private:
     QuillanApplication& m_application;
+    std::unique_ptr<ZAMShield> m_shieldWindow;
 };

@@ -384,7 +384,7 @@ void ZAMSettingsWindowController::showWindow(ZAMActionSender* sender)
         centerWindow(sender == nullptr);
         if (!m_shieldWindow)
             if (const auto& shields = m_application.services().shields)
-                m_shieldWindow = shields->showShieldWindowWithLevel(kWindowLevel);
+                m_shieldWindow = shields->showShieldWindowForDialog(kWindowLevel);
     }
     if (platform::Window* host = dialogWindow()) {
         // Ordered front after the shield of its level, so it stands above it.
@@ -777,7 +777,7 @@ void ZAMSettingsWindowController::releaseSelectFolderShieldWindow()
     if (m_application.currentZAMMode() == 1)
         QuillanApplicationClass::showMenuBarAndDock(false);
     if (const auto& shields = m_application.services().shields)
-        m_shieldWindow = shields->showShieldWindowWithLevel(kWindowLevel);
+        m_shieldWindow = shields->showShieldWindowForDialog(kWindowLevel);
     if (!isVisible())
         return;
     if (platform::Window* host = dialogWindow())

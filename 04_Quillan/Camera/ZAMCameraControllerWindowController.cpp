@@ -124,6 +124,7 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
     // Set-up: level 31, centred on the target screen, its bottom 30 points above the frame's bottom.
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::Panel);
     ZAMScreenManager& screens = ZAMScreenManager::sharedManager();
     screens.centering(window, ZAMScreenManager::kTargetScreen);
     window.setFrameOrigin(Point(window.frame().minX(), screens.frame().minY() + kBottomMargin));

@@ -14,6 +14,7 @@
 
 using platform::Point;
 using platform::Rect;
+using platform::singlePrecision;
 using platform::Size;
 
 namespace {
@@ -25,11 +26,6 @@ std::int32_t truncatedOr(double value, std::int32_t fallback)
         value < std::numeric_limits<std::int32_t>::min())
         return fallback;
     return static_cast<std::int32_t>(std::trunc(value));
-}
-
-double singlePrecision(double value)
-{
-    return static_cast<double>(static_cast<float>(value));
 }
 
 // Pan and tilt, 8 bytes on the wire: pan then tilt, signed 32-bit each.

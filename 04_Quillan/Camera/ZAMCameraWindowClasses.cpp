@@ -4,22 +4,19 @@
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 
+#include "platform/foundation/TimerScheduler.h"
 #include "platform/graphics/Color.h"
 
 #include <QPainter>
 
 using platform::Point;
 using platform::Rect;
+using platform::singlePrecision;
 
 namespace {
 
 constexpr std::uint64_t kStandardBits = ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask |
     ZAMWindow::kMiniaturizableWindowMask | ZAMWindow::kResizableWindowMask;
-
-double singlePrecision(double value)
-{
-    return static_cast<double>(static_cast<float>(value));
-}
 
 } // namespace
 
@@ -128,12 +125,26 @@ void ZAMResizableWindow::penLeftUp(ZAMVirtualHIDMouse& pen, Point, std::uint64_t
 ZAMCameraFullScreenWindow::ZAMCameraFullScreenWindow(const Rect& contentRect, std::uint64_t, int level)
     : ZAMWindow(contentRect, 0, level, {kClassName}, true)
 {
+    window().setFullScreen(true);
 }
 
 ZAMCameraFullScreenWindow::ZAMCameraFullScreenWindow(
     const Rect& contentRect, std::uint64_t styleMask, OnScreen, int level)
     : ZAMWindow(contentRect, styleMask & ~kStandardBits, level, {kClassName}, true)
 {
+    window().setFullScreen(true);
+}
+
+bool ZAMCameraFullScreenWindow::keyDown(const platform::Event& event)
+{
+    // Escape in the system's key-code vocabulary.
+    constexpr std::uint16_t kEscapeKeyCode = 53;
+    if (event.type == platform::EventType::KeyDown && event.keyCode == kEscapeKeyCode && m_escapeAction) {
+        // The action ends this window: it runs once the key's handling is over.
+        platform::TimerScheduler::main().performOnNextTurn(m_escapeAction);
+        return false;
+    }
+    return ZAMWindow::keyDown(event);
 }
 
 // ---- Content view ----------------------------------------------------------------------------------

@@ -106,6 +106,13 @@ public:
     struct OnScreen {};
     ZAMCameraFullScreenWindow(const platform::Rect& contentRect, std::uint64_t styleMask, OnScreen, int level = 0);
     bool canBecomeMainWindow() const override { return true; }
+    // Escape leaves full screen, as the control bar's button does: the presenter is never kept in
+    // full screen without a way out when the bar is out of reach.
+    bool keyDown(const platform::Event& event) override;
+    void setEscapeAction(std::function<void()> action) { m_escapeAction = std::move(action); }
+
+private:
+    std::function<void()> m_escapeAction;
 };
 
 // The camera window's content: the camera background colour and, around the image area, a 4-point

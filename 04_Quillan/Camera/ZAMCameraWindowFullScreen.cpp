@@ -6,6 +6,8 @@
 
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 
+#include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
 #include "04_Quillan/App/QuillanPanelInterfaces.h"
@@ -62,6 +64,8 @@ void ZAMCameraWindow::fullScreenAction(const void*)
         const Rect screen = cameraWindowScreenFrame();
 
         m_fullscreenWindow = std::make_unique<ZAMCameraFullScreenWindow>(target, 0);
+        m_fullscreenWindow->setEscapeAction(
+            [] { ZAMCameraControllerWindowController::sharedWindowController().normalWindowAction(nullptr); });
         if (QWidget* content = m_fullscreenWindow->contentWidget()) {
             content->setAutoFillBackground(true);
             QPalette palette = content->palette();

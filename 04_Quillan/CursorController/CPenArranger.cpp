@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isPressed(std::uint8_t status)
+bool isPenPressed(std::uint8_t status)
 {
     return status & (kHIDPenTip | kHIDPenSide);
 }
@@ -13,14 +13,14 @@ bool isPressed(std::uint8_t status)
 
 bool CPenArranger::BoundaryCorrection(const _PEN& pen)
 {
-    const bool pressed = isPressed(pen.status);
+    const bool pressed = isPenPressed(pen.status);
     if (pressed && isSeamEdge(pen.display, pen.x) && m_reference.x != pen.x)
         return false;
     if (!pressed && isInSeamZone(pen.display, pen.x)) {
         boundary_corrected_flag = true;
         return true;
     }
-    if (boundary_corrected_flag || !pressed || !isPressed(m_reference.status) || pen.display == m_lastDisplay ||
+    if (boundary_corrected_flag || !pressed || !isPenPressed(m_reference.status) || pen.display == m_lastDisplay ||
         !isInSeamZone(pen.display, pen.x))
         return true;
     return std::abs(int(pen.y) - int(m_reference.y)) >= kSeamYTolerance;

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool isPressed(std::uint8_t status)
+bool isFingerPressed(std::uint8_t status)
 {
     return status & (kHIDFingerTouching | kHIDFingerInRange);
 }
@@ -24,7 +24,7 @@ bool CTouchArranger::BoundaryCorrection(const _FINGER& finger, std::uint8_t disp
         return true;
     }
     Tracked* first = m_fingers.empty() ? nullptr : &m_fingers.front();
-    const bool pressed = isPressed(finger.status);
+    const bool pressed = isFingerPressed(finger.status);
     if (pressed && isSeamEdge(display, finger.x) && m_fingers.size() == 1 && first->second.x != finger.x)
         return false;
     if (!pressed && isInSeamZone(display, finger.x))
@@ -35,7 +35,7 @@ bool CTouchArranger::BoundaryCorrection(const _FINGER& finger, std::uint8_t disp
             first->first = {display, finger.id};
         return true;
     }
-    if (!first || display == first->first.display || !isPressed(first->second.status) ||
+    if (!first || display == first->first.display || !isFingerPressed(first->second.status) ||
         !isInSeamZone(display, finger.x) || (display != 1 && display != 2))
         return true;
     return std::abs(int(finger.y) - int(first->second.y)) >= kSeamYTolerance;

@@ -108,6 +108,7 @@ Point centreOf(const platform::Image& image)
 ZAMCursorWindow::ZAMCursorWindow()
 {
     auto description = platform::WindowDescription::make({"ZAMCursorWindow"}, Rect(), kLevel);
+    description.role = platform::WindowRole::Cursor;
     description.title = kTitle;
     description.clear = true;
     description.ignoresMouseEvents = true;

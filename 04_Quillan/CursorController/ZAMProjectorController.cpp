@@ -3,6 +3,7 @@
 #include "04_Quillan/CursorController/KyrnoPenUnitList.h"
 #include "platform/foundation/RunLoopThread.h"
 #include "platform/input/HidBackend.h"
+#include "platform/input/SleepWatcher.h"
 
 #include <QtGlobal>
 
@@ -34,6 +35,7 @@ void ZAMProjectorController::start()
     m_notifyTargetRunLoop = std::make_unique<platform::RunLoopThread>("projector watch");
     m_notifyTargetRunLoop->start();
     m_notifyTargetRunLoop->post([this] { startChaseThread(); });
+    m_sleepWatcher = std::make_unique<platform::SleepWatcher>();
 }
 
 void ZAMProjectorController::stop()
@@ -47,6 +49,7 @@ void ZAMProjectorController::stop()
     });
     m_notifyTargetRunLoop->stop();
     m_notifyTargetRunLoop.reset();
+    m_sleepWatcher.reset();
 }
 
 void ZAMProjectorController::startChaseThread()

@@ -13,11 +13,14 @@ class HidBackend;
 class HidWatch;
 struct HidService;
 class RunLoopThread;
+class SleepWatcher;
 } // namespace platform
 
 // Keeps the projector pen units talking: watches, on a thread of its own, for HID interfaces that match the
 // "DevPersonalities" of the unit list and keeps one FeatureHIDDevice for each, which sends the keep-alive feature
-// report every 2 seconds. The list and the keep-alive timers are touched only on the watcher thread.
+// report every 2 seconds. The list and the keep-alive timers are touched only on the watcher thread. While it runs,
+// its sleep watcher tells the units of the machine's sleep and wake (logind), which pause and resume the
+// keep-alive.
 class ZAMProjectorController {
 public:
     static constexpr std::int32_t kKeepAliveInterval = 2;
@@ -36,7 +39,7 @@ public:
     ZAMProjectorController(const ZAMProjectorController&) = delete;
     ZAMProjectorController& operator=(const ZAMProjectorController&) = delete;
 
-    // Starts the watcher thread; once.
+    // Starts the watcher thread and the sleep watcher (on the calling thread, which runs an event loop); once.
     void start();
     void stop();
     // Removal of a unit's keep-alive, by the interface's key; from any thread, done on the watcher thread.
@@ -55,4 +58,5 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<FeatureHIDDevice>>> m_kyrnoProjectors;
     std::unique_ptr<platform::RunLoopThread> m_notifyTargetRunLoop;
     std::unique_ptr<platform::HidWatch> m_hid_iter;
+    std::unique_ptr<platform::SleepWatcher> m_sleepWatcher;
 };

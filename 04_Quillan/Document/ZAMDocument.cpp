@@ -129,8 +129,15 @@ std::optional<std::string> ZAMDocument::saveFileTypeFromExtension(std::string_vi
 std::shared_ptr<ZAMEditWindowControlling> ZAMDocument::sharedDocumentWindowController()
 {
     auto& controller = sharedController();
-    if (!controller && sharedControllerMaker())
-        controller = sharedControllerMaker()();
+    // While the controller is being made (its windows announce key changes as they come up), it is
+    // not there yet: the listeners find none rather than make a second one.
+    static bool making = false;
+    if (!controller && sharedControllerMaker() && !making) {
+        making = true;
+        std::shared_ptr<ZAMEditWindowControlling> made = sharedControllerMaker()();
+        making = false;
+        controller = std::move(made);
+    }
     return controller;
 }
 

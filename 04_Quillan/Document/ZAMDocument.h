@@ -380,6 +380,10 @@ public:
     // Starts keeping the page background pictures the conversion writes for the native read (a fresh store),
     // or stops and lets them go.
     void keepWrittenPictures(bool keep);
+    // What the engine is doing for this document (oxmProcess()): nothing, an open or a save.
+    static constexpr std::int32_t kProcessNone = 0;
+    static constexpr std::int32_t kProcessRead = 1;
+    static constexpr std::int32_t kProcessWrite = 2;
     void oxmEngineInit();
     static void oxmCallback(std::int32_t code, std::map<std::string, void*> params, void* userRef);
     void oxmCallbackParam(std::int32_t code);

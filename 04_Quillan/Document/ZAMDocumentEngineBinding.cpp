@@ -35,10 +35,6 @@ namespace {
 constexpr std::int32_t kEngineSuccess = 0;
 constexpr std::int32_t kEngineZipDataError = 4;
 
-constexpr std::int32_t kProcessNone = 0;
-constexpr std::int32_t kProcessRead = 1;
-constexpr std::int32_t kProcessWrite = 2;
-
 // The tools object a document installs: the platform drawing services plus the place where the
 // engine's result for it arrives. It is the user reference itself. The result thread reaches only
 // that place, never the document, so it can neither find a document that has gone nor keep one.

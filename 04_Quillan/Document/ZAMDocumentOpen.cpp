@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kProcessRead = 1;
 // Typed passwords after which a wrong one no longer brings the prompt back.
 constexpr int kLastPasswordPromptCount = 2;
 

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int32_t kProcessWrite = 2;
 constexpr const char* kSaveFileErrorDomain = "Tavorin save file";
 constexpr long kFolderMissingError = 2001;
 constexpr long kNotWritableError = 2002;

@@ -13,6 +13,8 @@
 #include "platform/ui/PenAwareNode.h"
 #include "platform/ui/Window.h"
 
+#include <QTextEdit>
+
 #include <algorithm>
 
 std::int32_t GraphicCanvasServices::currentZAMMode() const
@@ -261,9 +263,60 @@ std::string GraphicCanvasServices::localizedString(const std::string& key) const
 
 void GraphicCanvasServices::toolBarAction(std::string_view selector)
 {
-    ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController();
-    if (toolBar && selector == "whiteboardModeButton:")
-        toolBar->whiteboardModeButton(nullptr);
+    if (ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController())
+        toolBar->performToolBarAction(selector, nullptr);
+}
+
+void GraphicCanvasServices::toolBoxAction(std::string_view selector)
+{
+    if (ZAMToolBarWindowControlling* toolBar = QuillanApplicationClass::toolbarWindowController())
+        toolBar->performToolBoxAction(selector, nullptr);
+}
+
+void GraphicCanvasServices::currentDocumentWindowAction(std::string_view selector)
+{
+    if (auto* controller =
+            dynamic_cast<GraphicCanvasWindowControlling*>(ZAMDocument::currentDocumentWindowController().get()))
+        controller->editWindowAction(selector);
+}
+
+void GraphicCanvasServices::cameraWindowAction(std::string_view selector)
+{
+    // The camera window's actions go through its annotation's controller, whose canvas window the
+    // camera window holds ("zoom:" zooms that window).
+    if (selector != "zoom:")
+        return;
+    if (const ZAMCameraWindowControlling* camera = ZAMCameraWindowControlling::sharedWindowController())
+        if (auto* annotation = dynamic_cast<GraphicCanvasWindowControlling*>(camera->annotationWindowController()))
+            annotation->editWindowAction("performWindowZoom:");
+}
+
+// ==== The editing view's pasteboard actions ==========================================================
+
+bool GraphicCanvasServices::textEditViewAction(QWidget& view, std::string_view action)
+{
+    auto* text = qobject_cast<QTextEdit*>(&view);
+    if (!text)
+        return false;
+    if (action == "copy:")
+        text->copy();
+    else if (action == "paste:")
+        text->paste();
+    else
+        return false;
+    return true;
+}
+
+std::optional<bool> GraphicCanvasServices::textEditViewValidates(QWidget& view, std::string_view action) const
+{
+    const auto* text = qobject_cast<const QTextEdit*>(&view);
+    if (!text)
+        return std::nullopt;
+    if (action == "copy:")
+        return text->textCursor().hasSelection();
+    if (action == "paste:")
+        return text->canPaste();
+    return std::nullopt;
 }
 
 void GraphicCanvasServices::newWhiteboardDocument()

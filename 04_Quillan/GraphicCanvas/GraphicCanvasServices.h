@@ -46,7 +46,8 @@ public:
     // After any change of the page: thumbnail, page list, page label, undo buttons.
     virtual void noteDocumentDidChange() {}
     // A menu action the controller answers, by its selector ("pageListOpenButton:",
-    // "saveDocument:", "performMiniaturize:", "performWindowZoom:").
+    // "saveDocument:", "performMiniaturize:", "performWindowZoom:"); the edit window controller
+    // answers them.
     virtual void editWindowAction(std::string_view /*selector*/) {}
     // Puts the edit window's tool windows back into their layers.
     virtual void resetWindowLayer() {}
@@ -124,14 +125,14 @@ public:
     // class chain names the main tool bar, one of its sub-panels or a quick tool bar.
     virtual GraphicCanvasButtonWindow buttonWindowOfTarget(ZAMVirtualHIDMouseObserving* target) const;
 
-    // Actions of the main tool bar and of its tool box panel, by selector.
+    // Actions of the main tool bar and of its tool box panel, by selector, sent without a sender.
     virtual void toolBarAction(std::string_view selector);
-    virtual void toolBoxAction(std::string_view /*selector*/) {}
+    virtual void toolBoxAction(std::string_view selector);
     // A new whiteboard document, leaving mouse mode and entering whiteboard mode.
     virtual void newWhiteboardDocument();
     // An action of the current document window's controller, and of the camera window.
-    virtual void currentDocumentWindowAction(std::string_view /*selector*/) {}
-    virtual void cameraWindowAction(std::string_view /*selector*/) {}
+    virtual void currentDocumentWindowAction(std::string_view selector);
+    virtual void cameraWindowAction(std::string_view selector);
 
     // --- The pens' owner controller -----------------------------------------------------------
     virtual bool isAllPenMagnifier(const ZAMVirtualHIDMouse& pen) const;
@@ -150,12 +151,10 @@ public:
     // The localized text of a key; the key itself without a catalogue.
     virtual std::string localizedString(const std::string& key) const;
     // Passes a pasteboard action ("copy:", "paste:") to the editing view; NO when it takes none.
-    virtual bool textEditViewAction(QWidget& /*view*/, std::string_view /*action*/) { return false; }
-    // The editing view's answer to the validation of an action; none when it does not validate.
-    virtual std::optional<bool> textEditViewValidates(QWidget& /*view*/, std::string_view /*action*/) const
-    {
-        return std::nullopt;
-    }
+    virtual bool textEditViewAction(QWidget& view, std::string_view action);
+    // The editing view's answer to the validation of an action (copy: a selection, paste: something
+    // to paste); none when it does not validate it.
+    virtual std::optional<bool> textEditViewValidates(QWidget& view, std::string_view action) const;
 
     // Text editing: the pen mode switches to the mouse and back, the text tool window and the
     // on-screen keyboard accompany the editing view.

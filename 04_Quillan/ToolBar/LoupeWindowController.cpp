@@ -172,6 +172,7 @@ LoupeWindowController::LoupeWindowController(GraphicCanvasView& view, ZAMEditWin
     // windowDidLoad
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::Panel);
     window.setTitle(ZAMAlert::localized("STR_TOOLTIP_MAGNIFIER"));
     window.setJoinsAllSpaces(true);
     m_window->setCloseDelegate(this);

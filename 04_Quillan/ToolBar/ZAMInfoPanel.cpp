@@ -16,7 +16,7 @@ using platform::Rect;
 
 namespace {
 
-std::unique_ptr<ZAMInfoPanel>& sharedSlot()
+std::unique_ptr<ZAMInfoPanel>& sharedInfoPanelSlot()
 {
     static std::unique_ptr<ZAMInfoPanel> shared;
     return shared;
@@ -47,7 +47,7 @@ ZAMApplicationInformation mainApplicationInformation()
 
 ZAMInfoPanel& ZAMInfoPanel::standardAboutPanel()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedInfoPanelSlot();
     if (!shared)
         shared = std::make_unique<ZAMInfoPanel>();
     return *shared;
@@ -55,12 +55,12 @@ ZAMInfoPanel& ZAMInfoPanel::standardAboutPanel()
 
 ZAMInfoPanel* ZAMInfoPanel::existingStandardAboutPanel()
 {
-    return sharedSlot().get();
+    return sharedInfoPanelSlot().get();
 }
 
 void ZAMInfoPanel::releaseStandardAboutPanel()
 {
-    sharedSlot().reset();
+    sharedInfoPanelSlot().reset();
 }
 
 ZAMInfoPanel::ZAMInfoPanel(std::shared_ptr<ZAMPresentationToolServices> services, ZAMApplicationInformation information)
@@ -114,6 +114,7 @@ void ZAMInfoPanel::awakeFromNib(const ZAMApplicationInformation& information)
     m_infoPanel->setFrameOrigin(
         Point((target.width() - size.width) / 2, target.height() - kFirstPlaceTopGap - size.height));
     m_infoPanel->window().setLevel(kWindowLevel);
+    m_infoPanel->window().setRole(platform::WindowRole::Dialog);
     m_infoPanel->setZAMTitlebar();
     m_infoPanel->setIsNoCapture(true);
 }

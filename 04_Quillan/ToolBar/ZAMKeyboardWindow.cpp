@@ -45,6 +45,7 @@ ZAMKeyboardWindow::ZAMKeyboardWindow(const ZAMKeyboardLayout& layout, std::share
       m_services(services ? std::move(services) : std::make_shared<ZAMKeyboardServices>())
 {
     setMovableByWindowBackground(false);
+    window().setRole(platform::WindowRole::Panel);
     // Keyboard windows are left out of screen captures by their class, not by this mark.
     setIsNoCapture(false);
     if (QWidget* content = contentWidget()) {

@@ -44,6 +44,7 @@ void ZAMPresentationWindowController::applyWindowSettings()
     platform::Window& shown = m_window->window();
     shown.setAlphaValue(kAlphaValue);
     shown.setLevel(kWindowLevel);
+    shown.setRole(platform::WindowRole::Panel);
     shown.setJoinsAllSpaces(true);
     m_window->setIsNoCapture(true);
 }

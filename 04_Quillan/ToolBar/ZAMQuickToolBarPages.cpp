@@ -2,6 +2,7 @@
 // of a choice to the main tool bar.
 
 #include "04_Quillan/ToolBar/ZAMQuickToolBarPages.h"
+#include "04_Quillan/ToolBar/ZAMToolClassNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/ToolBar/ZAMPenSettingsPanelController.h"
@@ -20,7 +21,6 @@ using platform::Size;
 
 namespace {
 
-constexpr const char* kTextClass = "ZAMText";
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 // The rows: colours above, the other choice below; cells of 44 x 36 points.

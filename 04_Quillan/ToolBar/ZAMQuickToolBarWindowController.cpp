@@ -2,6 +2,7 @@
 // hand-over to the pen that acts on it, and the button actions.
 
 #include "04_Quillan/ToolBar/ZAMQuickToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolClassNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
@@ -24,9 +25,6 @@ using platform::Size;
 
 namespace {
 
-constexpr const char* kFreeHandClass = "ZAMBezierPath";
-constexpr const char* kTextClass = "ZAMText";
-constexpr const char* kEraserClass = "ZAMEraser";
 constexpr const char* kShapeClasses[] = {"ZAMLinePath", "ZAMRectanglePath", "ZAMTrianglePath", "ZAMCirclePath"};
 // The operating mode in which the bar may leave the target frame: the whiteboard window.
 constexpr std::int32_t kWhiteboardWindowMode = 2;
@@ -83,6 +81,7 @@ ZAMQuickToolBarWindowController::ZAMQuickToolBarWindowController(
     localizeControls();
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::Panel);
     window.setJoinsAllSpaces(true);
     m_window->setMovableByWindowBackground(true);
     m_window->setIsNoCapture(true);

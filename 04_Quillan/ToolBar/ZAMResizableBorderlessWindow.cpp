@@ -7,13 +7,9 @@
 
 using platform::Point;
 using platform::Rect;
+using platform::singlePrecision;
 
 namespace {
-
-double singlePrecision(double value)
-{
-    return static_cast<double>(static_cast<float>(value));
-}
 
 // Keeps the span's centre (mode 1) or the whole span (mode 0) inside [low, low + length].
 double limitedOrigin(double origin, double span, double low, double length, std::int32_t mode)

@@ -11,7 +11,7 @@ using platform::Rect;
 
 namespace {
 
-std::unique_ptr<ZAMShadeWindowController>& sharedSlot()
+std::unique_ptr<ZAMShadeWindowController>& sharedShadeSlot()
 {
     static std::unique_ptr<ZAMShadeWindowController> shared;
     return shared;
@@ -58,7 +58,7 @@ void ZAMShadeView::mouseReleaseEvent(QMouseEvent* event)
 
 ZAMShadeWindowController& ZAMShadeWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedShadeSlot();
     if (!shared)
         shared = std::make_unique<ZAMShadeWindowController>();
     return *shared;
@@ -66,12 +66,12 @@ ZAMShadeWindowController& ZAMShadeWindowController::sharedWindowController()
 
 ZAMShadeWindowController* ZAMShadeWindowController::existingSharedWindowController()
 {
-    return sharedSlot().get();
+    return sharedShadeSlot().get();
 }
 
 void ZAMShadeWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedShadeSlot().reset();
 }
 
 // The window file "ShadeWindow": a resizable borderless window, the shade view filling the

@@ -51,7 +51,8 @@ public:
     virtual void hideToolTips();
 
     // --- Presentation program -----------------------------------------------------------------------
-    // The frontmost program's bundle identifier and process: none here.
+    // The frontmost program's bundle identifier and process: none here, as X11 names no frontmost
+    // program by bundle and no presentation program can be driven by script.
     virtual std::optional<std::string> frontmostBundleIdentifier() const { return std::nullopt; }
     virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> frontmostProcessSerialNumber() const
     {

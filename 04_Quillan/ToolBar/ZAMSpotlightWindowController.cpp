@@ -7,7 +7,7 @@ using platform::Rect;
 
 namespace {
 
-std::unique_ptr<ZAMSpotlightWindowController>& sharedSlot()
+std::unique_ptr<ZAMSpotlightWindowController>& sharedSpotlightSlot()
 {
     static std::unique_ptr<ZAMSpotlightWindowController> shared;
     return shared;
@@ -17,7 +17,7 @@ std::unique_ptr<ZAMSpotlightWindowController>& sharedSlot()
 
 ZAMSpotlightWindowController& ZAMSpotlightWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedSpotlightSlot();
     if (!shared)
         shared = std::make_unique<ZAMSpotlightWindowController>();
     return *shared;
@@ -25,12 +25,12 @@ ZAMSpotlightWindowController& ZAMSpotlightWindowController::sharedWindowControll
 
 ZAMSpotlightWindowController* ZAMSpotlightWindowController::existingSharedWindowController()
 {
-    return sharedSlot().get();
+    return sharedSpotlightSlot().get();
 }
 
 void ZAMSpotlightWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedSpotlightSlot().reset();
 }
 
 // The window file "SpotlightWindow": a clear borderless window, the spotlight view filling the

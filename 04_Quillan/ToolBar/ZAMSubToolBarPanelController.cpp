@@ -1,4 +1,5 @@
 #include "04_Quillan/ToolBar/ZAMSubToolBarPanelController.h"
+#include "04_Quillan/ToolBar/ZAMToolClassNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
@@ -21,8 +22,6 @@ const Form kSmallHorizontal {{188, 40}, 32, {{{14, 4}, {46, 4}, {78, 4}, {110, 4
 const Form kStandardHorizontal {{236, 50}, 40, {{{18, 5}, {58, 5}, {98, 5}, {138, 5}, {178, 5}}}};
 const Form kSmallVertical {{85, 124}, 32, {{{7, 78}, {46, 78}, {7, 46}, {46, 46}, {7, 14}}}};
 const Form kStandardVertical {{107, 156}, 40, {{{9, 98}, {58, 98}, {9, 58}, {58, 58}, {9, 18}}}};
-
-constexpr const char* kTextClass = "ZAMText";
 
 std::unique_ptr<ZAMSubToolBarPanelController>& sharedPanel()
 {

@@ -25,6 +25,7 @@ void ZAMSubToolPanelController::windowDidLoad()
 {
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::Panel);
     window.setJoinsAllSpaces(true);
     m_window->setMovableByWindowBackground(false);
     m_window->setIsNoCapture(true);

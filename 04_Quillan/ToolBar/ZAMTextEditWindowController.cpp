@@ -37,7 +37,7 @@ const TextToolFrames kStandard {{577, 50}, {15, 5, 210, 40}, {228, 5, 60, 40}, {
 const TextToolFrames kSmall {{460, 40}, {12, 4, 168, 32}, {182, 4, 48, 32}, {238, 4, 32, 32}, {270, 4, 32, 32},
     {302, 4, 32, 32}, {334, 4, 41, 32}, {375, 4, 41, 32}, {416, 16, 32, 20}};
 
-std::unique_ptr<ZAMTextEditWindowController>& sharedSlot()
+std::unique_ptr<ZAMTextEditWindowController>& sharedTextEditWindowSlot()
 {
     static std::unique_ptr<ZAMTextEditWindowController> shared;
     return shared;
@@ -146,18 +146,31 @@ void ZAMTextPopUpButton::drawRect(QPainter& painter, const QRectF& rect) const
 
 namespace {
 
-// A colour swatch of the panel: the pen colour of its tag, framed; pressed with a blue frame.
+// The cell of a swatch button: drawn as the window kit's text colour swatch (the pen colour of
+// its tag) with the button's state.
 class ZAMTextColorSwatchCell : public ZAMButtonCell {
 public:
     void drawBezelWithFrame(QImage& canvas, const Rect& frame) const override
     {
-        QPainter painter(&canvas);
-        const QRectF inner = frame.toQRectF().adjusted(4, 4, -4, -4);
-        painter.fillRect(inner, Color::colorWithColorType(tag).toQColor());
-        painter.setPen(QPen(highlighted ? QColor(86, 140, 214) : QColor(150, 156, 162), highlighted ? 3 : 1));
-        painter.drawRect(inner);
+        swatch().drawBezelWithFrame(canvas, frame);
     }
-    void drawImageWithFrame(QImage&, const Rect&) const override {}
+    void drawImageWithFrame(QImage& canvas, const Rect& frame) const override
+    {
+        swatch().drawImageWithFrame(canvas, frame);
+    }
+
+private:
+    ZAMTextColorButtonCell swatch() const
+    {
+        ZAMTextColorButtonCell cell;
+        cell.state = state;
+        cell.highlighted = highlighted;
+        cell.enabled = enabled;
+        cell.tag = tag;
+        cell.showsStateByChangingBackground = showsStateByChangingBackground;
+        cell.image = image;
+        return cell;
+    }
 };
 
 } // namespace
@@ -260,7 +273,7 @@ void ZAMTextEditColorPanelController::updateControls()
 
 ZAMTextEditWindowController& ZAMTextEditWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedTextEditWindowSlot();
     if (!shared)
         shared = std::make_unique<ZAMTextEditWindowController>();
     return *shared;
@@ -268,12 +281,12 @@ ZAMTextEditWindowController& ZAMTextEditWindowController::sharedWindowController
 
 ZAMTextEditWindowController* ZAMTextEditWindowController::existingSharedWindowController()
 {
-    return sharedSlot().get();
+    return sharedTextEditWindowSlot().get();
 }
 
 void ZAMTextEditWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedTextEditWindowSlot().reset();
 }
 
 ZAMTextEditWindowController::ZAMTextEditWindowController(

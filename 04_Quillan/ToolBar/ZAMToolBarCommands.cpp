@@ -7,6 +7,7 @@
 
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
 
 #include <cmath>
 
@@ -271,11 +272,10 @@ void ZAMToolBarWindowController::fullscreenCapture(ZAMActionSender* sender)
 
 void ZAMToolBarWindowController::executeFullScreenCapture()
 {
-    // A capture that made no picture adds no page and reports nothing.
-    if (const std::optional<Image> image = screenCaptureWithRect(Rect())) {
+    // A capture that made no picture adds no page; the notice shows either way.
+    if (const std::optional<Image> image = screenCaptureWithRect(Rect()))
         insertNewPageWithImage(*image);
-        showCaptureNotification();
-    }
+    showCaptureNotification();
 }
 
 std::optional<Image> ZAMToolBarWindowController::screenCaptureWithRect(const Rect& rect)
@@ -352,8 +352,7 @@ void ZAMToolBarWindowController::executeSelectAreaCapture(const Rect& rect)
     if (image)
         insertNewPageWithImage(*image);
     endSelectAreaCapture();
-    if (image)
-        showCaptureNotification();
+    showCaptureNotification();
 }
 
 void ZAMToolBarWindowController::cancelSelectAreaCapture()
@@ -369,4 +368,33 @@ void ZAMToolBarWindowController::endSelectAreaCapture()
         m_window->setFrameOrigin(origin);
     m_services->showNoCaptureWindows();
     m_selectAreaCaptureProcessing = false;
+}
+
+// ==== Actions by selector =========================================================================
+
+bool ZAMToolBarWindowController::performToolBarAction(std::string_view selector, ZAMActionSender* sender)
+{
+    static const ZAMActionTable<ZAMToolBarWindowController> actions {
+        {"fullscreenCapture:", &ZAMToolBarWindowController::fullscreenCapture},
+        {"selectAreaCapture:", &ZAMToolBarWindowController::selectAreaCapture},
+        {"pageUpButton:", &ZAMToolBarWindowController::pageUpButton},
+        {"pageDownButton:", &ZAMToolBarWindowController::pageDownButton},
+        {"whiteboardFullscreen:", &ZAMToolBarWindowController::whiteboardFullscreen},
+        {"whiteboardModeButton:", &ZAMToolBarWindowController::whiteboardModeButton}};
+    return performActionFromTable(actions, *this, selector, sender);
+}
+
+bool ZAMToolBarWindowController::performToolBoxAction(std::string_view selector, ZAMActionSender* sender)
+{
+    static const ZAMActionTable<ZAMToolBoxPanelController> actions {
+        {"fileOpenButton:", &ZAMToolBoxPanelController::fileOpenButton},
+        {"exportButton:", &ZAMToolBoxPanelController::exportButton},
+        {"printButton:", &ZAMToolBoxPanelController::printButton},
+        {"screenKeyboardButton:", &ZAMToolBoxPanelController::screenKeyboardButton},
+        {"spotlightButton:", &ZAMToolBoxPanelController::spotlightButton},
+        {"shadeButton:", &ZAMToolBoxPanelController::shadeButton},
+        {"magnifierButton:", &ZAMToolBoxPanelController::magnifierButton},
+        {"cameraButton:", &ZAMToolBoxPanelController::cameraButton}};
+    auto* toolBox = dynamic_cast<ZAMToolBoxPanelController*>(m_toolBoxPanelController.get());
+    return toolBox && performActionFromTable(actions, *toolBox, selector, sender);
 }

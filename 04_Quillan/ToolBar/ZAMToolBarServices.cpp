@@ -38,12 +38,6 @@ ZAMEditWindowController* sharedEditWindowController()
     return dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get());
 }
 
-ZAMDocumentController* documents()
-{
-    QuillanApplication* application = QuillanApplication::sharedApplication();
-    return application ? application->documentController() : nullptr;
-}
-
 ZAMCameraWindowControlling* camera()
 {
     return ZAMCameraWindowControlling::sharedWindowController();
@@ -72,7 +66,7 @@ const std::shared_ptr<int>& alertSender()
 // The document made current, with stale thumbnails.
 void makeCurrent(const std::shared_ptr<ZAMDocument>& document)
 {
-    ZAMDocumentController* controller = documents();
+    ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     if (!controller || !document)
         return;
     controller->changeCurrentDocument(document.get());
@@ -113,8 +107,9 @@ bool ZAMToolBarServices::isPresentation() const
     return QuillanApplicationClass::isPresentation();
 }
 
-void ZAMToolBarServices::showMenuBarAndDock(bool)
+void ZAMToolBarServices::showMenuBarAndDock(bool show)
 {
+    QuillanApplicationClass::showMenuBarAndDock(show);
 }
 
 void ZAMToolBarServices::setPenMode(int penMode)
@@ -207,13 +202,13 @@ void ZAMToolBarServices::updateQuickToolBarsUndoRedo()
 
 void ZAMToolBarServices::openAnnotationDocument()
 {
-    if (ZAMDocumentController* controller = documents())
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController())
         makeCurrent(controller->openAnnotationDocument());
 }
 
 bool ZAMToolBarServices::openWhiteboardDocument()
 {
-    ZAMDocumentController* controller = documents();
+    ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     if (!controller)
         return false;
     const std::shared_ptr<ZAMDocument> whiteboard = controller->openWhiteboardDocument();
@@ -223,26 +218,26 @@ bool ZAMToolBarServices::openWhiteboardDocument()
 
 std::uint64_t ZAMToolBarServices::whiteboardPageCount() const
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr;
     return whiteboard ? whiteboard->countPages() : 0;
 }
 
 bool ZAMToolBarServices::needsShowMultiUserDisableAlert() const
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     return controller && controller->needsShowMultiUserDisableAlert();
 }
 
 void ZAMToolBarServices::setNeedsShowMultiUserDisableAlert(bool needs)
 {
-    if (ZAMDocumentController* controller = documents())
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController())
         controller->setNeedsShowMultiUserDisableAlert(needs);
 }
 
 void ZAMToolBarServices::setSuppressAlert(bool suppress)
 {
-    if (ZAMDocumentController* controller = documents())
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController())
         controller->setSuppressAlert(suppress);
 }
 
@@ -524,7 +519,7 @@ void ZAMToolBarServices::terminate(ZAMActionSender* sender)
 
 void ZAMToolBarServices::saveCurrentDocument(bool saveAs)
 {
-    ZAMDocumentController* controller = documents();
+    ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     ZAMDocument* document = controller ? controller->currentDocument() : nullptr;
     if (!document)
         return;
@@ -659,14 +654,14 @@ void ZAMToolBarServices::showNoCaptureWindows()
 
 std::uint64_t ZAMToolBarServices::whiteboardCurrentPageIndex() const
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr;
     return whiteboard ? whiteboard->currentPageIndex() : 0;
 }
 
 void ZAMToolBarServices::insertWhiteboardPage(std::uint64_t index, const platform::Image& image)
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     if (const auto whiteboard = controller ? controller->whiteboardDocument() : nullptr)
         whiteboard->insertPageAtIndexImage(index, image);
 }
@@ -700,4 +695,10 @@ void ZAMToolBarServices::closeCameraLoupeWindow()
 {
     if (ZAMEditWindowController* annotation = cameraAnnotation())
         annotation->closeLoupeWindow();
+}
+
+void ZAMToolBarServices::closeZAMInfoPanel()
+{
+    if (QuillanApplication* application = QuillanApplication::sharedApplication())
+        application->closeZAMInfoPanel();
 }

@@ -47,7 +47,7 @@ public:
     virtual void closeZAMSubPanel();
     virtual void captureDesktopBG();
     virtual bool isPresentation() const;
-    // The menu bar and Dock have no counterpart here: nothing happens.
+    // The menu application's menu bar (the desktop's own panels have no counterpart).
     virtual void showMenuBarAndDock(bool show);
     // 0 mouse, 1 single pen, 2 multi pen.
     virtual void setPenMode(int penMode);
@@ -204,6 +204,6 @@ public:
     virtual void showSelectAreaWindow(ZAMCaptureCommanding& commands, platform::Rect selectable);
     // The loupe of the camera annotation.
     virtual void closeCameraLoupeWindow();
-    // The About panel belongs to a later part: nothing until it exists.
-    virtual void closeZAMInfoPanel() {}
+    // The About panel closes.
+    virtual void closeZAMInfoPanel();
 };

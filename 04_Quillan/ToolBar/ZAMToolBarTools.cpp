@@ -3,6 +3,7 @@
 // refreshing of the drawing-tools and colour buttons for the last operating pen.
 
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolClassNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Window/ZAMMatrix.h"
@@ -12,10 +13,6 @@ using platform::Rect;
 using namespace ZAMToolBarLayout;
 
 namespace {
-
-constexpr const char* kEraserClass = "ZAMEraser";
-constexpr const char* kTextClass = "ZAMText";
-constexpr const char* kFreeHandClass = "ZAMBezierPath";
 
 constexpr std::array<const char*, 6> kPenColorNames {"Black", "Red", "Blue", "Green", "Yellow", "White"};
 constexpr std::array<const char*, 6> kHighlighterColorNames {"Yellow", "Green", "Aqua", "Pink", "Red", "Blue"};

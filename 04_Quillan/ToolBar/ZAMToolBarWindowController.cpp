@@ -219,6 +219,7 @@ void ZAMToolBarWindowController::initialWindowSetup()
 {
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
+    window.setRole(platform::WindowRole::ToolBar);
     window.setJoinsAllSpaces(true);
     m_window->setMovableByWindowBackground(true);
     windowSettings();

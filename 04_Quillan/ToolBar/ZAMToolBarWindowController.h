@@ -120,6 +120,9 @@ public:
     void setExit(bool exiting) override { m_exit = exiting; }
     void setMovableByWindowBackground(bool movable) override { m_window->setMovableByWindowBackground(movable); }
     bool suppressMultiUserDisableAlert() const override { return m_suppressMultiUserDisableAlert; }
+    void setSuppressMultiUserDisableAlert(bool suppress) override { m_suppressMultiUserDisableAlert = suppress; }
+    bool performToolBarAction(std::string_view selector, ZAMActionSender* sender) override;
+    bool performToolBoxAction(std::string_view selector, ZAMActionSender* sender) override;
 
     // ==== Window and layout ======================================================================
     ZAMToolBarWindow& windowObject() const { return *m_window; }
@@ -131,7 +134,6 @@ public:
     void windowSettings();
     void setOwnerView();
     bool isExit() const { return m_exit; }
-    void setSuppressMultiUserDisableAlert(bool suppress) { m_suppressMultiUserDisableAlert = suppress; }
     bool isMouseMode() const { return m_isMouseMode; }
     std::int32_t whiteboardToolBarSizeType() const { return m_whiteboardToolBarSizeType; }
     ZAMToolBarSubPanel* toolBoxPanelController() const { return m_toolBoxPanelController.get(); }
@@ -164,9 +166,9 @@ public:
     void setupBackgroundImageViews();
     void setupDragAreaImageViews();
 
-    void disableControls();
-    void enableControls();
-    void updateCaptureButton();
+    void disableControls() override;
+    void enableControls() override;
+    void updateCaptureButton() override;
 
     // Window notifications and the system mouse on the background.
     void windowWillMove(const platform::Notification& notification);
@@ -207,7 +209,7 @@ public:
     void eraserButton(ZAMActionSender* sender);
     void textButton(ZAMActionSender* sender);
     void selectionButton(ZAMActionSender* sender);
-    void updatePenSettingsButton();
+    void updatePenSettingsButton() override;
     void updatePenSettingsButtonImage(ZAMVirtualHIDMouse& pen);
     void updatePenSettingsButtonAlternateImage(ZAMVirtualHIDMouse& pen);
     void updatePenSettingsButtonTag(ZAMVirtualHIDMouse& pen);

@@ -19,12 +19,6 @@ QuillanApplication* application()
     return QuillanApplication::sharedApplication();
 }
 
-ZAMDocumentController* documents()
-{
-    QuillanApplication* shared = application();
-    return shared ? shared->documentController() : nullptr;
-}
-
 ZAMEditWindowController* currentEditWindowController()
 {
     return dynamic_cast<ZAMEditWindowController*>(ZAMDocument::currentDocumentWindowController().get());
@@ -60,7 +54,7 @@ void closeLoupeOf(ZAMEditWindowController* controller)
 
 void ZAMToolBoxServices::openNewWhiteboardDocument()
 {
-    if (ZAMDocumentController* controller = documents()) {
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController()) {
         controller->setNeedsShowMultiUserDisableAlert(false);
         controller->openNewWhiteboardDocument();
     }
@@ -68,7 +62,7 @@ void ZAMToolBoxServices::openNewWhiteboardDocument()
 
 void ZAMToolBoxServices::openDocument(bool needsShowMultiUserDisableAlert)
 {
-    if (ZAMDocumentController* controller = documents()) {
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController()) {
         controller->setNeedsShowMultiUserDisableAlert(needsShowMultiUserDisableAlert);
         controller->openDocument();
     }
@@ -76,7 +70,7 @@ void ZAMToolBoxServices::openDocument(bool needsShowMultiUserDisableAlert)
 
 void ZAMToolBoxServices::exportCurrentDocument()
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     if (ZAMDocument* document = controller ? controller->currentDocument() : nullptr) {
         document->setDocumentEditedBeforeExport();
         document->saveDocumentTo();
@@ -92,7 +86,7 @@ void ZAMToolBoxServices::printCurrentDocument()
 
 bool ZAMToolBoxServices::openRecentDocument(const std::filesystem::path& file, bool needsShowMultiUserDisableAlert)
 {
-    ZAMDocumentController* controller = documents();
+    ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     if (!controller || controller->processing())
         return false;
     controller->setNeedsShowMultiUserDisableAlert(needsShowMultiUserDisableAlert);

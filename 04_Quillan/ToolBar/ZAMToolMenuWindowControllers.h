@@ -141,7 +141,9 @@ private:
 };
 
 // A mode button's bezel: the button gradient, or, pressed (highlighted, or on while it shows its
-// state by its background), the pressed gradient with a light frame and blue inner edges.
+// state by its background), the pressed gradient with a light frame and blue inner edges. No control
+// draws with it: the mode menu's rows are menu rows (ZAMModeMenuButtonCell) and the tool bar's mode
+// button shows its pictures alone.
 class ZAMModeButtonCell : public ZAMButtonCell {
 public:
     void drawBezelWithFrame(QImage& canvas, const platform::Rect& frame) const override;

@@ -15,12 +15,6 @@
 
 namespace {
 
-ZAMDocumentController* documents()
-{
-    QuillanApplication* application = QuillanApplication::sharedApplication();
-    return application ? application->documentController() : nullptr;
-}
-
 } // namespace
 
 ZAMToolBarWindowController* ZAMToolWindowServices::toolBar() const
@@ -47,13 +41,13 @@ void ZAMToolWindowServices::collectUsageData(const ZAMGAUsageRecord& record, int
 
 std::vector<std::filesystem::path> ZAMToolWindowServices::recentDocumentURLs() const
 {
-    const ZAMDocumentController* controller = documents();
+    const ZAMDocumentController* controller = QuillanApplication::sharedDocumentController();
     return controller ? controller->recentDocumentURLs() : std::vector<std::filesystem::path>();
 }
 
 void ZAMToolWindowServices::clearRecentDocuments()
 {
-    if (ZAMDocumentController* controller = documents())
+    if (ZAMDocumentController* controller = QuillanApplication::sharedDocumentController())
         controller->clearRecentDocuments();
 }
 

@@ -160,11 +160,16 @@ ZAMAlert::ZAMAlert()
       m_icon(std::make_unique<QLabel>()),
       m_iconNode(std::make_unique<platform::PenAwareNode>(m_icon.get()))
 {
+    m_window->window().setRole(platform::WindowRole::Dialog);
     m_window->window().setTitle(localized("STR_ZAM_APP_NAME_VERSION_NONE"));
     m_window->setAcceptKeyDown(true);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(64, 64));
+    // The application's icon; the platform's information icon before the program has set one.
+    const QIcon application = QApplication::windowIcon();
+    m_icon->setPixmap(
+        (application.isNull() ? QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation) : application)
+            .pixmap(64, 64));
     m_iconNode->setFrame(kIconFrame);
     m_window->contentView().addSubview(*m_iconNode);
     m_messageNode->setFrame(kMessageFrame);

@@ -15,6 +15,7 @@ public:
         m_window = std::make_unique<ZAMWindow>(
             platform::Rect(0, 0, hint.width(), hint.height()), ZAMWindow::kTitledWindowMask, level, std::move(content));
         m_window->setAcceptKeyDown(true);
+        m_window->window().setRole(platform::WindowRole::Dialog);
         m_window->window().setJoinsAllSpaces(true);
         // Pens and the system mouse move the dialog by its title strip, which shows the title.
         m_window->setZAMTitlebar();

@@ -10,7 +10,7 @@ using platform::Rect;
 
 namespace {
 
-std::unique_ptr<ZAMDocumentTitleBarWindowController>& sharedSlot()
+std::unique_ptr<ZAMDocumentTitleBarWindowController>& sharedTitleBarSlot()
 {
     static std::unique_ptr<ZAMDocumentTitleBarWindowController> shared;
     return shared;
@@ -60,7 +60,7 @@ void ZAMDocumentTitleBarWindowController::setTitlebarViewMaker(TitlebarViewMaker
 
 ZAMDocumentTitleBarWindowController& ZAMDocumentTitleBarWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedTitleBarSlot();
     if (!shared)
         shared = std::make_unique<ZAMDocumentTitleBarWindowController>();
     return *shared;
@@ -68,7 +68,7 @@ ZAMDocumentTitleBarWindowController& ZAMDocumentTitleBarWindowController::shared
 
 void ZAMDocumentTitleBarWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedTitleBarSlot().reset();
 }
 
 ZAMDocumentTitleBarWindowController::ZAMDocumentTitleBarWindowController()

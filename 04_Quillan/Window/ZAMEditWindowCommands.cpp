@@ -143,7 +143,9 @@ void ZAMEditWindowController::whiteboardWindowButton(ZAMActionSender* sender)
     prepareChangeTools();
     finishCanvasOperating();
     m_services->closeQuickToolBars();
-    // 2. and 3.
+    // 2.
+    m_services->cameraWindowModeWillChange();
+    // 3.
     unselectAll();
     // 4.
     if (m_services->isPresentation()) {
@@ -159,6 +161,7 @@ void ZAMEditWindowController::whiteboardWindowButton(ZAMActionSender* sender)
         m_services->showMultiUserDisableAlert();
     // 7. and 8.
     m_services->setLastOperationUserToSystemCursor();
+    m_services->updatePenSettingsButton();
     m_services->activateZAM();
 }
 
@@ -181,6 +184,41 @@ void ZAMEditWindowController::pageDownButton(ZAMActionSender* sender)
 {
     if (!m_services->toolBarPageUpOrDown(false, sender))
         pageDown();
+}
+
+// ==== Menu actions of the canvas =================================================================
+
+void ZAMEditWindowController::editWindowAction(std::string_view selector)
+{
+    static const ZAMActionTable<ZAMEditWindowController> buttons {
+        {"pageListOpenButton:", &ZAMEditWindowController::pageListOpenButton},
+        {"newPageButton:", &ZAMEditWindowController::newPageButton},
+        {"duplicatePageButton:", &ZAMEditWindowController::duplicatePageButton},
+        {"deletePageButton:", &ZAMEditWindowController::deletePageButton},
+        {"insertImageButton:", &ZAMEditWindowController::insertImageButton},
+        {"selectBGButton:", &ZAMEditWindowController::selectBGButton}};
+    if (performActionFromTable(buttons, *this, selector, nullptr))
+        return;
+    // The camera annotation's window commands belong to the camera window that holds its canvas.
+    platform::Window* canvasParent = m_canvasWindow->window().parentWindow();
+    if (selector == "performMiniaturize:") {
+        if (!m_cameraAnnotation)
+            m_window->window().miniaturize();
+        else if (canvasParent)
+            canvasParent->miniaturize();
+    } else if (selector == "performWindowZoom:") {
+        if (!m_cameraAnnotation)
+            performWindowZoom(nullptr);
+        else if (ZAMWindow* camera = ZAMWindow::fromWindow(canvasParent))
+            camera->zoom(nullptr);
+    } else if (m_document) {
+        if (selector == "saveDocument:")
+            m_document->saveDocument();
+        else if (selector == "saveDocumentAs:")
+            m_document->saveDocumentAs();
+        else if (selector == "runPageLayout:")
+            m_document->runModalPageLayoutWithPrintInfo({});
+    }
 }
 
 // ==== Pages ======================================================================================
@@ -302,12 +340,11 @@ bool ZAMEditWindowController::canRedo() const
 
 void ZAMEditWindowController::deleteAll()
 {
-    if (!m_page || m_page->graphics().empty())
+    // One canvas operation: the document is marked changed, and the pens' strokes start afresh.
+    if (!m_graphicCanvasView)
         return;
-    m_page->orderGraphics({});
-    if (m_graphicCanvasView)
-        m_graphicCanvasView->setNeedsDisplay();
-    noteDocumentDidChange();
+    m_graphicCanvasView->selectAll();
+    m_graphicCanvasView->deleteSelection();
 }
 
 // ==== Pictures ===================================================================================
@@ -341,19 +378,8 @@ void ZAMEditWindowController::imageFileDidSelected(int returnCode, const std::op
         m_shieldWindow->closeAndRelease();
         m_shieldWindow.reset();
     }
-    if (returnCode == 1 && file && m_page) {
-        std::optional<platform::Image> picture = platform::Image::imageWithContentsOfFile(*file);
-        if (picture && picture->isValid()) {
-            m_page->insertImage(picture);
-            if (m_graphicCanvasView)
-                m_graphicCanvasView->setNeedsDisplay();
-            if (m_document)
-                m_document->updateChangeCount(platform::DocumentChangeType::Done);
-            noteDocumentDidChange();
-        } else {
-            m_services->alertImageFileReadError();
-        }
-    }
+    if (returnCode == 1 && file && m_graphicCanvasView && !m_graphicCanvasView->addImageWithURL(*file, nullptr))
+        m_services->alertImageFileReadError();
     m_services->showAllWindows();
     if (currentMode() == 1)
         m_services->showMenuBarAndDock(false);
@@ -361,12 +387,8 @@ void ZAMEditWindowController::imageFileDidSelected(int returnCode, const std::op
 
 void ZAMEditWindowController::insertCameraImage(const platform::Image& picture)
 {
-    if (!m_page)
-        return;
-    m_page->insertImage(picture);
     if (m_graphicCanvasView)
-        m_graphicCanvasView->setNeedsDisplay();
-    noteDocumentDidChange();
+        m_graphicCanvasView->addImageWithImage(picture);
 }
 
 void ZAMEditWindowController::closeBGSelectWindow()

@@ -125,8 +125,10 @@ void ZAMEditWindowController::initialWindowSetup()
         std::make_unique<BackgrounPaintView>(Rect(Point(), contents), [this] { return m_page.get(); });
     m_backgroundView->addSubview(*m_backgroundPaintView);
     fitBackgroundToCanvasWindow();
-    if (!m_cameraAnnotation)
+    if (!m_cameraAnnotation) {
         setWhiteboardWindowModeButton();
+        makeResizeEdges();
+    }
     // 6.
     observeNotifications();
     // 7.
@@ -177,6 +179,10 @@ void ZAMEditWindowController::observeNotifications()
     const auto observeOwn = [this](const char* name, void (ZAMEditWindowController::*handler)()) {
         m_systemObservations.push_back(platform::observeWindowNotification(m_window->window(), name, this, handler));
     };
+    observeOwn(platform::kWindowDidResizeNotification, &ZAMEditWindowController::windowDidResize);
+    observeOwn(platform::kWindowDidBecomeKeyNotification, &ZAMEditWindowController::windowDidBecomeKey);
+    observeOwn(platform::kWindowDidResignKeyNotification, &ZAMEditWindowController::windowDidResignKey);
+    observeOwn(platform::kWindowWillMoveNotification, &ZAMEditWindowController::windowWillMove);
     observeOwn(platform::kWindowWillMiniaturizeNotification, &ZAMEditWindowController::windowWillMiniaturize);
     observeOwn(platform::kWindowDidMiniaturizeNotification, &ZAMEditWindowController::windowDidMiniaturize);
     observeOwn(platform::kWindowDidDeminiaturizeNotification, &ZAMEditWindowController::windowDidDeminiaturize);
@@ -335,9 +341,9 @@ void ZAMEditWindowController::setWindowTitle(const std::string& title)
 
 void ZAMEditWindowController::breakUserOperation(bool breakOperation)
 {
-    // The canvas ends every press in progress.
-    if (breakOperation && m_graphicCanvasView)
-        m_graphicCanvasView->finishCanvasOperating();
+    // The canvas ends the text being edited (keeping its text) and closes the object menu.
+    if (m_graphicCanvasView)
+        m_graphicCanvasView->breakUserOperation(breakOperation);
     m_services->updatePenCursors();
 }
 
@@ -434,6 +440,7 @@ void ZAMEditWindowController::setResizable(bool resizable)
     const std::uint64_t style = m_window->styleMask();
     m_window->setStyleMask(
         resizable ? style | ZAMWindow::kResizableWindowMask : style & ~ZAMWindow::kResizableWindowMask);
+    layoutResizeEdges();
 }
 
 void ZAMEditWindowController::setFullscreen(bool fullscreen)
@@ -529,6 +536,40 @@ void ZAMEditWindowController::layoutEditWindowContent()
     const Size content = m_window->contentView().frame().size;
     m_backgroundView->setFrame(Rect(Point(), content));
     m_statusView->setFrame(Rect(0, 0, content.width, kStatusHeight));
+    layoutResizeEdges();
+}
+
+void ZAMEditWindowController::makeResizeEdges()
+{
+    for (const std::uint64_t type : {ZAMResizeView::Top, ZAMResizeView::Bottom, ZAMResizeView::Left,
+             ZAMResizeView::Right, ZAMResizeView::BottomRight}) {
+        auto& edge = m_resizeEdges.emplace_back(std::make_unique<ZAMResizeView>(Rect(), type));
+        m_window->frameView().addSubview(*edge);
+    }
+    layoutResizeEdges();
+}
+
+void ZAMEditWindowController::layoutResizeEdges()
+{
+    if (m_resizeEdges.empty())
+        return;
+    // The bands lie inside the frame, where the title strip and the page leave room for them; the
+    // corner over the bottom and right edges.
+    constexpr double band = kResizeBand;
+    constexpr double corner = 12.0;
+    const Size size = m_window->frame().size;
+    const bool shown = !m_fullscreen && isResizable();
+    for (const auto& edge : m_resizeEdges) {
+        switch (edge->type()) {
+        case ZAMResizeView::Top: edge->setFrame(Rect(0, size.height - band, size.width, band)); break;
+        case ZAMResizeView::Bottom: edge->setFrame(Rect(0, 0, size.width, band)); break;
+        case ZAMResizeView::Left: edge->setFrame(Rect(0, 0, band, size.height)); break;
+        case ZAMResizeView::Right: edge->setFrame(Rect(size.width - band, 0, band, size.height)); break;
+        default: edge->setFrame(Rect(size.width - corner, 0, corner, corner)); break;
+        }
+        edge->setSizeLimits(m_minSize, m_maxSize);
+        edge->setHidden(!shown);
+    }
 }
 
 Rect ZAMEditWindowController::contentsFrameOnScreen() const
@@ -596,8 +637,9 @@ void ZAMEditWindowController::fixWindowFace()
     if (m_cameraAnnotation) {
         m_contentsView->setFrame(Rect(Point(), content));
     } else if (!m_fullscreen) {
-        const Rect frame = m_contentsView->frame();
-        m_contentsView->setFrame(Rect(frame.minX(), kStatusHeight, content.width, content.height - kStatusHeight));
+        // The page keeps off the left and right edges, by which the window is resized.
+        m_contentsView->setFrame(
+            Rect(kResizeBand, kStatusHeight, content.width - 2 * kResizeBand, content.height - kStatusHeight));
         m_statusView->setHasShadow(true);
         m_statusView->update();
     } else {
@@ -626,6 +668,7 @@ void ZAMEditWindowController::frameDidChange()
 void ZAMEditWindowController::setMaxSizeByScreenSize()
 {
     m_maxSize = ZAMScreenManager::sharedManager().visibleFrame().size;
+    layoutResizeEdges();
 }
 
 void ZAMEditWindowController::checkWindowFrame()
@@ -915,6 +958,9 @@ void ZAMEditWindowController::windowDidMove()
 
 void ZAMEditWindowController::windowDidResize()
 {
+    // The window's views follow its new size, the page is fitted into the contents view again.
+    m_window->windowDidResize();
+    fixWindowFace();
     m_services->closeZAMSubPanel();
     if (!m_fullscreen) {
         saveWhiteboardWindowRect();
@@ -924,6 +970,8 @@ void ZAMEditWindowController::windowDidResize()
             moveInsideWindowIfNeeds(*toolbar);
         resetWindowLayer();
     }
+    if (m_graphicCanvasView)
+        m_graphicCanvasView->updateTrackingAreas();
 }
 
 void ZAMEditWindowController::updateChildWindows()

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class GraphicCanvasView;
@@ -44,6 +45,8 @@ class ZAMEditWindowController : public ZAMEditWindowShellControlling,
 public:
     static constexpr int kFullScreenLevel = 26;
     static constexpr double kStatusHeight = ZAMStatusView::kHeight;
+    // The width of the whiteboard window's resize edges.
+    static constexpr double kResizeBand = 5.0;
     static constexpr double kFirstWindowWidth = 800;
     static constexpr double kFirstWindowHeight = 500;
     static constexpr std::chrono::milliseconds kLoupeResumeDelay {500};
@@ -70,6 +73,7 @@ public:
     void documentDidChangePageSize(ZAMDocument& document, platform::Size size) override;
     void setTitleString(const std::string& title) override;
     void setWindowTitle(const std::string& title) override;
+    // The edit window shows no edited mark: the document's save question covers it.
     void setDocumentEdited(bool) override {}
     void breakUserOperation(bool breakOperation) override;
     void updatePageNumber();
@@ -95,6 +99,10 @@ public:
     bool cameraAnnotation() const { return m_cameraAnnotation; }
     void setCameraAnnotationWithDrawScale(double scale);
     void showLoupeWindow() override;
+    // The canvas's menu actions that the controller answers: the page and picture buttons
+    // ("newPageButton:"), the document's "saveDocument:", "saveDocumentAs:" and "runPageLayout:",
+    // "performMiniaturize:" and "performWindowZoom:" (on the camera annotation: of the camera window).
+    void editWindowAction(std::string_view selector) override;
 
     // ==== Modes and appearance =====================================================================
     void switchAnnotationMode(ZAMActionSender* sender);
@@ -140,6 +148,9 @@ public:
     void windowDidMiniaturize();
     void windowDidDeminiaturize();
     void updateChildWindows();
+    // The resize edges of the whiteboard window (shown only there): top, bottom, left, right and
+    // the bottom-right corner.
+    const std::vector<std::unique_ptr<ZAMResizeView>>& resizeEdges() const { return m_resizeEdges; }
 
     // ==== Commands =================================================================================
     void prepareChangeTools();
@@ -234,6 +245,9 @@ private:
     std::shared_ptr<platform::Window> titlebarWindow() const;
     std::shared_ptr<platform::Window> operationAreaWindow() const;
     void buttonPreamble(bool buttonsUp, bool subPanel, bool changeTools, bool finish, bool unselect, bool quick);
+    void makeResizeEdges();
+    // The edges follow the window's size and show in the whiteboard window only.
+    void layoutResizeEdges();
 
     std::shared_ptr<ZAMEditWindowServices> m_services;
     ZAMDocument* m_document = nullptr;
@@ -266,6 +280,7 @@ private:
     ZAMDocumentTitleBarWindowController* m_titlebarWindowController = nullptr;
     platform::Size m_minSize;
     platform::Size m_maxSize {1e9, 1e9};
+    std::vector<std::unique_ptr<ZAMResizeView>> m_resizeEdges;
     std::vector<platform::NotificationCenter::Token> m_observations;
     std::vector<platform::NotificationCenter::Token> m_systemObservations;
 };

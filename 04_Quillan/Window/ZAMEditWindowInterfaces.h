@@ -85,7 +85,14 @@ public:
     // The whiteboard window was resized: the tool bar takes the width class of the new size.
     virtual void toolBarWhiteboardWindowDidResize();
     virtual bool toolBarSuppressMultiUserDisableAlert() const;
-    virtual void updateCaptureButton() {}
+    virtual void updateCaptureButton();
+    virtual void updatePenSettingsButton();
+
+    // --- Camera window -------------------------------------------------------------------------
+    // While the camera window is shown, the switch to the whiteboard window closes it first (its
+    // document marked closed for a mode change) and the multi-user notice waits for the document
+    // that opens next.
+    virtual void cameraWindowModeWillChange();
 
     // --- Settings ------------------------------------------------------------------------------
     virtual platform::Rect whiteboardWindowRect() const;

@@ -3,6 +3,9 @@
 
 #include "04_Quillan/App/QuillanApplication.h"
 #include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanCameraInterfaces.h"
+#include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMEditWindowInterfaces.h"
@@ -123,7 +126,9 @@ void ZAMEditWindowServices::setLastOperationUserToSystemCursor()
 
 void ZAMEditWindowServices::updatePenCursors()
 {
-    QuillanApplicationClass::hideToolTips();
+    for (ZAMVirtualHIDMouseInterface* pen : QuillanApplicationClass::kyrnoPens())
+        if (auto* mouse = dynamic_cast<ZAMVirtualHIDMouse*>(pen))
+            mouse->updateCursorShapeAndHideTooltip();
 }
 
 std::shared_ptr<platform::Window> ZAMEditWindowServices::toolBarWindow() const
@@ -166,6 +171,33 @@ bool ZAMEditWindowServices::toolBarSuppressMultiUserDisableAlert() const
 {
     ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
     return !toolbar || toolbar->suppressMultiUserDisableAlert();
+}
+
+void ZAMEditWindowServices::updateCaptureButton()
+{
+    if (ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController())
+        toolbar->updateCaptureButton();
+}
+
+void ZAMEditWindowServices::updatePenSettingsButton()
+{
+    if (ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController())
+        toolbar->updatePenSettingsButton();
+}
+
+void ZAMEditWindowServices::cameraWindowModeWillChange()
+{
+    auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController());
+    if (!camera || !(camera->isShowWindow() || camera->isShowFullScreenWindow()))
+        return;
+    if (ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController())
+        toolbar->setSuppressMultiUserDisableAlert(true);
+    if (ZAMDocumentController* documents = ZAMDocumentController::sharedDocumentController()) {
+        documents->setNeedsShowMultiUserDisableAlert(true);
+        documents->setSuppressAlert(true);
+    }
+    camera->setCameraDocumentStatus(3);
+    camera->closeCameraWindow();
 }
 
 platform::Rect ZAMEditWindowServices::whiteboardWindowRect() const

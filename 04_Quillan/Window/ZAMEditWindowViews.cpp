@@ -1,14 +1,18 @@
 #include "04_Quillan/Window/ZAMEditWindowViews.h"
 
+#include "04_Quillan/App/QuillanApplicationClass.h"
 #include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Window/ZAMControlSupport.h"
+#include "04_Quillan/Window/ZAMWindow.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowSystem.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -25,6 +29,12 @@ namespace {
 bool penIsFree(const ZAMVirtualHIDMouse& pen)
 {
     return pen.trackingTarget() == nullptr;
+}
+
+bool isSystemCursor(const ZAMVirtualHIDMouse& pen)
+{
+    const ZAMVirtualHIDMouseInterface* systemCursor = QuillanApplicationClass::virtualMouseOfSystemCursor();
+    return pen.identifier() == kSystemCursorIdentifier || (systemCursor && pen.isEqualTo(*systemCursor));
 }
 
 void bringWindowFront(platform::Window* window)
@@ -203,6 +213,14 @@ void ZAMTitlebarView::penLeftUp(ZAMVirtualHIDMouse& pen, Point, std::uint64_t)
 
 ZAMResizeView::ZAMResizeView(const Rect& frame, std::uint64_t type) : ZAMWidgetView(frame), m_type(type)
 {
+    switch (type) {
+    case Top:
+    case Bottom: setCursor(Qt::SizeVerCursor); break;
+    case Left:
+    case Right: setCursor(Qt::SizeHorCursor); break;
+    case BottomRight: setCursor(Qt::SizeFDiagCursor); break;
+    default: break;
+    }
 }
 
 Size ZAMResizeView::fitinWindowSizeRange(Size size) const
@@ -260,13 +278,20 @@ Rect ZAMResizeView::resizedFrame(Point location) const
 
 void ZAMResizeView::resizeTo(Point location)
 {
-    if (platform::Window* owner = window())
+    platform::Window* owner = window();
+    if (!owner)
+        return;
+    // A window of the kit lays its views out again for the new size.
+    if (ZAMWindow* kitWindow = ZAMWindow::fromWindow(owner))
+        kitWindow->setFrame(resizedFrame(location));
+    else
         owner->setFrame(resizedFrame(location));
 }
 
 void ZAMResizeView::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t)
 {
-    if (!penIsFree(pen))
+    // The system cursor's presses arrive as the widget's own mouse events.
+    if (!penIsFree(pen) || isSystemCursor(pen))
         return;
     bringWindowFront(window());
     beginResize(location);
@@ -285,4 +310,25 @@ void ZAMResizeView::penLeftUp(ZAMVirtualHIDMouse& pen, Point, std::uint64_t)
         return;
     pen.endTracking();
     platform::NotificationCenter::defaultCenter().postNotificationName(kDidPenLeftUpNotification, this);
+}
+
+void ZAMResizeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    bringWindowFront(window());
+    beginResize(screenLocationOfMouseEvent(*this, *event));
+    m_systemMouseResizing = true;
+}
+
+void ZAMResizeView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_systemMouseResizing)
+        resizeTo(screenLocationOfMouseEvent(*this, *event));
+}
+
+void ZAMResizeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_systemMouseResizing = false;
 }

@@ -111,8 +111,8 @@ private:
     int m_position = 0;
 };
 
-// An edge or corner that resizes its window with the pen that presses it, within the window's size
-// limits.
+// An edge or corner that resizes its window with the pen or the system mouse that presses it, within
+// the window's size limits.
 class ZAMResizeView : public ZAMWidgetView, public ZAMVirtualHIDMouseObserving {
 public:
     enum Type : std::uint64_t { Top = 0, Bottom = 1, Left = 2, Right = 3, BottomRight = 4 };
@@ -143,10 +143,15 @@ public:
     void resizeTo(platform::Point location);
 
 protected:
+    // Nothing is drawn: the edge is an invisible band along the window's border.
     void drawRect(QPainter&, const QRectF&) override {}
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::uint64_t m_type;
+    bool m_systemMouseResizing = false;
     platform::Point m_startPoint;
     platform::Rect m_startFrame;
     platform::Size m_minSize;

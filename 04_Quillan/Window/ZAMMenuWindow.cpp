@@ -28,6 +28,7 @@ bool keepsInsideFrame()
 ZAMMenuWindow::ZAMMenuWindow(const Rect& contentRect, ZAMMenuWindowController& controller, int level)
     : ZAMBorderlessWindow(contentRect, 0, level, {kClassName}, true), m_controller(controller)
 {
+    window().setRole(platform::WindowRole::Menu);
 }
 
 bool ZAMMenuWindow::hitTestLocation(ZAMVirtualHIDMouse&, Point location)

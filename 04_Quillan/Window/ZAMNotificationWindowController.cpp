@@ -63,6 +63,7 @@ ZAMNotificationWindowController::ZAMNotificationWindowController()
     : m_window(std::make_unique<ZAMBorderlessWindow>(Rect(0, 0, kWidth, kHeight), 0, kWindowLevel, /*clear=*/true)),
       m_backgroundView(std::make_unique<ZAMToolBarImageView>())
 {
+    m_window->window().setRole(platform::WindowRole::Notification);
     m_window->setIsNoCapture(true);
     m_backgroundView->setFrame(Rect(0, 0, kWidth, kHeight));
     m_backgroundView->setImage(notificationBackground(platform::Size(kWidth, kHeight)));

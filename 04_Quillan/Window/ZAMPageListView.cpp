@@ -98,6 +98,7 @@ ZAMDragWindow::ZAMDragWindow(const platform::Image& image)
 {
     platform::WindowDescription description =
         platform::WindowDescription::make({"ZAMDragWindow"}, Rect(Point(), image.size()), kLevel);
+    description.role = platform::WindowRole::Cursor;
     description.clear = true;
     description.ignoresMouseEvents = true;
     description.canBecomeKey = false;

@@ -31,9 +31,10 @@ Image capturePicture(const std::string& name)
 {
     const bool move = name.starts_with("Capture_Move");
     const bool selectArea = name.starts_with("Capture_Select_Area");
-    const int side = move ? static_cast<int>(ZAMSelectAreaView::kMoveHandleSide)
-        : selectArea      ? 24
-                          : static_cast<int>(ZAMSelectAreaView::kResizeHandleSide);
+    const bool fullScreen = name.starts_with("Capture_Full_Screen");
+    const int side = move          ? static_cast<int>(ZAMSelectAreaView::kMoveHandleSide)
+        : selectArea || fullScreen ? 24
+                                   : static_cast<int>(ZAMSelectAreaView::kResizeHandleSide);
     QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -43,6 +44,12 @@ Image capturePicture(const std::string& name)
         const double c = side / 2.0;
         painter.drawLine(QPointF(4, c), QPointF(side - 4, c));
         painter.drawLine(QPointF(c, 4), QPointF(c, side - 4));
+    } else if (fullScreen) {
+        // A screen: its frame and the stand below it.
+        painter.setPen(QPen(QColor(40, 40, 40), 2.0));
+        painter.drawRect(QRectF(3, 4, side - 6, side - 10));
+        painter.drawLine(QPointF(side / 2.0, side - 6), QPointF(side / 2.0, side - 3));
+        painter.drawLine(QPointF(side / 2.0 - 5, side - 3), QPointF(side / 2.0 + 5, side - 3));
     } else if (selectArea) {
         const bool disabled = name.find("Disable") != std::string::npos;
         painter.setPen(QPen(disabled ? QColor(170, 170, 170) : QColor(40, 40, 40), 2.0, Qt::DashLine));
@@ -474,8 +481,10 @@ ZAMCaptureMenuWindowController::ZAMCaptureMenuWindowController()
     background.color = platform::Color::menuBackgroundColor();
     background.frameColor = platform::Color::menuBackgroundFrameColor();
     background.radius = 0;
-    m_fullScreenItem = std::make_unique<ZAMMenuButton>();
-    m_selectAreaItem = std::make_unique<ZAMMenuButton>();
+    // Each row: its 40 x 40 picture at the left, the title after it.
+    m_fullScreenItem = std::make_unique<ZAMMenuButton>(std::make_unique<ZAMCaptureMenuButtonCell>());
+    m_selectAreaItem = std::make_unique<ZAMMenuButton>(std::make_unique<ZAMCaptureMenuButtonCell>());
+    m_fullScreenItem->cell().image = capturePicture("Capture_Full_Screen.png");
     m_fullScreenItem->setAction([this](ZAMMenuButton& sender) { fullScreenCapture(&sender); });
     m_selectAreaItem->setAction([this](ZAMMenuButton& sender) { selectAreaCapture(&sender); });
     background.addSubview(*m_fullScreenItem);
@@ -514,8 +523,11 @@ void ZAMCaptureMenuWindowController::showWindowWithRectPen(const Rect& control, 
 void ZAMCaptureMenuWindowController::updatePanelSize()
 {
     const bool small = ZAMPreferenceManager::sharedManager().toolPanelSize() == 0;
-    for (ZAMMenuButton* item : {m_fullScreenItem.get(), m_selectAreaItem.get()})
+    for (ZAMMenuButton* item : {m_fullScreenItem.get(), m_selectAreaItem.get()}) {
         item->cell().smallControlSize = small;
+        if (auto* row = dynamic_cast<ZAMSubPanelMenuButtonCell*>(&item->cell()))
+            row->small = small;
+    }
     double textWidth = 0;
     for (ZAMMenuButton* item : {m_fullScreenItem.get(), m_selectAreaItem.get()}) {
         const QFontMetricsF metrics(item->cell().attributesFont());

@@ -210,5 +210,6 @@ private:
 };
 
 // The pictures of the capture windows, drawn by the program: "Capture_Move.png",
-// "Capture_Resize.png", "Capture_Select_Area_Normal.png" and "Capture_Select_Area_Disable.png".
+// "Capture_Resize.png", "Capture_Full_Screen.png", "Capture_Select_Area_Normal.png" and
+// "Capture_Select_Area_Disable.png".
 platform::Image capturePicture(const std::string& name);

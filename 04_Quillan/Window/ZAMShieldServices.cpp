@@ -44,3 +44,8 @@ std::unique_ptr<ZAMShield> ZAMShieldServices::showShieldWindowForPanel()
 {
     return std::make_unique<PanelShield>(ShieldWindow::initAndShowShieldWindowLevelForPrint(0, nullptr));
 }
+
+std::unique_ptr<ZAMShield> ZAMShieldServices::showShieldWindowForDialog(int level)
+{
+    return std::make_unique<PanelShield>(ShieldWindow::initAndShowShieldWindowLevel(level, nullptr));
+}

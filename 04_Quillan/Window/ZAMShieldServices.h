@@ -1,8 +1,8 @@
 #pragma once
 
 // The window kit's shields as the application shell and the documents reach them: the shown
-// counts, a dimming shield for a dialog and the shield pair behind a platform panel, each ended
-// when the object handed out goes.
+// counts, a dimming shield for an alert, and the shield pairs behind a dialog and behind a platform
+// panel, each ended when the object handed out goes.
 
 #include "04_Quillan/App/QuillanPanelInterfaces.h"
 
@@ -12,4 +12,5 @@ public:
     int shieldPairShownCount() const override;
     std::unique_ptr<ZAMShield> showShieldWindowWithLevel(int level) override;
     std::unique_ptr<ZAMShield> showShieldWindowForPanel() override;
+    std::unique_ptr<ZAMShield> showShieldWindowForDialog(int level) override;
 };

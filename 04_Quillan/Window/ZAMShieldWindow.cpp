@@ -45,6 +45,7 @@ std::unique_ptr<ZAMBorderlessWindow> ZAMShieldWindow::showShieldWindowWithLevel(
     QuillanApplicationClass::allButtonsUp();
     auto window = std::make_unique<ZAMBorderlessWindow>(
         ZAMScreenManager::sharedManager().frame(), kShieldStyleMask, level, /*clear=*/true);
+    window->window().setRole(platform::WindowRole::Shield);
     if (QWidget* content = window->contentWidget()) {
         QPalette palette = content->palette();
         palette.setColor(QPalette::Window, color.colorWithAlphaComponent(1.0).toQColor());

@@ -66,6 +66,7 @@ ZAMToolTipWindow::ZAMToolTipWindow(
     auto description = platform::WindowDescription::make(
         {kClassName}, Rect(0, 0, m_textSize.width + kExtraWidth, m_textSize.height + kExtraHeight));
     description.level = (ownerWindow ? ownerWindow->level() : 0) + 1;
+    description.role = platform::WindowRole::ToolTip;
     description.ignoresMouseEvents = true;
     description.canBecomeKey = false;
     // The system is newer than 10.10: grey, slightly transparent (the yellow look is older systems').

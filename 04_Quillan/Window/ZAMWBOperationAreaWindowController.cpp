@@ -22,7 +22,7 @@ constexpr double kButtonGap = 8.0;
 constexpr double kLabelWidth = 140.0;
 constexpr double kMargin = 20.0;
 
-std::unique_ptr<ZAMWBOperationAreaWindowController>& sharedSlot()
+std::unique_ptr<ZAMWBOperationAreaWindowController>& sharedOperationAreaSlot()
 {
     static std::unique_ptr<ZAMWBOperationAreaWindowController> shared;
     return shared;
@@ -155,7 +155,7 @@ void ZAMPageNumberView::drawRect(QPainter& painter, const QRectF&)
 
 ZAMWBOperationAreaWindowController& ZAMWBOperationAreaWindowController::sharedWindowController()
 {
-    auto& shared = sharedSlot();
+    auto& shared = sharedOperationAreaSlot();
     if (!shared)
         shared = std::make_unique<ZAMWBOperationAreaWindowController>();
     return *shared;
@@ -163,7 +163,7 @@ ZAMWBOperationAreaWindowController& ZAMWBOperationAreaWindowController::sharedWi
 
 void ZAMWBOperationAreaWindowController::releaseSharedWindowController()
 {
-    sharedSlot().reset();
+    sharedOperationAreaSlot().reset();
 }
 
 ZAMWBOperationAreaWindowController::ZAMWBOperationAreaWindowController()

@@ -159,7 +159,7 @@ public:
     // The system mouse's presses and releases, before the platform's handling.
     void sendEvent(const platform::Event& event);
     // YES when the key goes on to the platform's handling (the gate is open).
-    bool keyDown(const platform::Event& event);
+    virtual bool keyDown(const platform::Event& event);
 
     // --- Title strip --------------------------------------------------------------------------
     void setZAMTitlebar();

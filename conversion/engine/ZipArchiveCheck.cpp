@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFlagEncrypted = 0x0001;
-
 // The bytes of one entry's data in the archive file, [begin, end).
 struct DataRange {
     std::uint64_t begin;
@@ -44,7 +42,7 @@ bool isAbsurdlyCompressed(std::uint64_t size, std::uint64_t compressed, const Un
 // the two bytes of an empty deflate stream for data of its own.
 bool sizesAgree(const unz_file_info64& info)
 {
-    const bool encrypted = (info.flag & kFlagEncrypted) != 0;
+    const bool encrypted = (info.flag & CZipCrypto::kFlagEncrypted) != 0;
     const std::uint64_t header = encrypted ? CZipCrypto::kHeaderSize : 0;
     if (info.compressed_size < header) {
         return false;

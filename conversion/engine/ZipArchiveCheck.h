@@ -14,6 +14,10 @@
 // component, no NUL. An empty component is harmless except at the start (an absolute name).
 bool UnzipIsContainedEntryName(std::string_view name);
 
+// Whether the file is an archive without entries: its end record and nothing else. minizip cannot open such
+// an archive (it takes the record's offset 0 for "not found").
+bool UnzipIsEmptyArchive(const char* archivePath);
+
 // UNZ_OK when every entry of the open archive may be unpacked below the destination within the limits;
 // UNZ_INTERNALERROR for a refused archive, UNZ_BADZIPFILE for an entry of a method other than stored or
 // deflated, or minizip's code when the directory cannot be read. Moves the archive's current entry.

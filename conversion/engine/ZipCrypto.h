@@ -11,6 +11,8 @@
 class CZipCrypto {
 public:
     static constexpr std::size_t kHeaderSize = 12;
+    // The bit of an entry's general-purpose flags that marks it encrypted.
+    static constexpr std::uint32_t kFlagEncrypted = 0x0001;
 
     explicit CZipCrypto(std::string_view password);
 

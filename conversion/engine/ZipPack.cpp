@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 8192;
+constexpr std::size_t kPackBlockSize = 8192;
 constexpr std::size_t kMaxSourcePathLength = 1022;
 constexpr int kMemoryLevel = 8;
 constexpr int kDefaultLevel = kZipDefaultLevel;
@@ -91,7 +91,7 @@ int copyFileIntoEntry(zipFile archive, const char* filePath, ZipWrittenEntry& co
     if (!file) {
         return ZIP_INTERNALERROR;
     }
-    std::vector<unsigned char> buffer(kBlockSize);
+    std::vector<unsigned char> buffer(kPackBlockSize);
     uLong crc = crc32(0L, Z_NULL, 0);
     for (;;) {
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());

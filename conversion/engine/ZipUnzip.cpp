@@ -25,9 +25,8 @@
 namespace {
 
 // Blocks of read and inflated bytes: large ones keep the file system calls of a large entry few.
-constexpr std::size_t kBlockSize = std::size_t {256} << 10;
+constexpr std::size_t kUnzipBlockSize = std::size_t {256} << 10;
 constexpr mode_t kFolderMode = 0775;
-constexpr std::uint32_t kFlagEncrypted = 0x0001;
 
 struct UnzipCloser {
     void operator()(void* archive) const { unzClose(archive); }
@@ -157,7 +156,7 @@ class EntryReader {
 public:
     EntryReader(unzFile archive, const unz_file_info64& info, const char* password) : m_archive(archive), m_info(info)
     {
-        if ((info.flag & kFlagEncrypted) != 0) {
+        if ((info.flag & CZipCrypto::kFlagEncrypted) != 0) {
             m_crypto.emplace(password);
         }
     }
@@ -206,7 +205,7 @@ public:
                 return UNZ_INTERNALERROR;
             }
             m_inflating = true;
-            m_input.resize(kBlockSize);
+            m_input.resize(kUnzipBlockSize);
         }
         return UNZ_OK;
     }
@@ -300,27 +299,9 @@ private:
     std::uint32_t m_crc = 0;
 };
 
-// minizip cannot open an archive whose end record is its only content (it takes the record's offset 0
-// for "not found"); such an archive is recognised here as one without entries.
-bool isEmptyArchive(const char* archivePath)
-{
-    constexpr std::size_t kEndRecordSize = 22;
-    std::array<std::uint8_t, kEndRecordSize> record {};
-    const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
-    ::close(fd);
-    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
-    return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
-        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
-}
-
 int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener)
 {
-    std::vector<std::uint8_t> buffer(kBlockSize);
+    std::vector<std::uint8_t> buffer(kUnzipBlockSize);
     for (;;) {
         const int count = reader.read(buffer.data(), buffer.size());
         if (count < 0) {
@@ -370,7 +351,7 @@ int extractCurrentEntry(unzFile archive, const char* destination, const char* pa
         return UNZ_OK;
     }
     const bool hasPassword = password != nullptr && *password != '\0';
-    if ((info.flag & kFlagEncrypted) != 0 && !hasPassword) {
+    if ((info.flag & CZipCrypto::kFlagEncrypted) != 0 && !hasPassword) {
         return Z_DATA_ERROR;
     }
     EntryReader reader(archive, info, password);
@@ -424,7 +405,7 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     }
     const UnzipHandle archive {unzOpen64(archivePath)};
     if (!archive) {
-        return isEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
+        return UnzipIsEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
     }
     unz_global_info64 global {};
     int result = unzGetGlobalInfo64(archive.get(), &global);
@@ -461,4 +442,20 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
             return result;
         }
     }
+}
+
+bool UnzipIsEmptyArchive(const char* archivePath)
+{
+    constexpr std::size_t kEndRecordSize = 22;
+    std::array<std::uint8_t, kEndRecordSize> record {};
+    const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
+    ::close(fd);
+    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
+    return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
+        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }

@@ -1,10 +1,8 @@
 // Reading a packed archive back before it replaces anything.
 
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/ZipArchiveCheck.h"
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +13,7 @@ struct ArchiveCloser {
     void operator()(void* archive) const { unzClose(archive); }
 };
 
-constexpr std::size_t kReadSize = std::size_t {1} << 16;
+constexpr std::size_t kCheckReadSize = std::size_t {1} << 16;
 
 // The name and information of the archive's current entry; false when its directory record cannot be read.
 bool currentEntry(unzFile archive, unz_file_info64& info, std::string& name)
@@ -44,25 +42,12 @@ bool readsBack(unzFile archive, std::uint64_t size, std::vector<unsigned char>& 
     return got == 0 && closed == UNZ_OK && total == size;
 }
 
-// Whether the file is an archive without entries: its end-of-directory record alone (minizip opens none such),
-// with a comment of the length it gives.
-bool isEmptyArchive(const char* archivePath)
-{
-    constexpr std::size_t kRecordSize = 22;
-    std::ifstream file(archivePath, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto byte = [&bytes](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    return bytes.size() >= kRecordSize && bytes.compare(0, 4, "PK\x05\x06") == 0 &&
-        std::all_of(bytes.begin() + 4, bytes.begin() + 20, [](char value) { return value == 0; }) &&
-        bytes.size() == kRecordSize + (byte(20) | byte(21) << 8);
-}
-
 } // namespace
 
 std::string ZipCheckWritten(const char* archivePath, const ZipWrittenEntries& written)
 {
     if (written.empty()) {
-        return isEmptyArchive(archivePath) ? std::string() : "not an archive without entries";
+        return UnzipIsEmptyArchive(archivePath) ? std::string() : "not an archive without entries";
     }
     const std::unique_ptr<void, ArchiveCloser> archive {unzOpen64(archivePath)};
     if (!archive) {
@@ -75,7 +60,7 @@ std::string ZipCheckWritten(const char* archivePath, const ZipWrittenEntries& wr
     if (global.number_entry != written.size()) {
         return std::to_string(global.number_entry) + " entries listed, " + std::to_string(written.size()) + " written";
     }
-    std::vector<unsigned char> buffer(kReadSize);
+    std::vector<unsigned char> buffer(kCheckReadSize);
     unz_file_info64 info {};
     std::string name;
     int status = unzGoToFirstFile(archive.get());

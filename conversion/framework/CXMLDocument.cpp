@@ -197,7 +197,7 @@ bool CXMLGroup::convertToNative()
             throw std::runtime_error("shape convert error");
         }
     }
-    m_elementName = "zam:g";
+    m_elementName = kNativeElementName;
     return true;
 }
 

@@ -8,6 +8,9 @@
 // A group of elements; its children in the order in which they were added.
 class CXMLGroup : public CXMLShape {
 public:
+    // The element name of a group in native content.
+    static constexpr const char* kNativeElementName = "zam:g";
+
     CXMLGroup() = default;
     ~CXMLGroup() override;
 

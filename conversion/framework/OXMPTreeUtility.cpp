@@ -15,8 +15,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kAttributeKey = "<xmlattr>";
-
 // The first child with the key in the order of the children (the tree's own lookup does not promise which
 // of several equal keys it finds).
 template <typename Tree>
@@ -33,10 +31,10 @@ auto firstChild(Tree& tree, const std::string& key) -> decltype(tree.begin())
 // Sets an attribute in place when the element has it, otherwise appends it (and "<xmlattr>" on first need).
 void putAttribute(pt::ptree& element, const std::string& name, const std::string& value)
 {
-    auto attributes = firstChild(element, kAttributeKey);
+    auto attributes = firstChild(element, kOXMAttributeKey);
     pt::ptree* attributeTree = nullptr;
     if (attributes == element.end()) {
-        attributeTree = &element.push_back(pt::ptree::value_type(kAttributeKey, pt::ptree()))->second;
+        attributeTree = &element.push_back(pt::ptree::value_type(kOXMAttributeKey, pt::ptree()))->second;
     } else {
         attributeTree = &attributes->second;
     }
@@ -58,7 +56,7 @@ pt::ptree findElement(const pt::ptree& tree, const std::string& name)
 
 boost::optional<const pt::ptree&> findAttribute(const pt::ptree& element)
 {
-    const auto found = firstChild(element, kAttributeKey);
+    const auto found = firstChild(element, kOXMAttributeKey);
     if (found == element.end()) {
         return boost::none;
     }

@@ -12,6 +12,10 @@
 // Property-tree helpers. An XML element is a child keyed by its tag; its attributes are the children of its
 // "<xmlattr>" child, in document order.
 
+// The keys under which the property tree's XML reader keeps attributes and character data.
+inline constexpr const char* kOXMAttributeKey = "<xmlattr>";
+inline constexpr const char* kOXMTextKey = "<xmltext>";
+
 // A copy of the first child with the name, with its subtree; an empty tree when there is none.
 boost::property_tree::ptree findElement(const boost::property_tree::ptree& tree, const std::string& name);
 

@@ -52,6 +52,12 @@ std::string convertBoostLogString(const std::string& text);
 // Appends the UTF-8 bytes of a code point.
 void OXMAppendUTF8(std::string& out, std::uint32_t code);
 
+// The white space of XML (space, tab, line feed, carriage return).
+inline bool OXMIsXMLSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 // Appends the character data of escaped XML text: the five predefined entities and character references
 // decoded. False (with what was decoded so far appended) when it holds a reference that is not well formed.
 bool OXMDecodeXMLText(std::string_view text, std::string& decoded);

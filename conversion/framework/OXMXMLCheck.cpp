@@ -47,11 +47,6 @@ void refuse(CheckState& state, const char* reason)
     XML_StopParser(state.parser, XML_FALSE);
 }
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // The attributes of a start tag read from its text: the values keep their tabs and line breaks.
 void readRawAttributes(std::string_view tag, CheckState& state)
 {
@@ -59,22 +54,22 @@ void readRawAttributes(std::string_view tag, CheckState& state)
     state.rawValues.clear();
     std::vector<std::pair<std::string_view, std::string_view>> found;
     std::size_t at = 1;
-    while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '/' && tag[at] != '>') {
+    while (at < tag.size() && !OXMIsXMLSpace(tag[at]) && tag[at] != '/' && tag[at] != '>') {
         ++at;
     }
     for (;;) {
-        while (at < tag.size() && isSpace(tag[at])) {
+        while (at < tag.size() && OXMIsXMLSpace(tag[at])) {
             ++at;
         }
         if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') {
             break;
         }
         const std::size_t nameStart = at;
-        while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '=') {
+        while (at < tag.size() && !OXMIsXMLSpace(tag[at]) && tag[at] != '=') {
             ++at;
         }
         const std::string_view name = tag.substr(nameStart, at - nameStart);
-        while (at < tag.size() && (isSpace(tag[at]) || tag[at] == '=')) {
+        while (at < tag.size() && (OXMIsXMLSpace(tag[at]) || tag[at] == '=')) {
             ++at;
         }
         const char quote = tag[at++];

@@ -1,5 +1,7 @@
 #include "conversion/framework/OXMXMLSplit.h"
 
+#include "conversion/framework/OXMStringUtility.h"
+
 #include <algorithm>
 #include <cstring>
 #include <ios>
@@ -14,15 +16,10 @@ constexpr std::size_t kScanBlockSize = std::size_t {1} << 20;
 // What a scan step answers: go on, or the text cannot be split.
 struct CannotSplit {};
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Bytes that end a name in a tag.
 bool endsName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '?' || c == '"' || c == '\'';
+    return OXMIsXMLSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '?' || c == '"' || c == '\'';
 }
 
 // The text in blocks: a window over the stream that keeps the bytes not yet consumed when it moves on.
@@ -95,7 +92,7 @@ public:
     // White space; anything else in the way cannot be split.
     void skipSpaceTo(char c)
     {
-        while (ensure(1) && isSpace(peek()))
+        while (ensure(1) && OXMIsXMLSpace(peek()))
             advance(1);
         if (!ensure(1) || peek() != c)
             throw CannotSplit {};
@@ -151,7 +148,7 @@ public:
         // A byte-order mark, then the XML declaration only as the very first markup.
         if (m_text.startsWith("\xEF\xBB\xBF"))
             m_text.advance(3);
-        if (m_text.startsWith("<?xml") && m_text.ensure(6) && (isSpace(m_text.peek(5)) || m_text.peek(5) == '?'))
+        if (m_text.startsWith("<?xml") && m_text.ensure(6) && (OXMIsXMLSpace(m_text.peek(5)) || m_text.peek(5) == '?'))
             m_text.skipPast("?>");
         // Comments, processing instructions and white space, then the root.
         while (misc()) {}
@@ -181,7 +178,7 @@ private:
         if (m_text.atEnd())
             throw CannotSplit {};
         const char c = m_text.peek();
-        if (isSpace(c)) {
+        if (OXMIsXMLSpace(c)) {
             m_text.advance(1);
             return true;
         }
@@ -265,7 +262,7 @@ private:
             if (m_text.atEnd())
                 throw CannotSplit {};
             const char c = m_text.peek();
-            if (isSpace(c)) {
+            if (OXMIsXMLSpace(c)) {
                 m_text.advance(1);
                 continue;
             }

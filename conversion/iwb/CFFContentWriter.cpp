@@ -6,15 +6,14 @@
 
 #include <boost/filesystem/fstream.hpp>
 
+#include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
 
 namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kAttributeKey = "<xmlattr>";
 const char* const kCommentKey = "<xmlcomment>";
-const char* const kTextKey = "<xmltext>";
 const char* const kCDATAKey = "CDATA";
 
 // Character entities as the property-tree writer uses them; in attribute values also line breaks and tabs.
@@ -64,7 +63,7 @@ void writeElement(std::string& out, const std::string& name, const pt::ptree& el
     if (name == kCDATAKey) {
         std::string text = element.data();
         for (const auto& [key, child] : element) {
-            if (key == kTextKey) {
+            if (key == kOXMTextKey) {
                 text += child.data();
             }
         }
@@ -73,7 +72,7 @@ void writeElement(std::string& out, const std::string& name, const pt::ptree& el
     }
     bool attributesOnly = element.data().empty();
     for (const auto& [key, child] : element) {
-        if (key != kAttributeKey) {
+        if (key != kOXMAttributeKey) {
             attributesOnly = false;
             break;
         }
@@ -81,7 +80,7 @@ void writeElement(std::string& out, const std::string& name, const pt::ptree& el
     out += '<';
     out += name;
     for (const auto& [key, child] : element) {
-        if (key != kAttributeKey) {
+        if (key != kOXMAttributeKey) {
             continue;
         }
         for (const auto& [attribute, value] : child) {
@@ -95,12 +94,12 @@ void writeElement(std::string& out, const std::string& name, const pt::ptree& el
     out += '>';
     out += encode(element.data(), false);
     for (const auto& [key, child] : element) {
-        if (key == kAttributeKey) {
+        if (key == kOXMAttributeKey) {
             continue;
         }
         if (key == kCommentKey) {
             out += "<!--" + child.data() + "-->";
-        } else if (key == kTextKey) {
+        } else if (key == kOXMTextKey) {
             out += encode(child.data(), false);
         } else {
             writeElement(out, key, child);
@@ -147,9 +146,9 @@ std::string CFFContentXMLText(const pt::ptree& tree)
     for (const auto& [key, child] : tree) {
         if (key == kCommentKey) {
             out += "<!--" + child.data() + "-->";
-        } else if (key == kTextKey) {
+        } else if (key == kOXMTextKey) {
             out += encode(child.data(), false);
-        } else if (key != kAttributeKey) {
+        } else if (key != kOXMAttributeKey) {
             writeElement(out, key, child);
         }
     }

@@ -24,7 +24,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kTextKey = "<xmltext>";
 
 bool isHexDigit(char c)
 {
@@ -365,7 +364,7 @@ std::vector<std::string> CFFTools::ownTextPieces(const pt::ptree& element)
         pieces.push_back(element.data());
     }
     for (const auto& [name, child] : element) {
-        if (name == kTextKey && !child.data().empty()) {
+        if (name == kOXMTextKey && !child.data().empty()) {
             pieces.push_back(child.data());
         }
     }

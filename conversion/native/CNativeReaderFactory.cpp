@@ -10,7 +10,6 @@
 namespace {
 
 const char* const kPageName = "zam:page";
-const char* const kGroupName = "zam:g";
 
 // The drawing elements besides the group that the readers keep.
 constexpr std::array<std::string_view, 9> kShapeNames = {
@@ -86,7 +85,7 @@ bool CNativeReaderFactory::createShape(CXMLPage* page, const Element& element, s
 {
     try {
         const std::string& name = element.first;
-        if (name == kGroupName) {
+        if (name == CXMLGroup::kNativeElementName) {
             shape = std::make_shared<CNativeGroupReader>();
         } else if (isShapeName(name)) {
             shape = std::make_shared<CNativeShapeReader>();

@@ -16,8 +16,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-const char* const kGroupName = "zam:g";
-
 template <typename Writer>
 std::shared_ptr<CXMLShape> makeWriter()
 {
@@ -92,7 +90,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
             OXMLogInfo(OXMFormat("%1% refused %2%:%3%", name, elementName, *refused));
             return true;
         }
-        if (elementName == kGroupName) {
+        if (elementName == CXMLGroup::kNativeElementName) {
             auto group = std::make_shared<CNativeGroupWriter>();
             group->m_parentPage = page;
             auto* readerGroup = dynamic_cast<CXMLGroup*>(reader);
@@ -188,7 +186,7 @@ CNativeGroupWriter::~CNativeGroupWriter() = default;
 bool CNativeGroupWriter::readerToWriter(CXMLShape* reader)
 {
     return loggedWrite(*this, [&] {
-        m_elementName = kGroupName;
+        m_elementName = CXMLGroup::kNativeElementName;
         m_ptree = buildContainer({{"transform", ""}}, reader->getMergeParam(), m_shapeList);
         return true;
     });

@@ -104,6 +104,13 @@ private:
 // The smallest upright rectangle that holds the points; the zero rectangle for none.
 Rect boundingRectOfPoints(std::span<const Point> points);
 
+// A coordinate rounded to single precision, as the window geometry of the original platform computes it: frames
+// and scales that must come out exactly as there are passed through this.
+inline double singlePrecision(double value)
+{
+    return static_cast<double>(static_cast<float>(value));
+}
+
 // A 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 // translate, rotate and scale act before the existing transform (the new step is applied to a
 // point first), so building "translate to centre, rotate, translate back" turns about the centre.

@@ -9,6 +9,9 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <QAbstractNativeEventFilter>
+
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -31,16 +34,17 @@ public:
           m_widget(std::move(widget)),
           m_moveWatcher(std::make_unique<MoveWatcher>(*this))
     {
-        // Every flag is set before the native window exists: Qt's X11 backend makes a new native
-        // window when the stays-on-top hint of one that exists changes.
+        // Every flag is set before the native window exists; what the window manager is told
+        // follows from the stacking (see WindowManagerHints.h) each time the window is shown.
+        const WindowManagerHints hints = ownHints();
         Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-        flags.setFlag(Qt::X11BypassWindowManagerHint, bypassesWindowManager());
-        flags.setFlag(Qt::WindowDoesNotAcceptFocus, !canBecomeKeyWindow());
-        flags.setFlag(Qt::WindowStaysOnTopHint, level() > 0);
+        flags.setFlag(Qt::X11BypassWindowManagerHint, hints.overrideRedirect);
+        flags.setFlag(Qt::WindowDoesNotAcceptFocus, !hints.acceptsFocus);
+        flags.setFlag(Qt::WindowStaysOnTopHint, level() > 0 && !hints.overrideRedirect);
         flags.setFlag(Qt::WindowTransparentForInput, ignoresMouseEvents());
         m_widget->setWindowFlags(flags);
         m_widget->setAttribute(Qt::WA_TranslucentBackground, isClear());
-        m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !canBecomeKeyWindow());
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !hints.acceptsFocus);
         m_widget->winId(); // the native window exists from now on, so its flags and properties apply
         m_widget->installEventFilter(m_moveWatcher.get());
         setFrameViewWidget(m_widget.get());
@@ -60,15 +64,29 @@ protected:
             break;
         case Aspect::Visibility:
             if (isVisible()) {
+                // What the window manager reads as it maps the window: how it is managed, its
+                // type and states. Its place in the chain follows once it is mapped.
+                applyUnmappedHints();
                 m_widget->show();
                 applyDesktops();
             } else {
                 m_widget->hide();
+                m_applied.reset();
             }
             break;
-        case Aspect::Level: setNativeFlag(Qt::WindowStaysOnTopHint, level() > 0); break;
+        case Aspect::Level:
+        case Aspect::Role:
+            // While shown the new hints go with the next restack; the unmanaged ones when shown next.
+            if (!isVisible())
+                applyUnmappedHints();
+            break;
         case Aspect::Title: m_widget->setWindowTitle(QString::fromStdString(title())); break;
-        case Aspect::MouseEvents: setNativeFlag(Qt::WindowTransparentForInput, ignoresMouseEvents()); break;
+        case Aspect::MouseEvents:
+            setNativeFlag(Qt::WindowTransparentForInput, ignoresMouseEvents());
+            // Qt writes the window type anew with the flags.
+            if (m_applied)
+                x11::setWindowType(QtWindowSystem::nativeWindowId(*this), m_applied->type);
+            break;
         case Aspect::Spaces: applyDesktops(); break;
         case Aspect::Alpha: m_widget->setWindowOpacity(alphaValue()); break;
         case Aspect::Miniaturized:
@@ -81,7 +99,58 @@ protected:
         }
     }
 
+public:
+    // Tells the window manager the window's hints where they changed since the last time (all of
+    // them after `m_applied` was reset); the window is shown.
+    void applyMappedHints(const WindowManagerHints& hints, std::uint32_t transientFor, bool windowManager)
+    {
+        const std::uint32_t id = QtWindowSystem::nativeWindowId(*this);
+        if (hints.overrideRedirect || id == 0)
+            return;
+        // Qt's own flags first: it tells the window manager of them and writes the type anew.
+        const bool above = hasState(hints, "_NET_WM_STATE_ABOVE");
+        bool rewritten = setNativeFlag(Qt::WindowDoesNotAcceptFocus, !hints.acceptsFocus);
+        rewritten = setNativeFlag(Qt::WindowStaysOnTopHint, above) || rewritten;
+        if (rewritten || !m_applied || m_applied->type != hints.type)
+            x11::setWindowType(id, hints.type);
+        if (!m_applied || m_applied->states != hints.states)
+            x11::setWindowStates(id, windowManager, hints.states);
+        if (!m_applied || m_appliedTransientFor != transientFor)
+            x11::setTransientFor(id, transientFor);
+        m_applied = hints;
+        m_appliedTransientFor = transientFor;
+    }
+
 private:
+    // The hints of the window alone, as if it stood by itself (which roles go unmanaged and take
+    // no focus does not depend on the others).
+    WindowManagerHints ownHints() const
+    {
+        return windowManagerHints(managedWindowEntries({const_cast<QtWindow*>(this)})).front();
+    }
+
+    // Before the window is mapped: unmanaged or not, focus, type and states from its place in the
+    // stacking.
+    void applyUnmappedHints()
+    {
+        WindowManagerHints hints = ownHints();
+        const std::vector<Window*> stacking = m_qtSystem.stackingBackToFront();
+        const auto here = std::find(stacking.begin(), stacking.end(), this);
+        if (here != stacking.end())
+            hints =
+                windowManagerHints(managedWindowEntries(stacking))[static_cast<std::size_t>(here - stacking.begin())];
+        setNativeFlag(Qt::X11BypassWindowManagerHint, hints.overrideRedirect);
+        setNativeFlag(Qt::WindowDoesNotAcceptFocus, !hints.acceptsFocus);
+        setNativeFlag(Qt::WindowStaysOnTopHint, hasState(hints, "_NET_WM_STATE_ABOVE"));
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !hints.acceptsFocus);
+        const std::uint32_t id = QtWindowSystem::nativeWindowId(*this);
+        if (!hints.overrideRedirect && id != 0) {
+            x11::setWindowType(id, hints.type);
+            x11::setWindowStates(id, false, hints.states);
+        }
+        m_applied.reset();
+    }
+
     // Moves and resizes made by the system (a window manager placing the window) are taken over
     // (a resize as the window's represented object answers it), and so is its miniaturising (the
     // window manager iconifying the window or bringing it back). A close asked
@@ -129,13 +198,22 @@ private:
 
     // Changes one flag of the shown window in place: the widget keeps its flags in step without
     // being hidden (as setWindowFlags would do), and the native window tells the window system.
-    void setNativeFlag(Qt::WindowType flag, bool on)
+    // Whether the flag changed.
+    bool setNativeFlag(Qt::WindowType flag, bool on)
     {
         Qt::WindowFlags flags = m_widget->windowFlags();
+        if (flags.testFlag(flag) == on)
+            return false;
         flags.setFlag(flag, on);
         m_widget->overrideWindowFlags(flags);
         if (QWindow* native = m_widget->windowHandle())
             native->setFlags(flags);
+        return true;
+    }
+
+    static bool hasState(const WindowManagerHints& hints, const char* state)
+    {
+        return std::find(hints.states.begin(), hints.states.end(), state) != hints.states.end();
     }
 
     void applyDesktops() { x11::setOnAllDesktops(QtWindowSystem::nativeWindowId(*this), joinsAllSpaces()); }
@@ -143,6 +221,9 @@ private:
     QtWindowSystem& m_qtSystem;
     std::unique_ptr<QWidget> m_widget;
     std::unique_ptr<MoveWatcher> m_moveWatcher;
+    // What the window manager was last told of the shown window; none: nothing yet.
+    std::optional<WindowManagerHints> m_applied;
+    std::uint32_t m_appliedTransientFor = 0;
 };
 
 } // namespace
@@ -162,8 +243,66 @@ private:
     QtWindowSystem& m_system;
 };
 
+// Follows what the window manager does and which toolkit windows (Qt's file and print dialogs)
+// come and go: each sends the stacking through the window manager again on the next turn.
+class QtWindowSystem::StackingWatcher : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit StackingWatcher(QtWindowSystem& system) : m_system(system)
+    {
+        if (!x11::isAvailable())
+            return;
+        x11::watchRootProperties();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~StackingWatcher() override
+    {
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            application->removeNativeEventFilter(this);
+            application->removeEventFilter(this);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        if (x11::isRootPropertyChange(message, "_NET_SUPPORTING_WM_CHECK")) {
+            m_system.m_windowManager.reset();
+            m_system.scheduleStacking(true);
+        } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
+            m_system.scheduleStacking(false);
+        }
+        return false;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        if (auto* window = qobject_cast<QWindow*>(watched); window && isToolkitWindow(*window))
+            m_system.scheduleStacking(true);
+        return false;
+    }
+
+    // A top-level window of Qt's own that the window manager manages (its pop-ups and tool tips
+    // bypass it), not one of ours.
+    bool isToolkitWindow(const QWindow& window) const
+    {
+        const Qt::WindowType type = window.type();
+        return window.isTopLevel() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop &&
+            !window.flags().testFlag(Qt::X11BypassWindowManagerHint) && !m_system.windowForQWindow(&window);
+    }
+
+private:
+    QtWindowSystem& m_system;
+};
+
 QtWindowSystem::QtWindowSystem(const ScreenProvider& screens, NotificationCenter& center)
-    : WindowSystem(center), m_screens(screens), m_focusWatcher(std::make_unique<FocusWatcher>(*this))
+    : WindowSystem(center),
+      m_screens(screens),
+      m_focusWatcher(std::make_unique<FocusWatcher>(*this)),
+      m_stackingWatcher(std::make_unique<StackingWatcher>(*this))
 {
 }
 
@@ -241,11 +380,102 @@ std::int64_t QtWindowSystem::activeApplicationProcessIdentifier() const
     return x11::activeWindowProcessIdentifier().value_or(0);
 }
 
-void QtWindowSystem::applyStacking(const std::vector<Window*>& backToFront)
+void QtWindowSystem::applyStacking(const std::vector<Window*>&)
 {
-    for (Window* window : backToFront)
-        if (QWidget* widget = window->widget())
-            widget->raise();
+    m_windowManagerRestacks = 0;
+    sendStacking();
+}
+
+void QtWindowSystem::scheduleStacking(bool fromToolkit)
+{
+    if (!fromToolkit) {
+        // The window manager restacked. Should it undo our requests again and again, it keeps its
+        // order until ours changes.
+        if (++m_windowManagerRestacks > kWindowManagerRestackLimit)
+            return;
+    }
+    if (m_stackingScheduled)
+        return;
+    m_stackingScheduled = true;
+    QMetaObject::invokeMethod(
+        m_stackingWatcher.get(),
+        [this] {
+            m_stackingScheduled = false;
+            sendStacking();
+        },
+        Qt::QueuedConnection);
+}
+
+bool QtWindowSystem::hasWindowManager()
+{
+    if (!m_windowManager) {
+        m_windowManager = x11::windowManagerName().has_value();
+        m_netRestack = *m_windowManager && x11::windowManagerSupports("_NET_RESTACK_WINDOW");
+    }
+    return *m_windowManager;
+}
+
+void QtWindowSystem::sendStacking()
+{
+    const std::vector<Window*> stacking = stackingBackToFront();
+    if (!x11::isAvailable()) {
+        for (Window* window : stacking)
+            if (QWidget* widget = window->widget())
+                widget->raise();
+        return;
+    }
+    // Our windows with the toolkit's shown dialogs, which stand above every window family up to
+    // the dialogs' level.
+    std::vector<ManagedWindowEntry> entries = managedWindowEntries(stacking);
+    std::vector<std::uint32_t> ids;
+    for (const Window* window : stacking)
+        ids.push_back(nativeWindowId(*window));
+    std::vector<QWindow*> toolkit;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && m_stackingWatcher->isToolkitWindow(*window))
+            toolkit.push_back(window);
+    std::size_t insertAt = 0;
+    while (
+        insertAt < entries.size() && (entries[insertAt].child || entries[insertAt].familyLevel <= kToolkitDialogLevel))
+        ++insertAt;
+    std::vector<Window*> owners(stacking.begin(), stacking.end());
+    for (QWindow* window : toolkit) {
+        ManagedWindowEntry entry;
+        entry.level = entry.familyLevel = kToolkitDialogLevel;
+        entry.role = WindowRole::Dialog;
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(insertAt), static_cast<std::uint32_t>(window->winId()));
+        owners.insert(owners.begin() + static_cast<std::ptrdiff_t>(insertAt), nullptr);
+        ++insertAt;
+    }
+    const std::vector<WindowManagerHints> hints = windowManagerHints(entries);
+    const bool windowManager = hasWindowManager();
+    std::vector<std::uint32_t> managed;
+    std::vector<std::uint32_t> unmanaged;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const std::uint32_t transientFor = hints[index].transientFor ? ids[*hints[index].transientFor] : 0;
+        if (auto* window = static_cast<QtWindow*>(owners[index])) {
+            window->applyMappedHints(hints[index], transientFor, windowManager);
+        } else {
+            x11::setTransientFor(ids[index], transientFor);
+            x11::setWindowStates(ids[index], windowManager, hints[index].states);
+        }
+        (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
+    }
+    if (!windowManager) {
+        // The X server keeps the order we give: every window raised in turn.
+        std::vector<std::uint32_t> all = managed;
+        all.insert(all.end(), unmanaged.begin(), unmanaged.end());
+        x11::raiseWindows(all);
+        return;
+    }
+    const std::vector<RestackRequest> requests = restackRequests(managed, x11::clientStackingOrder());
+    if (requests.empty())
+        m_windowManagerRestacks = 0;
+    for (const RestackRequest& request : requests)
+        x11::requestRestack(request.window, request.sibling, m_netRestack);
+    // The unmanaged windows above everything the window manager stacks.
+    x11::raiseWindows(unmanaged);
 }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/ui/WindowSystem.h"
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -13,11 +14,13 @@ class ScreenProvider;
 
 // Windows as frameless top-level widgets (Qt's xcb platform in the application, offscreen in
 // widget tests). Frames convert between screen coordinates and the X root window's through the
-// screen provider's display space. The level manager's order is applied by raising the widgets
-// back to front; windows above level 0 also ask the window manager to keep them above other
-// programs' windows. Click-through windows are transparent for input, clear ones have a
-// translucent background, windows past the window manager bypass it, and windows on all desktops
-// set _NET_WM_DESKTOP. Needs a QApplication; main thread only.
+// screen provider's display space. The level manager's order goes to the X server as
+// WindowManagerHints.h decides: without a window manager our windows are raised in turn; under an
+// EWMH window manager each window is told its type, states and the window it is transient for,
+// and restacks are asked for after every change and whenever the window manager restacked. Qt's
+// own dialogs (file and print dialogs) count as dialogs just above our windows of level 103.
+// Click-through windows are transparent for input, clear ones have a translucent background, and
+// windows on all desktops set _NET_WM_DESKTOP. Needs a QApplication; main thread only.
 class QtWindowSystem : public WindowSystem {
 public:
     explicit QtWindowSystem(
@@ -46,13 +49,30 @@ public:
 
     const ScreenProvider& screens() const { return m_screens; }
 
+    // The level at which Qt's own dialogs stand among ours.
+    static constexpr int kToolkitDialogLevel = 103;
+
 protected:
     void applyStacking(const std::vector<Window*>& backToFront) override;
 
 private:
     class FocusWatcher;
+    class StackingWatcher;
+    // Restacks the window manager may undo in a row before the stacking waits for our next change.
+    static constexpr int kWindowManagerRestackLimit = 8;
+    // Sends hints and order of every shown window to the X server.
+    void sendStacking();
+    // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
+    void scheduleStacking(bool fromToolkit);
+    bool hasWindowManager();
+
     const ScreenProvider& m_screens;
     std::unique_ptr<FocusWatcher> m_focusWatcher;
+    std::unique_ptr<StackingWatcher> m_stackingWatcher;
+    std::optional<bool> m_windowManager;
+    bool m_netRestack = false;
+    bool m_stackingScheduled = false;
+    int m_windowManagerRestacks = 0;
 };
 
 } // namespace platform

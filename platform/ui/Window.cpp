@@ -71,12 +71,15 @@ void Window::setFrame(const Rect& frame)
 void Window::setFrameInternal(const Rect& frame)
 {
     const bool moved = !(frame.origin == m_description.frame.origin);
+    const bool resized = !(frame.size == m_description.frame.size);
     if (frame == m_description.frame)
         return;
     m_description.frame = frame;
     apply(Aspect::Frame);
     if (moved)
         m_system.notificationCenter().postNotificationName(kWindowDidMoveNotification, this);
+    if (resized)
+        m_system.notificationCenter().postNotificationName(kWindowDidResizeNotification, this);
     m_system.checkScreenOfWindow(*this);
 }
 
@@ -113,7 +116,7 @@ void Window::setLevel(int level)
         return;
     m_description.level = level;
     apply(Aspect::Level);
-    m_system.restack();
+    m_system.restack(true);
 }
 
 void Window::setVisible(bool visible, bool front)
@@ -270,6 +273,24 @@ void Window::setAlphaValue(double alpha)
         return;
     m_description.alphaValue = alpha;
     apply(Aspect::Alpha);
+}
+
+void Window::setRole(WindowRole role)
+{
+    if (role == m_description.role)
+        return;
+    m_description.role = role;
+    apply(Aspect::Role);
+    m_system.restack(true);
+}
+
+void Window::setFullScreen(bool fullScreen)
+{
+    if (fullScreen == m_description.fullScreen)
+        return;
+    m_description.fullScreen = fullScreen;
+    apply(Aspect::Role);
+    m_system.restack(true);
 }
 
 std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows)

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/WindowManagerHints.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,6 +51,7 @@ private:
 // - will-move: a move by the user begins. The window kit posts it with the user information key
 //   "ZAMEventSender" when a pen (not the system cursor) moves the window.
 // - did-move: the frame's origin changed, whoever moved it.
+// - did-resize: the frame's size changed, whoever resized it.
 // - will-close: the window is about to close.
 // - did-become-key, did-resign-key: the window became, or stopped being, the key window (the one
 //   the desktop's focus is in), whether the application or the desktop moved the focus; ordering
@@ -64,6 +66,7 @@ private:
 // back with it.
 inline constexpr const char* kWindowWillMoveNotification = "WindowWillMoveNotification";
 inline constexpr const char* kWindowDidMoveNotification = "WindowDidMoveNotification";
+inline constexpr const char* kWindowDidResizeNotification = "WindowDidResizeNotification";
 inline constexpr const char* kWindowWillCloseNotification = "WindowWillCloseNotification";
 inline constexpr const char* kWindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
 inline constexpr const char* kWindowDidResignKeyNotification = "WindowDidResignKeyNotification";
@@ -98,6 +101,11 @@ struct WindowDescription {
     bool joinsAllSpaces = false;
     bool canBecomeKey = true;
     double alphaValue = 1.0;
+    // What the window is to the desktop (see WindowManagerHints.h).
+    WindowRole role = WindowRole::Standard;
+    // Covers its screen as the desktop's full-screen window (taken where the frame is exactly one
+    // screen's frame).
+    bool fullScreen = false;
 
     // A description of the class chain, frame and level; the other fields keep their defaults.
     static WindowDescription make(std::vector<std::string> classNames, Rect frame = Rect(), int level = 0)
@@ -177,6 +185,11 @@ public:
     void setJoinsAllSpaces(bool joins);
     double alphaValue() const { return m_description.alphaValue; }
     void setAlphaValue(double alpha);
+    WindowRole role() const { return m_description.role; }
+    // A menu, tool tip or cursor role takes effect the next time the window is ordered front.
+    void setRole(WindowRole role);
+    bool isFullScreen() const { return m_description.fullScreen; }
+    void setFullScreen(bool fullScreen);
 
     // --- Child windows -----------------------------------------------------------------------
     Window* parentWindow() const { return m_parent; }
@@ -195,7 +208,7 @@ public:
 
 protected:
     // What changed, for the backend to apply from the window's state.
-    enum class Aspect { Frame, Visibility, Level, Title, MouseEvents, Spaces, Alpha, Miniaturized, Key };
+    enum class Aspect { Frame, Visibility, Level, Title, MouseEvents, Spaces, Alpha, Miniaturized, Key, Role };
 
     Window(WindowSystem& system, WindowDescription description);
     virtual void apply(Aspect) {}

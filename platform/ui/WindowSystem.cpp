@@ -131,16 +131,40 @@ std::vector<std::shared_ptr<Window>> WindowSystem::orderedWindows() const
     return ordered;
 }
 
-void WindowSystem::restack()
+void WindowSystem::restack(bool force)
 {
     const std::vector<Window*> stacking = stackingBackToFront();
     std::vector<std::uint64_t> numbers;
     for (const Window* window : stacking)
         numbers.push_back(window->windowNumber());
-    if (numbers == m_lastStacking)
+    if (numbers == m_lastStacking && !force)
         return;
     m_lastStacking = std::move(numbers);
     applyStacking(stacking);
+}
+
+std::vector<ManagedWindowEntry> managedWindowEntries(const std::vector<Window*>& backToFront)
+{
+    const std::vector<ScreenInfo> screens = ScreenProvider::shared().screens();
+    std::vector<ManagedWindowEntry> entries;
+    entries.reserve(backToFront.size());
+    for (const Window* window : backToFront) {
+        const Window* root = window;
+        while (root->parentWindow())
+            root = root->parentWindow();
+        ManagedWindowEntry entry;
+        entry.level = window->level();
+        entry.familyLevel = root->level();
+        entry.child = window->parentWindow() != nullptr;
+        entry.role = window->role();
+        entry.bypassesWindowManager = window->bypassesWindowManager();
+        entry.canBecomeKey = window->canBecomeKeyWindow();
+        entry.fullScreen = window->isFullScreen() && !entry.child &&
+            std::any_of(screens.begin(), screens.end(),
+                [&](const ScreenInfo& screen) { return screen.frame == window->frame(); });
+        entries.push_back(entry);
+    }
+    return entries;
 }
 
 std::shared_ptr<Window> WindowSystem::windowWithNumber(std::uint64_t number) const

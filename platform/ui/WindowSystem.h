@@ -28,6 +28,8 @@ public:
 
     // The visible windows front to back, as stacked.
     std::vector<std::shared_ptr<Window>> orderedWindows() const;
+    // The same back to front.
+    std::vector<Window*> stackingBackToFront() const;
     // Every window, visible or not, in the order they were made.
     std::vector<std::shared_ptr<Window>> windows() const;
     std::shared_ptr<Window> windowWithNumber(std::uint64_t number) const;
@@ -64,6 +66,9 @@ protected:
     void registerWindow(const std::shared_ptr<Window>& window);
     // Restacks the backend's real windows, listed back to front.
     virtual void applyStacking(const std::vector<Window*>&) {}
+    // Restacks the backend's windows when their order changed since the last time, or always
+    // (`force`: what the desktop is told of them changed).
+    void restack(bool force = false);
     // The desktop gave the focus to one of our windows, or took it from all of them.
     void noteKeyWindowChangedBySystem(Window* window);
     // A window comes to the front from being ordered out: the backend may place it elsewhere, as
@@ -77,14 +82,12 @@ private:
     void unregisterWindow(Window& window);
     // A window closed while the application is hidden stays out when it is unhidden.
     void forgetHiddenWindow(const Window& window);
-    void restack();
     std::int64_t nextFrontStamp() { return ++m_frontStamp; }
     std::int64_t nextBackStamp() { return --m_backStamp; }
     void setKeyWindow(Window* window);
     // Posts did-change-screen when the window's screen changed since the last look.
     void checkScreenOfWindow(Window& window);
     std::uint64_t nextWindowNumber() { return m_nextNumber++; }
-    std::vector<Window*> stackingBackToFront() const;
 
     NotificationCenter& m_center;
     std::vector<std::weak_ptr<Window>> m_windows;
@@ -98,6 +101,10 @@ private:
     std::int64_t m_backStamp = 0;
     NotificationCenter::Token m_screensObserver = 0;
 };
+
+// What a window manager is told of each window listed back to front: level, family, role, key rule,
+// and full screen where the window asks for it and its frame is exactly one screen's frame.
+std::vector<ManagedWindowEntry> managedWindowEntries(const std::vector<Window*>& backToFront);
 
 // Installs a window system as WindowSystem::shared() for the lifetime of the object.
 using ScopedWindowSystem = ScopedInstallation<WindowSystem, &WindowSystem::setShared>;

@@ -6,9 +6,12 @@
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace platform::x11 {
 
@@ -40,12 +43,65 @@ ReplyPointer<Reply> owned(Reply* reply)
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
+// Atoms do not change while the display is open: each name is asked for once.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
+    static std::unordered_map<std::string, xcb_atom_t> known;
+    static xcb_connection_t* knownFor = nullptr;
+    if (knownFor != connection) {
+        known.clear();
+        knownFor = connection;
+    }
+    if (const auto found = known.find(name); found != known.end())
+        return found->second;
     auto reply = owned(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    if (value != XCB_ATOM_NONE)
+        known.emplace(name, value);
+    return value;
 }
+
+std::string atomName(xcb_connection_t* connection, xcb_atom_t value)
+{
+    auto reply = owned(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, value), nullptr));
+    if (!reply)
+        return {};
+    return std::string(
+        xcb_get_atom_name_name(reply.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+}
+
+// The 32-bit values of a window's property of that type (at most 4096).
+std::vector<std::uint32_t> cardinals(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    auto reply = owned(xcb_get_property_reply(x, xcb_get_property(x, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// A client message of the window manager's protocol about the window, sent to the root window.
+void sendToWindowManager(
+    xcb_connection_t* x, xcb_window_t window, xcb_atom_t type, std::initializer_list<std::uint32_t> data)
+{
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::size_t index = 0;
+    for (const std::uint32_t value : data)
+        message.data.data32[index++] = value;
+    xcb_send_event(x, 0, rootWindow(x), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&message));
+}
+
+// The states this layer decides; any other state of a window is left as it is. Modal is never
+// wanted: window managers keep a modal window above every window of its program, whatever our
+// levels say (the program itself keeps its modal windows' input to them).
+constexpr const char* kDecidedStates[] = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_MODAL"};
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
 
@@ -138,6 +194,180 @@ std::vector<std::uint32_t> rootStackingOrder()
         return {};
     const xcb_window_t* children = xcb_query_tree_children(reply.get());
     return std::vector<std::uint32_t>(children, children + xcb_query_tree_children_length(reply.get()));
+}
+
+std::optional<std::string> windowManagerName()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return std::nullopt;
+    const xcb_atom_t check = atom(x, "_NET_SUPPORTING_WM_CHECK");
+    const std::vector<std::uint32_t> supporting = cardinals(x, rootWindow(x), check, XCB_ATOM_WINDOW);
+    if (supporting.empty() || supporting.front() == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // A window left by a window manager that ended no longer names itself.
+    const std::vector<std::uint32_t> itself = cardinals(x, supporting.front(), check, XCB_ATOM_WINDOW);
+    if (itself.empty() || itself.front() != supporting.front())
+        return std::nullopt;
+    auto name = owned(xcb_get_property_reply(x,
+        xcb_get_property(x, 0, supporting.front(), atom(x, "_NET_WM_NAME"), atom(x, "UTF8_STRING"), 0, 256), nullptr));
+    if (!name || name->format != 8)
+        return std::string();
+    return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+        static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+}
+
+bool windowManagerSupports(const char* atomName)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return false;
+    const std::vector<std::uint32_t> supported = cardinals(x, rootWindow(x), atom(x, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    return std::find(supported.begin(), supported.end(), atom(x, atomName)) != supported.end();
+}
+
+std::vector<std::uint32_t> clientStackingOrder()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    return cardinals(x, rootWindow(x), atom(x, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+}
+
+std::uint32_t compositingManagerWindow()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return 0;
+    auto reply = owned(xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, atom(x, "_NET_WM_CM_S0")), nullptr));
+    return reply ? reply->owner : 0;
+}
+
+void setWindowType(std::uint32_t window, const std::string& type)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    const xcb_atom_t value = atom(x, type.c_str());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, atom(x, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &value);
+    xcb_flush(x);
+}
+
+void setTransientFor(std::uint32_t window, std::uint32_t parent)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    if (parent == XCB_WINDOW_NONE)
+        xcb_delete_property(x, window, XCB_ATOM_WM_TRANSIENT_FOR);
+    else
+        xcb_change_property(
+            x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parent);
+    xcb_flush(x);
+}
+
+std::uint32_t transientFor(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return 0;
+    const std::vector<std::uint32_t> values = cardinals(x, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+    return values.empty() ? 0 : values.front();
+}
+
+std::vector<std::string> windowStates(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    std::vector<std::string> names;
+    for (const std::uint32_t value : cardinals(x, window, atom(x, "_NET_WM_STATE"), XCB_ATOM_ATOM))
+        names.push_back(atomName(x, value));
+    return names;
+}
+
+void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    const xcb_atom_t property = atom(x, "_NET_WM_STATE");
+    std::vector<std::uint32_t> states = cardinals(x, window, property, XCB_ATOM_ATOM);
+    for (const char* name : kDecidedStates) {
+        const xcb_atom_t state = atom(x, name);
+        const bool want = std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+        const bool has = std::find(states.begin(), states.end(), state) != states.end();
+        if (want == has)
+            continue;
+        if (askWindowManager) {
+            // _NET_WM_STATE_REMOVE 0, _NET_WM_STATE_ADD 1; source: a normal application.
+            sendToWindowManager(x, window, property, {want ? 1u : 0u, state, 0u, 1u});
+        }
+        if (want)
+            states.push_back(state);
+        else
+            std::erase(states, state);
+    }
+    if (!askWindowManager)
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
+            static_cast<std::uint32_t>(states.size()), states.data());
+    xcb_flush(x);
+}
+
+void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    if (netRestack) {
+        // Source 2 (a pager: the request is the user's order, not a program's wish), detail Above.
+        sendToWindowManager(x, window, atom(x, "_NET_RESTACK_WINDOW"), {2u, sibling, XCB_STACK_MODE_ABOVE});
+    } else {
+        xcb_configure_request_event_t request {};
+        request.response_type = XCB_CONFIGURE_REQUEST;
+        request.parent = rootWindow(x);
+        request.window = window;
+        request.sibling = sibling;
+        request.stack_mode = XCB_STACK_MODE_ABOVE;
+        request.value_mask = XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE;
+        xcb_send_event(x, 0, rootWindow(x), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char*>(&request));
+    }
+    xcb_flush(x);
+}
+
+void raiseWindows(const std::vector<std::uint32_t>& backToFront)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    for (const std::uint32_t window : backToFront)
+        if (window != XCB_WINDOW_NONE)
+            xcb_configure_window(x, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(x);
+}
+
+void watchRootProperties()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return;
+    const xcb_window_t root = rootWindow(x);
+    auto attributes = owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr));
+    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+}
+
+bool isRootPropertyChange(const void* event, const char* atomName)
+{
+    xcb_connection_t* x = connection();
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if (!x || !generic || (generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+    return change->window == rootWindow(x) && change->atom == atom(x, atomName);
 }
 
 std::vector<RandrOutput> randrOutputs()

@@ -27,6 +27,39 @@ std::optional<std::int64_t> activeWindowProcessIdentifier();
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();
 
+// --- Window managers (EWMH) ----------------------------------------------------------------------
+// The name of the running EWMH window manager (_NET_SUPPORTING_WM_CHECK); none without one.
+std::optional<std::string> windowManagerName();
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool windowManagerSupports(const char* atomName);
+// _NET_CLIENT_LIST_STACKING: the managed windows from bottom to top.
+std::vector<std::uint32_t> clientStackingOrder();
+// The owner of the compositing manager's selection of the first screen (_NET_WM_CM_S0); 0: none.
+std::uint32_t compositingManagerWindow();
+
+// _NET_WM_WINDOW_TYPE, by the type atom's name.
+void setWindowType(std::uint32_t window, const std::string& type);
+// WM_TRANSIENT_FOR; 0 removes it.
+void setTransientFor(std::uint32_t window, std::uint32_t parent);
+// The window's _NET_WM_STATE becomes `wanted` among ABOVE, FULLSCREEN, SKIP_TASKBAR, SKIP_PAGER and
+// MODAL (the others it has stay): requests to the window manager of a mapped window (`askWindowManager`),
+// else the property itself (before the window is mapped, or without a window manager).
+void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted);
+// The _NET_WM_STATE atoms' names the window has.
+std::vector<std::string> windowStates(std::uint32_t window);
+// WM_TRANSIENT_FOR of the window; 0: none.
+std::uint32_t transientFor(std::uint32_t window);
+// Asks the window manager to stack the window right above the sibling: _NET_RESTACK_WINDOW when
+// `netRestack`, else a sibling-relative configure request (ICCCM).
+void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack);
+// Raises the windows in turn, the last one on top: the X server's own order, for unmanaged windows
+// and windows without a window manager.
+void raiseWindows(const std::vector<std::uint32_t>& backToFront);
+// Makes the root window report property changes to Qt's connection, beside what Qt selected.
+void watchRootProperties();
+// Whether the event of Qt's connection is a change of the root window's property with this name.
+bool isRootPropertyChange(const void* event, const char* atomName);
+
 // One RandR output with a mode: its name, id and EDID (empty when it has none).
 struct RandrOutput {
     std::string name;

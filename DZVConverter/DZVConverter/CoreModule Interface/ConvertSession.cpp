@@ -25,10 +25,6 @@ struct ConvertSession::MainQueueGate {
 
 namespace {
 
-constexpr DZVConverterStatus kConverted = 1;
-constexpr DZVConverterStatus kOutputFolderFailed = -106;
-constexpr DZVConverterStatus kPasswordMissing = -203;
-constexpr DZVConverterStatus kPasswordWrong = -204;
 
 } // namespace
 

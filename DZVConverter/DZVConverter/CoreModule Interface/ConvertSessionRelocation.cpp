@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DZVConverterStatus kConverted = 1;
-constexpr DZVConverterStatus kRelocationFailed = -307;
 
 // A copy of the file in `folder` under a hidden temporary name; empty on failure (errno set).
 fs::path copyBeside(const fs::path& file, const fs::path& folder)

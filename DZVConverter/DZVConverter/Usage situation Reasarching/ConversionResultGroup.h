@@ -9,6 +9,13 @@
 // The status of one conversion: 1 or more converted, below 1 failed.
 using DZVConverterStatus = std::int64_t;
 
+// The statuses the session itself gives or acts on.
+inline constexpr DZVConverterStatus kConverted = 1;
+inline constexpr DZVConverterStatus kOutputFolderFailed = -106;
+inline constexpr DZVConverterStatus kPasswordMissing = -203;
+inline constexpr DZVConverterStatus kPasswordWrong = -204;
+inline constexpr DZVConverterStatus kRelocationFailed = -307;
+
 enum class ConversionResultGroup {
     Success,
     ConvertError_Password,

@@ -39,12 +39,6 @@ public:
     bool accessibilityEnabled(bool) override { return true; }
 };
 
-std::size_t count(const Journal& journal, const std::string& entry)
-{
-    const auto all = journal.entries();
-    return static_cast<std::size_t>(std::count(all.begin(), all.end(), entry));
-}
-
 } // namespace
 
 TEST_F(CompanionLinkTest, TheMenuApplicationLinksOnItsLaunchNotificationOnceAndItsEndTerminates)
@@ -65,7 +59,7 @@ TEST_F(CompanionLinkTest, TheMenuApplicationLinksOnItsLaunchNotificationOnceAndI
     EXPECT_EQ(
         journal.entries(), (std::vector<std::string> {"link.connect", "halvern.agentWillConnect", "halvern.activate"}));
     delegate->halvernDidLaunch();
-    EXPECT_EQ(count(journal, "halvern.agentWillConnect"), 1u);
+    EXPECT_EQ(journal.count("halvern.agentWillConnect"), 1u);
 
     delegate->connectionDidDie();
     EXPECT_FALSE(delegate->isLinkedWithHalvern());

@@ -3,7 +3,8 @@
 // the menu application's terminate brings the close question, whose Return saves the whiteboard,
 // sends the quit-time usage records and ends the program with status 0. Files named on the command
 // line open; a second start hands its files to the running program and ends, and a file that cannot
-// be opened leaves the board that is open as it was.
+// be opened leaves the board that is open as it was. A text being typed when the tool bar's exit
+// button is pressed is kept: the close question comes and the saved file holds the text.
 
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 
 namespace {
@@ -128,7 +130,49 @@ protected:
         environment.insert("QT_FORCE_STDERR_LOGGING", "1");
         return environment;
     }
+    // Saving without a question, the whiteboard saved as "Whiteboard" into a folder of the scratch
+    // home, usage reports as the consent says.
+    std::filesystem::path saveFolder(bool consent)
+    {
+        const std::filesystem::path folder = home() / "saved";
+        std::filesystem::create_directories(folder);
+        ZAMUserDefaults store(ZAMUserDefaults::settingsPathInHome(home()));
+        ZAMPreferenceManager settings(store);
+        settings.setResearchUsageSituation(consent ? 1 : 0);
+        settings.setCheckWhenSaving(1);
+        settings.setWhiteboardFolderPath(folder.string());
+        settings.setWhiteboardFileName("Whiteboard");
+        settings.setWhiteboardFileType(4);
+        settings.save();
+        settings.saveResearchUsageSituation();
+        return folder;
+    }
+    // The native content of a saved ".zam" file.
+    static std::string savedContent(const std::filesystem::path& saved)
+    {
+        QProcess unzip;
+        unzip.start("unzip", {"-p", QString::fromStdString(saved.string()), "data/content.xml"});
+        EXPECT_TRUE(unzip.waitForFinished(10000));
+        return unzip.readAllStandardOutput().toStdString();
+    }
 };
+
+// The close question is up: the windows are hidden and the shield dims the screen before it shows,
+// so its light grey panel (not the page's white) stands on the screen's middle column over the
+// dimmed centre.
+bool closeQuestionShown()
+{
+    const QImage screen = screenPicture();
+    if (qGray(screen.pixel(640, 512)) > 60)
+        return false;
+    int panel = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        const QRgb pixel = screen.pixel(640, y);
+        const bool grey = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
+        panel += grey && qGray(pixel) >= 220 && qGray(pixel) <= 250 ? 1 : 0;
+    }
+    return panel >= 60;
+}
 
 // A one-page IWB lesson on a page of the colour, with a green square at the page's (100, 200).
 std::string oneColourLesson(const char* pageColour)
@@ -147,20 +191,7 @@ std::string oneColourLesson(const char* pageColour)
 
 TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
 {
-    // Consent on, saving without a question, the whiteboard saved into a folder of the scratch home.
-    const std::filesystem::path folder = home() / "saved";
-    std::filesystem::create_directories(folder);
-    {
-        ZAMUserDefaults store(ZAMUserDefaults::settingsPathInHome(home()));
-        ZAMPreferenceManager settings(store);
-        settings.setResearchUsageSituation(1);
-        settings.setCheckWhenSaving(1);
-        settings.setWhiteboardFolderPath(folder.string());
-        settings.setWhiteboardFileName("Whiteboard");
-        settings.setWhiteboardFileType(4);
-        settings.save();
-        settings.saveResearchUsageSituation();
-    }
+    const std::filesystem::path folder = saveFolder(true);
     LoopbackHttpServer usage;
     QProcessEnvironment environment = programEnvironment();
     environment.insert("QUILLAN_GA_URL", QString::fromStdString(usage.baseURL() + "/mp/collect"));
@@ -202,20 +233,7 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
     const QRgb centreBefore = screenPicture().pixel(640, 512);
     menu.command("send zamv4.quillan zam_terminate");
     ASSERT_TRUE(waitUntil([&] { return screenPicture().pixel(640, 512) != centreBefore; })) << quillan.output();
-    // The windows are hidden and the shield dims the screen before the question shows: Return waits for the
-    // question's light grey panel (not the page's white) on the screen's middle column over the dimmed centre.
-    ASSERT_TRUE(waitUntil([] {
-        const QImage screen = screenPicture();
-        if (qGray(screen.pixel(640, 512)) > 60)
-            return false;
-        int panel = 0;
-        for (int y = 0; y < screen.height(); ++y) {
-            const QRgb pixel = screen.pixel(640, y);
-            const bool grey = qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
-            panel += grey && qGray(pixel) >= 220 && qGray(pixel) <= 250 ? 1 : 0;
-        }
-        return panel >= 60;
-    })) << quillan.output();
+    ASSERT_TRUE(waitUntil(closeQuestionShown)) << quillan.output();
     mouse.postKeyEvent(36, true, 0);
     mouse.postKeyEvent(36, false, 0);
     ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
@@ -224,10 +242,7 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
 
     const std::filesystem::path saved = folder / "Whiteboard0001.zam";
     ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << quillan.output();
-    QProcess unzip;
-    unzip.start("unzip", {"-p", QString::fromStdString(saved.string()), "data/content.xml"});
-    ASSERT_TRUE(unzip.waitForFinished(10000));
-    const std::string content = unzip.readAllStandardOutput().toStdString();
+    const std::string content = savedContent(saved);
     EXPECT_NE(content.find("zam:polyline"), std::string::npos) << content.substr(0, 2000);
 
     // After the launch's requests, the save's and the quit's (in any order): one carries the
@@ -303,4 +318,90 @@ TEST_F(EndToEndTest, FilesOnTheCommandLineOpenAndASecondStartHandsItsFilesOver)
     ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
     EXPECT_EQ(quillan.exitStatus(), QProcess::NormalExit) << quillan.output();
     EXPECT_EQ(quillan.exitCode(), 0) << quillan.output();
+}
+
+TEST_F(EndToEndTest, ATextBeingTypedIsSavedWhenTheExitButtonAsks)
+{
+    const std::filesystem::path folder = saveFolder(false);
+    Program quillan(std::getenv("QUILLAN_PROGRAM"), programEnvironment());
+    ASSERT_TRUE(quillan.waitForText("Quillan launched")) << quillan.output();
+    ASSERT_TRUE(waitUntil([] { return qGray(screenPicture().pixel(400, 300)) > 200; })) << quillan.output();
+
+    // The horizontal tool bar of standard size (894 x 50) stands at the bottom centre, 10 points
+    // above the screen's bottom edge: its text button (x 614, y 5, 40 x 40) and exit button (x 823,
+    // y 19, 40 x 26), in the X server's coordinates (1280 x 1024, y down).
+    const int bar = (1280 - 894) / 2;
+    const QPoint textButton(bar + 614 + 20, 1024 - 10 - 5 - 20);
+    const QPoint exitButton(bar + 823 + 20, 1024 - 10 - 19 - 13);
+    platform::XTestInputInjector mouse;
+    const auto click = [&](QPoint at) {
+        mouse.postMouseEvent(platform::MouseEventType::Moved, at.x(), at.y());
+        mouse.postMouseEvent(platform::MouseEventType::LeftDown, at.x(), at.y());
+        mouse.postMouseEvent(platform::MouseEventType::LeftUp, at.x(), at.y());
+    };
+    // The text tool, then a tap on the page: a text opens there with its tool window just above it.
+    // (A tap before the bar has given the pointer its new tool draws a dot: the test taps again
+    // beside it.)
+    const auto region = [](QRect area) { return screenPicture().copy(area); };
+    // The chosen tool's button shows on (blue); a click the bar missed is made again.
+    const auto textToolOn = [&] {
+        const QImage button = region(QRect(textButton - QPoint(18, 18), QSize(36, 36)));
+        for (int y = 0; y < button.height(); ++y)
+            for (int x = 0; x < button.width(); ++x) {
+                const QColor pixel = button.pixelColor(x, y);
+                if (pixel.blue() > pixel.red() + 60)
+                    return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        click(textButton);
+        return waitUntil(textToolOn, 1s);
+    })) << quillan.output();
+    QRect box;
+    for (int attempt = 0; attempt < 8 && box.isEmpty(); ++attempt) {
+        const QRect tapped(300 + 80 * attempt, 300, 180, 80);
+        const QRect toolWindowArea(tapped.left() + 20, tapped.top() - 50, 400, 30);
+        const QImage aboveBefore = region(toolWindowArea);
+        click(tapped.topLeft());
+        if (waitUntil([&] { return region(toolWindowArea) != aboveBefore; }, 2s))
+            box = tapped;
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no text opened: " << quillan.output();
+
+    // "hello" typed into the text (the keys of the system's key codes h, e, l, l, o).
+    for (const std::uint16_t key : {4, 14, 37, 37, 31}) {
+        mouse.postKeyEvent(key, true, 0);
+        mouse.postKeyEvent(key, false, 0);
+    }
+    QImage typed;
+    // The letters inside the text's box (its border left out).
+    const QRect inside = box.adjusted(6, 6, -6, -6);
+    ASSERT_TRUE(waitUntil([&] {
+        typed = screenPicture();
+        int dark = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                dark += qGray(typed.pixel(x, y)) < 100 ? 1 : 0;
+        return dark > 40;
+    })) << quillan.output();
+    if (const char* shot = std::getenv("QUILLAN_END_TO_END_TEXT_SHOT"))
+        typed.save(shot);
+
+    // The exit button, with the text still being edited: the close question comes, Return saves.
+    click(exitButton);
+    ASSERT_TRUE(waitUntil(closeQuestionShown)) << quillan.output();
+    mouse.postKeyEvent(36, true, 0);
+    mouse.postKeyEvent(36, false, 0);
+    ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
+    EXPECT_EQ(quillan.exitCode(), 0) << quillan.output();
+
+    const std::filesystem::path saved = folder / "Whiteboard0001.zam";
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << quillan.output();
+    const std::string content = savedContent(saved);
+    const std::regex text(R"re( text="([^"]+)")re");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(content, found, text)) << content.substr(0, 2000);
+    const std::string rtf = QByteArray::fromBase64(QByteArray::fromStdString(found[1].str())).toStdString();
+    EXPECT_NE(rtf.find("hello"), std::string::npos) << rtf;
 }

@@ -18,12 +18,6 @@ Event eventOf(EventType type, std::shared_ptr<platform::Window> window = nullptr
     return event;
 }
 
-int count(const Journal& journal, const std::string& entry)
-{
-    const auto entries = journal.entries();
-    return static_cast<int>(std::count(entries.begin(), entries.end(), entry));
-}
-
 } // namespace
 
 TEST_F(ShellTest, AMouseDownAfterASystemCursorMoveIsNotHandedToThePens)
@@ -35,9 +29,9 @@ TEST_F(ShellTest, AMouseDownAfterASystemCursorMoveIsNotHandedToThePens)
     window->postWillMove();
     EXPECT_EQ(application->systemCursorMovingWindow(), window.get());
     application->sendEvent(eventOf(EventType::LeftMouseDown, window));
-    EXPECT_EQ(count(journal, "vc.sendMouseDown"), 0);
+    EXPECT_EQ(journal.count("vc.sendMouseDown"), 0u);
     application->sendEvent(eventOf(EventType::LeftMouseDown, window));
-    EXPECT_EQ(count(journal, "vc.sendMouseDown"), 1);
+    EXPECT_EQ(journal.count("vc.sendMouseDown"), 1u);
 
     // Pen moves and cursor windows do not count; a finished move clears the mark.
     window->postWillMove({{kZAMEventSenderKey, 1}});
@@ -49,9 +43,9 @@ TEST_F(ShellTest, AMouseDownAfterASystemCursorMoveIsNotHandedToThePens)
     // A right press without a window goes nowhere but clears the mark too.
     window->postWillMove();
     application->sendEvent(eventOf(EventType::RightMouseDown));
-    EXPECT_EQ(count(journal, "vc.sendMouseDown"), 1);
+    EXPECT_EQ(journal.count("vc.sendMouseDown"), 1u);
     application->sendEvent(eventOf(EventType::RightMouseDown, window));
-    EXPECT_EQ(count(journal, "vc.sendMouseDown"), 2);
+    EXPECT_EQ(journal.count("vc.sendMouseDown"), 2u);
 }
 
 TEST_F(ShellTest, KeyEquivalentsWithAltOrSuperGoToTheMenuApplicationFirst)

@@ -136,18 +136,18 @@ TEST_F(SettingsWindowTest, RestoringDefaultsWritesConsentAtOnceAndCancelRestores
     EXPECT_EQ(preferences->toolPanelSize(), 1);
     EXPECT_EQ(preferences->annotationFolderPath(), (home() / "folders" / "annotation").string());
     EXPECT_EQ(preferences->researchUsageSituation(), 1);
-    EXPECT_EQ(shields->dimming, 0);
+    EXPECT_EQ(shields->pairs, 0);
 }
 
 TEST_F(SettingsWindowTest, ASecondOpeningNeitherReloadsNorAddsAShield)
 {
     settings->showWindow(application.get());
-    EXPECT_EQ(shields->dimming, 1);
+    EXPECT_EQ(shields->pairs, 1);
     controls().m_toolbarSize->button(1)->setChecked(true);
     preferences->setToolPanelSize(0);
     preferences->save();
     settings->showWindow(application.get());
-    EXPECT_EQ(shields->dimming, 1);
+    EXPECT_EQ(shields->pairs, 1);
     EXPECT_EQ(controls().m_toolbarSize->checkedId(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(SettingsWindowTest, OkSavesEverythingThenRunsTheSettingsChangeInOrder)
     journal.clear();
     settings->selectOkButton();
     EXPECT_FALSE(settings->isVisible());
-    EXPECT_EQ(shields->dimming, 0);
+    EXPECT_EQ(shields->pairs, 0);
     const auto saved = fromFile();
     EXPECT_EQ(saved->toolbarDirection(), 1);
     EXPECT_EQ(saved->checkWhenSaving(), 1);

@@ -57,6 +57,11 @@ public:
         const auto all = entries();
         return std::find(all.begin(), all.end(), entry) != all.end();
     }
+    std::size_t count(const std::string& entry) const
+    {
+        const auto all = entries();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), entry));
+    }
     void clear()
     {
         std::lock_guard lock(m_mutex);
@@ -161,8 +166,8 @@ public:
     bool isShowFullScreenWindow() const override { return fullScreen; }
     ZAMEditWindowControlling* annotationWindowController() const override { return nullptr; }
     bool isAnnotation() const override { return annotation; }
-    std::shared_ptr<platform::Window> window() const override { return nullptr; }
-    std::shared_ptr<platform::Window> fullScreenWindow() const override { return nullptr; }
+    std::shared_ptr<platform::Window> window() const override { return normalWindow; }
+    std::shared_ptr<platform::Window> fullScreenWindow() const override { return fullScreenWindowObject; }
     bool isFullscreen() const override { return fullScreen; }
     void closeSubPanel() override {}
     void updateAudioDevice() override {}
@@ -171,12 +176,31 @@ public:
     void terminate() override {}
     std::int32_t cameraMode() const override { return mode; }
     void endMagnifier() override { ++magnifierEnds; }
+    void setCameraDocumentStatus(std::int32_t value) override { status = value; }
+    void closeCameraWindow() override
+    {
+        for (const auto& each : {normalWindow, fullScreenWindowObject})
+            if (each)
+                each->orderOut();
+        shown = fullScreen = false;
+        mode = -1;
+    }
+    // The full-screen window, else the window, key and front.
+    void bringToFront() override
+    {
+        if (const auto front = fullScreenWindowObject ? fullScreenWindowObject : normalWindow)
+            front->makeKeyAndOrderFront();
+    }
 
     bool shown = true;
     bool fullScreen = false;
     bool annotation = false;
     std::int32_t mode = 0;
+    std::int32_t status = 0;
     int magnifierEnds = 0;
+    // The windows, when a test gives it windows.
+    std::shared_ptr<platform::Window> normalWindow;
+    std::shared_ptr<platform::Window> fullScreenWindowObject;
 };
 
 class FakeProjector : public ZAMProjectorControlling {
@@ -409,6 +433,8 @@ public:
     std::unique_ptr<ZAMToolBarWindowControlling> makeToolBarWindowController() override
     {
         m_journal.note("make.toolbar");
+        if (toolBarMaker)
+            return toolBarMaker();
         auto made = std::make_unique<FakeToolBar>(m_journal);
         toolBar = made.get();
         return made;
@@ -440,8 +466,9 @@ public:
 
     std::function<std::unique_ptr<ZAMDocumentController>(std::shared_ptr<ZAMControllerServices>)>
         documentControllerMaker;
-    // Makes the virtual-mouse controller in place of the recording one.
+    // Makes the virtual-mouse controller / the tool bar in place of the recording one.
     std::function<std::unique_ptr<ZAMVirtualHIDMouseControlling>()> mouseControllerMaker;
+    std::function<std::unique_ptr<ZAMToolBarWindowControlling>()> toolBarMaker;
     FakeMouseController* mice = nullptr;
     FakeToolBar* toolBar = nullptr;
     FakeKeyboard* keyboard = nullptr;
@@ -558,6 +585,12 @@ public:
         endInvalidArrangement = std::move(didEnd);
     }
     void alertMultiUserDisable(std::function<void(int)>) override { m_journal.note("alert.multiUser"); }
+    // The save question is kept for the test to answer.
+    void alertConfirmSave(std::int32_t docType, std::function<void(int)> answer) override
+    {
+        m_journal.note("alert.confirmSave:" + std::to_string(docType));
+        answerSave = std::move(answer);
+    }
     void alertDebugMessage(int number) override { m_journal.note("alert.debug:" + std::to_string(number)); }
     void alertPrivacyPermission(const std::string& message, std::function<void()> confirmed) override
     {
@@ -581,6 +614,7 @@ public:
     std::function<void()> endFolderAlert;
     std::function<void()> endScreenResolution;
     std::function<void(int)> endInvalidArrangement;
+    std::function<void(int)> answerSave;
 
 private:
     Journal& m_journal;
@@ -619,6 +653,10 @@ public:
         return std::make_unique<CountedShield>(dimming);
     }
     std::unique_ptr<ZAMShield> showShieldWindowForPanel() override { return std::make_unique<CountedShield>(pairs); }
+    std::unique_ptr<ZAMShield> showShieldWindowForDialog(int) override
+    {
+        return std::make_unique<CountedShield>(pairs);
+    }
     int dimming = 0;
     int pairs = 0;
 };
@@ -653,7 +691,7 @@ protected:
         services.usage = std::move(usageService);
         services.alerts = alertPresenter ? alertPresenter : std::shared_ptr<ZAMAlertPresenting>(alerts);
         services.cameraDevices = cameraDevices;
-        services.shields = shields;
+        services.shields = shieldService ? shieldService : std::shared_ptr<ZAMShieldCounting>(shields);
         services.dialogWindows = dialogWindows;
         application = std::make_unique<QuillanApplication>(factory, services, preferences.get());
         delegate = std::make_unique<QuillanAppDelegate>(*application);
@@ -711,6 +749,8 @@ protected:
     std::shared_ptr<ZAMAlertPresenting> alertPresenter;
     std::shared_ptr<FakeCameraDevices> cameraDevices;
     std::shared_ptr<FakeShields> shields;
+    // The shields the next makeApplication installs in place of the fake.
+    std::shared_ptr<ZAMShieldCounting> shieldService;
     // The dialogs' window maker the next makeApplication installs (none: dialogs are windows of their own).
     std::shared_ptr<ZAMDialogWindowMaking> dialogWindows;
     std::unique_ptr<QuillanApplication> application;

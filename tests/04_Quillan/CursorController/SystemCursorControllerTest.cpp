@@ -23,7 +23,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class JournalObserver final : public SystemCursorControllerObserving {
+class CursorJournalObserver final : public SystemCursorControllerObserving {
 public:
     void systemCursorMove(Point p, std::uint64_t m) override { note("move", p, m); }
     void systemCursorLeftDown(Point p, std::uint64_t m) override { note("leftDown", p, m); }
@@ -89,7 +89,7 @@ protected:
         {platform::ScriptedScreenProvider::screen(platform::Rect(0, 0, 1920, 1080), 1)}};
     platform::ScopedScreenProvider screensInstalled {screens};
     platform::FakeMouseEventTaps taps;
-    JournalObserver observer;
+    CursorJournalObserver observer;
     SystemCursorController controller {taps.maker()};
 };
 
@@ -274,7 +274,7 @@ TEST_F(SystemCursorControllerTest, TheTapThreadLivesWhileObserversAreRegistered)
 {
     ASSERT_TRUE(taps.isLive());
     EXPECT_NE(taps.liveThread(), std::this_thread::get_id());
-    JournalObserver second;
+    CursorJournalObserver second;
     controller.addObserver(&second);
     controller.addObserver(&second);
     EXPECT_EQ(taps.madeCount(), 1);

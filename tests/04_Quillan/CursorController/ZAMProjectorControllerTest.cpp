@@ -6,7 +6,13 @@
 
 #include "04_Quillan/CursorController/PenControllerFixture.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+
 #include <condition_variable>
+#include <cstdlib>
 
 using namespace testdescriptors;
 using namespace std::chrono_literals;
@@ -56,6 +62,18 @@ struct TimerRegistry {
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, 10s, [&] { return running == runningCount && made == madeCount; });
+    }
+    // The same while the main thread's event loop runs.
+    bool waitRunningEventsFor(int runningCount, int madeCount)
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::lock_guard lock(mutex);
+            if (running == runningCount && made == madeCount)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -141,4 +159,31 @@ TEST_F(ZAMProjectorControllerTest, AUnitWithoutTheFeatureElementIsListedAndSends
     EXPECT_EQ(timers.made, 0);
     controller.reset();
     EXPECT_TRUE(backend->sentReports().empty());
+}
+
+// The system's sleep as logind announces it on the system bus (a private bus stands in, with logind
+// played by the test): the controller's sleep watcher pauses every keep-alive, the wake starts it anew.
+TEST_F(ZAMProjectorControllerTest, TheKeepAlivePausesWhileTheMachineSleeps)
+{
+    if (!std::getenv("QUILLAN_PRIVATE_SYSTEM_BUS"))
+        GTEST_SKIP() << "needs the private system bus of the test command";
+    QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "logind stand-in");
+    ASSERT_TRUE(logind.isConnected());
+    ASSERT_TRUE(logind.registerService("org.freedesktop.login1"));
+    platform::Value::Dictionary matching = *unitMatching(16).asDictionary();
+    matching["ReportID"] = 3;
+    plug("projector", projectorKeepAlive(3), 16);
+    make({{"Projector", platform::Value(matching)}});
+    ASSERT_TRUE(timers.waitFor(1, 1));
+
+    const auto announce = [&](bool sleeping) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
+        signal << sleeping;
+        return logind.send(signal);
+    };
+    ASSERT_TRUE(announce(true));
+    EXPECT_TRUE(timers.waitRunningEventsFor(0, 1)) << "asleep: no keep-alive runs";
+    ASSERT_TRUE(announce(false));
+    EXPECT_TRUE(timers.waitRunningEventsFor(1, 2)) << "awake: a new keep-alive runs";
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RecordingDelegate : public ZAMFormatConverterDelegate {
+class FormatRecordingDelegate : public ZAMFormatConverterDelegate {
 public:
     void updateZAMFormatProgressRate(double rate) override { rates.push_back(rate); }
     std::vector<double> rates;
@@ -52,7 +52,7 @@ protected:
         return std::regex_replace(text, std::regex(R"~( date="[^"]*")~"), "");
     }
 
-    RecordingDelegate delegate;
+    FormatRecordingDelegate delegate;
 
 private:
     ScratchFolder m_scratch;

@@ -22,7 +22,7 @@ namespace {
 
 const std::filesystem::path kResources = QUILLAN_RESOURCES_DIR;
 
-class RecordingDelegate : public ZAMPDFWriterDelegate {
+class PDFRecordingDelegate : public ZAMPDFWriterDelegate {
 public:
     void updatePDFProgressRate(double rate) override { rates.push_back(rate); }
     std::vector<double> rates;
@@ -55,7 +55,7 @@ protected:
     ScratchFolder folder {"pdf-writer-test"};
     ScratchFolder renders {"pdf-writer-render"};
     std::filesystem::path target = folder.path() / "Lesson0001.pdf";
-    RecordingDelegate delegate;
+    PDFRecordingDelegate delegate;
 };
 
 TEST_F(ZAMPDFWriterTest, ThreePagePicturesMakeAThreePagePDF)
@@ -136,7 +136,7 @@ TEST_F(ZAMPDFWriterTest, FailuresReportTheirStatusAndLeaveNoFile)
     for (const Case& c : cases) {
         // A relative folder must not be found through the working folder, even where it exists.
         ASSERT_EQ(::chdir(kResources.parent_path().c_str()), 0);
-        RecordingDelegate progress;
+        PDFRecordingDelegate progress;
         ZAMPDFWriter writer(&progress, c.resources);
         std::filesystem::current_path(startFolder);
 
@@ -391,7 +391,7 @@ TEST_F(ZAMPDFWriterTest, PagesComeOutInOrderWhateverTheWindow)
     };
     for (const Case c : {Case {3, 8}, Case {9, 4}, Case {2, 2}}) {
         SCOPED_TRACE(testing::Message() << c.pages << " pages, " << c.atOnce << " at once");
-        RecordingDelegate progress;
+        PDFRecordingDelegate progress;
         ZAMPDFWriter writer(&progress, kResources);
         PagePictures pictures(c.pages);
         platform::Error error;
@@ -442,7 +442,7 @@ TEST_F(ZAMPDFWriterTest, AFailingMiddlePageFailsTheWholeWrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RecordingDelegate progress;
+        PDFRecordingDelegate progress;
         ZAMPDFWriter writer(&progress, kResources);
         PagePictures pictures(kPages);
         const auto source = [&](std::size_t index) { return index == kFailing ? c.fail() : pictures.make(index); };

@@ -195,7 +195,7 @@ TEST_F(ToolBarCommandsTest, TheCaptureKindFollowsTheEditWindowsFaceAndATranspare
         if (!test.kind) {
             EXPECT_FALSE(noted("screenCapture 0") || noted("screenCapture 3") || noted("screenCapture 4"));
             EXPECT_TRUE(services->inserted.empty());
-            EXPECT_FALSE(noticeShown());
+            EXPECT_TRUE(noticeShown()) << "the notice comes after every capture";
             continue;
         }
         EXPECT_TRUE(noted("screenCapture " + std::to_string(*test.kind)));
@@ -211,7 +211,7 @@ TEST_F(ToolBarCommandsTest, TheCaptureKindFollowsTheEditWindowsFaceAndATranspare
     platform::CaptureBackend::setShared(nullptr);
 }
 
-TEST_F(ToolBarCommandsTest, AFailedCaptureAddsNoPageAndShowsNoNoticeButCounts)
+TEST_F(ToolBarCommandsTest, AFailedCaptureAddsNoPageButCountsAndShowsTheNotice)
 {
     platform::ScriptedCaptureBackend backend(windowSystem);
     backend.picture = [](const Rect&) { return std::optional<QImage>(); };
@@ -222,7 +222,7 @@ TEST_F(ToolBarCommandsTest, AFailedCaptureAddsNoPageAndShowsNoNoticeButCounts)
     platform::CaptureBackend::setShared(nullptr);
     EXPECT_EQ(backend.grabs.size(), 1u);
     EXPECT_TRUE(services->inserted.empty());
-    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(noticeShown());
     EXPECT_EQ(services->usage, std::vector<std::string> {"15"});
 }
 
@@ -304,7 +304,7 @@ TEST_F(ToolBarCommandsTest, CancellingTheAreaPutsTheBarBackExactlyAndAddsNothing
     EXPECT_FALSE(noticeShown());
 }
 
-TEST_F(ToolBarCommandsTest, AnAreaCaptureWithoutAPictureAddsNoPageButCountsAndBringsTheBarBack)
+TEST_F(ToolBarCommandsTest, AnAreaCaptureWithoutAPictureAddsNoPageButCountsBringsTheBarBackAndShowsTheNotice)
 {
     services->mode = 1;
     services->face = "whiteboard";
@@ -312,7 +312,7 @@ TEST_F(ToolBarCommandsTest, AnAreaCaptureWithoutAPictureAddsNoPageButCountsAndBr
     bar->selectAreaCapture(press(kCaptureButton));
     bar->executeSelectAreaCapture(Rect(10, 10, 300, 300));
     EXPECT_TRUE(services->inserted.empty());
-    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(noticeShown());
     EXPECT_EQ(services->usage, std::vector<std::string> {"16"});
     EXPECT_TRUE(bar->windowObject().window().isVisible());
     EXPECT_FALSE(bar->selectAreaCaptureProcessing());

@@ -11,6 +11,10 @@
 #include "04_Quillan/Window/ZAMAlertPresenter.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+
 #include <algorithm>
 
 using namespace windowkit_test;
@@ -32,6 +36,22 @@ protected:
 
     std::shared_ptr<int> sender = std::make_shared<int>(0);
 };
+
+TEST_F(ZAMAlertTest, TheAlertShowsTheApplicationsIcon)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(QColor(20, 90, 200));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    // The alert's own view of its icon.
+    struct IconOfAlert : ZAMAlert {
+        QImage icon() const { return iconView().pixmap().toImage(); }
+    };
+    const IconOfAlert alert;
+    const QImage shown = alert.icon();
+    QApplication::setWindowIcon(QIcon());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(32, 32), QColor(20, 90, 200));
+}
 
 TEST_F(ZAMAlertTest, SystemCloseAnswersFirstWithoutSecondButtonElseSecondAndButtonsAnswerTheirOwn)
 {

@@ -94,14 +94,14 @@ TEST_F(SettingsDialogWindowTest, CancelAndTheDesktopsCloseOrderTheWindowOutAndEn
         settings->showWindow(application.get());
         platform::Window* host = settings->dialogWindow();
         ASSERT_TRUE(host && host->isVisible());
-        EXPECT_EQ(shields->dimming, 1);
+        EXPECT_EQ(shields->pairs, 1);
         if (byTheDesktop)
             host->close();
         else
             settings->selectCancelButton();
         EXPECT_FALSE(host->isVisible()) << byTheDesktop;
         EXPECT_FALSE(settings->isVisible()) << byTheDesktop;
-        EXPECT_EQ(shields->dimming, 0) << byTheDesktop;
+        EXPECT_EQ(shields->pairs, 0) << byTheDesktop;
     }
 }
 

@@ -168,6 +168,18 @@ TEST_F(SelectAreaTest, TheCaptureMenuIs129HighWithSmallCellsAndTheDisabledPictur
     EXPECT_EQ(menu.hittestMenuButton(Point(item.midX(), 5)), nullptr);
     menu.fullScreenCapture(nullptr);
     EXPECT_EQ(commands.calls, std::vector<std::string> {"fullscreen"});
+
+    // Both rows draw their 40 x 40 picture at x 20 and their title after it: the full-screen row
+    // has a picture of its own.
+    for (ZAMMenuButton* row : {&menu.fullScreenItem(), &menu.selectAreaItem()}) {
+        const auto* cell = dynamic_cast<const ZAMCaptureMenuButtonCell*>(&row->cell());
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->small);
+        EXPECT_EQ(cell->imageRect(), Rect(20, 0, 40, 40));
+        EXPECT_EQ(cell->titleLeftMargin(), 69);
+    }
+    ASSERT_TRUE(menu.fullScreenItem().cell().image);
+    EXPECT_NE(menu.fullScreenItem().cell().image->bitmap(), menu.selectAreaItem().cell().image->bitmap());
 }
 
 } // namespace

@@ -43,8 +43,6 @@ protected:
     }
 };
 
-const std::string kPage = svgPage("", pathElement("M 0 0 L 10 10", strokeStyle("rgb(0%,0%,0%)", "1")));
-
 TEST_F(DZVConverterTest, OnlyTheOldExtensionIsAccepted)
 {
     ProbeConverter converter;
@@ -52,8 +50,8 @@ TEST_F(DZVConverterTest, OnlyTheOldExtensionIsAccepted)
     EXPECT_FALSE(converter.isSupportExtension(".DZV"));
     EXPECT_FALSE(converter.isSupportExtension(".dzv2"));
 
-    writePackage(source("notes.DZV"), {{"page_001.svg", kPage}});
-    writeFile(work() / "process1" / "stale.svg", kPage);
+    writePackage(source("notes.DZV"), {{"page_001.svg", kLinePage}});
+    writeFile(work() / "process1" / "stale.svg", kLinePage);
     EXPECT_EQ(step(source("notes.DZV"), "", [](auto& c) { c.unzip(); }),
         "invalid file extension:\"" + source("notes.DZV").string() + "\"");
     EXPECT_TRUE(fs::is_empty(work() / "process1"));
@@ -61,16 +59,16 @@ TEST_F(DZVConverterTest, OnlyTheOldExtensionIsAccepted)
 
 TEST_F(DZVConverterTest, PasswordProtectedPackages)
 {
-    writePackage(source(), {{"page_001.svg", kPage}, {"pic.png", pngBytes(2, 2)}}, "s3cret");
+    writePackage(source(), {{"page_001.svg", kLinePage}, {"pic.png", pngBytes(2, 2)}}, "s3cret");
     EXPECT_EQ(step(source(), "", [](auto& c) { c.unzip(); }), "Z_DATA_ERROR");
     EXPECT_EQ(step(source(), "wrong", [](auto& c) { c.unzip(); }), "Z_DATA_ERROR");
     EXPECT_EQ(step(source(), "s3cret", [](auto& c) { c.unzip(); }), "no error");
-    EXPECT_EQ(readFile(work() / "process1" / "page_001.svg"), kPage);
+    EXPECT_EQ(readFile(work() / "process1" / "page_001.svg"), kLinePage);
 }
 
 TEST_F(DZVConverterTest, CorruptPackageWithoutPasswordIsNotAWrongPassword)
 {
-    writePackage(source(), {{"page_001.svg", kPage}});
+    writePackage(source(), {{"page_001.svg", kLinePage}});
     corruptFirstEntry(source());
     EXPECT_EQ(step(source(), "", [](auto& c) { c.unzip(); }), "Unzip() returns invalid -3");
     EXPECT_EQ(step(source(), "any", [](auto& c) { c.unzip(); }), "Unzip() returns invalid -3");
@@ -79,7 +77,7 @@ TEST_F(DZVConverterTest, CorruptPackageWithoutPasswordIsNotAWrongPassword)
 
 TEST_F(DZVConverterTest, PagesLieAtTheTopOfThePackage)
 {
-    writePackage(source(), {{"pages/page_001.svg", kPage}, {"page.svg/readme.txt", "x"}});
+    writePackage(source(), {{"pages/page_001.svg", kLinePage}, {"page.svg/readme.txt", "x"}});
     EXPECT_EQ(step(source(), "", [](auto& c) { c.unzip(); }), "file not exists:" + (work() / "process1").string());
 }
 
@@ -106,20 +104,21 @@ TEST_F(DZVConverterTest, PagesAreReadInByteOrderOfTheirNames)
 
 TEST_F(DZVConverterTest, EveryPageNeedsAnXMLDeclaration)
 {
-    std::string undeclared = kPage.substr(kPage.find("?>") + 2);
-    writePackage(source(), {{"page_1.svg", kPage}, {"page_2.svg", undeclared}});
+    std::string undeclared = kLinePage.substr(kLinePage.find("?>") + 2);
+    writePackage(source(), {{"page_1.svg", kLinePage}, {"page_2.svg", undeclared}});
     EXPECT_EQ(import(source()), "xml file error");
 }
 
 TEST_F(DZVConverterTest, WorkingFoldersAreEmptiedAfterEveryImport)
 {
-    writePackage(source(), {{"page_1.svg", kPage}}, "pw");
+    writePackage(source(), {{"page_1.svg", kLinePage}}, "pw");
     EXPECT_EQ(import(source(), "pw"), "");
     EXPECT_TRUE(fs::exists(work() / "data" / "content.xml"));
     EXPECT_FALSE(fs::exists(work() / "process1"));
     EXPECT_FALSE(fs::exists(work() / "process2"));
 
-    writePackage(source("broken.dzv"), {{"page_1.svg", kPage}, {"page_2.svg", "<?xml version=\"1.0\"?><svg"}}, "pw");
+    writePackage(
+        source("broken.dzv"), {{"page_1.svg", kLinePage}, {"page_2.svg", "<?xml version=\"1.0\"?><svg"}}, "pw");
     EXPECT_NE(import(source("broken.dzv"), "pw"), "");
     EXPECT_FALSE(fs::exists(work() / "process1"));
     EXPECT_FALSE(fs::exists(work() / "process2"));
@@ -234,7 +233,7 @@ TEST_F(DZVConverterTest, WriteQueueCopiesRegularFilesInsideTheirFolders)
 
 TEST_F(DZVConverterTest, PackingForTheNewFormat)
 {
-    writeFile(work() / "process1" / "data" / "page_001.svg", kPage);
+    writeFile(work() / "process1" / "data" / "page_001.svg", kLinePage);
     ProbeConverter converter;
     converter.setWriteDstPath(folder() / "out.dzv2");
     EXPECT_TRUE(converter.zip());
@@ -283,7 +282,7 @@ TEST_F(DZVConverterTest, HostilePackagesFailCleanly)
             pathElement(square, "fill:url(#p)"));
     };
     const std::vector<HostileCase> cases = {
-        {"entry leaving the package", {{"page_1.svg", kPage}, {"../../escaped.svg", kPage}},
+        {"entry leaving the package", {{"page_1.svg", kLinePage}, {"../../escaped.svg", kLinePage}},
             "Unzip() returns invalid -104"},
         {"picture above the package", {{"page_1.svg", pictureAt("../../secret.png")}}, ""},
         {"picture at an absolute path", {{"page_1.svg", pictureAt(folder().string() + "/secret.png")}}, ""},
@@ -293,7 +292,7 @@ TEST_F(DZVConverterTest, HostilePackagesFailCleanly)
         {"short point list", {{"page_1.svg", svgPage("", pathElement("M 0 0 L 1 Z", "fill:none"))}},
             "line points error"},
         {"broken XML", {{"page_1.svg", "<?xml version=\"1.0\"?><svg version=\"1\"><g><path d=\"M 0 0\"></svg>"}}, "*"},
-        {"page without root", {{"page_1.svg", kPage}, {"page_2.svg", "<?xml version=\"1.0\"?><other/>"}}, "*"},
+        {"page without root", {{"page_1.svg", kLinePage}, {"page_2.svg", "<?xml version=\"1.0\"?><other/>"}}, "*"},
         {"first page without version", {{"page_1.svg", svgPage("", "", "width=\"1\"")}}, "document parse error"},
     };
     writeFile(folder() / "secret.png", pngBytes(1, 1));

@@ -74,6 +74,9 @@ std::string pathElement(const std::string& d, const std::string& style, const st
 std::string filledStyle(const std::string& colour);
 std::string strokeStyle(const std::string& colour, const std::string& width);
 
+// A page file holding one black line.
+inline const std::string kLinePage = svgPage("", pathElement("M 0 0 L 10 10", strokeStyle("rgb(0%,0%,0%)", "1")));
+
 using testkit::parseXML;
 
 // The text of the standard error that the call raises; "no error" when it returns.

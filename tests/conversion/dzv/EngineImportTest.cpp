@@ -31,12 +31,10 @@ protected:
     const bool m_registered = (CDZVRegisterConverter(), true);
 };
 
-const std::string kPage = svgPage("", pathElement("M 0 0 L 10 10", strokeStyle("rgb(0%,0%,0%)", "1")));
-
 TEST_F(DZVEngineImportTest, ProtectedPackageOpensOnlyWithItsPassword)
 {
     const fs::path package = folder() / "locked.dzv";
-    writePackage(package, {{"page_001.svg", kPage}}, "Passw0rd");
+    writePackage(package, {{"page_001.svg", kLinePage}}, "Passw0rd");
     EXPECT_EQ(open(package, ""), 4);
     EXPECT_EQ(open(package, "password"), 4);
     EXPECT_FALSE(fs::exists(data() / "content.xml"));
@@ -47,7 +45,7 @@ TEST_F(DZVEngineImportTest, ProtectedPackageOpensOnlyWithItsPassword)
 TEST_F(DZVEngineImportTest, UnprotectedPackagesAreNeverAskedForAPassword)
 {
     const fs::path package = folder() / "plain.dzv";
-    writePackage(package, {{"page_001.svg", kPage}});
+    writePackage(package, {{"page_001.svg", kLinePage}});
     EXPECT_EQ(open(package, ""), 0);
     EXPECT_EQ(open(package, "unneeded"), 0);
 

@@ -30,7 +30,6 @@ using namespace testkit;
 namespace {
 
 constexpr int kBadArchive = -103;
-constexpr int kFailure = -104;
 constexpr int kCrcError = -105;
 constexpr int kDataError = Z_DATA_ERROR;
 constexpr const char* kPassword = "secret";
@@ -200,27 +199,29 @@ TEST_F(UnzipTest, HostileArchivesStayInsideTheDestinationAndLeaveNothing)
     // Names, counts and sizes are refused before anything is written; data found wrong while unpacking
     // takes back what was unpacked before it.
     std::vector<Case> cases {
-        {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, kFailure, nothing},
-        {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, kFailure, nothing},
-        {"climbing folder", {ok, storedZipEntry("../evil/", "")}, kFailure, nothing},
-        {"name of two dots", {ok, storedZipEntry("..", "x")}, kFailure, nothing},
-        {"ending in two dots", {ok, storedZipEntry("sub/..", "x")}, kFailure, nothing},
-        {"absolute name", {ok, storedZipEntry("/evil.txt", "x")}, kFailure, nothing},
-        {"backslash climbing", {ok, storedZipEntry("..\\evil.txt", "x")}, kFailure, nothing},
-        {"backslash inside", {ok, storedZipEntry("sub\\..\\..\\evil.txt", "x")}, kFailure, nothing},
-        {"dot component", {ok, storedZipEntry("./evil.txt", "x")}, kFailure, nothing},
-        {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, kFailure, nothing},
-        {"empty name", {ok, storedZipEntry("", "x")}, kFailure, nothing},
-        {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, kFailure, nothing},
-        {"too many entries", {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")}, kFailure, nothing,
+        {"climbing name", {ok, storedZipEntry("../evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"climbing inside", {ok, storedZipEntry("sub/../../evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"climbing folder", {ok, storedZipEntry("../evil/", "")}, UNZ_INTERNALERROR, nothing},
+        {"name of two dots", {ok, storedZipEntry("..", "x")}, UNZ_INTERNALERROR, nothing},
+        {"ending in two dots", {ok, storedZipEntry("sub/..", "x")}, UNZ_INTERNALERROR, nothing},
+        {"absolute name", {ok, storedZipEntry("/evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"backslash climbing", {ok, storedZipEntry("..\\evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"backslash inside", {ok, storedZipEntry("sub\\..\\..\\evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"dot component", {ok, storedZipEntry("./evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"dot inside", {ok, storedZipEntry("sub/./evil.txt", "x")}, UNZ_INTERNALERROR, nothing},
+        {"empty name", {ok, storedZipEntry("", "x")}, UNZ_INTERNALERROR, nothing},
+        {"zero byte in name", {ok, storedZipEntry(std::string("ok2\0/../../evil.txt", 19), "x")}, UNZ_INTERNALERROR,
+            nothing},
+        {"too many entries", {ok, storedZipEntry("a", "x"), storedZipEntry("b", "x")}, UNZ_INTERNALERROR, nothing,
             UnzipLimits {2, 1 << 20}},
-        {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, kFailure, nothing, small},
-        {"declared size beyond the byte limit", {ok, hugeDeclared}, kFailure, nothing, small},
-        {"stored size beyond the data", {ok, hugeDeclared}, kFailure, nothing},
+        {"honest bomb beyond the byte limit", {ok, deflatedZipEntry("bomb.bin", zeros)}, UNZ_INTERNALERROR, nothing,
+            small},
+        {"declared size beyond the byte limit", {ok, hugeDeclared}, UNZ_INTERNALERROR, nothing, small},
+        {"stored size beyond the data", {ok, hugeDeclared}, UNZ_INTERNALERROR, nothing},
         {"bomb lying about its size", {ok, lyingBomb}, kCrcError, nothing},
-        {"stored data shorter than declared", {ok, shortData}, kFailure, nothing},
+        {"stored data shorter than declared", {ok, shortData}, UNZ_INTERNALERROR, nothing},
         {"truncated deflate data", {ok, truncated}, std::nullopt, nothing},
-        {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, kFailure, nothing},
+        {"file where a folder is needed", {ok, storedZipEntry("ok.txt/inner.txt", "x")}, UNZ_INTERNALERROR, nothing},
         {"odd but contained names",
             {ok, storedZipEntry("..a/b..txt", "y"), storedZipEntry(".hidden", "z"), storedZipEntry("x//y.txt", "w")}, 0,
             {{"dest", "<folder>"}, {"dest/ok.txt", okText}, {"dest/..a", "<folder>"}, {"dest/..a/b..txt", "y"},
@@ -298,20 +299,23 @@ TEST_F(UnzipTest, BombsAreRefusedBeforeAnythingIsUnpacked)
     };
     const std::vector<Case> cases {
         {"one deflated stream named by many entries",
-            rawZipArchiveSharingData(deflatedZipEntry(parts[0], m_text), parts), noBounds, kFailure},
+            rawZipArchiveSharingData(deflatedZipEntry(parts[0], m_text), parts), noBounds, UNZ_INTERNALERROR},
         {"one stored file under two names",
-            rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds, kFailure},
+            rawZipArchiveSharingData(storedZipEntry("a.bin", m_noise), {"a.bin", "b.bin"}), noBounds,
+            UNZ_INTERNALERROR},
         {"a single-colour picture", rawZipArchive({deflatedZipEntry("white.bmp", plainPicture)}), UnzipLimits {}, 0},
         {"many single-colour pictures", rawZipArchive(plainPictures), UnzipLimits {}, 0},
-        {"the same pictures with the ratio counting from their size", rawZipArchive(plainPictures), lowFloor, kFailure},
+        {"the same pictures with the ratio counting from their size", rawZipArchive(plainPictures), lowFloor,
+            UNZ_INTERNALERROR},
         {"zeros made as the bombs are, honest below the floor", rawZipArchive({zeroBombZipEntry("zeros.bin", 2)}),
             UnzipLimits {}, 0},
         {"an entry that unpacks to a gigabyte from a megabyte", rawZipArchive({zeroBombZipEntry("white.bmp", 1024)}),
-            UnzipLimits {}, kFailure},
-        {"small entries that together unpack to a gigabyte", rawZipArchive(smallBombs), UnzipLimits {}, kFailure},
-        {"a total at exactly the bound", rawZipArchive(threeNoises), exactBound, kFailure},
+            UnzipLimits {}, UNZ_INTERNALERROR},
+        {"small entries that together unpack to a gigabyte", rawZipArchive(smallBombs), UnzipLimits {},
+            UNZ_INTERNALERROR},
+        {"a total at exactly the bound", rawZipArchive(threeNoises), exactBound, UNZ_INTERNALERROR},
         {"a total one byte below the bound", rawZipArchive(threeNoises), aboveBound, 0},
-        {"more than the destination's file system has free", rawZipArchive(overFull), noBounds, kFailure},
+        {"more than the destination's file system has free", rawZipArchive(overFull), noBounds, UNZ_INTERNALERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,10 +363,10 @@ TEST_F(UnzipTest, EntriesMustHoldExactlyWhatTheyDeclare)
         {"inflates to less than declared", shorter, kCrcError},
         {"compressed data beyond the stream's end", trailing, kCrcError},
         {"data of another CRC", wrongCrc, kCrcError},
-        {"stored with two different sizes", storedLonger, kFailure},
+        {"stored with two different sizes", storedLonger, UNZ_INTERNALERROR},
     };
     // Every file may grow to its declared size and no further: a byte beyond would fail the write (EFBIG)
-    // and give kFailure instead of the size mismatch.
+    // and give UNZ_INTERNALERROR instead of the size mismatch.
     rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit saved = limit;
@@ -420,7 +424,7 @@ TEST_F(UnzipTest, AShortWriteFailsAndRemovesThePartialFile)
     fs::create_directories(destination);
     fs::create_symlink("/dev/full", destination / "noise.bin");
     const fs::path archive = writeArchive("a.zip", rawZipArchive({storedZipEntry("noise.bin", m_noise)}));
-    EXPECT_EQ(Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, nullptr), kFailure);
+    EXPECT_EQ(Unzip(archive.c_str(), destination.c_str(), nullptr, nullptr, nullptr), UNZ_INTERNALERROR);
     EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "noise.bin")));
 }
 

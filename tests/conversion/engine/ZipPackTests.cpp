@@ -19,7 +19,6 @@ using namespace testkit;
 
 namespace {
 
-constexpr int kFailure = -104;
 constexpr int kLevelBits = 0x0006; // deflate option bits of the general purpose flag
 
 class ZipPackTest : public ::testing::Test {
@@ -150,7 +149,7 @@ TEST_F(ZipPackTest, SourcePathBoundsAndMissingFolders)
         int expected;
     };
     const std::vector<Case> cases {
-        {"", kFailure}, {pathOfLength(1023), kFailure},
+        {"", ZIP_INTERNALERROR}, {pathOfLength(1023), ZIP_INTERNALERROR},
         {pathOfLength(1022), 0}, // does not exist: an archive without entries
     };
     for (const auto& [label, pack, missingFolderEntries] : packers) {
@@ -174,13 +173,13 @@ TEST_F(ZipPackTest, SourcePathBoundsAndMissingFolders)
 
     // With the folder's name in the entry names, the folder needs a parent.
     const fs::path archive = path("single.zip");
-    EXPECT_EQ(Zip("/data", archive.c_str(), nullptr, nullptr, 1, 1), kFailure);
-    EXPECT_EQ(Zip("data", archive.c_str(), nullptr, nullptr, 1, 1), kFailure);
+    EXPECT_EQ(Zip("/data", archive.c_str(), nullptr, nullptr, 1, 1), ZIP_INTERNALERROR);
+    EXPECT_EQ(Zip("data", archive.c_str(), nullptr, nullptr, 1, 1), ZIP_INTERNALERROR);
     EXPECT_FALSE(fs::exists(archive));
 
     // An archive that cannot be created.
     const fs::path data = makeDataFolder();
-    EXPECT_EQ(ZipForCFF(data.c_str(), path("missing/out.zip").c_str(), nullptr, nullptr), kFailure);
+    EXPECT_EQ(ZipForCFF(data.c_str(), path("missing/out.zip").c_str(), nullptr, nullptr), ZIP_INTERNALERROR);
 }
 
 TEST_F(ZipPackTest, ProgressCountsEveryEntryAndCanStopThePacking)

@@ -32,7 +32,7 @@ namespace pt = boost::property_tree;
 constexpr std::int32_t kSuccess = 0;
 constexpr std::int32_t kFailure = 5;
 
-OXMTextRun run(const std::string& text, const std::string& fill = "#000000", const std::string& weight = "normal",
+OXMTextRun textRun(const std::string& text, const std::string& fill = "#000000", const std::string& weight = "normal",
     const std::string& style = "normal")
 {
     return {{"CDATA", text}, {"fill", fill}, {"fontFamily", "Helvetica"}, {"fontSize", "24.00"}, {"fontStyle", style},
@@ -117,7 +117,7 @@ protected:
 TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
 {
     const OXMTextRunList styled {
-        run("Hello", "#FF0000", "bold"), run("\n"), run("World", "#0000FF", "normal", "italic")};
+        textRun("Hello", "#FF0000", "bold"), textRun("\n"), textRun("World", "#0000FF", "normal", "italic")};
     fillNativeFolder(
         "<zam:page bg-color=\"#FFFFFFFF\">"
         "<zam:polyline points=\"10.000000,20.000000,30.000000,40.000000,50.000000,20.000000\" stroke=\"#FFFF0000\""
@@ -138,7 +138,7 @@ TEST_F(EngineExportTest, DocumentSurvivesTheRoundTrip)
         textElement(styled, "500.000000") +
         "<zam:link x=\"400.000000\" y=\"500.000000\" width=\"200.000000\" height=\"40.000000\" link=\"files/doc.pdf\""
         " text=\"" +
-        richText({run("Open the notes", "#0000FF")}) +
+        richText({textRun("Open the notes", "#0000FF")}) +
         "\" fill=\"none\" transform=\"rotate(0.000000)\"/>"
         "<zam:g transform=\"rotate(0.000000)\">"
         "<zam:polyline points=\"600.000000,600.000000,700.000000,650.000000\" stroke=\"#FF000000\" "
@@ -219,7 +219,7 @@ TEST_F(EngineExportTest, TextsWithMarkupCharactersSurviveExactly)
     const std::vector<std::string> texts {"a&b<c>", "]]>", "</CDATA>x", "   "};
     std::string page = "<zam:page bg-color=\"#FFFFFFFF\">";
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        page += textElement({run(texts[i])}, std::to_string(100 * i) + ".000000");
+        page += textElement({textRun(texts[i])}, std::to_string(100 * i) + ".000000");
     }
     fillNativeFolder(page + "</zam:page>");
     ASSERT_EQ(save(), kSuccess);
@@ -255,8 +255,8 @@ TEST_F(EngineExportTest, ColoursAreWrittenAsEveryReaderReadsThemAndComeBack)
     fillNativeFolder("<zam:page bg-color=\"#FFF2F2F2\">"
                      "<zam:polyline points=\"0,0,10,10\" stroke=\"#80FF0000\" stroke-width=\"2\"/>"
                      "<zam:line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"none\" stroke-width=\"1\"/>" +
-        textElement({run("grey", "#F2F2F2")}, "100.000000") +
-        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"" + richText({run("x")}) +
+        textElement({textRun("grey", "#F2F2F2")}, "100.000000") +
+        "<zam:text x=\"0\" y=\"0\" width=\"10\" height=\"10\" text=\"" + richText({textRun("x")}) +
         "\" bg-color=\"#FF00FF00\" transform=\"rotate(0.000000)\"/></zam:page><zam:page bg-color=\"none\"/>");
     ASSERT_EQ(save(), kSuccess);
 

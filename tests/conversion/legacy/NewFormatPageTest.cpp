@@ -18,7 +18,7 @@ using namespace legacytest;
 
 // One element of every kind the translation knows, two it must refuse, a page background and a picture,
 // and children it passes over.
-const char* const kPage = R"~(<svg version="2.0" width="800pt" height="600pt" viewBox="0 0 800 600">
+const char* const kNewFormatPage = R"~(<svg version="2.0" width="800pt" height="600pt" viewBox="0 0 800 600">
   <polyline points="0,0 10,0 10,10" stroke="rgb(0%,0%,100%)" stroke-width="2" opacity="0.5" stroke-linecap="round"/>
   <line x1="0" y1="0" x2="100" y2="50" stroke="rgb(100%,0%,0%)" stroke-width="3" opacity="0.5"
         transform="matrix(1,0,0,1,10,20)"/>
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(NewFormatPage, ElementsBecomeTheExpectedPage)
 {
-    const pt::ptree svg = parseXML(kPage).get_child("svg");
+    const pt::ptree svg = parseXML(kNewFormatPage).get_child("svg");
     ASSERT_TRUE(m_converter.setPageSize(svg));
     EXPECT_EQ(m_converter.getPageWidth(), "800");
     EXPECT_EQ(m_converter.getPageHeight(), "600");

@@ -13,7 +13,7 @@ namespace {
 using namespace legacytest;
 
 // A page with picture, pattern and group definitions, uses of them and paths of every kind.
-const char* const kPage = R"~(<svg version="1.1" width="1600pt" height="900pt">
+const char* const kOldFormatPage = R"~(<svg version="1.1" width="1600pt" height="900pt">
   <defs>
     <image id="tpl" xlink:href="Template/cache_bg.png" width="1280" height="800"/>
     <image id="p0" xlink:href="pic.png" width="100" height="100"/>
@@ -78,7 +78,7 @@ protected:
 TEST_F(OldFormatPage, DefinitionsUsesAndPathsBecomeTheExpectedPage)
 {
     pt::ptree document;
-    document.add_child("zam:page", translate(kPage));
+    document.add_child("zam:page", translate(kOldFormatPage));
     EXPECT_TRUE(testkit::matchesGolden(xmlText(document), "legacy/dzv-page-expected.xml"));
     EXPECT_EQ(document.get<std::string>("zam:page.<xmlattr>.bg-image"), "./images/bgImage_1.png");
     EXPECT_DOUBLE_EQ(m_converter.m_pageScale, 1.125);

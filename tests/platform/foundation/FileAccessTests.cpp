@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+using platform::bytesOf;
+
 namespace {
 
 class FileAccess : public ::testing::Test {
@@ -16,11 +18,6 @@ protected:
     ScratchFolder m_scratch {"quillan-files"};
     const std::filesystem::path& m_folder = m_scratch.path();
 };
-
-platform::Bytes bytesOf(std::string_view text)
-{
-    return platform::Bytes(text.begin(), text.end());
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <random>
 
 using platform::Bytes;
+using platform::bytesOf;
 using platform::Date;
 using platform::Error;
 using platform::PropertyList;
@@ -38,11 +39,6 @@ Bytes write(const Value& value, PropertyListFormat format)
 std::optional<Value> read(const Bytes& data, Error* error = nullptr)
 {
     return PropertyList::propertyListFromData(data, error);
-}
-
-Bytes bytesOf(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
 }
 
 // A drawing object's pasteboard records: class-name records holding property dictionaries.

@@ -88,15 +88,6 @@ TEST(NumberFormat, PathSeparators)
     EXPECT_EQ(convertPathSeparator(""), "");
 }
 
-namespace {
-
-Bytes bytesOf(std::string_view text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-} // namespace
-
 TEST(Base64, EncodesAndDecodesStandardText)
 {
     struct Case {

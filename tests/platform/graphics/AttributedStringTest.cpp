@@ -1,4 +1,5 @@
 #include "platform/graphics/AttributedString.h"
+#include "platform/graphics/ArchiveRoundTrip.h"
 #include "platform/graphics/ContentArchiving.h"
 #include "platform/graphics/GuiTestSupport.h"
 
@@ -19,12 +20,6 @@ StringAttributes sized(double size, std::optional<Color> color = std::nullopt)
     a.font.pointSize = size;
     a.foregroundColor = color;
     return a;
-}
-
-template <class T>
-std::optional<T> roundTrip(const T& object, Error* error)
-{
-    return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object), error);
 }
 
 class AttributedStringLayout : public ::testing::Test {

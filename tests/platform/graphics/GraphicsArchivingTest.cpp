@@ -1,21 +1,12 @@
 #include "platform/graphics/GraphicsArchiving.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/ArchiveRoundTrip.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 using namespace platform;
-
-namespace {
-
-template <class T>
-std::optional<T> roundTrip(const T& object, Error* error)
-{
-    return KeyedUnarchiver::unarchivedObjectOfClass<T>(KeyedArchiver::archivedDataWithRootObject(object), error);
-}
-
-} // namespace
 
 TEST(GraphicsArchiving, ColoursKeepTheirSpaceAndComponents)
 {

@@ -255,3 +255,122 @@ TEST_F(WindowNotificationsTest, AScreenChangeIsAnnouncedWhenMostOfTheWindowLiesO
     screens.setScreens(screens.screens());
     EXPECT_EQ(take(), std::vector<std::string> {});
 }
+
+// --- What window managers are told --------------------------------------------------------------
+
+namespace {
+
+// What one window of a stacking is told.
+struct HintsCase {
+    std::string title;
+    // The transient-for window's title; empty: none.
+    std::string transientFor;
+    std::vector<std::string> states;
+    bool overrideRedirect = false;
+    bool acceptsFocus = true;
+    std::string type = "_NET_WM_WINDOW_TYPE_NORMAL";
+};
+
+} // namespace
+
+// A whiteboard over the desktop as the program stacks it: an ordinary window below, the edit window
+// with its canvas and title strip, the tool bar, the camera full screen with its control bar, a menu,
+// an alert and a pen's cursor.
+TEST_F(WindowSystemTest, WindowManagersKeepOurLevelsThroughChainsOfTransientWindows)
+{
+    platform::ScreenInfo first;
+    first.name = "first";
+    first.frame = first.visibleFrame = Rect(0, 0, 1920, 1080);
+    platform::ScriptedScreenProvider screen {{first}};
+    platform::ScopedScreenProvider screenInstalled {screen};
+    auto normal = make("normal", 0);
+    auto edit = make("edit", 26, Rect(0, 0, 1920, 1102));
+    auto canvas = make("canvas", 0, Rect(0, 0, 1920, 1080));
+    auto strip = make("strip", 26);
+    auto toolbar = make("toolbar", 27);
+    toolbar->setRole(platform::WindowRole::ToolBar);
+    auto full = make("full", 29, Rect(0, 0, 1920, 1080));
+    full->setFullScreen(true);
+    auto bar = make("bar", 31);
+    bar->setRole(platform::WindowRole::Panel);
+    auto alert = make("alert", 999);
+    alert->setRole(platform::WindowRole::Dialog);
+    auto menu = make("menu", 31);
+    menu->setRole(platform::WindowRole::Menu);
+    auto cursor = make("cursor", 1999);
+    cursor->setRole(platform::WindowRole::Cursor);
+    for (const auto& window : {normal, edit, canvas, strip, toolbar, full, bar, alert, menu, cursor})
+        window->orderFront();
+    edit->addChildWindow(*canvas);
+    edit->addChildWindow(*strip);
+
+    const std::vector<Window*> stacking = system.stackingBackToFront();
+    const std::vector<platform::WindowManagerHints> hints =
+        platform::windowManagerHints(platform::managedWindowEntries(stacking));
+    const std::vector<std::string> floating = {
+        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    const std::vector<HintsCase> expected = {
+        {"normal", "", {}},
+        {"edit", "", floating},
+        {"canvas", "edit", floating},
+        {"strip", "canvas", floating},
+        {"toolbar", "strip", floating, false, false},
+        {"full", "toolbar",
+            {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
+                "_NET_WM_STATE_SKIP_PAGER"}},
+        {"bar", "full", floating},
+        // The menu is unmanaged: the alert goes on the chain from the control bar.
+        {"menu", "", {}, true, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+        {"alert", "bar", floating, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"cursor", "", {}, true, false, "_NET_WM_WINDOW_TYPE_DND"},
+    };
+    ASSERT_EQ(stacking.size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        const HintsCase& want = expected[index];
+        SCOPED_TRACE(want.title);
+        EXPECT_EQ(stacking[index]->title(), want.title);
+        const platform::WindowManagerHints& got = hints[index];
+        EXPECT_EQ(got.transientFor ? stacking[*got.transientFor]->title() : std::string(), want.transientFor);
+        EXPECT_EQ(got.states, want.states);
+        EXPECT_EQ(got.overrideRedirect, want.overrideRedirect);
+        EXPECT_EQ(got.acceptsFocus, want.acceptsFocus);
+        EXPECT_EQ(got.type, want.type);
+    }
+
+    // In a whiteboard window (level 0) the family stays with other programs' windows: its child
+    // windows neither float nor leave it, and a second ordinary window starts a chain of its own.
+    edit->setLevel(0);
+    const std::vector<Window*> window = system.stackingBackToFront();
+    const auto windowHints = platform::windowManagerHints(platform::managedWindowEntries(window));
+    for (std::size_t index = 0; index < window.size(); ++index) {
+        const std::string& title = window[index]->title();
+        if (title == "edit" || title == "canvas" || title == "normal") {
+            SCOPED_TRACE(title);
+            const bool above = std::find(windowHints[index].states.begin(), windowHints[index].states.end(),
+                                   "_NET_WM_STATE_ABOVE") != windowHints[index].states.end();
+            EXPECT_FALSE(above);
+            EXPECT_EQ(windowHints[index].transientFor.has_value(), title == "canvas");
+        }
+    }
+}
+
+TEST(RestackRequestsTest, OnlyTheWindowsFromTheFirstOneOutOfPlaceAreRestacked)
+{
+    using platform::RestackRequest;
+    const struct {
+        const char* what;
+        std::vector<std::uint32_t> wanted;
+        std::vector<std::uint32_t> actual;
+        std::vector<RestackRequest> requests;
+    } cases[] = {
+        {"in order among other programs' windows", {1, 2, 3}, {9, 1, 8, 2, 3}, {}},
+        {"the top one fell below", {1, 2, 3}, {1, 3, 2}, {{2, 1}, {3, 2}}},
+        {"the bottom one was raised", {1, 2, 3}, {2, 3, 1}, {{2, 1}, {3, 2}}},
+        {"a window not managed yet is skipped", {1, 2, 3}, {2, 1}, {{2, 1}}},
+        {"nothing managed", {1, 2}, {7}, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        EXPECT_EQ(platform::restackRequests(each.wanted, each.actual), each.requests);
+    }
+}

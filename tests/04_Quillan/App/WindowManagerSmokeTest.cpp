@@ -1,0 +1,779 @@
+// The whole program on a private desktop with a window manager (tests/window-manager-session.sh:
+// openbox with xcompmgr, xfwm4 with its compositor, or Xvfb alone), driven as a user would, with
+// clicks and keys through XTest: each window stands where its level says, shows on the screen and
+// answers clicks, and the window manager's own stacking (_NET_CLIENT_LIST_STACKING) keeps our order.
+// With QUILLAN_SCREENSHOTS naming a folder, the screen of every state is kept there.
+
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanProgram.h"
+#include "04_Quillan/App/QuillanQtHost.h"
+#include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+#include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/ToolBar/LoupeWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
+#include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Window/TitlebarView.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
+#include "04_Quillan/Window/ZAMWindow.h"
+
+#include "platform/input/XTestInputInjector.h"
+#include "platform/ui/PenAwareNode.h"
+#include "platform/ui/ScreenProvider.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include "conversion/testkit/ApplicationEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+using platform::MouseEventType;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_window_manager_tests");
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+std::string desktopName()
+{
+    const char* name = std::getenv("QUILLAN_WINDOW_MANAGER");
+    return name ? name : "";
+}
+
+QImage screenPicture()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The dark pixels (a black stroke on a light ground) along a row between two columns.
+int darkPixelsAlong(const QImage& picture, int y, int fromX, int toX)
+{
+    int dark = 0;
+    for (int x = fromX; x <= toX; x += 4)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (qGray(picture.pixel(x, y + dy)) < 100) {
+                ++dark;
+                break;
+            }
+    return dark;
+}
+
+bool nearly(QColor a, QColor b, int tolerance = 12)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+        std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class WindowManagerSmokeTest : public ScratchHome {
+protected:
+    void SetUp() override
+    {
+        if (desktopName().empty())
+            GTEST_SKIP() << "runs on the private desktops of tests/window-manager-session.sh";
+        ScratchHome::SetUp();
+        ASSERT_TRUE(platform::x11::isAvailable());
+        // The window manager and the compositing manager have taken the screen.
+        if (desktopName() != "none") {
+            ASSERT_TRUE(waitUntil([] {
+                return platform::x11::windowManagerName().has_value() && platform::x11::compositingManagerWindow() != 0;
+            })) << "no window manager or compositing manager on the screen";
+        }
+        if (const char* folder = std::getenv("QUILLAN_SCREENSHOTS"))
+            m_shots = folder;
+    }
+
+    // --- What the screen shows ------------------------------------------------------------------
+    void keepScreen(const std::string& state)
+    {
+        ++m_shotNumber;
+        if (m_shots.empty())
+            return;
+        std::filesystem::create_directories(m_shots);
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", m_shotNumber);
+        screenPicture().save(
+            QString::fromStdString((m_shots / (desktopName() + "-" + number + "-" + state + ".png")).string()));
+    }
+    // A point of screen coordinates (y up) in X's coordinates of the root window (y down).
+    QPoint rootPoint(Point screen) const
+    {
+        const Point global = platform::ScreenProvider::shared().displaySpace().globalPointFromScreen(screen);
+        return QPoint(static_cast<int>(global.x), static_cast<int>(global.y));
+    }
+    static Rect screenRect(const platform::PenAwareNode& view) { return view.convertRectToScreen(view.bounds()); }
+    QColor colourAt(const QImage& picture, Point screen) const
+    {
+        const QPoint at = rootPoint(screen);
+        return picture.pixelColor(
+            std::clamp(at.x(), 0, picture.width() - 1), std::clamp(at.y(), 0, picture.height() - 1));
+    }
+
+    // --- Input over XTest -----------------------------------------------------------------------
+    void clickAtRoot(QPoint at)
+    {
+        // The events come apart, as a hand's would: each is handled before the next one.
+        m_input.postMouseEvent(MouseEventType::Moved, at.x(), at.y());
+        waitUntil([] { return false; }, 60);
+        m_input.postMouseEvent(MouseEventType::LeftDown, at.x(), at.y());
+        waitUntil([] { return false; }, 100);
+        m_input.postMouseEvent(MouseEventType::LeftUp, at.x(), at.y());
+        // The release reaches views 0.1 s late.
+        waitUntil([] { return false; }, 300);
+    }
+    void click(Point screen) { clickAtRoot(rootPoint(screen)); }
+    // Clicks until the click shows its effect: a loaded desktop may lose a click between the
+    // window manager's grab and the program, as it may lose a hand's.
+    bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            clickAtRoot(where());
+            if (waitUntil(done, 4000))
+                return true;
+        }
+        return false;
+    }
+    bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
+    {
+        return clickUntil(
+            [&] {
+                const Rect frame = screenRect(view);
+                return rootPoint(Point(frame.midX(), frame.midY()));
+            },
+            done);
+    }
+    bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done)
+    {
+        return clickUntil([&] { return widget.mapToGlobal(widget.rect().center()); }, done);
+    }
+    // The front-most shown window that `before` lacks.
+    static std::shared_ptr<platform::Window> newWindow(const std::vector<std::shared_ptr<platform::Window>>& before)
+    {
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end() &&
+                window->role() != platform::WindowRole::Cursor && window->role() != platform::WindowRole::ToolTip)
+                return window;
+        return nullptr;
+    }
+    void click(const platform::PenAwareNode& view)
+    {
+        const Rect frame = screenRect(view);
+        click(Point(frame.midX(), frame.midY()));
+    }
+    void clickWidget(const QWidget& widget) { clickAtRoot(widget.mapToGlobal(widget.rect().center())); }
+    // A stroke along a row of the root window.
+    void dragAlongRow(int y, int fromX, int toX) { drag(QPoint(fromX, y), QPoint(toX, y)); }
+    // A drag between two points of the root window in steps of 10 pixels.
+    void drag(QPoint from, QPoint to)
+    {
+        // Each step is handled before the next one comes, as a hand's drag would be.
+        const auto step = [] { waitUntil([] { return false; }, 15); };
+        m_input.postMouseEvent(MouseEventType::Moved, from.x(), from.y());
+        step();
+        m_input.postMouseEvent(MouseEventType::LeftDown, from.x(), from.y());
+        step();
+        const int steps = std::max(1, std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())) / 10);
+        for (int index = 1; index <= steps; ++index) {
+            m_input.postMouseEvent(MouseEventType::LeftDragged, from.x() + (to.x() - from.x()) * index / steps,
+                from.y() + (to.y() - from.y()) * index / steps);
+            step();
+        }
+        m_input.postMouseEvent(MouseEventType::LeftUp, to.x(), to.y());
+        waitUntil([] { return false; }, 250);
+    }
+    void pressKey(std::uint16_t keyCode)
+    {
+        m_input.postKeyEvent(keyCode, true, 0);
+        m_input.postKeyEvent(keyCode, false, 0);
+    }
+
+    // --- Stacking -------------------------------------------------------------------------------
+    // Our managed windows back to front as our levels order them, and as the window manager (or,
+    // without one, the X server) stacks them.
+    static std::vector<std::uint32_t> ourOrder()
+    {
+        std::vector<std::uint32_t> ids;
+        for (platform::Window* window : platform::WindowSystem::shared().stackingBackToFront())
+            if (!window->bypassesWindowManager() && window->role() != platform::WindowRole::Menu &&
+                window->role() != platform::WindowRole::ToolTip && window->role() != platform::WindowRole::Cursor)
+                ids.push_back(platform::QtWindowSystem::nativeWindowId(*window));
+        return ids;
+    }
+    std::vector<std::uint32_t> shownOrder(const std::vector<std::uint32_t>& ours) const
+    {
+        const std::vector<std::uint32_t> stack =
+            desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
+        std::vector<std::uint32_t> shown;
+        for (const std::uint32_t id : stack)
+            if (std::find(ours.begin(), ours.end(), id) != ours.end())
+                shown.push_back(id);
+        return shown;
+    }
+    static std::string names(const std::vector<std::uint32_t>& ids)
+    {
+        std::ostringstream text;
+        for (const std::uint32_t id : ids) {
+            std::string name = "#";
+            for (const auto& window : platform::WindowSystem::shared().windows())
+                if (platform::QtWindowSystem::nativeWindowId(*window) == id)
+                    name = window->className() + "/" + std::to_string(window->level());
+            text << name << "<" << platform::x11::transientFor(id) << ">" << ' ';
+        }
+        return text.str();
+    }
+    // The window manager stacks our windows as our levels do (once it caught up).
+    void expectStackingHolds(const std::string& state)
+    {
+        std::vector<std::uint32_t> ours;
+        std::vector<std::uint32_t> shown;
+        const bool held = waitUntil([&] {
+            ours = ourOrder();
+            shown = shownOrder(ours);
+            return shown == ours;
+        });
+        EXPECT_TRUE(held) << state << ": wanted " << names(ours) << "\n shown  " << names(shown);
+    }
+    // The window shows at the point: the screen there is what the window drew (an opaque pixel of it).
+    void expectOnTopAt(const platform::Window& window, Point screen, const std::string& state)
+    {
+        QWidget* widget = window.widget();
+        ASSERT_NE(widget, nullptr);
+        const QImage own = widget->grab().toImage();
+        const QPoint local = widget->mapFromGlobal(rootPoint(screen)) * own.devicePixelRatio();
+        const QColor drawn = own.pixelColor(local);
+        ASSERT_EQ(drawn.alpha(), 255) << state << ": " << window.className() << " is not opaque there";
+        QColor seen;
+        const bool shows = waitUntil([&] {
+            seen = colourAt(screenPicture(), screen);
+            return nearly(seen, drawn);
+        });
+        EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name().toStdString()
+                           << ", the screen shows " << seen.name().toStdString();
+    }
+    // The tool bar shows at its drag strip (its opaque left end).
+    void expectToolBarOnTop(const std::string& state)
+    {
+        const platform::Window& bar = *toolBar().window();
+        expectOnTopAt(bar, Point(bar.frame().minX() + 6, bar.frame().midY()), state);
+    }
+
+    // Clicks, and handles what comes up even when the program waits in a modal loop of its own (a
+    // save panel): `handler` runs from a timer once `ready` holds, inside that loop.
+    void clickThenHandle(
+        const std::function<void()>& clicker, const std::function<bool()>& ready, const std::function<void()>& handler)
+    {
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!ready())
+                return;
+            poll.stop();
+            handler();
+            done = true;
+        });
+        poll.start();
+        clicker();
+        EXPECT_TRUE(waitUntil([&] { return done; }, 20000)) << "nothing came up";
+        poll.stop();
+    }
+
+    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings.
+    void answerAlertIfAny()
+    {
+        std::shared_ptr<platform::Window> alert;
+        const bool shown = waitUntil(
+            [&] {
+                for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+                    if (window->level() == 999 && window->widget()->windowHandle()->isExposed())
+                        alert = window;
+                return alert != nullptr;
+            },
+            3000);
+        if (!shown)
+            return;
+        expectStackingHolds("mode change offer");
+        keepScreen("mode-change-offer");
+        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
+    }
+
+    static std::shared_ptr<platform::Window> frontWindowOfClass(const std::string& name)
+    {
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->isKindOfClass(name))
+                return window;
+        return nullptr;
+    }
+    static ZAMToolBarWindowController& toolBar()
+    {
+        return dynamic_cast<ZAMToolBarWindowController&>(*QuillanApplicationClass::toolbarWindowController());
+    }
+    static ZAMEditWindowController& editWindow()
+    {
+        return dynamic_cast<ZAMEditWindowController&>(*ZAMDocument::sharedDocumentWindowController());
+    }
+    static QAbstractButton* buttonWithText(QWidget& root, const QString& text)
+    {
+        for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->text().remove('&') == text)
+                return button;
+        return nullptr;
+    }
+    // An alert's buttons along its bottom row from the right: 0 its first button (OK), 1 its second.
+    static QAbstractButton* alertButton(QWidget& root, std::size_t fromRight)
+    {
+        std::vector<QAbstractButton*> row;
+        for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->width() > 40)
+                row.push_back(button);
+        std::sort(row.begin(), row.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
+            return a->mapToGlobal(QPoint()).x() > b->mapToGlobal(QPoint()).x();
+        });
+        return fromRight < row.size() ? row[fromRight] : nullptr;
+    }
+
+    void scenario();
+    void startState();
+    void strokeAndClicks();
+    void pageListAndChooser();
+    void alertWithShield();
+    void savePanel();
+    void toolBoxPanels();
+    ZAMButton& openToolBox();
+    std::shared_ptr<platform::Window> openFromToolBox(int item, const std::string& state);
+    void loupe();
+    void camera();
+    void desktopWindows();
+
+    platform::XTestInputInjector m_input;
+    std::filesystem::path m_shots;
+    int m_shotNumber = 0;
+    int m_strokeRow = 0;
+};
+
+void WindowManagerSmokeTest::startState()
+{
+    const auto& toolbarWindow = toolBar().window();
+    ASSERT_TRUE(waitUntil([&] {
+        return toolbarWindow && toolbarWindow->isVisible() && toolbarWindow->widget()->windowHandle()->isExposed() &&
+            editWindow().canvasWindow().window().isVisible();
+    }));
+    const Rect page = editWindow().canvasWindow().frame();
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    // The white page, the title strip along the top and the tool bar show.
+    EXPECT_TRUE(waitUntil([&] {
+        return colourAt(screenPicture(), Point(page.midX(), page.midY())) == QColor(Qt::white);
+    })) << "the page";
+    expectToolBarOnTop("start");
+    const Rect label = screenRect(area.pageNumberView());
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage picture = screenPicture();
+        int dark = 0;
+        for (double x = label.minX(); x < label.maxX(); x += 1)
+            for (double y = label.minY(); y < label.maxY(); y += 1)
+                dark += colourAt(picture, Point(x, y)).lightness() < 80 ? 1 : 0;
+        return dark > 20;
+    })) << "the page label";
+    expectOnTopAt(
+        ZAMDocumentTitleBarWindowController::sharedWindowController().window(), Point(200, page.maxY() - 13), "start");
+    expectStackingHolds("start");
+    keepScreen("start");
+}
+
+void WindowManagerSmokeTest::strokeAndClicks()
+{
+    const Rect page = editWindow().canvasWindow().frame();
+    const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
+    m_strokeRow = from.y();
+    dragAlongRow(m_strokeRow, from.x(), from.x() + 400);
+    QImage picture;
+    EXPECT_TRUE(waitUntil([&] {
+        picture = screenPicture();
+        return darkPixelsAlong(picture, m_strokeRow, from.x() + 20, from.x() + 380) > 80;
+    })) << "dark pixels along the stroke: "
+        << darkPixelsAlong(picture, m_strokeRow, from.x() + 20, from.x() + 380);
+    keepScreen("stroke");
+
+    // Clicks on the page, the operation area and the tool bar leave the tool bar above the page.
+    click(Point(page.midX(), page.minY() + 200));
+    click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
+    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
+    click(Point(page.midX() + 200, page.minY() + 250));
+    expectToolBarOnTop("clicks");
+    expectStackingHolds("clicks");
+}
+
+void WindowManagerSmokeTest::pageListAndChooser()
+{
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    // The tool bar is moved up, off the page controls below it.
+    platform::Window& bar = *toolBar().window();
+    bar.setFrameOrigin(Point(bar.frame().minX(), bar.frame().minY() + 150));
+    waitUntil([] { return false; }, 300);
+    std::shared_ptr<platform::Window> list;
+    ASSERT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
+        list = frontWindowOfClass("ZAMPageListWindow");
+        return list != nullptr;
+    })) << "the page list opens";
+    expectStackingHolds("page list");
+    keepScreen("page-list");
+    // The tool bar stays above it after a click on the list.
+    click(Point(list->frame().midX(), list->frame().maxY() - 60));
+    expectToolBarOnTop("page list click");
+    expectStackingHolds("page list click");
+    EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); })) << "the page list closes";
+
+    // The background chooser above its shield: a click on the black background chooses it.
+    QWidget* chooser = nullptr;
+    EXPECT_TRUE(clickUntil(area.selectBGButton(), [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "BGSelectWindow" && widget->isVisible())
+                chooser = widget;
+        return chooser != nullptr;
+    })) << "the background chooser opens";
+    if (!chooser)
+        return;
+    expectStackingHolds("background chooser");
+    keepScreen("background-chooser");
+    auto* black = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton2"));
+    ASSERT_NE(black, nullptr);
+    const Rect page = editWindow().canvasWindow().frame();
+    EXPECT_TRUE(clickWidgetUntil(*black, [&] {
+        return qGray(colourAt(screenPicture(), Point(page.minX() + 100, page.midY() + 100)).rgb()) < 60;
+    })) << "the page turns black";
+    keepScreen("black-page");
+    if (auto* white = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton1")))
+        clickWidgetUntil(*white,
+            [&] { return qGray(colourAt(screenPicture(), Point(page.minX() + 100, page.midY() + 100)).rgb()) > 200; });
+    chooser->close();
+    EXPECT_TRUE(waitUntil([&] { return !chooser->isVisible(); })) << "the chooser closes";
+}
+
+void WindowManagerSmokeTest::alertWithShield()
+{
+    // The delete button asks whether to clear the page: an alert over its dimming shield.
+    std::shared_ptr<platform::Window> alert;
+    ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+        alert = nullptr;
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 999)
+                alert = window;
+        return alert != nullptr;
+    })) << "the alert opens";
+    expectStackingHolds("alert");
+    keepScreen("alert");
+    // Its first button clears the page.
+    QAbstractButton* ok = alertButton(*alert->widget(), 0);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*ok, [&] { return !alert->isVisible(); })) << "the alert closes";
+    const Rect page = editWindow().canvasWindow().frame();
+    const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
+    EXPECT_TRUE(waitUntil([&] {
+        return darkPixelsAlong(screenPicture(), m_strokeRow, from.x() + 20, from.x() + 380) == 0;
+    })) << "the stroke is gone";
+}
+
+void WindowManagerSmokeTest::savePanel()
+{
+    // The save button of a new whiteboard opens the save panel; its Cancel button answers a click.
+    QFileDialog* panel = nullptr;
+    clickThenHandle([&] { click(*toolBar().button(ZAMToolBarLayout::kSaveButton)); },
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget);
+                    dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed())
+                    panel = dialog;
+            return panel != nullptr;
+        },
+        [&] {
+            expectStackingHolds("save panel");
+            keepScreen("save-panel");
+            // The keyboard for the file name stands above the panel: it is moved off its buttons, as
+            // a user would drag it.
+            if (const auto keyboard = frontWindowOfClass("ZAMKeyboardWindow"))
+                keyboard->setFrameOrigin(Point(0, 0));
+            QAbstractButton* cancel = buttonWithText(*panel, "Cancel");
+            EXPECT_TRUE(cancel && clickWidgetUntil(*cancel, [&] { return !panel->isVisible(); }))
+                << "the save panel closes";
+            // The program waits in the panel's modal loop until it ends.
+            if (panel->isVisible())
+                panel->reject();
+        });
+    EXPECT_TRUE(waitUntil([&] { return toolBar().window()->isVisible(); })) << "the tool bar is back";
+}
+
+ZAMButton& WindowManagerSmokeTest::openToolBox()
+{
+    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kToolboxButton), [&] {
+        return box->window() && box->window()->isVisible();
+    })) << "the tool box opens";
+    return dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kSettings);
+}
+
+std::shared_ptr<platform::Window> WindowManagerSmokeTest::openFromToolBox(int item, const std::string& state)
+{
+    openToolBox();
+    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    auto& items = dynamic_cast<ZAMToolBoxPanelController&>(*box);
+    if (state == "tool-box") {
+        expectStackingHolds(state);
+        keepScreen(state);
+    }
+    const auto before = platform::WindowSystem::shared().orderedWindows();
+    std::shared_ptr<platform::Window> opened;
+    EXPECT_TRUE(clickUntil(items.button(static_cast<ZAMToolBoxPanelController::Item>(item)),
+        [&] {
+            opened = newWindow(before);
+            return opened != nullptr && opened != box->window();
+        }))
+        << state << " opens";
+    if (opened) {
+        expectStackingHolds(state);
+        keepScreen(state);
+    }
+    return opened;
+}
+
+void WindowManagerSmokeTest::toolBoxPanels()
+{
+    // The settings dialog from the tool box: its Cancel button answers.
+    if (const auto settings = openFromToolBox(ZAMToolBoxPanelController::kSettings, "tool-box")) {
+        std::shared_ptr<platform::Window> dialog;
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 103 && !dialog)
+                dialog = window;
+        ASSERT_NE(dialog, nullptr);
+        keepScreen("settings");
+        QAbstractButton* cancel = buttonWithText(*dialog->widget(), "Cancel");
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !dialog->isVisible(); })) << "the settings dialog closes";
+    }
+    // The pen settings beside the drawing tools button.
+    ZAMToolBarSubPanel* pen = toolBar().penSettingsPanelController();
+    EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDrawingToolsButton), [&] {
+        return pen->window() && pen->window()->isVisible();
+    })) << "the pen settings open";
+    expectStackingHolds("pen settings");
+    keepScreen("pen-settings");
+    pen->close();
+
+    // The spotlight and the shade cover the tool bar (their level is above its level): each is
+    // closed through the window's close before the next.
+    for (const auto& [item, state] : {std::pair(ZAMToolBoxPanelController::kSpotlight, "spotlight"),
+             std::pair(ZAMToolBoxPanelController::kShade, "shade")})
+        if (const auto cover = openFromToolBox(item, state)) {
+            expectOnTopAt(*cover, Point(cover->frame().minX() + 40, cover->frame().minY() + 40), state);
+            cover->close();
+            EXPECT_TRUE(waitUntil([&] { return !cover->isVisible(); })) << state << " closes";
+        }
+    // The keyboard: its close button answers a click.
+    if (const auto keyboard = openFromToolBox(ZAMToolBoxPanelController::kScreenKeyboard, "keyboard")) {
+        EXPECT_TRUE(waitUntil([&] {
+            return platform::x11::windowStates(platform::QtWindowSystem::nativeWindowId(*keyboard)).size() > 0;
+        }));
+        ZAMWindow* window = ZAMWindow::fromWindow(keyboard.get());
+        ZAMTitlebarButton* close = window ? window->standardWindowButton(ZAMWindow::kCloseButton) : nullptr;
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(clickWidgetUntil(static_cast<const QWidget&>(*close), [&] { return !keyboard->isVisible(); }))
+            << "the keyboard closes";
+    }
+}
+
+void WindowManagerSmokeTest::loupe()
+{
+    // The magnifier frames an area of the page with a drag; the loupe opens over it and its close
+    // button answers a click.
+    openToolBox();
+    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    EXPECT_TRUE(clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kMagnifier),
+        [&] { return !box->window()->isVisible(); }))
+        << "the magnifier is taken";
+    const Rect page = editWindow().canvasWindow().frame();
+    const QPoint from = rootPoint(Point(page.minX() + 500, page.midY() + 300));
+    std::shared_ptr<platform::Window> loupe;
+    for (int attempt = 0; attempt < 3 && !loupe; ++attempt) {
+        drag(from, from + QPoint(300, 200));
+        waitUntil(
+            [&] {
+                loupe = frontWindowOfClass(LoupeWindow::kClassName);
+                return loupe != nullptr;
+            },
+            4000);
+    }
+    ASSERT_NE(loupe, nullptr) << "the loupe opens";
+    EXPECT_TRUE(waitUntil([&] { return loupe->widget()->windowHandle()->isExposed(); }));
+    expectStackingHolds("loupe");
+    keepScreen("loupe");
+    ZAMWindow* window = ZAMWindow::fromWindow(loupe.get());
+    ASSERT_NE(window, nullptr);
+    ZAMTitlebarButton* close = window->standardWindowButton(ZAMWindow::kCloseButton);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(static_cast<const QWidget&>(*close), [&] { return !loupe->isVisible(); }))
+        << "the loupe closes";
+}
+
+void WindowManagerSmokeTest::camera()
+{
+    openToolBox();
+    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    ZAMCameraWindow* camera = nullptr;
+    const auto shown = [&] {
+        camera = dynamic_cast<ZAMCameraWindow*>(ZAMCameraWindowControlling::sharedWindowController());
+        return camera && camera->window() && camera->window()->isVisible();
+    };
+    clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kCamera),
+        [&] { return !box->window()->isVisible(); });
+    ASSERT_TRUE(waitUntil(shown, 15000)) << "the camera window opens";
+    const auto window = camera->window();
+    expectStackingHolds("camera");
+    keepScreen("camera");
+
+    // Full screen with its control bar above it; Escape leaves it.
+    auto& bar = ZAMCameraControllerWindowController::sharedWindowController();
+    const auto fullScreen = [&] { return camera->fullScreenWindow() != nullptr; };
+    EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
+    EXPECT_TRUE(waitUntil([&] { return bar.window().window().isVisible(); })) << "the control bar";
+    // The black full-screen window covers the page, the control bar stands above it.
+    const Rect screen = editWindow().canvasWindow().frame();
+    EXPECT_TRUE(waitUntil([&] {
+        return qGray(colourAt(screenPicture(), Point(screen.minX() + 60, screen.maxY() - 60)).rgb()) < 30;
+    })) << "the full-screen window shows";
+    expectStackingHolds("camera full screen");
+    keepScreen("camera-full-screen");
+    bool left = false;
+    for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+        pressKey(53);
+        left = waitUntil([&] { return !fullScreen(); }, 3000);
+    }
+    EXPECT_TRUE(left) << "Escape leaves full screen";
+    // Again, and the control bar's button leaves it.
+    EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
+    EXPECT_TRUE(waitUntil([&] { return bar.window().window().isVisible(); })) << "the control bar";
+    EXPECT_TRUE(clickUntil(bar.button(ZAMCameraControllerWindowController::kNormalWindowButton), [&] {
+        return !fullScreen();
+    })) << "the control bar leaves full screen";
+    keepScreen("camera-back");
+    camera->closeCameraWindow();
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+}
+
+void WindowManagerSmokeTest::desktopWindows()
+{
+    // An xterm of another program on the desktop, with mouse reporting: what it is sent of the
+    // mouse goes to a file.
+    const std::filesystem::path clicks = home() / "xterm-clicks";
+    QProcess xterm;
+    xterm.start("xterm",
+        {"-geometry", "80x24+300+200", "-bg", "gray85", "-e", "sh", "-c",
+            QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
+                .arg(QString::fromStdString(clicks.string()))});
+    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(clicks); })) << "the xterm runs";
+    waitUntil([] { return false; }, 500);
+
+    // Annotation: the page is the desktop; a stroke over the xterm draws.
+    QuillanApplicationClass::switchZAMMode(0, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
+    answerAlertIfAny();
+    const int row = 300;
+    bool drawn = false;
+    for (int attempt = 0; attempt < 3 && !drawn; ++attempt) {
+        dragAlongRow(row, 350, 750);
+        drawn = waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }, 4000);
+    }
+    EXPECT_TRUE(drawn) << "the stroke over the xterm";
+    expectStackingHolds("annotation");
+    keepScreen("annotation-over-xterm");
+
+    // Mouse mode: a click on the xterm reaches it, and the annotation stays above it.
+    QuillanApplicationClass::switchZAMMode(3, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 3; }));
+    answerAlertIfAny();
+    const auto reported = [&] {
+        std::ifstream in(clicks, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("\033[M") != std::string::npos;
+    };
+    EXPECT_TRUE(clickUntil([] { return QPoint(500, 400); }, reported)) << "the click reaches the xterm";
+    EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
+        << "the annotation stays visible";
+    expectStackingHolds("mouse mode");
+    keepScreen("mouse-mode-click");
+    xterm.kill();
+    xterm.waitForFinished(3000);
+    QuillanApplicationClass::switchZAMMode(1, nullptr);
+}
+
+void WindowManagerSmokeTest::scenario()
+{
+    startState();
+    if (HasFatalFailure())
+        return;
+    strokeAndClicks();
+    pageListAndChooser();
+    alertWithShield();
+    savePanel();
+    toolBoxPanels();
+    loupe();
+    camera();
+    desktopWindows();
+}
+
+} // namespace
+
+TEST_F(WindowManagerSmokeTest, EveryWindowStandsWhereItsLevelSaysAndAnswersClicks)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    {
+        QuillanProgram program;
+        program.run([this] {
+            scenario();
+            QCoreApplication::exit(0);
+        });
+    }
+    // The scenario leaves the program without its termination road, whose end releases the shared
+    // windows of the camera and the tool bars before the application object: the process ends here,
+    // with the test's verdict.
+    std::fflush(nullptr);
+    std::_Exit(HasFailure() ? 1 : 0);
+}
