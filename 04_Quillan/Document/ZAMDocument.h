@@ -273,6 +273,10 @@ public:
     // Any thread: the picture of one page; none past the last page or for a page size without pixels. The
     // exports make, hand over and drop one page picture at a time.
     std::optional<platform::Image> documentImageAtIndex(std::uint64_t index) const;
+    // The same drawn into the bitmap the function makes for the page's pixel size (32-bit premultiplied ARGB;
+    // a null bitmap gives none).
+    std::optional<platform::Image> documentImageAtIndex(
+        std::uint64_t index, const std::function<QImage(int width, int height)>& makeBitmap) const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
     // Files are written beside the target and renamed into place.
     bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);

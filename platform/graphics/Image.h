@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace platform {
 
@@ -39,6 +40,8 @@ public:
     Size size() const { return m_size; }
     void setSize(Size size) { m_size = size; }
     const QImage& bitmap() const { return m_bitmap; }
+    // Hands the bitmap over (not shared when this picture held the only reference), leaving no bitmap.
+    QImage takeBitmap() { return std::exchange(m_bitmap, QImage()); }
 
     // Draws the whole picture scaled into the rectangle.
     void drawInRect(QPainter& painter, const Rect& rect,
