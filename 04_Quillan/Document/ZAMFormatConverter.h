@@ -81,7 +81,8 @@ public:
     static constexpr const char* kInvalidSettingValueKey = "InvalidSettingValue";
     static constexpr const char* kSkippedPageCountKey = "SkippedPageCount";
 
-    using Attributes = std::map<std::string, std::string, std::less<>>;
+    // An element's attributes as the parser hands them over: views that last while the element is read.
+    using Attributes = std::map<std::string_view, std::string_view, std::less<>>;
 
     // initWithZipFilePath:nativeDirectory:delegate: - without a folder path a fresh folder is
     // made in the user's private temporary folder ("TavorinTemp/<UUID>"). The delegate is not
@@ -176,7 +177,7 @@ public:
 
     // Setting validators: store the value (or its default) in the property map and answer
     // whether the text was valid. None stands for a missing attribute.
-    using Text = const std::string*;
+    using Text = const std::string_view*;
     static bool validateAndSetPropertyStrokeWidth(Text text, platform::Value::Dictionary& property);
     static bool validateAndSetPropertyStrokeColor(Text text, platform::Value::Dictionary& property);
     static bool validateAndSetPropertyFillColor(Text text, platform::Value::Dictionary& property);

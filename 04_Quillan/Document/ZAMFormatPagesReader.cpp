@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -43,12 +44,18 @@ public:
             rootAttributes.emplace(std::string(attributeName), std::string(value));
     }
     void endElement(std::string_view) override { ++ends; }
-    void comment() override {}
+    void comment(std::string_view) override {}
+
+    // The root's attributes as the reader takes them, viewing the kept texts.
+    ZAMFormatConverter::Attributes rootAttributeViews() const
+    {
+        return ZAMFormatConverter::Attributes(rootAttributes.begin(), rootAttributes.end());
+    }
 
     int starts = 0;
     int ends = 0;
     std::string rootName;
-    ZAMFormatConverter::Attributes rootAttributes;
+    std::map<std::string, std::string, std::less<>> rootAttributes;
 };
 
 } // namespace
@@ -182,7 +189,7 @@ std::optional<bool> ZAMFormatConverter::readPagesSideBySide(const fs::path& file
         return std::nullopt;
     };
     didStartDocument();
-    didStartElement(outside.rootName, outside.rootAttributes);
+    didStartElement(outside.rootName, outside.rootAttributeViews());
     if (hasError() || m_status != 1)
         return giveWay();
     m_totalRow = static_cast<std::int32_t>(split->elementEnds);

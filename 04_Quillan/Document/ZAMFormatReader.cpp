@@ -40,13 +40,13 @@ using platform::Value;
 
 namespace {
 
-const std::string* find(const ZAMFormatConverter::Attributes& attributes, std::string_view name)
+const std::string_view* find(const ZAMFormatConverter::Attributes& attributes, std::string_view name)
 {
     auto found = attributes.find(name);
     return found == attributes.end() ? nullptr : &found->second;
 }
 
-std::optional<double> coordinate(const std::string* text)
+std::optional<double> coordinate(const std::string_view* text)
 {
     return text ? decimalValueInRange(*text, -kMaxCoordinate, kMaxCoordinate) : std::nullopt;
 }
@@ -78,7 +78,7 @@ Value namesValue(const std::vector<std::string>& names)
 namespace {
 
 // Each setting read from its attribute text: the value (or its default) and whether the text was valid.
-std::pair<double, bool> strokeWidthSetting(const std::string* text)
+std::pair<double, bool> strokeWidthSetting(const std::string_view* text)
 {
     if (text) {
         if (auto value = decimalValue(*text))
@@ -88,26 +88,26 @@ std::pair<double, bool> strokeWidthSetting(const std::string* text)
     return {kMinStrokeWidth, false};
 }
 
-std::pair<platform::Color, bool> strokeColorSetting(const std::string* text)
+std::pair<platform::Color, bool> strokeColorSetting(const std::string_view* text)
 {
     const auto color = text ? colorValue(*text) : std::nullopt;
     return {color.value_or(platform::Color::colorWithCalibratedRed(0, 0, 0, 1)), color.has_value()};
 }
 
-std::pair<double, bool> rotationSetting(const std::string* text)
+std::pair<double, bool> rotationSetting(const std::string_view* text)
 {
     const auto rotation = text ? rotationValue(*text) : std::nullopt;
     return {rotation.value_or(0.0), rotation.has_value()};
 }
 
-std::pair<bool, bool> infinitySetting(const std::string* text)
+std::pair<bool, bool> infinitySetting(const std::string_view* text)
 {
     const auto flag = text ? leadingInteger(*text) : std::nullopt;
     const bool valid = flag && (*flag == 0 || *flag == 1);
     return {valid && *flag == 1, valid};
 }
 
-std::optional<std::string> optionalText(const std::string* text)
+std::optional<std::string> optionalText(const std::string_view* text)
 {
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
@@ -203,7 +203,7 @@ std::optional<std::string> ZAMFormatConverter::boundsText(const Attributes& attr
 {
     // Each of the four values in its range, or the element has no usable bounds.
     auto read = [&attributes](const char* name, double minimum, double& value) {
-        const std::string* text = find(attributes, name);
+        const std::string_view* text = find(attributes, name);
         const auto number = text ? decimalValueInRange(*text, minimum, kMaxCoordinate) : std::nullopt;
         value = number.value_or(0.0);
         return number.has_value();
@@ -280,7 +280,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
 {
     ZAMBezierPath::PointList points;
     bool legal = false;
-    if (const std::string* text = find(attributes, "points")) {
+    if (const std::string_view* text = find(attributes, "points")) {
         // "x,y,x,y,...": the numbers go straight into points, each x waiting for its y.
         points.reserve(static_cast<std::size_t>(std::count(text->begin(), text->end(), ',') + 1) / 2);
         double pendingX = 0.0;
@@ -313,20 +313,12 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToBezier(
     auto stroke = std::make_shared<ZAMBezierPath>();
     applyLineStyle(attributes, elementName, *stroke);
     const bool repeatsAPoint = std::adjacent_find(points.begin(), points.end()) != points.end();
-    if (points.size() >= 2 && !repeatsAPoint) {
-        // The points as a finished creation without curve points: what the archived point lists would
-        // give, without archiving every point twice.
+    // The points go straight into the stroke, as a finished creation without curve points where they can be one:
+    // what the archived point lists would give, without archiving them.
+    if (points.size() >= 2 && !repeatsAPoint)
         stroke->setCreatedPoints(std::move(points));
-        return stroke;
-    }
-    Value::Dictionary pointProperty;
-    const Value archivedPoints = ZAMGraphicArchiving::archivedPoints(points);
-    pointProperty[ZAMBezierPathProperty::points] = archivedPoints;
-    pointProperty[ZAMBezierPathProperty::originalPoints] = archivedPoints;
-    const std::string bounds = platform::stringFromRect(ZAMBezierPath::calcBounds(points));
-    pointProperty[ZAMBezierPathProperty::originalBounds] = ZAMGraphicArchiving::archivedText(bounds);
-    pointProperty[ZAMGraphicProperty::bounds] = Value(bounds);
-    stroke->setProperty(pointProperty);
+    else
+        stroke->setReadPoints(std::move(points));
     return stroke;
 }
 
@@ -356,7 +348,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseKeepAspectShape(
     auto property = parseBoxedShape(attributes, elementName, valid);
     if (!property)
         return nullptr;
-    const std::string* type = find(attributes, typeAttribute);
+    const std::string_view* type = find(attributes, typeAttribute);
     const bool fixedAspect = type && (*type == "square" || *type == "circle");
     (*property)[ZAMGraphicProperty::fixedAspect] = Value(fixedAspect);
     if (fixedAspect) {
@@ -410,7 +402,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToTriangle(
     auto property = parseBoxedShape(attributes, elementName, valid);
     if (!property)
         return nullptr;
-    const std::string* type = find(attributes, "triangle-type");
+    const std::string_view* type = find(attributes, "triangle-type");
     (*property)[ZAMTriangleProperty::isUpper] = Value(!(type && *type == "lower"));
     (*property)[ZAMTriangleProperty::isFixDirection] = Value(true);
     if (!valid || !type)
@@ -433,7 +425,7 @@ bool ZAMFormatConverter::validateAndSetPropertyBackgroundColor(Text text, Value:
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, false);
-    const std::string* reference = find(attributes, "image");
+    const std::string_view* reference = find(attributes, "image");
     const auto picture = bounds && reference ? bgImageFromPath(*reference) : std::nullopt;
     if (!picture) {
         addIllegalItem(elementName);
@@ -454,7 +446,7 @@ namespace {
 
 // The keyed archive of the rich text that a Base64 RTF attribute holds; none when it does not
 // decode to RTF that loads.
-std::optional<Value> archivedRichText(const std::string* base64)
+std::optional<Value> archivedRichText(const std::string_view* base64)
 {
     if (!base64)
         return std::nullopt;
@@ -484,7 +476,7 @@ std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(
     const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, true);
-    const std::string* linkPath = find(attributes, "link");
+    const std::string_view* linkPath = find(attributes, "link");
     if (!bounds || !linkPath) {
         addIllegalItem(elementName);
         return std::nullopt;
@@ -519,7 +511,7 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& at
     // A text that does not load is left out; the link stays.
     if (auto text = archivedRichText(find(attributes, "text")))
         (*property)[ZAMTextProperty::text] = *text;
-    if (const std::string* imagePath = find(attributes, "image"))
+    if (const std::string_view* imagePath = find(attributes, "image"))
         (*property)[ZAMLinkProperty::imagePath] = Value(*imagePath);
     return contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
 }
@@ -618,7 +610,7 @@ public:
     bool hearsAttributes() const override { return false; }
     void startElement(std::string_view, const Attributes&) override {}
     void endElement(std::string_view) override { ++m_count; }
-    void comment() override {}
+    void comment(std::string_view) override {}
 
     // Counts the ends of the file's elements; a syntax error marks the count failed, anything else raised is
     // kept to be raised again.
@@ -715,7 +707,7 @@ public:
             return;
         m_attributes.clear();
         for (const auto& [attributeName, value] : attributes)
-            m_attributes.emplace(std::string(attributeName), std::string(value));
+            m_attributes.emplace(attributeName, value);
         m_converter.didStartElement(name, m_attributes);
         stopOnError();
     }
@@ -729,7 +721,7 @@ public:
             m_endsHeard->fetch_add(1, std::memory_order_relaxed);
         stopOnError();
     }
-    void comment() override {}
+    void comment(std::string_view) override {}
 
 private:
     void stopOnError() const
@@ -878,13 +870,13 @@ void ZAMFormatConverter::parserForElementLevel1(std::string_view name, const Att
 {
     if (name != Element::root)
         return;
-    const std::string* version = find(attributes, "version");
-    const std::string* namespaceName = find(attributes, "xmlns:zam");
-    const std::string* application = find(attributes, "application");
-    const std::string* fileType = find(attributes, "file-type");
-    const std::string* widthText = find(attributes, "width");
-    const std::string* heightText = find(attributes, "height");
-    const std::string* screenText = find(attributes, "screen");
+    const std::string_view* version = find(attributes, "version");
+    const std::string_view* namespaceName = find(attributes, "xmlns:zam");
+    const std::string_view* application = find(attributes, "application");
+    const std::string_view* fileType = find(attributes, "file-type");
+    const std::string_view* widthText = find(attributes, "width");
+    const std::string_view* heightText = find(attributes, "height");
+    const std::string_view* screenText = find(attributes, "screen");
     const double width = widthText ? leadingNumber(*widthText) : 0.0;
     const double height = heightText ? leadingNumber(*heightText) : 0.0;
 
@@ -943,10 +935,10 @@ void ZAMFormatConverter::parserForElementLevel2(std::string_view name, const Att
         return;
     }
     auto page = std::make_shared<ZAMPage>(m_document);
-    const std::string* bgColor = find(attributes, "bg-color");
-    const std::string* bgType = find(attributes, "bg-type");
-    const std::string* bgImage = find(attributes, "bg-image");
-    const std::string* bgImage2 = find(attributes, "bg-image2");
+    const std::string_view* bgColor = find(attributes, "bg-color");
+    const std::string_view* bgType = find(attributes, "bg-type");
+    const std::string_view* bgImage = find(attributes, "bg-image");
+    const std::string_view* bgImage2 = find(attributes, "bg-image2");
 
     int type = 1;
     std::optional<std::vector<platform::Image>> images;

@@ -84,6 +84,16 @@ void ZAMBezierPath::setCreatedPoints(PointList points)
     removeCachePath();
 }
 
+void ZAMBezierPath::setReadPoints(PointList points)
+{
+    m_bounds = calcBounds(points);
+    m_originalBounds = m_bounds;
+    m_originalPoints.reset();
+    m_originalPointsArePoints = true;
+    m_points = std::move(points);
+    removeCachePath();
+}
+
 Rect ZAMBezierPath::calcNewBoundsBounds(Point point, const Rect& bounds)
 {
     Rect grown = bounds;

@@ -35,6 +35,9 @@ public:
     // Takes the points (at least two, none equal to the one before it) as a finished creation replayed
     // without curve points: the same points, bounds, original points and bounds and last drag bounds.
     void setCreatedPoints(PointList points);
+    // Takes points read from a file (at least one, repeats allowed) as their archived lists would give them:
+    // the same points as the original points, the bounds of the points as the bounds.
+    void setReadPoints(PointList points);
     void updateBounds(platform::Point point);
     // The point lies in the box of a and b grown by radius, edges included.
     static bool pointOnLinePt1Pt2Radius(platform::Point point, platform::Point a, platform::Point b, double radius);

@@ -16,22 +16,19 @@
 // those faults took, at the cost per fault measured at start, and the wall time without them.
 
 #include "bench/common/LargeWhiteboard.h"
+#include "bench/common/PeakMemory.h"
 
+#include "conversion/engine/Zip.h"
 #include "platform/foundation/HeapTuning.h"
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
-
-#include "conversion/engine/Zip.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
-#include <malloc.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -48,6 +45,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::minorFaults;
+using bench::peakMemoryMiB;
+using bench::resetPeakMemory;
+using bench::secondsPerFault;
 
 constexpr int kStrokesPerPage = 500;
 constexpr int kPointsPerStroke = 35;
@@ -116,61 +117,12 @@ fs::path archiveFor(int pages)
     return archive;
 }
 
-// --- Peak memory of one run ---------------------------------------------------------------------------
-
-// Hands freed memory back and sets the resident high-water mark back to what is resident now.
-void resetPeakMemory()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The resident high-water mark in MiB.
-double peakMemoryMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
 // The processor time of every thread of the process so far, in seconds.
 double processorSeconds()
 {
     timespec now {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Pages mapped on first touch so far.
-long minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// The seconds one first-touch page fault takes on this machine: maps 64 MiB and touches each page once.
-double secondsPerFault()
-{
-    static const double cost = [] {
-        constexpr std::size_t size = 64u << 20;
-        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return 0.0;
-        auto* bytes = static_cast<volatile char*>(memory);
-        const long before = minorFaults();
-        const auto begin = std::chrono::steady_clock::now();
-        for (std::size_t offset = 0; offset < size; offset += 4096)
-            bytes[offset] = 1;
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-        const long faults = minorFaults() - before;
-        munmap(memory, size);
-        return faults > 0 ? elapsed.count() / static_cast<double>(faults) : 0.0;
-    }();
-    return cost;
 }
 
 // The figures of every run, printed as one table at the end.

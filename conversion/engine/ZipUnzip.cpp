@@ -154,7 +154,9 @@ private:
 // or Z_DATA_ERROR for an encrypted entry, where it is what a wrong password looks like.
 class EntryReader {
 public:
-    EntryReader(unzFile archive, const unz_file_info64& info, const char* password) : m_archive(archive), m_info(info)
+    // input holds the compressed bytes of a deflated entry; one buffer serves every entry of an archive.
+    EntryReader(unzFile archive, const unz_file_info64& info, const char* password, std::vector<std::uint8_t>& input)
+        : m_archive(archive), m_info(info), m_input(input)
     {
         if ((info.flag & CZipCrypto::kFlagEncrypted) != 0) {
             m_crypto.emplace(password);
@@ -205,7 +207,9 @@ public:
                 return UNZ_INTERNALERROR;
             }
             m_inflating = true;
-            m_input.resize(kUnzipBlockSize);
+            if (m_input.size() < kUnzipBlockSize) {
+                m_input.resize(kUnzipBlockSize);
+            }
         }
         return UNZ_OK;
     }
@@ -294,14 +298,20 @@ private:
     z_stream m_stream {};
     bool m_inflating = false;
     bool m_streamEnded = false;
-    std::vector<std::uint8_t> m_input;
+    std::vector<std::uint8_t>& m_input;
     std::uint64_t m_produced = 0;
     std::uint32_t m_crc = 0;
 };
 
-int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener)
+// The blocks through which the entries of one archive pass: made once, not once per entry (zero-filling a
+// block for every entry would dominate an archive of many small files).
+struct EntryBuffers {
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> output = std::vector<std::uint8_t>(kUnzipBlockSize);
+};
+
+int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* listener, std::vector<std::uint8_t>& buffer)
 {
-    std::vector<std::uint8_t> buffer(kUnzipBlockSize);
     for (;;) {
         const int count = reader.read(buffer.data(), buffer.size());
         if (count < 0) {
@@ -327,7 +337,7 @@ int copyEntry(EntryReader& reader, OutputFile& output, UnzipEntryListener* liste
 // Extracts the archive's current entry; its name is left in `name` for the progress report. The archive
 // was checked before, names and sizes included.
 int extractCurrentEntry(unzFile archive, const char* destination, const char* password, ExtractedPaths& made,
-    std::string& name, UnzipEntryListener* listener)
+    std::string& name, UnzipEntryListener* listener, EntryBuffers& buffers)
 {
     unz_file_info64 info {};
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -354,7 +364,7 @@ int extractCurrentEntry(unzFile archive, const char* destination, const char* pa
     if ((info.flag & CZipCrypto::kFlagEncrypted) != 0 && !hasPassword) {
         return Z_DATA_ERROR;
     }
-    EntryReader reader(archive, info, password);
+    EntryReader reader(archive, info, password, buffers.input);
     result = reader.open();
     if (result != UNZ_OK) {
         return result;
@@ -371,7 +381,8 @@ int extractCurrentEntry(unzFile archive, const char* destination, const char* pa
             return UNZ_INTERNALERROR;
         }
     }
-    result = copyEntry(reader, output, listener != nullptr && listener->hearsEntry(name) ? listener : nullptr);
+    result = copyEntry(
+        reader, output, listener != nullptr && listener->hearsEntry(name) ? listener : nullptr, buffers.output);
     if (result != UNZ_OK) {
         return result;
     }
@@ -425,8 +436,9 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     }
     ExtractedPaths made;
     std::string name;
+    EntryBuffers buffers;
     for (std::uint64_t index = 0;;) {
-        result = extractCurrentEntry(archive.get(), destination, password, made, name, listener);
+        result = extractCurrentEntry(archive.get(), destination, password, made, name, listener, buffers);
         if (result != UNZ_OK) {
             return result;
         }

@@ -8,6 +8,7 @@
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMPTreeUtility.h"
 
 namespace {
 // Owned by the registry while installed.
@@ -40,6 +41,15 @@ std::unique_ptr<CXMLDocument> CXMLWriterFactory::createDocumentWriter(CXMLDocume
         OXMLogException(OXMLogName(*this, "createDocumentWriter"), error);
         throw;
     }
+}
+
+void CXMLWriterFactory::writeDocument(CXMLDocument* readerDocument, const boost::filesystem::path& file)
+{
+    const std::unique_ptr<CXMLDocument> writer = createDocumentWriter(readerDocument);
+    if (!writer) {
+        throw std::runtime_error("createDocument error");
+    }
+    writeXMLFile(file, writer->m_ptree);
 }
 
 bool CXMLWriterFactory::generatePage(CXMLDocument* writerDocument, CXMLPage* readerPage)

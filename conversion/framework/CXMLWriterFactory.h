@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <boost/filesystem/path.hpp>
+
 class CBaseConverter;
 class CFileCreator;
 class CXMLDocument;
@@ -22,6 +24,9 @@ public:
     // The writer document built from the reader document: every page through generatePage ("page generate
     // error"), then the document's readerToWriter ("document generate error").
     virtual std::unique_ptr<CXMLDocument> createDocumentWriter(CXMLDocument* readerDocument);
+    // Writes the writer document of the reader document as a file: the tree of createDocumentWriter through
+    // writeXMLFile. A factory may build and write it in parts instead, to the same text.
+    virtual void writeDocument(CXMLDocument* readerDocument, const boost::filesystem::path& file);
     // One writer page with a writer for every reader item ("shape generate error"), appended to the writer
     // document after its readerToWriter ("page generate error").
     virtual bool generatePage(CXMLDocument* writerDocument, CXMLPage* readerPage);

@@ -78,13 +78,19 @@ ReadResult readPrefix(std::string_view text)
 
 std::string OXMDecimalText(double value)
 {
-    std::array<char, 400> buffer {};
+    std::string text;
+    OXMAppendDecimalText(text, value);
+    return text;
+}
+
+void OXMAppendDecimalText(std::string& text, double value)
+{
+    std::array<char, 400> buffer;
     const auto [end, ec] =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
-    if (ec != std::errc()) {
-        return {};
+    if (ec == std::errc()) {
+        text.append(buffer.data(), end);
     }
-    return std::string(buffer.data(), end);
 }
 
 double OXMReadNumberLenient(std::string_view text)

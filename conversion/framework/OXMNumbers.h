@@ -8,6 +8,8 @@
 
 // Fixed notation with six digits after the point: 12 gives "12.000000", -3.25 gives "-3.250000".
 std::string OXMDecimalText(double value);
+// Appends OXMDecimalText of the value to the text (nothing for a value too long to write).
+void OXMAppendDecimalText(std::string& text, double value);
 
 // Reads the longest numeric prefix after leading white space (sign, point, exponent, "inf", "nan" and
 // hexadecimal floats allowed); 0 when there is none.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/optional.hpp>
@@ -33,6 +36,9 @@ OXMAttrMap getAttrMap(const boost::property_tree::ptree& element);
 // Returns the number of pairs of the list.
 std::size_t makeAttrTree(
     boost::property_tree::ptree& element, const OXMAttrList& list, const OXMAttrMap& values, bool writeEmpty);
+// The same for a list that names each attribute once, moving the values out of the map.
+std::size_t makeAttrTree(
+    boost::property_tree::ptree& element, const OXMAttrList& list, OXMAttrMap&& values, bool writeEmpty);
 
 // Sets every entry of the source with a non-empty key in the target (the source wins).
 void mergeMap(OXMAttrMap& target, const OXMAttrMap& source);
@@ -51,5 +57,13 @@ void debugSavePTree(const std::string& fileName, const boost::property_tree::ptr
 // library's.
 void readXMLFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree);
 
-// Writes a tree as an XML file in UTF-8 without indentation. Raises the property-tree library's errors.
+// Writes a tree as an XML file in UTF-8 without indentation: the text of the property-tree library's XML
+// writer, with each value streamed as it is encoded (that writer copies every value twice). Raises the
+// property-tree library's errors.
 void writeXMLFile(const boost::filesystem::path& file, const boost::property_tree::ptree& tree);
+// The text the property-tree library's XML writer gives a value, handed over in pieces: the five markup
+// characters as entities, and a value of blanks only with its first blank as a character reference.
+void OXMEncodeXMLValue(std::string_view value, const std::function<void(std::string_view)>& piece);
+// The pieces of such a file: the XML declaration line, and one element with everything below it.
+void writeXMLDeclaration(std::ostream& stream);
+void writeXMLElement(std::ostream& stream, const std::string& name, const boost::property_tree::ptree& element);

@@ -2,9 +2,10 @@
 
 #include "conversion/framework/OXMStringUtility.h"
 
-#include <array>
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,9 @@ struct CheckState {
     std::exception_ptr listenerError;
     // A document type declaration can give attributes defaults and types that change their values.
     bool hasDoctype = false;
+    // The text run being collected for a listener that hears text, and whether it is a CDATA section.
+    std::string text;
+    bool inCDATA = false;
 };
 
 CheckState& stateOf(void* userData)
@@ -124,9 +128,50 @@ void hear(CheckState& state, Handler handler)
     }
 }
 
+// Hands the text run collected so far to the listener: a CDATA section, even an empty one, or a run of
+// character data.
+void endTextRun(CheckState& state)
+{
+    if (state.inCDATA || !state.text.empty()) {
+        hear(state, [&](OXMXMLListener& listener) { listener.text(state.text); });
+    }
+    state.text.clear();
+}
+
+// Character data, taken as written where the parser still holds it (so that line breaks stay as they are); a
+// reference is taken decoded.
+void XMLCALL characterData(void* userData, const XML_Char* data, int length)
+{
+    CheckState& state = stateOf(userData);
+    const std::string_view raw = currentEventText(state.parser);
+    const bool reference = raw.empty() || raw.front() == '&';
+    state.text.append(reference ? std::string_view(data, static_cast<std::size_t>(length)) : raw);
+}
+
+void XMLCALL startCDATA(void* userData)
+{
+    CheckState& state = stateOf(userData);
+    endTextRun(state);
+    state.inCDATA = true;
+}
+
+void XMLCALL endCDATA(void* userData)
+{
+    CheckState& state = stateOf(userData);
+    endTextRun(state);
+    state.inCDATA = false;
+}
+
+// A processing instruction ends a text run.
+void XMLCALL processingInstruction(void* userData, const XML_Char*, const XML_Char*)
+{
+    endTextRun(stateOf(userData));
+}
+
 void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attributes)
 {
     CheckState& state = stateOf(userData);
+    endTextRun(state);
     if (++state.depth > state.maximumDepth) {
         refuse(state, "xml nesting too deep");
         return;
@@ -154,14 +199,16 @@ void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char**
 void XMLCALL endElement(void* userData, const XML_Char* name)
 {
     CheckState& state = stateOf(userData);
+    endTextRun(state);
     --state.depth;
     hear(state, [&](OXMXMLListener& listener) { listener.endElement(name); });
 }
 
-void XMLCALL comment(void* userData, const XML_Char*)
+void XMLCALL comment(void* userData, const XML_Char* text)
 {
     CheckState& state = stateOf(userData);
-    hear(state, [](OXMXMLListener& listener) { listener.comment(); });
+    endTextRun(state);
+    hear(state, [&](OXMXMLListener& listener) { listener.comment(text); });
 }
 
 void XMLCALL startDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -207,6 +254,11 @@ void parseWellFormed(std::istream& stream, OXMXMLListener* listener, std::size_t
     if (listener != nullptr) {
         XML_SetCommentHandler(parser.get(), comment);
         XML_SetStartDoctypeDeclHandler(parser.get(), startDoctype);
+        if (listener->hearsText()) {
+            XML_SetCharacterDataHandler(parser.get(), characterData);
+            XML_SetCdataSectionHandler(parser.get(), startCDATA, endCDATA);
+            XML_SetProcessingInstructionHandler(parser.get(), processingInstruction);
+        }
     }
     XML_SetEntityDeclHandler(parser.get(), entityDeclaration);
     XML_SetSkippedEntityHandler(parser.get(), skippedEntity);
@@ -214,21 +266,28 @@ void parseWellFormed(std::istream& stream, OXMXMLListener* listener, std::size_t
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
     const std::istream::pos_type start = stream.tellg();
-    std::array<char, 64 * 1024> buffer;
+    // The parser re-reads a token that a block leaves unfinished from its start with every further block, so a
+    // token far longer than a block would be read over and over. The next block is therefore at least half of
+    // what waits unparsed: every byte is read a few times at most, and the parser holds at most about one and a
+    // half times its longest token.
+    std::size_t blockSize = kOXMXMLBlockSize;
     std::uintmax_t total = 0;
     for (bool last = false; !last;) {
-        stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        auto* buffer = static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(blockSize)));
+        if (buffer == nullptr) {
+            throw std::bad_alloc();
+        }
+        stream.read(buffer, static_cast<std::streamsize>(blockSize));
         const auto count = static_cast<std::size_t>(stream.gcount());
         if (stream.bad()) {
             throw std::runtime_error("xml read error");
         }
-        last = count < buffer.size();
+        last = count < blockSize;
         total += count;
         if (total >= kOXMMaximumXMLFileSize) {
             throw std::runtime_error("xml file too large");
         }
-        if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(count), last ? XML_TRUE : XML_FALSE) !=
-            XML_STATUS_OK) {
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(count), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
             if (state.listenerError) {
                 std::rethrow_exception(state.listenerError);
             }
@@ -239,6 +298,9 @@ void parseWellFormed(std::istream& stream, OXMXMLListener* listener, std::size_t
                 XML_ErrorString(XML_GetErrorCode(parser.get())) + " at line " +
                 std::to_string(XML_GetCurrentLineNumber(parser.get())));
         }
+        const XML_Index parsed = XML_GetCurrentByteIndex(parser.get());
+        const std::uintmax_t waiting = parsed >= 0 ? total - std::min<std::uintmax_t>(total, parsed) : 0;
+        blockSize = std::max<std::size_t>(kOXMXMLBlockSize, static_cast<std::size_t>(waiting / 2));
     }
     stream.clear();
     stream.seekg(start);

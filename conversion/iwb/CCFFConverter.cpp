@@ -1,7 +1,9 @@
 #include "conversion/iwb/CCFFConverter.h"
 
 #include <iterator>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -17,6 +19,7 @@
 #include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFWriterFactory.h"
+#include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFContentWriter.h"
 #include "conversion/iwb/CFFReaderTools.h"
 #include "conversion/native/CNativeReaderFactory.h"
@@ -46,6 +49,18 @@ ScopeExit(Action) -> ScopeExit<Action>;
 std::string message(const char* format, const fs::path& path)
 {
     return OXMFormat(format, path);
+}
+
+// The path without its "." parts and empty parts ("./images//a.png" is "images/a.png").
+fs::path withoutDotParts(const fs::path& path)
+{
+    fs::path clean;
+    for (const auto& part : path) {
+        if (!part.empty() && part != "." && part != "/") {
+            clean /= part;
+        }
+    }
+    return clean;
 }
 
 std::string message(const char* format, int number)
@@ -102,15 +117,15 @@ bool CCFFConverter::convertToZAM_Refactor()
         if (!hasXMLTag(content)) {
             throw std::runtime_error("xml file error");
         }
-        boost::property_tree::ptree tree;
+        CCFFReaderFactory::current().setPackageFolder(source);
+        std::unique_ptr<CXMLDocument> reader;
         {
             fs::ifstream stream(content, std::ios::binary);
             if (!stream) {
                 throw std::runtime_error(message("readfile not found:%1%", content));
             }
-            CFFReadContentXML(stream, tree);
+            reader = CFFReadContent(stream);
         }
-        std::unique_ptr<CXMLDocument> reader = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
         if (!reader) {
             throw std::runtime_error("createDocument error");
         }
@@ -120,14 +135,31 @@ bool CCFFConverter::convertToZAM_Refactor()
         if (!convertCallback(source, target)) {
             throw std::runtime_error("convertCallback error");
         }
-        std::unique_ptr<CXMLDocument> writer =
-            CXMLWriterFactory::sharedWriterFactory()->createDocumentWriter(reader.get());
-        if (!writer) {
-            throw std::runtime_error("createDocument error");
+        CXMLWriterFactory* writers = CXMLWriterFactory::sharedWriterFactory();
+        writers->writeDocument(reader.get(), target / "content.xml");
+        if (const auto* native = dynamic_cast<const CNativeWriterFactory*>(writers)) {
+            removeUnnamedFiles(target, native->fileNames());
         }
-        writeXMLFile(target / "content.xml", writer->m_ptree);
         return true;
     });
+}
+
+void CCFFConverter::removeUnnamedFiles(const fs::path& folder, const std::vector<std::string>& named)
+{
+    std::set<fs::path> keep {fs::path("content.xml")};
+    for (const auto& name : named) {
+        keep.insert(withoutDotParts(name));
+    }
+    std::vector<fs::path> unnamed;
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
+        if (fs::symlink_status(entry->path()).type() != fs::directory_file &&
+            keep.count(withoutDotParts(entry->path().lexically_relative(folder))) == 0) {
+            unnamed.push_back(entry->path());
+        }
+    }
+    for (const auto& file : unnamed) {
+        fs::remove(file);
+    }
 }
 
 // Export

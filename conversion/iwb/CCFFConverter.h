@@ -235,6 +235,9 @@ private:
         std::unique_ptr<CXMLReaderFactory> reader, std::unique_ptr<CXMLWriterFactory> writer);
     // Empties the queues of file copies and creators, whose creators report to readers of one step only.
     void clearQueues();
+    // Removes every file below the native folder other than "content.xml" that the written content does not
+    // name (a picture copied or drawn for an element that was then left out).
+    static void removeUnnamedFiles(const boost::filesystem::path& folder, const std::vector<std::string>& named);
 };
 
 // Registers CCFFConverter as the engine's converter of the extension ".iwb"; called once at start-up.

@@ -40,7 +40,7 @@ const pt::ptree& requireChild(const pt::ptree& tree, const std::string& name)
             return child;
         }
     }
-    throw pt::ptree_bad_path("No such node", pt::ptree::path_type(name, '\0'));
+    CCFFDocumentReader::throwMissingNode(name);
 }
 
 } // namespace
@@ -54,8 +54,7 @@ CCFFDocumentReader::~CCFFDocumentReader()
 bool CCFFDocumentReader::parse(const pt::ptree& tree)
 {
     return OXMRaiseLogged(*this, "parse", [&] {
-        m_width = "0";
-        m_height = "0";
+        beginParse();
         const pt::ptree& iwb = requireChild(tree, "iwb");
         parseIwb(iwb);
         const pt::ptree& svg = requireChild(iwb, "svg:svg");
@@ -66,20 +65,39 @@ bool CCFFDocumentReader::parse(const pt::ptree& tree)
             }
         }
         parseSvgPageset(requireChild(svg, "svg:pageset"));
-        const auto [defaultWidth, defaultHeight] = defaultPageSize();
-        const bool widthGiven = fallBackDimension(m_width, m_rootWidth, m_viewBoxWidth, defaultWidth);
-        const bool heightGiven = fallBackDimension(m_height, m_rootHeight, m_viewBoxHeight, defaultHeight);
-        if (!widthGiven && !heightGiven) {
-            throw std::runtime_error("no usable page size");
-        }
-        if (!widthGiven || !heightGiven) {
-            CFFReaderNoteReplacement("svg:svg",
-                OXMFormat("IWB import: the document gives no usable page %1%; the default page size stands in",
-                    widthGiven ? "height" : "width"),
-                true);
-        }
-        return true;
+        return endParse();
     });
+}
+
+void CCFFDocumentReader::beginParse()
+{
+    m_width = "0";
+    m_height = "0";
+}
+
+bool CCFFDocumentReader::endParse()
+{
+    if (m_pageList.empty()) {
+        throw std::runtime_error("no page error");
+    }
+    const auto [defaultWidth, defaultHeight] = defaultPageSize();
+    const bool widthGiven = fallBackDimension(m_width, m_rootWidth, m_viewBoxWidth, defaultWidth);
+    const bool heightGiven = fallBackDimension(m_height, m_rootHeight, m_viewBoxHeight, defaultHeight);
+    if (!widthGiven && !heightGiven) {
+        throw std::runtime_error("no usable page size");
+    }
+    if (!widthGiven || !heightGiven) {
+        CFFReaderNoteReplacement("svg:svg",
+            OXMFormat("IWB import: the document gives no usable page %1%; the default page size stands in",
+                widthGiven ? "height" : "width"),
+            true);
+    }
+    return true;
+}
+
+void CCFFDocumentReader::throwMissingNode(const std::string& name)
+{
+    throw pt::ptree_bad_path("No such node", pt::ptree::path_type(name, '\0'));
 }
 
 bool CCFFDocumentReader::parseIwb(const pt::ptree& iwb)

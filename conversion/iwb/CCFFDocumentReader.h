@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,17 @@ public:
     CCFFDocumentReader() = default;
     ~CCFFDocumentReader() override;
 
-    // Reads the whole content document; raises on any error.
+    // Reads the whole content document; raises on any error, "no page error" for a page set without pages.
     bool parse(const boost::property_tree::ptree& tree) override;
+    // Reads the content document from its text in one streamed pass (CFFReadContent): the same document and
+    // errors as parse with the text's tree, without building that tree.
+    bool parseContent(std::istream& text);
+    // The start and the end of either reading: the page size is reset; at the end the document must have pages,
+    // and a dimension no page gave falls back to the root's, the view box's or the default.
+    void beginParse();
+    bool endParse();
+    // The property-tree library's error for a required node that is missing.
+    [[noreturn]] static void throwMissingNode(const std::string& name);
     bool parseIwb(const boost::property_tree::ptree& iwb);
     bool parseSvgSvg(const boost::property_tree::ptree& svg);
     bool parseSvgPageset(const boost::property_tree::ptree& pageset);

@@ -96,7 +96,6 @@ bool CCFFLinkImageItemReader::convertToNative()
 {
     try {
         const std::string transform = OXMAttrValue(m_attrs, "transform");
-        CCFFReaderFactory::current().addPackageCopy(OXMAttrValue(m_attrs, "xlink:href"));
         const OXMAttrMap moved = CFFTools::convertTransformToTranslate(transform, OXMAttrValue(m_attrs, "x"),
             OXMAttrValue(m_attrs, "y"), OXMAttrValue(m_attrs, "width"), OXMAttrValue(m_attrs, "height"));
         m_attrs["x"] = moved.at("x");
@@ -166,7 +165,17 @@ std::string CCFFLinkReader::getLinkItemID()
 bool CCFFLinkReader::convertToNative()
 {
     try {
-        const std::string target = attr("xlink:href");
+        // A link whose target or picture is no file of the package (and no web address) is left out.
+        m_elementName.clear();
+        CCFFReaderFactory& factory = CCFFReaderFactory::current();
+        std::string target = attr("xlink:href");
+        if (!CCFFReaderFactory::isWebAddress(target)) {
+            const auto file = factory.packageFile(target, "svg:a");
+            if (!file) {
+                return true;
+            }
+            target = *file;
+        }
         std::string x;
         std::string y;
         std::string width;
@@ -200,12 +209,18 @@ bool CCFFLinkReader::convertToNative()
             transform = OXMAttrValue(item, "transform");
             infinity = OXMAttrValue(item, "infinity");
             // The picture is copied without a leading "/", and the link names the copy.
-            image = CFFTools::withoutLeadingSlash(OXMAttrValue(item, "xlink:href"));
+            const auto picture = factory.copiedPackageFile(OXMAttrValue(item, "xlink:href"), "svg:a");
+            if (!picture) {
+                return true;
+            }
+            image = *picture;
             if (!m_image->convertToNative()) {
                 throw std::runtime_error("image convert error");
             }
         }
-        CCFFReaderFactory::current().addPackageCopy(target);
+        if (!CCFFReaderFactory::isWebAddress(target)) {
+            factory.addCopyFile(target, target);
+        }
         setPlacement(transform, x, y, width, height, infinity);
         m_attrMap["text"] = text;
         m_attrMap["image"] = image;

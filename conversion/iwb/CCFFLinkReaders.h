@@ -52,6 +52,7 @@ public:
 
     void Release() override;
     bool parse(CXMLPage* page, const Element& element) override;
+    bool readsAttributesOnly() const override { return false; }
     bool convertToNative() override;
 
     void setTextArea(std::shared_ptr<CCFFLinkTextAreaItemReader> item);

@@ -6,29 +6,26 @@
 
 #include <stdexcept>
 
-namespace {
-
-// The source of a background picture; a reference that leaves the package names no picture.
-std::string backgroundSource(const std::string& href)
-{
-    return CCFFReaderFactory::isPackageReference(href) ? href : std::string();
-}
-
-} // namespace
-
 // Image
 
 bool CCFFImageReader::convertToNative()
 {
     try {
-        const std::string reference = attr("xlink:href");
-        const std::string href = CFFTools::withoutLeadingSlash(reference);
+        // A picture that is no file of the package leaves the element (or the background) out.
+        m_elementName.clear();
+        CCFFReaderFactory& factory = CCFFReaderFactory::current();
         if (isBackground()) {
             const std::string posture = recordAttr("background-posture");
+            const bool known = posture == "stretched-to-fill" || posture == "repeated" || posture == "scaled-to-fit" ||
+                posture == "by-position" || posture.empty();
+            const auto href = known ? factory.packageFile(attr("xlink:href"), "svg:image") : std::nullopt;
+            if (!href) {
+                return true;
+            }
             if (posture == "stretched-to-fill") {
-                convertToBGStretchedImage(href);
+                convertToBGStretchedImage(*href);
             } else if (posture == "repeated") {
-                convertToBGRepeatedImage(href);
+                convertToBGRepeatedImage(*href);
             } else if (posture == "scaled-to-fit") {
                 CCFFDocumentReader* document = ownerDocument();
                 OXMAttrMap placement;
@@ -38,20 +35,19 @@ bool CCFFImageReader::convertToNative()
                     placement = {
                         {"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")}, {"height", attr("height")}};
                 }
-                convertToBGImage(href, placement);
-            } else if (posture == "by-position" || posture.empty()) {
+                convertToBGImage(*href, placement);
+            } else {
                 convertToBGImage(
-                    href, {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")}, {"height", attr("height")}});
+                    *href, {{"x", attr("x")}, {"y", attr("y")}, {"width", attr("width")}, {"height", attr("height")}});
             }
-            m_elementName.clear();
             return true;
         }
-        const std::string transform = attr("transform");
-        const std::string width = attr("width");
-        const std::string height = attr("height");
-        CCFFReaderFactory::current().addPackageCopy(reference);
-        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
-        m_attrMap["image"] = href;
+        const auto href = factory.copiedPackageFile(attr("xlink:href"), "svg:image");
+        if (!href) {
+            return true;
+        }
+        setPlacement(attr("transform"), attr("x"), attr("y"), attr("width"), attr("height"), attr("infinity"));
+        m_attrMap["image"] = *href;
         m_elementName = "zam:image";
         return true;
     } catch (const std::exception& error) {
@@ -61,9 +57,7 @@ bool CCFFImageReader::convertToNative()
 
 bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 {
-    if (CCFFReaderFactory::isPackageReference(href)) {
-        CCFFReaderFactory::current().addPackageCopy(href);
-    }
+    CCFFReaderFactory::current().addCopyFile(href, href);
     ownerPage()->setBGImage(href);
     ownerPage()->setBGColor("#00FFFFFF");
     return true;
@@ -73,7 +67,7 @@ bool CCFFImageReader::convertToBGRepeatedImage(const std::string& href)
 {
     CCFFDocumentReader* document = ownerDocument();
     CCFFReaderFactory::current().requestBGRepeatedImage(
-        ownerPage(), backgroundSource(href), {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
+        ownerPage(), href, {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
     return true;
 }
 
@@ -84,8 +78,8 @@ bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap
     for (const char* key : {"x", "y", "width", "height"}) {
         box[key] = OXMAttrValue(placement, key);
     }
-    CCFFReaderFactory::current().requestBGFixedImage(ownerPage(), backgroundSource(href),
-        {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
+    CCFFReaderFactory::current().requestBGFixedImage(
+        ownerPage(), href, {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
     return true;
 }
 
@@ -94,12 +88,17 @@ bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap
 bool CCFFVideoReader::convertToNative()
 {
     try {
-        const std::string href = attr("xlink:href");
-        const std::string transform = attr("transform");
-        const std::string width = attr("width");
-        const std::string height = attr("height");
-        CCFFReaderFactory::current().addPackageCopy(href);
-        setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
+        // A video that is neither a web address nor a file of the package leaves the element out.
+        m_elementName.clear();
+        std::string href = attr("xlink:href");
+        if (!CCFFReaderFactory::isWebAddress(href)) {
+            const auto file = CCFFReaderFactory::current().copiedPackageFile(href, "svg:video");
+            if (!file) {
+                return true;
+            }
+            href = *file;
+        }
+        setPlacement(attr("transform"), attr("x"), attr("y"), attr("width"), attr("height"), attr("infinity"));
         m_attrMap["link"] = href;
         m_elementName = "zam:video";
         return true;

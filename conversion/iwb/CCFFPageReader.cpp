@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
+#include "conversion/iwb/CCFFShapeReader.h"
 
 namespace {
 
@@ -62,8 +64,20 @@ bool CCFFPageReader::convertToNative()
         if (!shape->convertToNative()) {
             throw std::runtime_error("shape convert error");
         }
+        releaseParsedAttributes(*shape);
     }
     return true;
+}
+
+void CCFFPageReader::releaseParsedAttributes(CXMLShape& shape)
+{
+    if (auto* reader = dynamic_cast<CCFFShapeReader*>(&shape)) {
+        OXMAttrMap().swap(reader->m_parsedAttrs);
+    } else if (auto* group = dynamic_cast<CXMLGroup*>(&shape)) {
+        for (const auto& member : group->m_shapeList) {
+            releaseParsedAttributes(*member);
+        }
+    }
 }
 
 bool CCFFPageReader::hasUsableSize() const

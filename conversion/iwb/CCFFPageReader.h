@@ -25,7 +25,8 @@ public:
     // The page has a "width" and a "height" and both are usable page sizes (until it is converted).
     bool hasUsableSize() const;
     // Native page attributes ("bg-color" "#ffffffff" unless a background says otherwise) and every shape's
-    // conversion; "shape convert error" when one fails.
+    // conversion; "shape convert error" when one fails. A converted shape's attributes as read are let go: the
+    // native ones are all that is left to do with it, and a large page holds both otherwise.
     bool convertToNative() override;
 
     std::vector<std::shared_ptr<CCFFElementReader>> getElements() const;
@@ -35,4 +36,7 @@ public:
 
     // Takes the result parameters of a finished background picture (for example "bg-image").
     void resultFileCreate(CFileCreator* creator) override;
+
+private:
+    static void releaseParsedAttributes(CXMLShape& shape);
 };

@@ -1,7 +1,12 @@
 #include "conversion/iwb/CCFFReaderFactory.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include "conversion/framework/OXMFormat.h"
@@ -116,13 +121,35 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
 
 bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
 {
+    std::shared_ptr<CCFFShapeReader> reader = readPageItem(page, element);
+    if (reader) {
+        placePageItem(page, std::move(reader));
+    }
+    return true;
+}
+
+std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::createPageItemReader(const std::string& name)
+{
+    return createShapeReader(name);
+}
+
+void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, OXMAttrMap attributes)
+{
+    if (dynamic_cast<CCFFPageReader*>(page) == nullptr || !reader.readsAttributesOnly()) {
+        throw std::runtime_error("iwb page missing");
+    }
+    reader.m_parentPage = page;
+    reader.takeAttributes(std::move(attributes));
+}
+
+std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::readPageItem(CXMLPage* page, const Element& element)
+{
     try {
         std::shared_ptr<CCFFShapeReader> reader = createShapeReader(element.first);
         if (!reader) {
-            return true;
+            return nullptr;
         }
-        auto* pageReader = dynamic_cast<CCFFPageReader*>(page);
-        if (pageReader == nullptr) {
+        if (dynamic_cast<CCFFPageReader*>(page) == nullptr) {
             throw std::runtime_error("iwb page missing");
         }
         // Text areas and links read their spans recursively: refuse hostile nesting before reading.
@@ -134,6 +161,20 @@ bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
         if (!reader->parse(page, element)) {
             throw std::runtime_error("shape parse error");
         }
+        return reader;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "parsePageItem"), error);
+        throw;
+    }
+}
+
+void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader)
+{
+    try {
+        auto* pageReader = dynamic_cast<CCFFPageReader*>(page);
+        if (pageReader == nullptr) {
+            throw std::runtime_error("iwb page missing");
+        }
         const std::string id = reader->getID();
         for (const auto& record : pageReader->getElements()) {
             if (record->contains(id)) {
@@ -141,7 +182,7 @@ bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
                 break;
             }
         }
-        if (element.first == "svg:rect") {
+        if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
             reader->updatePageSize();
         }
         std::string key = id;
@@ -157,10 +198,9 @@ bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
                 group->m_parentPage = page;
             }
             group->addShape(std::move(reader));
-            return true;
+            return;
         }
         page->addShape(std::move(reader));
-        return true;
     } catch (const std::exception& error) {
         OXMLogException(OXMLogName(*this, "parsePageItem"), error);
         throw;
@@ -210,15 +250,52 @@ bool CCFFReaderFactory::createTspan(CXMLPage* page, const Element& element, std:
     }
 }
 
-void CCFFReaderFactory::addPackageCopy(const std::string& href)
+void CCFFReaderFactory::setPackageFolder(boost::filesystem::path folder)
 {
-    // A reference with one leading "/" names the file from the package root.
+    m_packageFolder = std::move(folder);
+}
+
+std::optional<std::string> CCFFReaderFactory::packageFile(const std::string& href, const std::string& elementName)
+{
     const std::string relative = CFFTools::withoutLeadingSlash(href);
-    if (!isPackageReference(relative)) {
-        OXMLogError(OXMLogName(*this, "addPackageCopy") + " refused:" + href);
-        return;
+    bool found = !relative.empty() && isPackageReference(relative);
+    if (found && !m_packageFolder.empty()) {
+        boost::system::error_code error;
+        found = boost::filesystem::symlink_status(m_packageFolder / relative, error).type() ==
+            boost::filesystem::regular_file;
     }
-    addCopyFile(relative, relative);
+    if (!found) {
+        CFFReaderNoteReplacement(elementName,
+            OXMFormat("IWB import: %1% refers to \"%2%\", which is no file of the package; it is left out", elementName,
+                href),
+            true);
+        return std::nullopt;
+    }
+    return relative;
+}
+
+std::optional<std::string> CCFFReaderFactory::copiedPackageFile(const std::string& href, const std::string& elementName)
+{
+    auto file = packageFile(href, elementName);
+    if (file) {
+        addCopyFile(*file, *file);
+    }
+    return file;
+}
+
+bool CCFFReaderFactory::isWebAddress(const std::string& href)
+{
+    if (!href.empty() && href.front() == '#') {
+        return true;
+    }
+    for (const std::string_view scheme : {"http://", "https://", "ftp://", "mailto:"}) {
+        if (href.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), href.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CCFFReaderFactory::isPackageReference(const std::string& href)

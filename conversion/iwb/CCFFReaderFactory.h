@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CXMLReaderFactory.h"
@@ -12,6 +14,7 @@ class CCFFCircleImageReader;
 class CCFFImageReader;
 class CCFFLinkReader;
 class CCFFPolygonReader;
+class CCFFShapeReader;
 class CCFFTspanReader;
 class CFileCreatorDelegate;
 
@@ -32,7 +35,19 @@ public:
     std::unique_ptr<CXMLDocument> createDocument() override;
     std::shared_ptr<CXMLPage> createPage() override;
     using CXMLReaderFactory::parsePageItem;
+    // Reads one child of a page and places it (readPageItem, then placePageItem).
     bool parsePageItem(CXMLPage* page, const Element& element) override;
+    // A new reader for a child of a page of that name; null when it is no drawing element read by this factory.
+    static std::shared_ptr<CCFFShapeReader> createPageItemReader(const std::string& name);
+    // Creates and parses the reader of a drawing element of the page; null for any other child.
+    std::shared_ptr<CCFFShapeReader> readPageItem(CXMLPage* page, const Element& element);
+    // The same for a reader that reads attributes alone (CCFFShapeReader::readsAttributesOnly), made by
+    // createPageItemReader, from the element's attributes.
+    void readPageItem(CXMLPage* page, CCFFShapeReader& reader, OXMAttrMap attributes);
+    // Attaches the reader's element record and appends it to the page or to the group record that claims it.
+    // Placing needs every record of the document, so a streamed reading places its elements, in reading
+    // order, once the whole text is read.
+    void placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader);
 
     // One child of the root "iwb": element and group records are added to the document.
     virtual bool parseIwb(CXMLDocument* document, const Element& element);
@@ -48,12 +63,21 @@ public:
     virtual void requestBGFixedImage(
         CFileCreatorDelegate* page, const std::string& href, const OXMAttrMap& size, const OXMAttrMap& placement);
 
-    // Queues the copy of a file the package references (a picture, a video, a link target) to the same
-    // relative path in the native folder; one leading "/" names the package root. A reference that could
-    // lead outside the package is treated like a missing file: nothing is queued.
-    void addPackageCopy(const std::string& href);
+    // The unpacked package in which the references of its elements are looked up. Without one (the default)
+    // every reference that stays inside the package counts as naming a file.
+    void setPackageFolder(boost::filesystem::path folder);
+    // The file of the package that a reference names (a picture, a video, a link target), as a path relative
+    // to the package (one leading "/" names the package root): none when the reference could lead outside
+    // the package or names no regular file there. Then the element that holds it is left out, and the host
+    // is told so (the partial-read notice, under the element's name).
+    std::optional<std::string> packageFile(const std::string& href, const std::string& elementName);
+    // packageFile, with the copy of the file to the same relative path in the native folder queued.
+    std::optional<std::string> copiedPackageFile(const std::string& href, const std::string& elementName);
     // True when the reference stays inside the folder it is relative to (no root, no "..", no NUL).
     static bool isPackageReference(const std::string& href);
+    // True for a web address ("http://", "https://", "ftp://", "mailto:" in any letter case) and for a
+    // reference inside the document ("#..."): they name no file, and a link or video keeps them as written.
+    static bool isWebAddress(const std::string& href);
 
     // A colour value as the CFFTools colour conversions take it: "currentColor" becomes the colour of the
     // element's "color" (black without a readable one); the first unreadable value of the import is
@@ -62,6 +86,7 @@ public:
 
 private:
     bool m_unreadableColorNoted = false;
+    boost::filesystem::path m_packageFolder;
 };
 
 // CCFFReaderFactory::checkedColor of the current IWB factory; without one the colour is only resolved.

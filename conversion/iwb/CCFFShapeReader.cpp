@@ -1,5 +1,6 @@
 #include "conversion/iwb/CCFFShapeReader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "conversion/framework/OXMLog.h"
@@ -136,7 +137,15 @@ bool CCFFPolyLineReader::convertToNative()
 {
     try {
         const std::string transform = attr("transform");
-        m_attrMap["points"] = convertPointForZAM(CFFTools::convertTransformToTranslate(transform, attr("points")));
+        std::string points = CFFTools::convertTransformToTranslate(transform, m_parsedAttrs["points"]);
+        // The native list separates every number with a comma and has no final separator.
+        std::replace(points.begin(), points.end(), ' ', ',');
+        if (!points.empty()) {
+            points.pop_back();
+        }
+        m_attrMap["points"] = std::move(points);
+        // The list as read is done with, and can be most of a file.
+        m_parsedAttrs.erase("points");
         setLineAttributes(transform);
         m_elementName = "zam:polyline";
         return true;

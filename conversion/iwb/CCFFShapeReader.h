@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMTypes.h"
@@ -21,6 +22,12 @@ public:
     void Release() override;
     // Copies every attribute of the element. False after a logged error.
     bool parse(CXMLPage* page, const Element& element) override;
+    // True when parse reads the element's attributes alone, not its children: a streamed reading then hands
+    // them over as they are read (takeAttributes), without a tree of the element. A reader whose parse reads
+    // more answers false.
+    virtual bool readsAttributesOnly() const { return true; }
+    // parse of such a reader from the element's attributes.
+    void takeAttributes(OXMAttrMap attributes) { m_parsedAttrs = std::move(attributes); }
     // Raises the document's page size for a background rectangle on a page without its own size.
     virtual void updatePageSize();
 

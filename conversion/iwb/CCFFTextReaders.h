@@ -62,6 +62,7 @@ public:
 
     void Release() override;
     bool parse(CXMLPage* page, const Element& element) override;
+    bool readsAttributesOnly() const override { return false; }
     bool convertToNative() override;
 
     void addTspan(std::shared_ptr<CCFFTspanReader> span);

@@ -4,21 +4,16 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
-#include <boost/property_tree/xml_parser.hpp>
-
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
-#include "conversion/framework/OXMRectUtility.h"
 #include "conversion/framework/OXMStringUtility.h"
-#include "conversion/framework/OXMXMLCheck.h"
 
 namespace pt = boost::property_tree;
 
@@ -182,11 +177,84 @@ std::pair<double, double> transformShift(const std::string& transform, double x,
     return {newX - centreX, newY - centreY};
 }
 
+// The digits before the point of a number's text; none for a text that is not plain decimal.
+std::optional<std::size_t> wholeDigits(std::string_view number)
+{
+    if (!number.empty() && (number.front() == '-' || number.front() == '+')) {
+        number.remove_prefix(1);
+    }
+    const std::size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(whole) || !digits(fraction)) {
+        return std::nullopt;
+    }
+    return whole.size();
+}
+
+// Below this length a moved point list gives back the room it did not use.
+constexpr std::size_t kSmallPointList = std::size_t {1} << 20;
+
+// At least the length of the moved point list in most cases: per number a sign, the digits before the point
+// of the larger of number and shift and one more for a carry, and the point with six decimals.
+std::size_t movedPointsLength(std::string_view points, double shift)
+{
+    std::size_t shiftDigits = 1;
+    for (double whole = std::floor(shift); whole >= 10.0 && shiftDigits < 32; whole /= 10.0) {
+        ++shiftDigits;
+    }
+    std::size_t length = 0;
+    while (!points.empty()) {
+        const auto end = points.find_first_of(" ,");
+        const auto digits = wholeDigits(points.substr(0, end));
+        length += 1 + std::max(digits.value_or(24), shiftDigits) + 1 + 7 + 1;
+        points.remove_prefix(end == std::string_view::npos ? points.size() : end + 1);
+    }
+    return length;
+}
+
 } // namespace
 
 bool CFFTools::convertRectWithPoints(const std::string& points, OXMNumberMap& rect)
 {
-    return ::convertRectWithPoints(convertPointForZAM(points), rect);
+    // The coordinates of the list with every blank taken as a comma and one final separator dropped, read
+    // in one pass.
+    std::string_view rest = points;
+    if (!rest.empty() && (rest.back() == ' ' || rest.back() == ',')) {
+        rest.remove_suffix(1);
+    }
+    double low[2] = {0.0, 0.0};
+    double high[2] = {0.0, 0.0};
+    std::size_t index = 0;
+    for (;; ++index) {
+        const auto end = rest.find_first_of(" ,");
+        const double value = OXMReadNumberLenient(rest.substr(0, end));
+        const std::size_t axis = index % 2;
+        if (index < 2) {
+            low[axis] = value;
+            high[axis] = value;
+        } else if (value < low[axis]) {
+            low[axis] = value;
+        } else if (value > high[axis]) {
+            high[axis] = value;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    // The last index is even for an odd number of coordinates.
+    if (index % 2 == 0) {
+        return false;
+    }
+    rect.emplace("x", low[0]);
+    rect.emplace("y", low[1]);
+    rect.emplace("width", high[0] - low[0]);
+    rect.emplace("height", high[1] - low[1]);
+    return true;
 }
 
 CFFColor CFFTools::readColor(const std::string& text)
@@ -297,14 +365,27 @@ std::string CFFTools::convertTransformToTranslate(const std::string& transform, 
         box.clear();
     }
     const auto [shiftX, shiftY] = transformShift(transform, box["x"], box["y"], box["width"], box["height"]);
+    // One pass over the blank-separated fields, each written out as it is read, into room made beforehand so
+    // that a long list is not copied as it grows.
     std::string result;
-    for (const auto& field : splitWithSeparator(points, " ")) {
-        const auto pair = splitWithSeparator(field, ",");
-        if (pair.size() != 2) {
+    result.reserve(movedPointsLength(points, std::max(std::fabs(shiftX), std::fabs(shiftY))));
+    std::string_view rest = points;
+    for (bool last = false; !last;) {
+        const auto blank = rest.find(' ');
+        last = blank == std::string_view::npos;
+        const std::string_view field = rest.substr(0, blank);
+        rest.remove_prefix(last ? rest.size() : blank + 1);
+        const auto comma = field.find(',');
+        if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos) {
             continue;
         }
-        result += OXMDecimalText(OXMReadNumberStrict(pair[0]) + shiftX) + "," +
-            OXMDecimalText(OXMReadNumberStrict(pair[1]) + shiftY) + " ";
+        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(0, comma)) + shiftX);
+        result += ',';
+        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(comma + 1)) + shiftY);
+        result += ' ';
+    }
+    if (result.size() < kSmallPointList) {
+        result.shrink_to_fit();
     }
     return result;
 }
@@ -412,13 +493,4 @@ bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const s
         OXMLogException(logName, error);
         return false;
     }
-}
-
-void CFFReadContentXML(std::istream& stream, pt::ptree& tree)
-{
-    // One streamed pass checks the text (nesting included, so that a hostile file cannot exhaust the stack of
-    // the recursive reader); the reader then takes the same stream.
-    OXMCheckWellFormedXML(stream, kCFFMaximumXMLDepth);
-    stream.imbue(std::locale::classic());
-    pt::read_xml(stream, tree, pt::xml_parser::no_concat_text);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <string>
 #include <vector>
 
@@ -91,13 +90,7 @@ public:
 // Copies every attribute of the element into the map, replacing what it held. False after a logged error.
 bool CFFReadAttributes(const boost::property_tree::ptree& element, OXMAttrMap& attributes, const std::string& logName);
 
-// Deepest element nesting accepted in an IWB "content.xml"; deeper files are refused before parsing.
+// Deepest element nesting accepted in an IWB "content.xml"; deeper files are refused as they are read.
 inline constexpr std::size_t kCFFMaximumXMLDepth = 256;
 // Deepest span nesting accepted inside one text area.
 inline constexpr std::size_t kCFFMaximumSpanDepth = 32;
-
-// Reads an IWB "content.xml" into a property tree, keeping every text piece as an "<xmltext>" child so that
-// text and child elements keep their document order. Raises the errors of OXMCheckWellFormedXML (among
-// them "xml nesting too deep" for element nesting beyond kCFFMaximumXMLDepth) before anything is read
-// into the tree, then the property-tree library's parse error.
-void CFFReadContentXML(std::istream& stream, boost::property_tree::ptree& tree);

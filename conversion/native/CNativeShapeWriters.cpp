@@ -1,5 +1,7 @@
 #include "conversion/native/CNativeShapeWriters.h"
 
+#include <utility>
+
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 
@@ -18,7 +20,10 @@ bool CNativeShapeWriter::writeElement(CXMLShape* reader, const Layout& layout)
 {
     try {
         m_elementName = layout.elementName;
-        const OXMAttrMap values = reader->getMergeParam();
+        // A reader node is written once: its attributes move into the element, so that a long point list is
+        // not held twice.
+        OXMAttrMap values = std::move(reader->m_attrMap);
+        reader->m_attrMap.clear();
         OXMAttrList list;
         for (const char* name : layout.head) {
             list.emplace_back(name, "");
@@ -35,7 +40,7 @@ bool CNativeShapeWriter::writeElement(CXMLShape* reader, const Layout& layout)
             insertRectParams(list);
         }
         boost::property_tree::ptree element;
-        makeAttrTree(element, list, values, false);
+        makeAttrTree(element, list, std::move(values), false);
         m_ptree.swap(element);
         return true;
     } catch (const std::exception& error) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/filesystem/path.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLGroup.h"
@@ -19,9 +24,19 @@ public:
     std::unique_ptr<CXMLDocument> createDocument() override;
     std::shared_ptr<CXMLPage> createPage() override;
     // The writer of a drawing element or of a group with all its members ("group cast error" for a
-    // "zam:g" reader that is no group). Any other name, and an element or group whose numbers are not
-    // finite or not in the native ranges, is logged and skipped: true with the shape empty.
+    // "zam:g" reader that is no group). Any other name is logged and skipped: true with the shape empty. So
+    // is an element that CNativeRefusedElement refuses (the host is told that the file was read only in
+    // part) and a group none of whose members is written. The reader's attributes move into the writer.
     bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
+    // The text that the createDocumentWriter tree gives through writeXMLFile, built and written one page at a
+    // time, so that no more than one page of the native tree is held.
+    void writeDocument(CXMLDocument* readerDocument, const boost::filesystem::path& file) override;
+    // The values of the attributes of the last document written that name files of the native folder
+    // ("bg-image", "bg-image2", "image", "link"), in document order.
+    const std::vector<std::string>& fileNames() const { return m_fileNames; }
+
+private:
+    std::vector<std::string> m_fileNames;
 };
 
 // Builds the root "zam" (m_ptree holds the whole file tree) from the reader document's attributes and the
@@ -32,6 +47,9 @@ public:
     ~CNativeDocumentWriter() override;
 
     bool readerToWriter(CXMLDocument* reader) override;
+    // The root "zam" with its attributes alone; "page size error:<attribute>" for a page size that is not from
+    // 1 to 32767.
+    static boost::property_tree::ptree rootElement(const CXMLDocument& reader);
 };
 
 // Builds one "zam:page" element from the reader page's attributes and the item writers.

@@ -46,32 +46,10 @@ bool isLineStyleAttribute(std::string_view name)
     return false;
 }
 
-// The text the property-tree library's XML writer gives an attribute value: the five markup characters as
-// entities, and a value of blanks only with its first blank as a character reference.
+// The text the property-tree library's XML writer gives an attribute value.
 void appendEncoded(std::string& out, std::string_view value)
 {
-    if (!value.empty() && value.find_first_not_of(' ') == std::string_view::npos) {
-        out += "&#32;";
-        out.append(value.size() - 1, ' ');
-        return;
-    }
-    // The runs between markup characters go over whole.
-    std::size_t runStart = 0;
-    for (std::size_t index = 0; index < value.size(); ++index) {
-        const char* entity = nullptr;
-        switch (value[index]) {
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '&': entity = "&amp;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        default: continue;
-        }
-        out.append(value.substr(runStart, index - runStart));
-        out += entity;
-        runStart = index + 1;
-    }
-    out.append(value.substr(runStart));
+    OXMEncodeXMLValue(value, [&out](std::string_view piece) { out.append(piece); });
 }
 
 void appendAttribute(std::string& out, std::string_view name, std::string_view value)
@@ -170,7 +148,7 @@ public:
         }
     }
 
-    void comment() override
+    void comment(std::string_view) override
     {
         // A comment among a page's or group's children stays as an empty comment.
         if (m_open.empty() || (m_open.back().kind != Kind::Page && m_open.back().kind != Kind::Group)) {

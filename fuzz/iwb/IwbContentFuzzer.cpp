@@ -1,8 +1,8 @@
-// libFuzzer target of the IWB import's reading: every input is taken as an IWB "content.xml", checked and
-// parsed with the IWB reader factory into the document tree, converted to native attributes and built into
-// the native tree by the native writers, as an import does before any file is copied or written. Errors must
-// end as exceptions; crashes, leaks, undefined behaviour and a number of the native tree that is not finite
-// are findings.
+// libFuzzer target of the IWB import's reading: every input is taken as an IWB "content.xml", checked and read
+// in one streamed pass with the IWB reader factory into the document tree, converted to native attributes and
+// built into the native tree by the native writers, as an import does before any file is copied or written.
+// Errors must end as exceptions; crashes, leaks, undefined behaviour and a number of the native tree that is not
+// finite are findings.
 
 #include <cstdint>
 #include <exception>
@@ -10,13 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include <boost/property_tree/ptree.hpp>
-
 #include "conversion/framework/CBaseConverter.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
-#include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/iwb/CFFContentReader.h"
 #include "conversion/native/CNativeWriterFactory.h"
 #include "fuzz/common/NativeNumbers.h"
 
@@ -40,10 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     factory->m_converter = &converter;
     CXMLReaderFactory::setReaderFactory(factory.release());
     try {
-        boost::property_tree::ptree tree;
         std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
-        CFFReadContentXML(stream, tree);
-        std::unique_ptr<CXMLDocument> document = CXMLReaderFactory::sharedReaderFactory()->createDocumentReader(tree);
+        std::unique_ptr<CXMLDocument> document = CFFReadContent(stream);
         if (document->convertToNative()) {
             CNativeWriterFactory writers;
             writers.m_converter = &converter;

@@ -27,7 +27,7 @@ public:
         heard.push_back(std::move(event));
     }
     void endElement(std::string_view name) override { heard.push_back("/" + std::string(name)); }
-    void comment() override {}
+    void comment(std::string_view) override {}
 
     std::vector<std::string> heard;
 };

@@ -1,6 +1,8 @@
 #include "platform/graphics/GraphicsArchiving.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 
@@ -78,6 +80,61 @@ std::optional<Point> ArchiveCodec<Point>::decode(const Value::Dictionary& fields
     if (!x || !y)
         return std::nullopt;
     return Point {*x, *y};
+}
+
+namespace {
+
+constexpr std::size_t kCoordinateBytes = sizeof(std::uint64_t);
+
+void putCoordinate(double value, std::uint8_t* at)
+{
+    auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t i = 0; i < kCoordinateBytes; ++i, bits >>= 8)
+        at[i] = static_cast<std::uint8_t>(bits);
+}
+
+double coordinateAt(const std::uint8_t* at)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = kCoordinateBytes; i-- > 0;)
+        bits = (bits << 8) | at[i];
+    return std::bit_cast<double>(bits);
+}
+
+} // namespace
+
+Value::Dictionary ArchiveCodec<std::vector<Point>>::encode(const std::vector<Point>& points)
+{
+    Bytes coordinates(points.size() * 2 * kCoordinateBytes);
+    std::uint8_t* at = coordinates.data();
+    for (const Point& point : points) {
+        putCoordinate(point.x, at);
+        putCoordinate(point.y, at + kCoordinateBytes);
+        at += 2 * kCoordinateBytes;
+    }
+    return {{"coordinates", Value(std::move(coordinates))}};
+}
+
+std::optional<std::vector<Point>> ArchiveCodec<std::vector<Point>>::decode(
+    const Value::Dictionary& fields, Error* error)
+{
+    const Value* value = KeyedUnarchiver::requireField(fields, "coordinates", Value::Type::Data, error);
+    if (!value)
+        return std::nullopt;
+    const Bytes& coordinates = *value->asData();
+    if (coordinates.size() % (2 * kCoordinateBytes) != 0)
+        return KeyedUnarchiver::fail(error, "PointList: coordinates do not make whole points");
+    std::vector<Point> points;
+    points.reserve(coordinates.size() / (2 * kCoordinateBytes));
+    for (const std::uint8_t* at = coordinates.data(); at != coordinates.data() + coordinates.size();
+         at += 2 * kCoordinateBytes) {
+        const double x = coordinateAt(at);
+        const double y = coordinateAt(at + kCoordinateBytes);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return KeyedUnarchiver::fail(error, "non-finite number in field coordinates");
+        points.emplace_back(x, y);
+    }
+    return points;
 }
 
 } // namespace platform

@@ -5,8 +5,9 @@
 #include "platform/graphics/Geometry.h"
 
 // Keyed-archive codecs of the graphics types: colours (with their colour space) and points.
-// A list of points is archived as std::vector<Point>, an optional colour as std::optional<Color>
-// (no colour is the archive of no object).
+// A list of points is archived as std::vector<Point>, packed: one data field of coordinates, not one
+// object per point, so that a stroke of millions of points archives in a few times its own size. An
+// optional colour is archived as std::optional<Color> (no colour is the archive of no object).
 
 namespace platform {
 
@@ -22,6 +23,14 @@ struct ArchiveCodec<Point> {
     static constexpr const char* className = "Point";
     static Value::Dictionary encode(const Point& point);
     static std::optional<Point> decode(const Value::Dictionary& fields, Error* error);
+};
+
+// "coordinates": x and y of every point in order, each an IEEE 754 double in little-endian byte order.
+template <>
+struct ArchiveCodec<std::vector<Point>> {
+    static constexpr const char* className = "PointList";
+    static Value::Dictionary encode(const std::vector<Point>& points);
+    static std::optional<std::vector<Point>> decode(const Value::Dictionary& fields, Error* error);
 };
 
 } // namespace platform

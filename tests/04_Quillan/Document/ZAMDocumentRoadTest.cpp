@@ -1308,11 +1308,10 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
     Opened opened = open(file);
     ASSERT_TRUE(opened.result) << opened.error.description;
     // The pages of size 0 and the one too tall took the document's size, the picture the package lost was
-    // left out.
+    // left out by the import.
     EXPECT_EQ(opened.error.code, ZAMFormatConverter::PartlyReadError);
-    EXPECT_NE(opened.error.description.find("InvalidSettingValue: svg:page, svg:page, svg:page"), std::string::npos)
-        << opened.error.description;
-    EXPECT_NE(opened.error.description.find("IllegalGraphicItem: zam:image"), std::string::npos)
+    EXPECT_NE(opened.error.description.find("InvalidSettingValue: svg:page, svg:page, svg:page, svg:image"),
+        std::string::npos)
         << opened.error.description;
     EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_IMPORT_FILE_PART_ERROR"});
     EXPECT_EQ(opened.document->pageSize(), platform::Size(2560, 1498));
@@ -1326,7 +1325,7 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
             pages.push_back(nativePageOutline(page));
     EXPECT_EQ(pages,
         (std::vector<std::string> {"[#ffF2F2F2 ] zam:text zam:rectangle zam:polyline",
-            "[#ff008000 ] zam:rectangle zam:text", "[#00FFFFFF images/background.png] zam:image zam:text",
+            "[#ff008000 ] zam:rectangle zam:text", "[#00FFFFFF images/background.png] zam:text",
             "[#ffffffff ] zam:line zam:image", "[#ffffffff ] zam:rectangle"}));
     ASSERT_EQ(opened.document->countPages(), 5u);
     EXPECT_EQ(opened.document->pages()[2]->graphics().size(), 1u) << "the caption without the lost picture";
@@ -1351,6 +1350,22 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
         });
     }
     EXPECT_EQ(textColors, (std::vector<QColor> {QColor(0, 0, 0), QColor(255, 255, 255)}));
+}
+
+// A lesson whose page set holds no page fails to open with the alert that it cannot be opened: the import does
+// not report success for a document the application would then refuse.
+TEST_F(ZAMDocumentRoadTest, ALessonWithoutPagesDoesNotOpen)
+{
+    const fs::path file = folder() / "empty.iwb";
+    testkit::ZipBuilder()
+        .addFile("content.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" xmlns:svg=\"http://www.w3.org/2000/svg\">"
+            "<svg:svg viewbox=\"0 0 1280 800\"><svg:pageset/></svg:svg></iwb>")
+        .writeTo(file.string());
+    const Opened opened = open(file);
+    EXPECT_FALSE(opened.result);
+    EXPECT_EQ(opened.error.code, ZAMFormatConverter::NoContentFileError) << opened.error.description;
+    EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_CANNOT_OPEN_FILE"});
 }
 
 } // namespace

@@ -448,7 +448,7 @@ TEST_F(ZAMFormatReaderTest, InvalidSettingsFallBackToDefaults)
     EXPECT_EQ(outcome.invalid, (Names {"zam:polyline", "zam:line"}));
 
     platform::Value::Dictionary property;
-    const std::string text = "rotate(360.5)";
+    const std::string_view text = "rotate(360.5)";
     EXPECT_TRUE(ZAMFormatConverter::validateAndSetPropertyRotate(&text, property));
     EXPECT_EQ(property.at(ZAMGraphicProperty::rotate), platform::Value(360.5));
 }

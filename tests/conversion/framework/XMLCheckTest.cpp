@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -151,3 +152,42 @@ TEST(XMLCheck, FilesAreCheckedBeforeTheyAreRead)
 }
 
 } // namespace
+
+// Hears the attribute values and comments of a text.
+namespace {
+
+class HeardValues : public OXMXMLListener {
+public:
+    void startElement(std::string_view, const Attributes& attributes) override
+    {
+        for (const auto& [name, value] : attributes) {
+            values.emplace_back(value);
+        }
+    }
+    void endElement(std::string_view) override {}
+    void comment(std::string_view text) override { values.emplace_back(text); }
+
+    std::vector<std::string> values;
+};
+
+} // namespace
+
+// Tokens many blocks long (a comment, an attribute value) are read whole and exact, whatever block they start
+// in, and an error after them is still found.
+TEST(XMLCheck, TokensLongerThanManyBlocksAreReadWhole)
+{
+    std::string longText(kOXMXMLBlockSize * 40 + 17, 'a');
+    for (std::size_t i = 0; i < longText.size(); i += 7) {
+        longText[i] = static_cast<char>('b' + i % 20);
+    }
+    for (const std::size_t offset : {std::size_t {0}, kOXMXMLBlockSize - 3, kOXMXMLBlockSize * 3 + 1}) {
+        const std::string text =
+            "<r " + std::string(offset, ' ') + "a=\"" + longText + "\"><!--" + longText + "--></r>";
+        std::istringstream stream(text);
+        HeardValues heard;
+        OXMParseWellFormedXML(stream, heard);
+        EXPECT_EQ(heard.values, (std::vector<std::string> {longText, longText})) << offset;
+        std::istringstream broken(text.substr(0, text.size() - 1));
+        EXPECT_THROW(OXMCheckWellFormedXML(broken), std::runtime_error) << offset;
+    }
+}

@@ -26,7 +26,7 @@ std::optional<OXMXMLSplit> splitOf(const std::string& text)
 struct EndCount : OXMXMLListener {
     void startElement(std::string_view, const Attributes&) override {}
     void endElement(std::string_view) override { ++ends; }
-    void comment() override {}
+    void comment(std::string_view) override {}
     bool hearsAttributes() const override { return false; }
     std::uintmax_t ends = 0;
 };

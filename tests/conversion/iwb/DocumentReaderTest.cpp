@@ -179,6 +179,19 @@ TEST_F(DocumentReaderTest, EveryNodeOfThePageSetIsAPageButText)
 {
     auto document = convert(iwbDocument("\n  " + iwbPage("") + "\n  <!-- note -->\n"));
     EXPECT_EQ(document->m_pageList.size(), 2u);
+    EXPECT_EQ(convert(iwbDocument("<!-- only a note -->"))->m_pageList.size(), 1u);
+}
+
+TEST_F(DocumentReaderTest, APageSetWithoutPagesIsNoDocument)
+{
+    for (const std::string& pages : {std::string(), std::string("\n  \n")}) {
+        try {
+            read(iwbDocument(pages));
+            FAIL() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "no page error");
+        }
+    }
 }
 
 TEST_F(DocumentReaderTest, RecordsOfBothSpellingsApplyWhereverTheyStand)

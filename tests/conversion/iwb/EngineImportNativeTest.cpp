@@ -379,4 +379,177 @@ TEST_F(EngineImportNativeTest, PagesBeyondTheDocumentsLimitAreReportedAndTheRest
     EXPECT_EQ(opened.document->pages()[998]->graphics().size(), 1u);
 }
 
+// The files of the native folder other than "content.xml", relative, in order.
+std::vector<std::string> filesBeside(const boost::filesystem::path& data)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : entriesBelow(data)) {
+        if (entry != "content.xml" && entry.back() != '/') {
+            files.push_back(entry);
+        }
+    }
+    return files;
+}
+
+// Every value of the native file that names a file: (attribute, value).
+void collectFileReferences(const pt::ptree& container, std::vector<std::pair<std::string, std::string>>& found)
+{
+    for (const auto& [name, child] : container) {
+        if (name == "<xmlattr>") {
+            for (const auto& [attribute, value] : child) {
+                if (attribute == "image" || attribute == "link" || attribute == "bg-image" ||
+                    attribute == "bg-image2") {
+                    found.emplace_back(attribute, value.data());
+                }
+            }
+        } else {
+            collectFileReferences(child, found);
+        }
+    }
+}
+
+// Elements that the engine writes only as the application reads them: an element that reader would drop is left
+// out with the partial-read notice, everything written is read back whole, and no picture stays that no element
+// names.
+TEST_F(EngineImportNativeTest, DegenerateElementsAreReadBackWholeByTheApplication)
+{
+    const std::string degenerate[] = {
+        R"~(<svg:polyline stroke="#000000"/>)~",
+        R"~(<svg:polyline points="" stroke="#000000"/>)~",
+        R"~(<svg:polyline points="7 8" stroke="#000000"/>)~",
+        R"~(<svg:polyline points="5,5" stroke="#000000"/>)~",
+        R"~(<svg:polyline points="1,2 3" stroke="#000000"/>)~",
+        R"~(<svg:rect x="1" y="2" fill="#FF0000"/>)~",
+        R"~(<svg:rect width="0" height="0" fill="#FF0000"/>)~",
+        R"~(<svg:rect x="1" y="1" width="10px" height="10" fill="#FF0000"/>)~",
+        R"~(<svg:line x1="1" y1="1" x2="1" y2="1" stroke="#000000"/>)~",
+        R"~(<svg:image xlink:href="images/a.png" width="10" height="10"/>)~",
+        R"~(<svg:image xlink:href="images/b.png" width="wide" height="10"/>)~",
+        R"~(<svg:video xlink:href="media/clip.mov" width="0" height="10"/>)~",
+        R"~(<svg:video xlink:href="https://example.org/clip.mov"/>)~",
+        R"~(<svg:a xlink:href="https://example.org"><svg:textarea width="0" height="0">Go</svg:textarea></svg:a>)~",
+        R"~(<svg:a xlink:href="https://example.org"><svg:image xlink:href="images/c.png"/></svg:a>)~",
+        R"~(<svg:textarea x="1" y="1" width="100" height="20"/>)~",
+        R"~(<svg:textarea width="0" height="0">Text</svg:textarea>)~",
+    };
+    std::string elements;
+    for (const std::string& element : degenerate) {
+        elements += element;
+    }
+    const auto data = importFiles({{"content.xml", iwbDocument(iwbPage(elements))},
+        {"images/a.png", testkit::pngBytes(4, 4)}, {"images/b.png", testkit::pngBytes(4, 4)},
+        {"images/c.png", testkit::pngBytes(4, 4)}, {"media/clip.mov", "movie"}});
+    const std::vector<std::string> leftOut = m_tools.tools().takePartlyReadElements();
+    EXPECT_EQ(leftOut,
+        (std::vector<std::string> {"zam:polyline", "zam:polyline", "zam:polyline", "zam:rectangle", "zam:rectangle",
+            "zam:image", "zam:video", "zam:video", "zam:link"}));
+    EXPECT_EQ(filesBeside(data), (std::vector<std::string> {"images/a.png"}));
+
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    ASSERT_EQ(opened.document->countPages(), 1u);
+    EXPECT_EQ(outline(opened.document->pages()[0]->graphics()),
+        "ZAMBezierPath ZAMBezierPath ZAMRectanglePath ZAMLinePath ZAMImage ZAMLink ZAMText ZAMText");
+}
+
+// Every element kind that names a file, and page backgrounds of every posture, pointing outside the package
+// (climbing out, absolute, to a file that exists) or at a file it lacks: the import reads and writes nothing
+// there, leaves those elements and backgrounds out with the partial-read notice, and neither the native file nor
+// the document opened from it holds a path outside the native folder; web addresses stay web addresses.
+TEST_F(EngineImportNativeTest, PathsOutsideThePackageStayOutOfTheNativeFolderAndTheDocument)
+{
+    const auto secret = folder() / "secret.png";
+    testkit::writeFile(secret, testkit::pngBytes(4, 4));
+    const std::string absolute = secret.string();
+    const std::string outside[] = {"../secret.png", "../../secret.png", absolute, "/" + absolute,
+        "images/../../secret.png", "file://" + absolute, "images/missing.png"};
+    const auto background = [](const std::string& id, const char* posture) {
+        return elementRecord(
+            Spelling::plain, "ref=\"" + id + "\" background=\"true\" background-posture=\"" + posture + "\"");
+    };
+    std::string pages;
+    std::string records;
+    int id = 0;
+    for (const std::string& href : outside) {
+        std::string elements = "<svg:image xlink:href=\"" + href + "\" x=\"1\" y=\"1\" width=\"10\" height=\"10\"/>" +
+            "<svg:video xlink:href=\"" + href + "\" x=\"1\" y=\"1\" width=\"10\" height=\"10\"/>" +
+            "<svg:a xlink:href=\"" + href +
+            "\"><svg:textarea x=\"1\" y=\"1\" width=\"10\" height=\"10\">Go</svg:textarea></svg:a>" +
+            "<svg:a xlink:href=\"https://example.org/a\"><svg:image xlink:href=\"" + href +
+            "\" x=\"1\" y=\"1\" width=\"10\" height=\"10\"/></svg:a>";
+        for (const char* posture : {"stretched-to-fill", "repeated", "scaled-to-fit", "by-position"}) {
+            const std::string backgroundId = "b" + std::to_string(++id);
+            pages += iwbPage(elements + "<svg:image id=\"" + backgroundId + "\" xlink:href=\"" + href +
+                "\" x=\"0\" y=\"0\" width=\"100\" height=\"100\"/>");
+            records += background(backgroundId, posture);
+            elements.clear();
+        }
+    }
+    pages += iwbPage(R"~(<svg:image xlink:href="/images/p.png" x="1" y="1" width="10" height="10"/>)~"
+                     R"~(<svg:video xlink:href="https://example.org/v.mp4" x="1" y="1" width="10" height="10"/>)~"
+                     R"~(<svg:a xlink:href="http://example.org/a"><svg:textarea x="1" y="1" width="9" height="9">)~"
+                     R"~(Go</svg:textarea></svg:a>)~");
+    const auto data =
+        importFiles({{"content.xml", iwbDocument(pages, records)}, {"images/p.png", testkit::pngBytes(4, 4)}});
+    EXPECT_EQ(m_tools.tools().takePartlyReadElements().size(), std::size(outside) * 8);
+
+    pt::ptree tree;
+    readXMLFile(data / "content.xml", tree);
+    std::vector<std::pair<std::string, std::string>> references;
+    collectFileReferences(tree, references);
+    EXPECT_EQ(references,
+        (std::vector<std::pair<std::string, std::string>> {
+            {"image", "images/p.png"}, {"link", "https://example.org/v.mp4"}, {"link", "http://example.org/a"}}));
+    EXPECT_EQ(filesBeside(data), (std::vector<std::string> {"images/p.png"}));
+    EXPECT_EQ(testkit::readFile(secret), testkit::pngBytes(4, 4));
+
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    std::vector<std::string> paths;
+    for (const auto& page : opened.document->pages()) {
+        EXPECT_NE(page->bgPainter().backgroundType(), 20) << "a background picture outside the package";
+        for (const auto& graphic : page->graphics()) {
+            // Videos are links too.
+            if (const auto* link = dynamic_cast<const ZAMLink*>(graphic.get())) {
+                paths.push_back(link->linkPath().value_or("") + " " + link->imagePath().value_or(""));
+            }
+        }
+    }
+    EXPECT_EQ(paths, (std::vector<std::string> {"https://example.org/v.mp4 ", "http://example.org/a "}));
+}
+
+// A page set without pages is no document: the import fails instead of leaving a native folder that the
+// application would refuse.
+TEST_F(EngineImportNativeTest, APageSetWithoutPagesFailsTheImport)
+{
+    const auto package = folder() / "empty.iwb";
+    makePackage(package, {{"content.xml", iwbDocument("")}});
+    m_engine.setReadSrcPath(package);
+    EXPECT_FALSE(m_engine.readProcess());
+    EXPECT_FALSE(boost::filesystem::exists(m_engine.getDataPath() / "content.xml"));
+}
+
+// A lesson whose long text repeats itself compresses far beyond the ratio of a zip bomb at a small size: it is
+// no bomb, and opens whole.
+TEST_F(EngineImportNativeTest, ALongRepetitiveTextOpensWhole)
+{
+    std::string text;
+    while (text.size() < (std::size_t {3} << 20)) {
+        text += "The same line of the lesson, again and again. ";
+    }
+    const auto data = importFiles({{"content.xml",
+        iwbDocument(
+            iwbPage(R"~(<svg:textarea x="10" y="10" width="600" height="400">)~" + text + "</svg:textarea>"))}});
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result);
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    ASSERT_EQ(opened.document->countPages(), 1u);
+    ASSERT_EQ(opened.document->pages()[0]->graphics().size(), 1u);
+    auto& read = dynamic_cast<ZAMText&>(*opened.document->pages()[0]->graphics()[0]);
+    ASSERT_TRUE(read.hasContents());
+    EXPECT_EQ(read.contents().string(), text);
+}
+
 } // namespace

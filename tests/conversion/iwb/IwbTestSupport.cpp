@@ -8,6 +8,7 @@
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFPictureShapeReaders.h"
+#include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFReaderTools.h"
 
 namespace iwbtest {
@@ -141,10 +142,8 @@ void ReaderFixture::TearDown()
 
 std::unique_ptr<CXMLDocument> ReaderFixture::read(const std::string& content)
 {
-    pt::ptree tree;
     std::istringstream stream(content);
-    CFFReadContentXML(stream, tree);
-    return m_factory->createDocumentReader(tree);
+    return CFFReadContent(stream);
 }
 
 std::unique_ptr<CXMLDocument> ReaderFixture::convert(const std::string& content)

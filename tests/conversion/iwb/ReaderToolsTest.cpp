@@ -4,6 +4,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
 
+#include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFReaderTools.h"
 #include "conversion/testkit/CaseNames.h"
 
@@ -198,6 +199,21 @@ TEST(ReaderToolsTest, ContentKeepsTextPiecesInDocumentOrder)
     EXPECT_TRUE(CFFTools::isLayoutWhitespace("\n  \t"));
     EXPECT_FALSE(CFFTools::isLayoutWhitespace("  "));
     EXPECT_FALSE(CFFTools::isLayoutWhitespace("a\n"));
+}
+
+// The streamed reading builds the tree that the property-tree library's reader builds from the whole text: every
+// text run between markup, CDATA sections on their own (also empty ones), comments, line breaks as written,
+// attributes with their tabs and line breaks, processing instructions skipped.
+TEST(ReaderToolsTest, ContentTreeIsThePropertyTreeReadersTree)
+{
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<!-- top -->\r\n<iwb a=\"1\" b='x&amp;y\tz\nw'>\r\n  "
+        "<e>  lead\r\n tail  <![CDATA[ c1 ]]><![CDATA[]]>  <f/>&#32;<?pi data?>after&lt;</e>\n"
+        "<g>&#32;</g><h> \t </h><i><!--c--> <![CDATA[  ]]> x <!----></i>text<j/></iwb>\n<!-- end -->";
+    pt::ptree expected;
+    std::istringstream whole(text);
+    pt::read_xml(whole, expected, pt::xml_parser::no_concat_text);
+    EXPECT_EQ(parse(text), expected);
 }
 
 std::string nested(const std::string& name, std::size_t depth, const std::string& inner = "x")

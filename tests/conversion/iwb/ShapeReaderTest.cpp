@@ -129,26 +129,62 @@ TEST_F(ShapeReaderTest, ImageCopiesItsPictureFromThePackageRoot)
     EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>> {{"images/p.png", "images/p.png"}}));
 }
 
-TEST_F(ShapeReaderTest, VideoKeepsItsLinkAsWritten)
+TEST_F(ShapeReaderTest, VideoLinksItsCopyOrItsWebAddress)
 {
-    const OXMAttrMap attributes = only("<svg:video xlink:href=\"/media/m.mov\" width=\"40\" height=\"30\"/>");
+    OXMAttrMap attributes = only("<svg:video xlink:href=\"/media/m.mov\" width=\"40\" height=\"30\"/>");
     EXPECT_EQ(m_name, "zam:video");
-    EXPECT_EQ(attributes.at("link"), "/media/m.mov");
+    EXPECT_EQ(attributes.at("link"), "media/m.mov");
     EXPECT_EQ(copies(), (std::vector<std::pair<std::string, std::string>> {{"media/m.mov", "media/m.mov"}}));
+    m_converter.m_copyFiles.clear();
+    attributes = only("<svg:video xlink:href=\"HTTPS://example.org/m.mov\" width=\"40\" height=\"30\"/>");
+    EXPECT_EQ(m_name, "zam:video");
+    EXPECT_EQ(attributes.at("link"), "HTTPS://example.org/m.mov");
+    EXPECT_TRUE(copies().empty());
 }
 
-TEST_F(ShapeReaderTest, ReferencesLeavingThePackageAreNotCopied)
+// Every element kind that names a file: a reference that could lead outside the package, or that names no file
+// of it, leaves the element out (nothing is copied, the host hears of it); pages keep no such background.
+TEST_F(ShapeReaderTest, ElementsNamingFilesOutsideThePackageAreLeftOut)
 {
-    for (const char* href : {"../outside.png", "images/../../outside.png", "//etc/passwd", "/../x.png"}) {
-        m_converter.m_copyFiles.clear();
-        only(std::string("<svg:image xlink:href=\"") + href + "\" width=\"1\" height=\"1\"/>");
-        EXPECT_EQ(m_name, "zam:image");
-        EXPECT_TRUE(copies().empty()) << href;
-        only(std::string("<svg:video xlink:href=\"") + href + "\" width=\"1\" height=\"1\"/>");
-        EXPECT_TRUE(copies().empty()) << href;
-        only(std::string("<svg:a xlink:href=\"") + href + "\"><svg:image xlink:href=\"" + href + "\"/></svg:a>");
-        EXPECT_TRUE(copies().empty()) << href;
+    const TemporaryFolder package;
+    writeFile(package.path() / "images/p.png", "picture");
+    writeFile(package.path() / "docs/a.pdf", "document");
+    m_factory->setPackageFolder(package.path());
+    const auto background = [](const char* posture) {
+        return elementRecord(
+            Spelling::plain, std::string("ref=\"b\" background=\"true\" background-posture=\"") + posture + "\"");
+    };
+    for (const char* href : {"../outside.png", "images/../../outside.png", "//etc/passwd", "/../x.png", "/etc/passwd",
+             "file:///etc/passwd", "images/missing.png", "images", ""}) {
+        const std::string reference = href;
+        const std::vector<std::pair<std::string, std::string>> elements = {
+            {"<svg:image xlink:href=\"" + reference + "\" width=\"1\" height=\"1\"/>", ""},
+            {"<svg:video xlink:href=\"" + reference + "\" width=\"1\" height=\"1\"/>", ""},
+            {"<svg:a xlink:href=\"" + reference + "\"><svg:textarea width=\"1\" height=\"1\"/></svg:a>", ""},
+            {"<svg:a xlink:href=\"docs/a.pdf\"><svg:image xlink:href=\"" + reference + "\" width=\"1\"/></svg:a>", ""},
+            {"<svg:a xlink:href=\"http://example.org\"><svg:image xlink:href=\"" + reference + "\"/></svg:a>", ""},
+            {"<svg:image id=\"b\" xlink:href=\"" + reference + "\" width=\"1\" height=\"1\"/>",
+                background("stretched-to-fill")},
+            {"<svg:image id=\"b\" xlink:href=\"" + reference + "\" width=\"1\" height=\"1\"/>", background("repeated")},
+            {"<svg:image id=\"b\" xlink:href=\"" + reference + "\" width=\"1\" height=\"1\"/>",
+                background("by-position")},
+        };
+        for (const auto& [element, records] : elements) {
+            const auto tools = NoteRecordingTools::install();
+            m_converter.m_copyFiles.clear();
+            m_factory->requests.clear();
+            only(element, records);
+            EXPECT_EQ(m_name, "") << element;
+            EXPECT_TRUE(copies().empty()) << element;
+            EXPECT_TRUE(m_factory->requests.empty()) << element;
+            EXPECT_EQ(m_document->m_pageList[0]->m_attrMap, (OXMAttrMap {{"bg-color", "#ffffffff"}})) << element;
+            EXPECT_EQ(tools->takePartlyReadElements().size(), 1u) << element;
+        }
     }
+    // The same elements naming files of the package are kept.
+    EXPECT_EQ(only("<svg:image xlink:href=\"/images/p.png\" width=\"1\" height=\"1\"/>").at("image"), "images/p.png");
+    EXPECT_EQ(only("<svg:a xlink:href=\"docs/a.pdf\"><svg:image xlink:href=\"images/p.png\"/></svg:a>").at("link"),
+        "docs/a.pdf");
 }
 
 TEST_F(ShapeReaderTest, BackgroundPicturesByPosture)
@@ -190,13 +226,11 @@ TEST_F(ShapeReaderTest, BackgroundPicturesByPosture)
 
 TEST_F(ShapeReaderTest, ScaledToFitWithoutSizesUsesTheElementBox)
 {
-    convert(
-        iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"../x.png\" x=\"1\" y=\"2\" width=\"0\" height=\"3\"/>"),
-            elementRecord(Spelling::plain, "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\"")));
+    convert(iwbDocument(iwbPage("<svg:image id=\"b\" xlink:href=\"/x.png\" x=\"1\" y=\"2\" width=\"0\" height=\"3\"/>"),
+        elementRecord(Spelling::plain, "ref=\"b\" background=\"true\" background-posture=\"scaled-to-fit\"")));
     ASSERT_EQ(m_factory->requests.size(), 1u);
     EXPECT_EQ(m_factory->requests[0].placement, (OXMAttrMap {{"x", "1"}, {"y", "2"}, {"width", "0"}, {"height", "3"}}));
-    // A reference outside the package names no picture.
-    EXPECT_EQ(m_factory->requests[0].source, "");
+    EXPECT_EQ(m_factory->requests[0].source, "x.png");
 }
 
 TEST_F(ShapeReaderTest, PolygonBecomesAPictureAtTheDrawnBox)

@@ -203,7 +203,7 @@ TEST_F(LinkReaderTest, EmptyLinkAndDroppedItems)
     EXPECT_EQ(empty.m_attrMap.at("width"), "");
     EXPECT_EQ(empty.m_attrMap.at("fill"), "none");
     EXPECT_EQ(empty.m_attrMap.at("link"), "x");
-    EXPECT_THROW(link("<svg:a><svg:textarea x=\"1\"/></svg:a>"), std::runtime_error);
+    EXPECT_THROW(link("<svg:a xlink:href=\"x\"><svg:textarea x=\"1\"/></svg:a>"), std::runtime_error);
 }
 
 } // namespace

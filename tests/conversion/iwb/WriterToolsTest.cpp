@@ -6,6 +6,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
 
+#include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFContentWriter.h"
 #include "conversion/iwb/CFFReaderTools.h"
 #include "conversion/iwb/CFFWriterTools.h"

@@ -1,4 +1,7 @@
+#include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "conversion/testkit/ConversionTest.h"
 #include "conversion/testkit/Golden.h"
 #include "conversion/testkit/ScopedLocale.h"
+#include <boost/property_tree/xml_parser.hpp>
 
 namespace {
 
@@ -36,6 +40,28 @@ protected:
         writeXMLFile(file, writer->m_ptree);
         return testkit::readFile(file);
     }
+    // The same written page by page, as an import writes it; the factory's file names are kept.
+    std::string writtenPageByPage(CXMLDocument& reader)
+    {
+        CXMLFactoryScope scope(
+            std::make_unique<CNativeReaderFactory>(), std::make_unique<CNativeWriterFactory>(), nullptr);
+        auto& factory = dynamic_cast<CNativeWriterFactory&>(*CXMLWriterFactory::sharedWriterFactory());
+        const auto file = folder() / "content.xml";
+        factory.writeDocument(&reader, file);
+        m_fileNames = factory.fileNames();
+        return testkit::readFile(file);
+    }
+    // The element a shape writer makes of the attributes.
+    static std::string writtenElement(CXMLShape& writer, const OXMAttrMap& attributes)
+    {
+        const auto reader = shapeNode("", attributes);
+        writer.readerToWriter(reader.get());
+        std::ostringstream text;
+        pt::xml_parser::write_xml_element(
+            text, writer.m_elementName, writer.m_ptree, 0, pt::xml_writer_make_settings<std::string>(' ', 0));
+        return text.str();
+    }
+    std::vector<std::string> m_fileNames;
 
     // A reader document of one page holding the items.
     std::string pageWithItems(std::vector<std::shared_ptr<CXMLShape>> items, OXMAttrMap pageAttributes = {})
@@ -54,8 +80,21 @@ protected:
 TEST_F(NativeWriterTest, NativeDocumentWrittenBackMatchesTheGoldenText)
 {
     const auto source = parseXML(testkit::readFile(testkit::fixturePath("native/document.xml")));
-    const auto reader = nativetest::readNativeDocument(source);
-    EXPECT_TRUE(testkit::matchesGolden(writtenContent(*reader), "native/written-content.xml"));
+    EXPECT_TRUE(
+        testkit::matchesGolden(writtenContent(*nativetest::readNativeDocument(source)), "native/written-content.xml"));
+    // Page by page, the same text, with the files it names.
+    EXPECT_TRUE(testkit::matchesGolden(
+        writtenPageByPage(*nativetest::readNativeDocument(source)), "native/written-content.xml"));
+    EXPECT_FALSE(m_fileNames.empty());
+    const std::string golden = testkit::readFile(testkit::fixturePath("native/written-content.xml"));
+    for (std::string name : m_fileNames) {
+        for (std::size_t at = name.find('&'); at != std::string::npos; at = name.find('&', at + 1)) {
+            name.insert(at + 1, "amp;");
+        }
+        EXPECT_NE(golden.find("=\"" + name + "\""), std::string::npos) << name;
+    }
+    CXMLDocument empty;
+    EXPECT_EQ(writtenPageByPage(empty), writtenContent(empty));
 }
 
 TEST_F(NativeWriterTest, SameBytesUnderACommaDecimalLocale)
@@ -128,23 +167,78 @@ TEST_F(NativeWriterTest, PageWritesOnlyBackgroundColourAndFirstPicture)
 
 TEST_F(NativeWriterTest, UnknownNamesAreLeftOutAndTheirNeighboursKeepTheirOrder)
 {
+    const OXMAttrMap box {{"x", "1"}, {"y", "2"}, {"width", "3"}, {"height", "4"}};
+    const auto with = [&box](OXMAttrMap attributes) {
+        attributes.insert(box.begin(), box.end());
+        return attributes;
+    };
     const auto content = pageWithItems({
-        shapeNode("zam:line", {{"x1", "1"}}),
+        shapeNode("zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}, {"y2", "2"}}),
         shapeNode("ZAM:LINE", {{"x1", "2"}}),
         shapeNode("zam:rect", {{"x", "3"}}),
         groupNode({{"transform", "rotate(5)"}, {"stroke-linecap", "round"}},
-            {shapeNode("zam:text", {{"text", "t"}}), shapeNode("zam:Text", {}),
-                groupNode({}, {shapeNode("zam:video", {{"link", "v.mov"}})}), groupNode({}, {shapeNode("", {})})}),
+            {shapeNode("zam:text", with({{"text", "t"}})), shapeNode("zam:Text", {}),
+                groupNode({}, {shapeNode("zam:video", with({{"link", "v.mov"}}))}),
+                groupNode({}, {shapeNode("", {})})}),
         shapeNode("", {}),
-        shapeNode("zam:video", {{"link", "w.mov"}}),
+        shapeNode("zam:video", with({{"link", "w.mov"}})),
     });
     EXPECT_EQ(content,
         "<zam:page bg-color=\"#FFFFFFFF\">"
-        "<zam:line x1=\"1\"/>"
-        "<zam:g transform=\"rotate(5)\"><zam:text text=\"t\"/><zam:g><zam:video link=\"v.mov\"/></zam:g>"
-        "<zam:g/></zam:g>"
-        "<zam:video link=\"w.mov\"/>"
+        "<zam:line x1=\"1\" x2=\"2\" y1=\"1\" y2=\"2\"/>"
+        "<zam:g transform=\"rotate(5)\">"
+        "<zam:text x=\"1\" y=\"2\" width=\"3\" height=\"4\" text=\"t\"/>"
+        "<zam:g><zam:video x=\"1\" y=\"2\" width=\"3\" height=\"4\" link=\"v.mov\"/></zam:g>"
+        "</zam:g>"
+        "<zam:video x=\"1\" y=\"2\" width=\"3\" height=\"4\" link=\"w.mov\"/>"
         "</zam:page>");
+}
+
+// The application's reader drops an element without what it needs to show it, so the writers leave it out, and
+// the host hears of it; so is a group left without members.
+TEST_F(NativeWriterTest, ElementsTheApplicationCannotReadAreLeftOut)
+{
+    const OXMAttrMap box {{"x", "1"}, {"y", "-2.5"}, {"width", "3"}, {"height", "0"}};
+    const auto with = [&box](OXMAttrMap attributes, const char* leftOut = "") {
+        attributes.insert(box.begin(), box.end());
+        attributes.erase(leftOut);
+        return attributes;
+    };
+    const struct {
+        const char* element;
+        OXMAttrMap attributes;
+    } refused[] = {
+        {"zam:polyline", {}},
+        {"zam:polyline", {{"points", ""}}},
+        {"zam:polyline", {{"points", "1,2,3"}}},
+        {"zam:polyline", {{"points", "1,2,3,x"}}},
+        {"zam:polyline", {{"points", "1,2,,4"}}},
+        {"zam:polyline", {{"points", "1e2,2"}}},
+        {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}}},
+        {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}, {"y2", "+2"}}},
+        {"zam:rectangle", with({}, "width")},
+        {"zam:rectangle", with({{"height", "4px"}})},
+        {"zam:ellipse", with({}, "x")},
+        {"zam:triangle", with({{"y", ".5."}})},
+        {"zam:image", with({})},
+        {"zam:image", with({{"image", "a.png"}}, "height")},
+        {"zam:text", with({{"text", ""}})},
+        {"zam:link", with({{"link", "a.pdf"}})},
+        {"zam:link", with({{"height", "1"}})},
+        {"zam:video", with({{"link", ""}, {"height", "1"}})},
+    };
+    for (const auto& item : refused) {
+        EXPECT_EQ(pageWithItems({groupNode({}, {shapeNode(item.element, item.attributes)})}),
+            "<zam:page bg-color=\"#FFFFFFFF\"/>")
+            << item.element;
+        EXPECT_EQ(tools().takePartlyReadElements(), std::vector<std::string> {item.element}) << item.element;
+    }
+    EXPECT_EQ(pageWithItems({shapeNode("zam:polyline", {{"points", "1,-2.5,1.2.3,4"}}),
+                  shapeNode("zam:link", with({{"link", "a.pdf"}, {"height", "1"}})),
+                  shapeNode("zam:image", with({{"image", "a.png"}}))}),
+        "<zam:page bg-color=\"#FFFFFFFF\"><zam:polyline points=\"1,-2.5,1.2.3,4\"/>"
+        "<zam:link x=\"1\" y=\"-2.5\" width=\"3\" height=\"1\" link=\"a.pdf\"/>"
+        "<zam:image x=\"1\" y=\"-2.5\" width=\"3\" height=\"0\" image=\"a.png\"/></zam:page>");
 }
 
 TEST_F(NativeWriterTest, GroupNameOnANodeThatIsNoGroupEndsTheConversion)
@@ -217,10 +311,20 @@ TEST_F(NativeWriterTest, ShapeWritersWriteTheirAttributesInTheirOrder)
         {"video", "zam:video", {{"link", "a&b"}, {"infinity", "1"}, {"transform", "r"}, {"height", "4"}},
             "<zam:video height=\"4\" transform=\"r\" infinity=\"1\" link=\"a&amp;b\"/>"},
     };
+    const std::map<std::string, std::function<std::shared_ptr<CXMLShape>()>> writers = {
+        {"zam:polyline", [] { return std::make_shared<CNativePolyLineWriter>(); }},
+        {"zam:rectangle", [] { return std::make_shared<CNativeRectWriter>(); }},
+        {"zam:ellipse", [] { return std::make_shared<CNativeEllipseWriter>(); }},
+        {"zam:line", [] { return std::make_shared<CNativeLineWriter>(); }},
+        {"zam:triangle", [] { return std::make_shared<CNativeTriangleWriter>(); }},
+        {"zam:image", [] { return std::make_shared<CNativeImageWriter>(); }},
+        {"zam:text", [] { return std::make_shared<CNativeTextWriter>(); }},
+        {"zam:link", [] { return std::make_shared<CNativeLinkWriter>(); }},
+        {"zam:video", [] { return std::make_shared<CNativeVideoWriter>(); }},
+    };
     for (const auto& testCase : cases) {
-        const auto content = pageWithItems({shapeNode(testCase.element, testCase.attributes)});
-        EXPECT_EQ(content, std::string("<zam:page bg-color=\"#FFFFFFFF\">") + testCase.written + "</zam:page>")
-            << testCase.title;
+        const auto writer = writers.at(testCase.element)();
+        EXPECT_EQ(writtenElement(*writer, testCase.attributes), testCase.written) << testCase.title;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 using namespace platform;
@@ -100,5 +101,41 @@ TEST(GraphicsArchiving, PropertyDictionaryRoundTripsThroughBothPlistForms)
             EXPECT_EQ((*pointsBack)[i].y, points[i].y);
         }
         EXPECT_EQ(rectFromString(*(*back)["ZAMGraphicProperty.bounds"].asString()), (Rect {{10.5, -2}, {300.25, 0.1}}));
+    }
+}
+
+// A point list is one packed field: its archive stays a few bytes per coordinate and keeps every value bit for
+// bit; coordinates that make no whole point or are not finite are refused.
+TEST(GraphicsArchiving, PointListsArePackedAndExact)
+{
+    std::vector<Point> points;
+    for (int i = 0; i < 100000; ++i)
+        points.emplace_back(i * 0.1 - 5000.0, -i / 3.0);
+    points.emplace_back(-0.0, std::numeric_limits<double>::denorm_min());
+    points.emplace_back(std::numeric_limits<double>::max(), 1e-300);
+    const Bytes archive = KeyedArchiver::archivedDataWithRootObject(points);
+    EXPECT_LT(archive.size(), points.size() * 16 + 256);
+    Error error;
+    const auto back = KeyedUnarchiver::unarchivedObjectOfClass<std::vector<Point>>(archive, &error);
+    ASSERT_TRUE(back) << error.description;
+    ASSERT_EQ(back->size(), points.size());
+    EXPECT_EQ(std::memcmp(back->data(), points.data(), points.size() * sizeof(Point)), 0);
+
+    const auto empty = roundTrip(std::vector<Point> {}, &error);
+    ASSERT_TRUE(empty) << error.description;
+    EXPECT_TRUE(empty->empty());
+
+    Bytes notFinite(16);
+    notFinite[6] = 0xf0;
+    notFinite[7] = 0x7f; // x is +infinity
+    const Value badNodes[] = {
+        KeyedArchiver::objectNode("PointList", {{"coordinates", Value(Bytes(24))}}),
+        KeyedArchiver::objectNode("PointList", {{"coordinates", Value(notFinite)}}),
+        KeyedArchiver::objectNode("PointList", {{"coordinates", Value(1.0)}}),
+    };
+    for (const Value& node : badNodes) {
+        error = {};
+        EXPECT_FALSE(KeyedUnarchiver::decode<std::vector<Point>>(node, &error));
+        EXPECT_FALSE(error.description.empty());
     }
 }

@@ -1,0 +1,329 @@
+// Importing IWB packages of other programs. The engine's import of generated packages whose "content.xml"
+// holds 8, 16, 32, 64 and 128 MiB in three shapes: one long token (a comment as long as the file, before a page
+// of one stroke), many pages of pen strokes, and one page of one polyline as long as the file; and the
+// application's whole open of a package of one stroke of 1.8 million points. The text is random, so that the
+// packages compress as real ones do.
+//
+// Each run prints its wall seconds and its peak memory: the process's resident high-water mark, set back to what
+// is resident right before the run. Time must grow with the size of the text alone and the peak stay within four
+// times the text and 100 MiB. The packages are made once and kept for later runs; run one benchmark per process
+// (--benchmark_filter) for peaks free of what earlier runs left in the heap. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "bench/common/PeakMemory.h"
+
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMBezierPath.h"
+
+#include "conversion/engine/COXMEngine.h"
+#include "conversion/engine/COXMTools.h"
+#include "conversion/engine/Zip.h"
+
+#include "platform/foundation/HeapTuning.h"
+#include "platform/foundation/TemporaryDirectory.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Shape { LongToken, ManyPages, LongPolyline };
+const char* const kShapeNames[] = {"token", "pages", "polyline"};
+
+constexpr std::uintmax_t kMiB = std::uintmax_t {1} << 20;
+constexpr int kPolylinePoints = 1800000;
+
+QGuiApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "quillan_bench_iwb";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+fs::path benchFolder()
+{
+    const fs::path folder = platform::privateTemporaryDirectory(nullptr) / "quillan-bench-iwb";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+// Writes the text of a "content.xml" in large pieces.
+class ContentText {
+public:
+    explicit ContentText(const fs::path& file) : m_file(file, std::ios::binary) {}
+    ~ContentText() { flush(); }
+
+    void add(std::string_view text)
+    {
+        m_text += text;
+        if (m_text.size() >= (std::size_t {4} << 20))
+            flush();
+    }
+    // A coordinate with two decimals.
+    void addNumber(double value)
+    {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
+        add(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    std::uintmax_t size() const { return m_written + m_text.size(); }
+
+private:
+    void flush()
+    {
+        m_file.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_written += m_text.size();
+        m_text.clear();
+    }
+
+    std::ofstream m_file;
+    std::string m_text;
+    std::uintmax_t m_written = 0;
+};
+
+constexpr std::string_view kHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" xmlns:svg=\"http://www.w3.org/2000/svg\" "
+    "xmlns:iwb=\"http://www.imsglobal.org/xsd/iwb_v1p0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+constexpr std::string_view kPagesStart = "<svg:svg viewbox=\"0 0 1280 800\"><svg:pageset>";
+constexpr std::string_view kPageStart = "<svg:page width=\"1280\" height=\"800\">";
+constexpr std::string_view kPagesEnd = "</svg:pageset></svg:svg></iwb>";
+
+// A pen stroke of points 2.5 apart that wanders a little, from a random start.
+void addStroke(ContentText& text, std::mt19937& random, int points, int& id)
+{
+    std::uniform_real_distribution<double> start(50.0, 1200.0);
+    std::uniform_real_distribution<double> jitter(-0.8, 0.8);
+    text.add("<svg:polyline id=\"annotation." + std::to_string(++id) + "\" points=\"");
+    double x = start(random);
+    double y = start(random) * 0.6;
+    double heading = jitter(random) * 3.0;
+    for (int i = 0; i < points; ++i) {
+        heading += jitter(random) * 0.1;
+        x = std::clamp(x + 2.5 * std::cos(heading), 0.0, 1280.0);
+        y = std::clamp(y + 2.5 * std::sin(heading), 0.0, 800.0);
+        text.addNumber(x);
+        text.add(",");
+        text.addNumber(y);
+        text.add(" ");
+    }
+    text.add("\" stroke=\"#1E3FCC\" stroke-width=\"3\" fill=\"none\"/>");
+}
+
+// The "content.xml" of one shape and size (for the long polyline with a size of 0: 1.8 million points).
+void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
+{
+    std::mt19937 random(11);
+    ContentText text(file);
+    text.add(kHead);
+    int id = 0;
+    switch (shape) {
+    case LongToken: {
+        std::uniform_int_distribution<int> letter(0, 61);
+        const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        text.add("<!--");
+        std::string piece(4096, ' ');
+        while (text.size() + 512 < size) {
+            const std::size_t count = std::min<std::uintmax_t>(piece.size(), size - 512 - text.size());
+            for (std::size_t i = 0; i < count; ++i)
+                piece[i] = letters[static_cast<std::size_t>(letter(random))];
+            text.add(std::string_view(piece).substr(0, count));
+        }
+        text.add("-->");
+        text.add(kPagesStart);
+        text.add(kPageStart);
+        addStroke(text, random, 10, id);
+        text.add("</svg:page>");
+        break;
+    }
+    case ManyPages:
+        text.add(kPagesStart);
+        while (text.size() + 64 * 1024 < size) {
+            text.add(kPageStart);
+            for (int stroke = 0; stroke < 20; ++stroke)
+                addStroke(text, random, 100, id);
+            text.add("</svg:page>");
+        }
+        break;
+    case LongPolyline: {
+        text.add(kPagesStart);
+        text.add(kPageStart);
+        // Points of about 14 bytes each.
+        const int points = size == 0 ? kPolylinePoints : static_cast<int>((size - 1024) / 14);
+        addStroke(text, random, points, id);
+        text.add("</svg:page>");
+        break;
+    }
+    }
+    text.add(kPagesEnd);
+}
+
+// The package of one shape and size, made once and kept; empty when it could not be made.
+fs::path packageFor(Shape shape, std::uintmax_t mebibytes)
+{
+    const std::string name = std::string(kShapeNames[shape]) + "-" + std::to_string(mebibytes);
+    const fs::path package = benchFolder() / (name + ".iwb");
+    std::error_code error;
+    if (fs::file_size(package, error) > 0 && !error)
+        return package;
+    const fs::path folder = benchFolder() / name;
+    fs::create_directories(folder, error);
+    writeContent(folder / "content.xml", shape, mebibytes * kMiB);
+    const int packed = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr);
+    fs::remove_all(folder, error);
+    return packed == 0 ? package : fs::path();
+}
+
+// The figures of every run, printed as one table at the end.
+struct Figures {
+    double seconds = 0.0;
+    double peakMiB = 0.0;
+    double contentMiB = 0.0;
+};
+std::map<std::string, std::map<std::uintmax_t, Figures>>& results()
+{
+    static std::map<std::string, std::map<std::uintmax_t, Figures>> table;
+    return table;
+}
+
+// Runs the road once per iteration, timed by the wall clock, and records the time and the peak.
+template <typename Road>
+void measure(benchmark::State& state, const std::string& name, std::uintmax_t mebibytes, double contentMiB, Road road)
+{
+    double peak = 0.0;
+    double total = 0.0;
+    for (auto _ : state) {
+        bench::resetPeakMemory();
+        const auto begin = std::chrono::steady_clock::now();
+        const bool done = road();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        state.SetIterationTime(elapsed.count());
+        total += elapsed.count();
+        peak = std::max(peak, bench::peakMemoryMiB());
+        if (!done) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+    }
+    state.counters["peak_MiB"] = peak;
+    state.counters["content_MiB"] = contentMiB;
+    results()[name][mebibytes] = {total / static_cast<double>(state.iterations()), peak, contentMiB};
+}
+
+// The engine's import of the package into its working folder, as an open runs it before the application reads
+// the native folder.
+void BM_ImportIWB(benchmark::State& state)
+{
+    const auto shape = static_cast<Shape>(state.range(0));
+    const auto mebibytes = static_cast<std::uintmax_t>(state.range(1));
+    const fs::path package = packageFor(shape, mebibytes);
+    if (package.empty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    ZAMDocument::registerConverters();
+    auto tools = std::make_shared<COXMTools>();
+    tools->setWorkingPath((benchFolder() / "work").string());
+    tools->setCallback([](std::int32_t, OXMCallbackParams, void*) {});
+    tools->setDisplayResolution("1920.000000", "1080.000000");
+    COXMTools::initTool(tools);
+    measure(state, kShapeNames[shape], mebibytes, static_cast<double>(mebibytes), [&] {
+        COXMEngine engine;
+        engine.setReadSrcPath(package.string());
+        return engine.readProcess();
+    });
+    COXMTools::destroyTool();
+}
+
+// The application's open of the package of one stroke of 1.8 million points: the engine's import, then the
+// document's reading of the native folder; with the page drawn once as the whiteboard shows it.
+void openStroke(benchmark::State& state, bool draw)
+{
+    application();
+    const fs::path package = packageFor(LongPolyline, 0);
+    if (package.empty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    measure(state, draw ? "open+draw stroke" : "open stroke", 0, 0.0, [&] {
+        auto document = std::make_shared<ZAMDocument>();
+        platform::Error error;
+        if (!document->initWithContentsOfURLOfType(package, "IWB", &error) || document->countPages() != 1)
+            return false;
+        const auto& graphics = document->pages().front()->graphics();
+        const auto* stroke = graphics.size() == 1 ? dynamic_cast<ZAMBezierPath*>(graphics.front().get()) : nullptr;
+        if (stroke == nullptr || stroke->points().size() != kPolylinePoints)
+            return false;
+        return !draw || document->documentImageAtIndex(0).has_value();
+    });
+}
+
+void BM_OpenIWBStroke(benchmark::State& state)
+{
+    openStroke(state, false);
+}
+
+void BM_OpenAndDrawIWBStroke(benchmark::State& state)
+{
+    openStroke(state, true);
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int shape : {LongToken, ManyPages, LongPolyline})
+        for (const int mebibytes : {8, 16, 32, 64, 128})
+            benchmark->Args({shape, mebibytes});
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_ImportIWB)->Apply(sizes);
+BENCHMARK(BM_OpenIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenAndDrawIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void printSummary()
+{
+    std::printf(
+        "\n%-12s %6s %10s %10s %12s %14s\n", "shape", "MiB", "wall s", "peak MiB", "limit MiB", "x 16 MiB time");
+    for (const auto& [shape, bySize] : results()) {
+        const auto reference = bySize.find(16);
+        for (const auto& [mebibytes, figures] : bySize) {
+            const double limit = 4.0 * figures.contentMiB + 100.0;
+            std::printf("%-12s %6ju %10.3f %10.1f %12.1f %14.2f\n", shape.c_str(), mebibytes, figures.seconds,
+                figures.peakMiB, figures.contentMiB > 0.0 ? limit : 0.0,
+                reference != bySize.end() && reference->second.seconds > 0.0
+                    ? figures.seconds / reference->second.seconds
+                    : 0.0);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The heap as the programs set it up.
+    platform::tuneHeapForLargeDocuments();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary();
+    // The working folder goes; the packages stay for the next run.
+    std::error_code ignored;
+    fs::remove_all(benchFolder() / "work", ignored);
+    return 0;
+}
