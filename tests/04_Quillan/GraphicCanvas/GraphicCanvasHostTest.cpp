@@ -119,22 +119,36 @@ TEST_F(HostTest, TheSpatialIndexFindsEveryObjectTheFullWalkHits)
         strokes.push_back(std::make_shared<ZAMGrouping>(ZAMGraphicList {strokes[index * 2], strokes[index * 2 + 1]}));
     pageGraphics() = strokes;
 
-    for (int query = 0; query < 300; ++query) {
-        const Point point(x(random), y(random));
-        const double radius = query % 2 ? 5.0 : 17.5;
-        const Rect reach(point.x - radius, point.y - radius, 2 * radius, 2 * radius);
-        const std::vector<std::size_t> candidates = canvas->candidatesInRect(reach);
-        for (std::size_t index = 0; index < strokes.size(); ++index) {
-            const bool candidate = std::binary_search(candidates.begin(), candidates.end(), index);
-            if (strokes[index]->hitTestRadius(point, radius)) {
-                EXPECT_TRUE(candidate) << "hit " << index << " at " << mouse_test::describe(point);
-            }
-            auto copy = ZAMGraphic::graphicsFromGraphics({strokes[index]}).front();
-            if (copy->erasePrePtRadius(point, point, radius)) {
-                EXPECT_TRUE(candidate) << "erased " << index << " at " << mouse_test::describe(point);
+    const auto everyHitIsACandidate = [&](const char* when) {
+        for (int query = 0; query < 300; ++query) {
+            const Point point(x(random), y(random));
+            const double radius = query % 2 ? 5.0 : 17.5;
+            const Rect reach(point.x - radius, point.y - radius, 2 * radius, 2 * radius);
+            const std::vector<std::size_t> candidates = canvas->candidatesInRect(reach);
+            ASSERT_TRUE(candidates.empty() || candidates.back() < strokes.size()) << when;
+            for (std::size_t index = 0; index < strokes.size(); ++index) {
+                const bool candidate = std::binary_search(candidates.begin(), candidates.end(), index);
+                if (strokes[index]->hitTestRadius(point, radius)) {
+                    EXPECT_TRUE(candidate) << when << ": hit " << index << " at " << mouse_test::describe(point);
+                }
+                auto copy = ZAMGraphic::graphicsFromGraphics({strokes[index]}).front();
+                if (copy->erasePrePtRadius(point, point, radius)) {
+                    EXPECT_TRUE(candidate) << when << ": erased " << index << " at " << mouse_test::describe(point);
+                }
             }
         }
-    }
+    };
+    everyHitIsACandidate("first index");
+
+    // A rebuild over a shorter list of objects that moved reuses the cells of the first: none may answer
+    // for an object no longer there.
+    strokes.resize(150);
+    std::shuffle(strokes.begin(), strokes.end(), random);
+    for (std::size_t index = 0; index < strokes.size(); index += 2)
+        strokes[index]->moveTo(Point(step(random) * 3, step(random) * 3));
+    pageGraphics() = strokes;
+    canvas->setNeedsDisplay();
+    everyHitIsACandidate("rebuilt index");
 }
 
 TEST_F(HostTest, PressesOnACrowdedPageFollowTheSelectionAsItChanges)
