@@ -319,7 +319,8 @@ TEST(StrokeDrawing, TheInkCoversWhatLiesWithinHalfTheWidthOfThePath)
         double width;
         // The largest error allowed. Where the inner side of a sharp turn is made of lines shorter than half the
         // width, which do not cross, the outline goes through the points and edge pixels there can take ink twice,
-        // as they do at every inner turn of Qt's stroker, which drew strokes before.
+        // as they do at every inner turn of Qt's stroker, which drew strokes before: a pixel covered c twice
+        // takes c (2 - c) of ink, at most a quarter of full ink too much.
         double largestAtMost;
     };
     // A hand-drawn line as a pen reports it: points 2.5 apart, turning a little at each.
@@ -337,7 +338,7 @@ TEST(StrokeDrawing, TheInkCoversWhatLiesWithinHalfTheWidthOfThePath)
         {"hand-drawn", handDrawn, 3, 12},
         {"wide wave", wave(), 24, 12},
         {"zigzag of short segments", zigzag, 7, 12},
-        {"sharp turns of short curve lines", {{20, 20}, {80, 40}, {30, 60}, {90, 80}}, 5, 255},
+        {"sharp turns of short curve lines", {{20, 20}, {80, 40}, {30, 60}, {90, 80}}, 5, 255 / 4.0 + 4},
         {"one point", {{50, 50}}, 9, 12},
     };
     for (const Case& stroke : cases) {
