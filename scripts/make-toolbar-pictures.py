@@ -24,24 +24,26 @@ BAR_EDGE = (110, 118, 126, 255)
 PRESS = (86, 140, 214, 255)
 GRIP = (140, 148, 156, 255)
 
+# The inks of the pens' and the highlighters' palettes, as the program draws them: each picture shows the
+# colour its button gives.
 PEN_COLORS = {
-    "Black": (0, 0, 0, 255),
-    "Red": (255, 0, 0, 255),
-    "Blue": (0, 0, 255, 255),
-    "Green": (0, 160, 0, 255),
-    "Yellow": (255, 230, 0, 255),
-    "White": (255, 255, 255, 255),
+    "Black": (60, 60, 60, 255),
+    "Red": (255, 100, 60, 255),
+    "Blue": (0, 120, 255, 255),
+    "Green": (18, 180, 137, 255),
+    "Yellow": (255, 255, 0, 255),
+    "White": (245, 245, 245, 255),
 }
 HIGHLIGHTER_COLORS = {
     "Yellow": (255, 255, 0, 255),
-    "Green": (0, 255, 0, 255),
-    "Aqua": (0, 255, 255, 255),
-    "Pink": (255, 0, 255, 255),
-    "Red": (255, 0, 0, 255),
-    "Blue": (0, 0, 255, 255),
+    "Green": (18, 180, 137, 255),
+    "Aqua": (152, 187, 227, 255),
+    "Pink": (255, 153, 200, 255),
+    "Red": (255, 100, 60, 255),
+    "Blue": (0, 120, 255, 255),
 }
 SWATCHES = dict(PEN_COLORS)
-SWATCHES.update({"Aqua": (0, 255, 255, 255), "Pink": (255, 0, 255, 255)})
+SWATCHES.update({"Aqua": HIGHLIGHTER_COLORS["Aqua"], "Pink": HIGHLIGHTER_COLORS["Pink"]})
 
 
 class Canvas:

@@ -187,13 +187,16 @@ void QuillanApplication::showKeyboardWindowForSettingsWindow(ZAMActionSender*)
     m_keyboardWindowController->orderMostFront(true);
 }
 
-void QuillanApplication::showKeyboardWindowForSave(QWidget* target)
+void QuillanApplication::showKeyboardWindowForSave(QWidget* target, const std::optional<platform::Rect>& panel)
 {
     if (!m_keyboardWindowController)
         return;
     if (m_keyboardWindowController->isVisible())
         m_keyboardWindowController->showLock(true);
-    m_keyboardWindowController->show(target);
+    if (panel)
+        m_keyboardWindowController->showForPanel(*panel);
+    else
+        m_keyboardWindowController->show(target);
     m_keyboardWindowController->orderMostFront(true);
 }
 

@@ -188,7 +188,8 @@ public:
     void showKeyboardWindow(ZAMActionSender* sender);
     void showKeyboardWindowForEditText(QWidget* target);
     void showKeyboardWindowForSettingsWindow(ZAMActionSender* sender);
-    void showKeyboardWindowForSave(QWidget* target);
+    // For a save or password panel; with the panel's frame (screen coordinates) the keyboard keeps clear of it.
+    void showKeyboardWindowForSave(QWidget* target, const std::optional<platform::Rect>& panel = std::nullopt);
     void closeKeyboardWindow(ZAMActionSender* sender);
     void openFileWithURL(const std::filesystem::path& url);
     void captureDesktopBG();

@@ -315,9 +315,9 @@ ZAMVirtualHIDMouseInterface* lastOperationUser()
     return ask<ZAMVirtualHIDMouseInterface*>([](QuillanApplication& a) { return a.lastOperationUser(); });
 }
 
-void showKeyboardWindowForSave(QWidget* target)
+void showKeyboardWindowForSave(QWidget* target, const std::optional<platform::Rect>& panel)
 {
-    tell([&](QuillanApplication& a) { a.showKeyboardWindowForSave(target); });
+    tell([&](QuillanApplication& a) { a.showKeyboardWindowForSave(target, panel); });
 }
 
 void closeKeyboardWindow(ZAMActionSender* sender)

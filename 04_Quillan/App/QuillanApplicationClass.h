@@ -80,7 +80,7 @@ void setLastOperationUser(ZAMVirtualHIDMouseInterface* pen);
 ZAMVirtualHIDMouseInterface* lastOperationUser();
 
 // --- Dialogs and keyboard --------------------------------------------------------------------------
-void showKeyboardWindowForSave(QWidget* target);
+void showKeyboardWindowForSave(QWidget* target, const std::optional<platform::Rect>& panel = std::nullopt);
 void closeKeyboardWindow(ZAMActionSender* sender);
 void openFileWithURL(const std::filesystem::path& url);
 void captureDesktopBG();

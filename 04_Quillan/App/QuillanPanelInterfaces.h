@@ -94,6 +94,8 @@ public:
     virtual ~ZAMKeyboardWindowControlling() = default;
     virtual void show(QWidget* target) = 0;
     virtual void showForEditText(QWidget* target) = 0;
+    // For a save or password panel at the frame (screen coordinates), clear of it.
+    virtual void showForPanel(const platform::Rect& panel) = 0;
     // Hides the keyboard unless its show lock is set.
     virtual void close() = 0;
     virtual void showLock(bool lock) = 0;

@@ -8,6 +8,9 @@
 
 #include "platform/foundation/Locale.h"
 #include "platform/ui/QtScreenProvider.h"
+#include "platform/ui/ScreenProvider.h"
+
+#include <QScreen>
 
 namespace {
 
@@ -258,9 +261,19 @@ void QuillanDocumentRoadServices::showMenuBarAndDock(bool show)
         delegate->halvernShowMenuBarAndDock(show);
 }
 
-void QuillanDocumentRoadServices::showKeyboardWindowForSave()
+void QuillanDocumentRoadServices::showKeyboardWindowForSave(const std::optional<platform::Rect>& panel)
 {
-    m_application.showKeyboardWindowForSave(nullptr);
+    m_application.showKeyboardWindowForSave(nullptr, panel);
+}
+
+std::optional<platform::Rect> QuillanDocumentRoadServices::savePanelScreenFrame() const
+{
+    if (const ZAMDocumentController* documents = ZAMDocumentController::sharedDocumentController())
+        if (const QScreen* screen = documents->savePanelScreen())
+            return platform::ScreenProvider::shared().displaySpace().screenRectFromGlobal(
+                platform::Rect::fromQRectF(QRectF(screen->geometry())));
+    const std::optional<platform::ScreenInfo> screen = m_application.targetScreen();
+    return screen ? std::optional<platform::Rect>(screen->frame) : std::nullopt;
 }
 
 void QuillanDocumentRoadServices::closeKeyboardWindow()

@@ -84,8 +84,10 @@ public:
     void showAllWindows() override;
     void deleteAllHiddenWindows() override;
     void showMenuBarAndDock(bool show) override;
-    void showKeyboardWindowForSave() override;
+    void showKeyboardWindowForSave(const std::optional<platform::Rect>& panel) override;
     void closeKeyboardWindow() override;
+    // The document controller's save-panel screen, else the target screen.
+    std::optional<platform::Rect> savePanelScreenFrame() const override;
     void measureSingleEventAction(const std::string& action, int eventType) override;
     void requestGALogSendProcessAsync(const std::vector<int>& eventTypes) override;
     // The tool bar's exit flag and its mode switches.

@@ -183,7 +183,6 @@ void ZAMCameraDocument::showCameraImageSavePanelWithContextInfo(Invocation invoc
     services.hideAllWindows();
     services.showMenuBarAndDock(true);
     services.showShieldWindow();
-    services.showKeyboardWindowForSave();
 
     std::unique_ptr<ZAMSavePanel> panel = makeSavePanel();
     std::vector<std::string> items;
@@ -193,6 +192,11 @@ void ZAMCameraDocument::showCameraImageSavePanelWithContextInfo(Invocation invoc
     panel->setAccessory(localized("STR_SAVEDIALOG_FILE_TYPE"), items,
         configured >= 0 && configured < static_cast<int>(kCameraImageTypes.size()) ? configured : 0);
     m_cameraImageSavePanel = panel.get();
+    // The keyboard stands clear of the panel, placed first.
+    std::optional<platform::Rect> panelFrame;
+    if (const std::optional<platform::Rect> screen = services.savePanelScreenFrame())
+        panelFrame = panel->placeOnScreen(*screen);
+    services.showKeyboardWindowForSave(panelFrame);
 
     const std::string folderSetting = preferenceManager().cameraImageFolderPath();
     const std::string extension = *saveCameraAnnotationFileExtensionFromTypeName(anySaveCameraImageFileTypeName());

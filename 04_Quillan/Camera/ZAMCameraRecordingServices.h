@@ -21,8 +21,9 @@ public:
     // Hides the application's windows (remembering them) and shows the menu bar and Dock; and back.
     virtual void hideAllWindowsForSavePanel() = 0;
     virtual void showAllWindowsAfterSavePanel() = 0;
-    // The on-screen keyboard for saving, on the camera window's screen; its closing.
-    virtual void showKeyboardWindowForSave() = 0;
+    // The on-screen keyboard for saving, on the camera window's screen, clear of the panel (placed on that
+    // screen first); its closing.
+    virtual void showKeyboardWindowForSave(ZAMSavePanel& panel) = 0;
     virtual void closeKeyboardWindow() = 0;
     virtual std::unique_ptr<ZAMSavePanel> makeSavePanel() = 0;
     virtual void makeCameraWindowKey() = 0;

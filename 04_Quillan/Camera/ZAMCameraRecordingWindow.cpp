@@ -1,6 +1,7 @@
 #include "04_Quillan/Camera/ZAMCameraRecordingWindow.h"
 
 #include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/ZAMScreenHelpers.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/Camera/ZAMMovieFileWriter.h"
 #include "04_Quillan/Document/ZAMDocumentServices.h"
@@ -71,9 +72,13 @@ void ZAMCameraRecordingWindow::showAllWindowsAfterSavePanel()
         QuillanApplicationClass::showMenuBarAndDock(false);
 }
 
-void ZAMCameraRecordingWindow::showKeyboardWindowForSave()
+void ZAMCameraRecordingWindow::showKeyboardWindowForSave(ZAMSavePanel& panel)
 {
-    QuillanApplicationClass::showKeyboardWindowForSave(m_window.resizableWindow().contentWidget());
+    platform::Window& camera = m_window.resizableWindow().window();
+    const Rect frame = camera.frame();
+    const std::optional<platform::ScreenInfo> screen = screenAtPoint(platform::Point(frame.midX(), frame.midY()));
+    const std::optional<Rect> panelFrame = screen ? panel.placeOnScreen(screen->frame) : std::nullopt;
+    QuillanApplicationClass::showKeyboardWindowForSave(m_window.resizableWindow().contentWidget(), panelFrame);
 }
 
 void ZAMCameraRecordingWindow::closeKeyboardWindow()

@@ -25,7 +25,7 @@ public:
 
     void hideAllWindowsForSavePanel() override;
     void showAllWindowsAfterSavePanel() override;
-    void showKeyboardWindowForSave() override;
+    void showKeyboardWindowForSave(ZAMSavePanel& panel) override;
     void closeKeyboardWindow() override;
     std::unique_ptr<ZAMSavePanel> makeSavePanel() override;
     void makeCameraWindowKey() override;

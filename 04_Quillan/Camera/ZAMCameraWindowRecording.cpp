@@ -135,9 +135,9 @@ void ZAMCameraWindowController::showSavePanel()
     ZAMCameraRecordingServices& recording = *m_environment.recording;
     recording.hideAllWindowsForSavePanel();
     m_shieldWindow = m_environment.shields->showShieldWindowWithLevel(0);
-    recording.showKeyboardWindowForSave();
 
     std::unique_ptr<ZAMSavePanel> panel = recording.makeSavePanel();
+    recording.showKeyboardWindowForSave(*panel);
     const ZAMPreferenceManager& preferences = *m_environment.preferences;
     const fs::path folder = preferences.recordingFolderPath();
     m_defaultSaveName =

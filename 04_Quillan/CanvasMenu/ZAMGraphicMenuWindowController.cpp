@@ -89,6 +89,8 @@ ZAMGraphicMenuWindowController::ZAMGraphicMenuWindowController()
 {
     backgroundView().color = platform::Color::whiteColor();
     backgroundView().radius = kCornerRadius;
+    // A frame in the menus' frame colour sets the white menu off the white page it opens over.
+    backgroundView().frameColor = platform::Color::menuBackgroundFrameColor();
     // The thicknesses in a row at the top, the commands below, in item order (top-left coordinates
     // turned into the background's own, which has its origin at the bottom).
     const double height = menuSize().height;

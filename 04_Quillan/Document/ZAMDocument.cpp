@@ -330,6 +330,16 @@ ZAMPreferenceManager& ZAMDocument::preferenceManager() const
     return m_preferenceManager ? *m_preferenceManager : ZAMPreferenceManager::sharedManager();
 }
 
+bool ZAMDocument::holdsUnsavedWork() const
+{
+    if (!isDocumentEdited())
+        return false;
+    if (m_docType != ZAMDocumentTypeAnnotation)
+        return true;
+    return std::any_of(
+        m_pages.begin(), m_pages.end(), [](const auto& page) { return page && !page->graphics().empty(); });
+}
+
 bool ZAMDocument::isDocumentEdited() const
 {
     const bool edited = [this] {

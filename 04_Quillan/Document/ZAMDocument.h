@@ -174,6 +174,10 @@ public:
     // Evaluated from the change count, the file on disk, the saved type and the save settings;
     // the answer is also shown as the window's edited mark.
     bool isDocumentEdited() const override;
+    // Whether closing would lose work, so that the close question is asked: the document is edited,
+    // and an annotation document still holds a drawing object on some page (an annotation cleared to
+    // nothing, by clear all or on the way into mouse mode, has nothing to save).
+    bool holdsUnsavedWork() const;
     std::string displayName() const override { return m_displayName; }
     // Stores the name without its path extension (none gives the empty name).
     void setDisplayName(std::optional<std::string> name) override;

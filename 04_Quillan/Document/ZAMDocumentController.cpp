@@ -278,7 +278,7 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openCameraAnnotationDocument
 void ZAMDocumentController::canCloseDocument(
     const std::shared_ptr<ZAMDocument>& document, std::function<void(bool)> answer)
 {
-    if (!document->isDocumentEdited()) {
+    if (!document->holdsUnsavedWork()) {
         answer(true);
         return;
     }

@@ -404,7 +404,10 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
     services.hideAllWindows();
     services.showMenuBarAndDock(true);
     services.showShieldWindow();
-    services.showKeyboardWindowForSave();
+    std::optional<platform::Rect> panelFrame;
+    if (const std::optional<platform::Rect> screen = services.savePanelScreenFrame())
+        panelFrame = panel->placeOnScreen(*screen);
+    services.showKeyboardWindowForSave(panelFrame);
 
     const std::string typeName = operation == ZAMSaveToOperation ? selectedFileType() : anySaveFileTypeName();
     const std::optional<fs::path> folder = anySaveFileFolderPath();
@@ -615,7 +618,7 @@ void ZAMDocument::showZAMFormatConverterError(const std::optional<platform::Erro
 
 void ZAMDocument::canCloseDocumentWithDelegate(ZAMDocumentCompletion completion)
 {
-    if (!isDocumentEdited()) {
+    if (!holdsUnsavedWork()) {
         if (completion)
             completion(*this, true);
         return;

@@ -113,8 +113,12 @@ public:
     virtual void showMenuBarAndDock(bool /*show*/) {}
     virtual void showShieldWindow() {}
     virtual void releaseShieldWindow() {}
-    virtual void showKeyboardWindowForSave() {}
+    // The on-screen keyboard for a save panel; it keeps clear of the panel's frame (screen coordinates)
+    // when one is given.
+    virtual void showKeyboardWindowForSave(const std::optional<platform::Rect>& /*panel*/) {}
     virtual void closeKeyboardWindow() {}
+    // The frame of the screen the save panel shows on (screen coordinates); none when unknown.
+    virtual std::optional<platform::Rect> savePanelScreenFrame() const { return std::nullopt; }
 
     // Usage records: sets the action of an event type and asks for the records to be sent.
     virtual void measureSingleEventAction(const std::string& /*action*/, int /*eventType*/) {}
@@ -179,6 +183,10 @@ public:
     virtual std::filesystem::path directory() const = 0;
     virtual void setNameFieldStringValue(const std::string& name) = 0;
     virtual std::string nameFieldStringValue() const = 0;
+    // Lays the panel out and places it where it will show, in the upper part of the screen (screen
+    // coordinates), so that the on-screen keyboard can stand clear of it below; its frame, none for a
+    // panel without a window of its own.
+    virtual std::optional<platform::Rect> placeOnScreen(const platform::Rect& /*screen*/) { return std::nullopt; }
     // Runs the panel; the chosen file (folder and the name the delegate answered, without
     // extension), none when the user cancelled.
     virtual std::optional<std::filesystem::path> runModal(ZAMSavePanelDelegate& delegate) = 0;

@@ -1,10 +1,14 @@
 #include "04_Quillan/Document/ZAMSavePanel.h"
 
+#include "platform/ui/ScreenProvider.h"
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <cmath>
 
 ZAMSaveAccessoryView::ZAMSaveAccessoryView(
     const std::string& label, const std::vector<std::string>& items, int selected, QWidget* parent)
@@ -38,6 +42,13 @@ ZAMFileDialogSavePanel::ZAMFileDialogSavePanel() : m_dialog(std::make_unique<QFi
     m_dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     // The document numbers colliding names itself instead of asking to replace them.
     m_dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A sheet: it holds the program's modal loop but blocks no other window of the program, so the
+    // on-screen keyboard that types into it takes presses (the shield below swallows the rest).
+    m_dialog->setWindowModality(Qt::WindowModal);
+    // The file type is chosen in the chooser below the dialog alone: the dialog's own type row goes.
+    for (const char* name : {"fileTypeCombo", "fileTypeLabel"})
+        if (auto* row = m_dialog->findChild<QWidget*>(QString::fromLatin1(name)))
+            row->hide();
 }
 
 ZAMFileDialogSavePanel::~ZAMFileDialogSavePanel() = default;
@@ -75,6 +86,23 @@ std::string ZAMFileDialogSavePanel::nameFieldStringValue() const
     if (const auto* field = m_dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         return field->text().toStdString();
     return {};
+}
+
+std::optional<platform::Rect> ZAMFileDialogSavePanel::placeOnScreen(const platform::Rect& screen)
+{
+    // Centred across the screen, its top a tenth of the screen's height below the screen's top: the
+    // lower part of the screen stays free for the on-screen keyboard.
+    m_dialog->adjustSize();
+    const QSize size = m_dialog->size();
+    const platform::Rect frame(std::floor(screen.midX() - size.width() / 2.0),
+        std::floor(screen.maxY() - screen.height() / 10 - size.height()), size.width(), size.height());
+    const platform::Rect global = platform::ScreenProvider::shared().displaySpace().globalRectFromScreen(frame);
+    m_dialog->move(static_cast<int>(global.minX()), static_cast<int>(global.minY()));
+    // A window manager's frame adds its borders and lowers the dialog by its title bar's height: the
+    // keyboard keeps clear of those too.
+    const platform::Rect framed = frame.insetBy(-kBorderAllowance, -kBorderAllowance);
+    return platform::Rect(
+        framed.minX(), framed.minY() - kTitleBarAllowance, framed.width(), framed.height() + kTitleBarAllowance);
 }
 
 std::optional<std::filesystem::path> ZAMFileDialogSavePanel::runModal(ZAMSavePanelDelegate& delegate)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The save panel of the document's save road: a file dialog with the file-type chooser below it
-// (a label and a pop-up menu in a view of 440 x 60 points, laid out for the interface direction).
+// (a label and a pop-up menu in a view of 440 x 60 points, laid out for the interface direction), the
+// dialog's own type row hidden.
 
 #include "04_Quillan/Document/ZAMDocumentServices.h"
 
@@ -37,6 +38,11 @@ public:
     std::filesystem::path directory() const override;
     void setNameFieldStringValue(const std::string& name) override;
     std::string nameFieldStringValue() const override;
+    std::optional<platform::Rect> placeOnScreen(const platform::Rect& screen) override;
+    // What a window manager's frame may add to the dialog (points): borders at every side, and a title
+    // bar that pushes it down.
+    static constexpr double kBorderAllowance = 8;
+    static constexpr double kTitleBarAllowance = 32;
     std::optional<std::filesystem::path> runModal(ZAMSavePanelDelegate& delegate) override;
 
     QFileDialog* dialog() const { return m_dialog.get(); }

@@ -95,14 +95,40 @@ void ZAMKeyboardButtonCell::drawBezelWithFrame(QImage& canvas, const Rect& frame
     }
 }
 
+Rect ZAMKeyboardButtonCell::capArea(const Rect& frame) const
+{
+    // The widest part of an outline of several rectangles (the upper part of an L-shaped Return).
+    Rect area = frame;
+    if (m_shape && m_shape->rects.size() > 1) {
+        double largest = 0;
+        for (const Rect& rect : m_shape->rects) {
+            const Rect part = rect.intersectionWith(frame);
+            if (!part.isEmpty() && part.width() * part.height() > largest) {
+                largest = part.width() * part.height();
+                area = part;
+            }
+        }
+    }
+    return area;
+}
+
 Rect ZAMKeyboardButtonCell::drawTitleWithFrame(QImage& canvas, const Rect& frame) const
 {
     const QString text = QString::fromStdString(stringForKeyCode(static_cast<std::uint16_t>(tag), m_modifierFlags));
+    // The cap's font: 18 points on keys higher than 20, else 12, made smaller until the cap fits its
+    // part of the key (a few points free at either side).
     QFont font = QApplication::font();
-    font.setPointSizeF(frame.height() > 20 ? 18 : 12);
+    double size = frame.height() > 20 ? 18 : 12;
+    font.setPointSizeF(size);
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    QRectF rect = frame.toQRectF();
-    const QRectF bounding = QFontMetricsF(font).boundingRect(rect, flags, text);
+    QRectF rect = capArea(frame).toQRectF();
+    const QRectF room = rect.adjusted(kCapMargin, 0, -kCapMargin, 0);
+    QRectF bounding = QFontMetricsF(font).boundingRect(room, flags, text);
+    while (size > kSmallestCapSize && (bounding.width() > room.width() || bounding.height() > room.height())) {
+        size -= 1;
+        font.setPointSizeF(size);
+        bounding = QFontMetricsF(font).boundingRect(room, flags, text);
+    }
     if (bounding.height() < rect.height()) {
         const double inset = (rect.height() - bounding.height()) / 2;
         rect.adjust(0, inset, 0, -inset);

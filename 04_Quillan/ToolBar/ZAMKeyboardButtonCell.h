@@ -42,6 +42,12 @@ public:
     void drawBezelWithFrame(QImage& canvas, const platform::Rect& frame) const override;
     void drawImageWithFrame(QImage&, const platform::Rect&) const override {}
     platform::Rect drawTitleWithFrame(QImage& canvas, const platform::Rect& frame) const override;
+    // Where the cap stands on the key of the frame: the key's largest rectangle.
+    platform::Rect capArea(const platform::Rect& frame) const;
+
+    // The smallest font a cap shrinks to, and the room kept at its sides.
+    static constexpr double kSmallestCapSize = 7;
+    static constexpr double kCapMargin = 2;
 
 private:
     std::shared_ptr<const ZAMKeyShape> m_shape;

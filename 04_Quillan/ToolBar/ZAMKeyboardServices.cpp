@@ -53,6 +53,15 @@ std::optional<Rect> ZAMKeyboardServices::windowScreenFrame(QWidget* target) cons
     return screenFrameAtPoint(platform::Point(area.midX(), area.midY()));
 }
 
+std::optional<Rect> ZAMKeyboardServices::toolBarFrame() const
+{
+    ZAMToolBarWindowControlling* toolbar = QuillanApplicationClass::toolbarWindowController();
+    const std::shared_ptr<platform::Window> window = toolbar ? toolbar->window() : nullptr;
+    if (!window || !window->isVisible())
+        return std::nullopt;
+    return window->frame();
+}
+
 void ZAMKeyboardServices::countKeyboardUsage()
 {
     ZAMGAUsageDataManager::sharedManager().measureControlUsageCountForSingle(kKeyboardUsageEvent);

@@ -29,6 +29,8 @@ public:
     virtual std::optional<platform::Rect> editedTextArea(QWidget* target) const;
     // The frame of the screen a window target (a save panel) lies on; none for other targets.
     virtual std::optional<platform::Rect> windowScreenFrame(QWidget* target) const;
+    // The main tool bar's frame while it is shown; none otherwise.
+    virtual std::optional<platform::Rect> toolBarFrame() const;
     // One count of the keyboard's usage event.
     virtual void countKeyboardUsage();
     virtual void closeGraphicMenu();

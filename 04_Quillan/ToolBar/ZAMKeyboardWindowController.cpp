@@ -11,20 +11,28 @@
 
 using platform::Point;
 using platform::Rect;
+using platform::Size;
 
-std::optional<Point> keyboardOriginClearOfArea(
-    const Rect& panel, bool panelVisible, const Rect& screen, const Rect& area)
+std::vector<Point> keyboardBottomOrigins(const Size& panel, const Rect& screen)
 {
-    if (panelVisible && !panel.intersectsRect(area))
-        return std::nullopt;
-    const Point candidates[] = {
-        Point(screen.minX() + screen.width() * 0.5 - panel.width() * 0.5, screen.minY()),
-        Point(screen.minX(), screen.minY()),
-    };
-    for (const Point& origin : candidates)
-        if (!Rect(origin, panel.size).intersectsRect(area))
+    return {Point(screen.minX() + screen.width() * 0.5 - panel.width * 0.5, screen.minY()),
+        Point(screen.minX(), screen.minY()), Point(screen.maxX() - panel.width, screen.minY())};
+}
+
+Point keyboardOriginClearOf(const Size& panel, const std::vector<Point>& candidates, const Rect& screen,
+    const std::optional<Rect>& area, const std::optional<Rect>& toolBar)
+{
+    Point last;
+    for (Point origin : candidates) {
+        if (toolBar && Rect(origin, panel).intersectsRect(*toolBar))
+            origin.y = toolBar->maxY();
+        last = origin;
+        const Rect placed(origin, panel);
+        if (placed.maxY() <= screen.maxY() && !(area && placed.intersectsRect(*area)) &&
+            !(toolBar && placed.intersectsRect(*toolBar)))
             return origin;
-    return Point(screen.maxX() - panel.width(), screen.minY());
+    }
+    return last;
 }
 
 ZAMKeyboardWindowController::ZAMKeyboardWindowController(std::shared_ptr<ZAMKeyboardServices> services)
@@ -71,6 +79,14 @@ void ZAMKeyboardWindowController::showForEditText(QWidget* target)
     show(target);
 }
 
+void ZAMKeyboardWindowController::showForPanel(const Rect& panel)
+{
+    if (m_keyboardPanel)
+        showOrHideKeyboardPanelForZAMOriginal(true, nullptr, panel);
+    else
+        showKeyboardViewerLeopardOrLater();
+}
+
 void ZAMKeyboardWindowController::close()
 {
     if (!m_showLock && m_keyboardPanel)
@@ -83,7 +99,8 @@ void ZAMKeyboardWindowController::orderMostFront(bool)
         m_keyboardPanel->window().setLevel(ZAMKeyboardWindow::kWindowLevel);
 }
 
-void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(bool show, QWidget* target)
+void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(
+    bool show, QWidget* target, const std::optional<Rect>& panelArea)
 {
     if (!m_keyboardPanel)
         return;
@@ -93,18 +110,30 @@ void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(bool sho
         return;
     }
     const bool visible = window.isVisible();
-    if (target || !visible) {
+    if (target || panelArea || !visible) {
+        // The keyboard covers neither what it types into nor the tool bar: each place of the order is
+        // lifted above the bar where it would cover it, and the first place clear of both is taken.
         const Rect panel = m_keyboardPanel->frame();
+        const std::optional<Rect> toolBar = m_services->toolBarFrame();
         Rect screen = m_services->targetScreenFrame();
         std::optional<Point> origin;
         if (const std::optional<Rect> area = m_services->editedTextArea(target)) {
             screen = m_services->screenFrameAtPoint(area->origin);
-            origin = keyboardOriginClearOfArea(panel, visible, screen, *area);
+            const bool clear = !panel.intersectsRect(*area) && !(toolBar && panel.intersectsRect(*toolBar));
+            if (!visible || !clear)
+                origin =
+                    keyboardOriginClearOf(panel.size, keyboardBottomOrigins(panel.size, screen), screen, area, toolBar);
         } else {
-            if (const std::optional<Rect> windowScreen = m_services->windowScreenFrame(target))
+            if (panelArea)
+                screen = m_services->screenFrameAtPoint(Point(panelArea->midX(), panelArea->midY()));
+            else if (const std::optional<Rect> windowScreen = m_services->windowScreenFrame(target))
                 screen = *windowScreen;
-            origin = Point(
-                screen.minX() + screen.width() * 0.5 - panel.width() * 0.5, screen.height() / 3 - panel.height() * 0.5);
+            std::vector<Point> candidates {Point(screen.minX() + screen.width() * 0.5 - panel.width() * 0.5,
+                screen.height() / 3 - panel.height() * 0.5)};
+            if (panelArea)
+                for (const Point& bottom : keyboardBottomOrigins(panel.size, screen))
+                    candidates.push_back(bottom);
+            origin = keyboardOriginClearOf(panel.size, candidates, screen, panelArea, toolBar);
         }
         if (origin)
             m_keyboardPanel->setFrameOrigin(*origin);
@@ -112,7 +141,7 @@ void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(bool sho
     window.setJoinsAllSpaces(true);
     window.orderFront();
     window.setLevel(ZAMKeyboardWindow::kWindowLevel);
-    if (!target)
+    if (!target && !panelArea)
         m_services->countKeyboardUsage();
 }
 

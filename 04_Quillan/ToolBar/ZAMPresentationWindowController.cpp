@@ -5,6 +5,8 @@
 
 #include "platform/ui/WindowSystem.h"
 
+#include <algorithm>
+
 using platform::Rect;
 
 ZAMPresentationWindowController::ZAMPresentationWindowController(
@@ -25,8 +27,11 @@ void ZAMPresentationWindowController::attachWindow(std::unique_ptr<ZAMBorderless
         ZAMDidChangeScreenParametersNotification, [this](const platform::Notification&) { screenDidChange(); });
     m_moveObservation = m_window->window().windowSystem().notificationCenter().addObserver(
         platform::kWindowDidMoveNotification, [this](const platform::Notification& notification) {
-            if (notification.object == &m_window->window())
-                windowDidMove();
+            if (notification.object != &m_window->window())
+                return;
+            windowDidMove();
+            if (m_closeButton->superview())
+                placeCloseButton(m_closeButtonMargin);
         });
 }
 
@@ -54,10 +59,21 @@ void ZAMPresentationWindowController::placeCloseButton(double margin)
     platform::PenAwareNode& content = m_window->contentView();
     if (m_closeButton->superview() != &content)
         content.addSubview(*m_closeButton);
+    m_closeButtonMargin = margin;
     const Rect bounds(platform::Point(), content.frame().size);
+    // The part of the window on the target frame, in content coordinates: a window moved partly off
+    // the screen keeps its close button where it can be reached.
+    const Rect frame = m_window->window().frame();
+    Rect shown = m_services->targetFrame().intersectionWith(frame).offsetBy(-frame.minX(), -frame.minY());
+    if (shown.isEmpty())
+        shown = bounds;
     // The content view is not flipped: the top edge has the largest y.
-    m_closeButton->setFrame(Rect(bounds.maxX() - margin - m_closeButtonSide, bounds.maxY() - margin - m_closeButtonSide,
-        m_closeButtonSide, m_closeButtonSide));
+    const auto place = [this, margin](double shownLow, double shownHigh, double boundsHigh) {
+        const double low = std::max(shownLow, shownHigh - margin - m_closeButtonSide);
+        return std::max(0.0, std::min(low, boundsHigh - m_closeButtonSide));
+    };
+    m_closeButton->setFrame(Rect(place(shown.minX(), shown.maxX(), bounds.maxX()),
+        place(shown.minY(), shown.maxY(), bounds.maxY()), m_closeButtonSide, m_closeButtonSide));
 }
 
 void ZAMPresentationWindowController::screenDidChange()

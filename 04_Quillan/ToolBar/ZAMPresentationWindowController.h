@@ -43,7 +43,8 @@ protected:
     ZAMBorderlessWindow& zamWindow() const { return *m_window; }
     // The window's settings: level, alpha, all desktops, no capture.
     void applyWindowSettings();
-    // The close button this far in from the content's top right corner; in front of the views.
+    // The close button this far in from the top right corner of the part of the content that lies on
+    // the target frame (kept inside the content); in front of the views. Again after each move.
     void placeCloseButton(double margin);
 
     std::shared_ptr<ZAMPresentationToolServices> m_services;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<ZAMBorderlessWindow> m_window;
     std::unique_ptr<ZAMButton> m_closeButton;
     double m_closeButtonSide;
+    double m_closeButtonMargin = 0;
     platform::NotificationCenter::Token m_screenObservation = 0;
     platform::NotificationCenter::Token m_moveObservation = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "04_Quillan/ToolBar/ZAMQuickToolBarPages.h"
 #include "04_Quillan/ToolBar/ZAMToolClassNames.h"
+#include "04_Quillan/ToolBar/ZAMToolColorNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/ToolBar/ZAMPenSettingsPanelController.h"
@@ -28,14 +29,8 @@ const Size kCell(44, 36);
 constexpr double kColorRowY = 42;
 constexpr double kLowerRowY = 2;
 
-const char* const kPenColorKeys[6] = {"STR_TOOLTIP_COLOR_BLACK", "STR_TOOLTIP_COLOR_RED", "STR_TOOLTIP_COLOR_BLUE",
-    "STR_TOOLTIP_COLOR_GREEN", "STR_TOOLTIP_COLOR_YELLOW", "STR_TOOLTIP_COLOR_WHITE"};
-const char* const kHighlighterColorKeys[6] = {"STR_TOOLTIP_COLOR_YELLOW", "STR_TOOLTIP_COLOR_GREEN",
-    "STR_TOOLTIP_COLOR_AQUA", "STR_TOOLTIP_COLOR_PINK", "STR_TOOLTIP_COLOR_RED", "STR_TOOLTIP_COLOR_BLUE"};
 const char* const kShapeKeys[7] = {"STR_TOOLTIP_LINE", "STR_TOOLTIP_TRIANGLE", "STR_TOOLTIP_RECTANGLE2",
     "STR_TOOLTIP_OVAL", "STR_TOOLTIP_FILL_TRIANGLE", "STR_TOOLTIP_FILL_RECTANGLE2", "STR_TOOLTIP_FILL_OVAL"};
-const char* const kPenColorNames[6] = {"Black", "Red", "Blue", "Green", "Yellow", "White"};
-const char* const kHighlighterColorNames[6] = {"Yellow", "Green", "Aqua", "Pink", "Red", "Blue"};
 const char* const kShapeNames[7] = {
     "Line", "Triangle", "Rectangle", "Circle", "Triangle_fill", "Rectangle_fill", "Circle_fill"};
 const char* const kEraserNames[3] = {"Small", "Midium", "Large"};
@@ -113,7 +108,7 @@ void ZAMQuickToolBarPageViewController::selectColumn(ZAMMatrix& matrix, int colu
         matrix.selectCell(matrix.cellAtRowColumn(0, column));
 }
 
-void ZAMQuickToolBarPageViewController::localizeColorCells(const char* const (&keys)[6])
+void ZAMQuickToolBarPageViewController::localizeColorCells(const std::array<const char*, 6>& keys)
 {
     for (int index = 0; index < 6; ++index)
         m_colorMatrix->cellAtRowColumn(0, index)->tooltipString = m_manager.services().localizedString(keys[index]);

@@ -10,6 +10,7 @@
 #include "04_Quillan/Window/ZAMMatrix.h"
 #include "04_Quillan/Window/ZAMPanelViews.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,7 +46,7 @@ protected:
     ZAMQuickToolBarPageViewController(ZAMQuickToolBarManager& manager, bool hasColors, int lowerColumns,
         Operation colorOperation, Operation lowerOperation);
     ZAMQuickToolBarManager& manager() const { return m_manager; }
-    void localizeColorCells(const char* const (&keys)[6]);
+    void localizeColorCells(const std::array<const char*, 6>& keys);
     void localizeLowerCells(const char* const* keys, int count);
     // The cells of the owner's choice; the page deselects everything first.
     virtual void markChoices(const ZAMVirtualHIDMouse& pen) = 0;

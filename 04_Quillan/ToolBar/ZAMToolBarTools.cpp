@@ -4,6 +4,7 @@
 
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolClassNames.h"
+#include "04_Quillan/ToolBar/ZAMToolColorNames.h"
 
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Window/ZAMMatrix.h"
@@ -13,9 +14,6 @@ using platform::Rect;
 using namespace ZAMToolBarLayout;
 
 namespace {
-
-constexpr std::array<const char*, 6> kPenColorNames {"Black", "Red", "Blue", "Green", "Yellow", "White"};
-constexpr std::array<const char*, 6> kHighlighterColorNames {"Yellow", "Green", "Aqua", "Pink", "Red", "Blue"};
 
 // The tool family a pen shows on the drawing-tools button.
 enum class Family { None, Highlighter, FreeHand, Shape };
@@ -356,14 +354,11 @@ void ZAMToolBarWindowController::updatePenSettingsButtonImage(ZAMVirtualHIDMouse
     const bool highlighter = family == Family::Highlighter;
     m_drawingToolsButton->setImage(picture(drawingToolPictureName(pen, family, "_Normal_") + size + ".png"));
     const auto& names = highlighter ? kHighlighterColorNames : kPenColorNames;
+    const auto& keys = highlighter ? kHighlighterColorKeys : kPenColorKeys;
     for (std::size_t index = 0; index < m_colorButtons.size(); ++index) {
         m_colorButtons[index]->setImage(
             picture(std::string("ToolBar_Color_") + names[index] + "_Normal_" + size + ".png"));
-        std::string key = std::string("STR_TOOLTIP_COLOR_") + names[index];
-        for (char& letter : key)
-            if (letter >= 'a' && letter <= 'z')
-                letter = static_cast<char>(letter - 'a' + 'A');
-        m_colorButtons[index]->setTooltipStringForVM(m_services->localizedString(key));
+        m_colorButtons[index]->setTooltipStringForVM(m_services->localizedString(keys[index]));
     }
 }
 

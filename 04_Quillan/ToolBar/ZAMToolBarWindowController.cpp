@@ -12,8 +12,11 @@
 
 #include <QMouseEvent>
 
+#include <cmath>
+
 using platform::Point;
 using platform::Rect;
+using platform::Size;
 using namespace ZAMToolBarLayout;
 
 namespace {
@@ -299,12 +302,24 @@ Form ZAMToolBarWindowController::form(ButtonSet set) const
     return Form {set, isStandardSize(), isVertical()};
 }
 
+Rect ZAMToolBarWindowController::modeWindowFrame(ButtonSet set) const
+{
+    // The bar keeps its centre when its size changes, so that a bar centred on the screen stays centred
+    // when a mode of another width comes; a bar that has no size yet keeps its origin.
+    const Rect current = m_window->frame();
+    const Size size = windowSize(form(set));
+    if (current.size.width <= 0 || current.size.height <= 0)
+        return Rect(current.origin, size);
+    return Rect(std::floor(current.midX() - size.width / 2), std::floor(current.midY() - size.height / 2), size.width,
+        size.height);
+}
+
 void ZAMToolBarWindowController::setModeAppearance(ButtonSet set)
 {
     hideAllButtons();
     moveAllButtonsToLeft();
     showButtons(set);
-    const Rect frame(m_window->frame().origin, windowSize(form(set)));
+    const Rect frame = modeWindowFrame(set);
     m_window->setFrame(frame);
     m_backgroundView->setFrame(Rect(Point(), frame.size));
     m_window->window().setLevel(kWindowLevel);
@@ -327,17 +342,17 @@ void ZAMToolBarWindowController::setMouseModeAppearance()
 
 Rect ZAMToolBarWindowController::annotationModeWindowFrame() const
 {
-    return Rect(m_window->frame().origin, windowSize(form(kAnnotationSet)));
+    return modeWindowFrame(kAnnotationSet);
 }
 
 Rect ZAMToolBarWindowController::whiteboardModeWindowFrame() const
 {
-    return Rect(m_window->frame().origin, windowSize(form(buttonSetForMode(1, m_whiteboardToolBarSizeType))));
+    return modeWindowFrame(buttonSetForMode(1, m_whiteboardToolBarSizeType));
 }
 
 Rect ZAMToolBarWindowController::MouseModeWindowFrame() const
 {
-    return Rect(m_window->frame().origin, windowSize(form(kMouseSet)));
+    return modeWindowFrame(kMouseSet);
 }
 
 void ZAMToolBarWindowController::placeButtons(ButtonSet set)

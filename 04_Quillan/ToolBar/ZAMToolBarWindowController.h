@@ -143,6 +143,7 @@ public:
     void setAnnotationModeAppearance();
     void setWhiteboardModeAppearance();
     void setMouseModeAppearance();
+    // The bar's frame for a mode: the mode's size about the bar's centre.
     platform::Rect annotationModeWindowFrame() const;
     platform::Rect whiteboardModeWindowFrame() const;
     platform::Rect MouseModeWindowFrame() const;
@@ -274,6 +275,7 @@ private:
     bool isStandardSize() const { return m_services->toolPanelSize() != 0; }
     bool isVertical() const { return m_services->toolbarDirection() != 0; }
     void setModeAppearance(ZAMToolBarLayout::ButtonSet set);
+    platform::Rect modeWindowFrame(ZAMToolBarLayout::ButtonSet set) const;
     void placeButtons(ZAMToolBarLayout::ButtonSet set);
     void showButtons(ZAMToolBarLayout::ButtonSet set);
     std::optional<platform::Image> picture(const std::string& name) const;

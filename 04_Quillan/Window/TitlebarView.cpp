@@ -182,7 +182,7 @@ void TitlebarView::windowMoveTo(Point location)
         if (origin.y + frame.height() > top)
             origin.y = top - frame.height();
     }
-    m_window.setFrameOrigin(origin);
+    m_window.setFrameOrigin(m_window.originKeepingCloseButtonOnScreen(origin));
 }
 
 void TitlebarView::trackTrafficButton(int button, Point location)
@@ -247,8 +247,9 @@ void TitlebarView::systemMouseDragged(Point screenLocation)
         return;
     const Point origin(m_systemDragOrigin.x + screenLocation.x - m_systemDragStart->x,
         m_systemDragOrigin.y + screenLocation.y - m_systemDragStart->y);
-    m_window.setFrame(m_window.constrainFrameRect(
-        Rect(origin, m_window.frame().size), screenAtPoint(Point(origin.x + m_window.frame().width() / 2, origin.y))));
+    const Rect constrained = m_window.constrainFrameRect(
+        Rect(origin, m_window.frame().size), screenAtPoint(Point(origin.x + m_window.frame().width() / 2, origin.y)));
+    m_window.setFrame(Rect(m_window.originKeepingCloseButtonOnScreen(constrained.origin), constrained.size));
 }
 
 void TitlebarView::systemMouseUp()

@@ -176,7 +176,7 @@ void ZAMButton::leaveEvent(QEvent*)
 
 bool ZAMButton::hitTestLocation(ZAMVirtualHIDMouse&, Point location)
 {
-    return !isHidden() && convertRectToScreen(bounds()).containsPoint(location);
+    return !isHidden() && convertRectToScreen(bounds()).containsPointIncludingEdges(location);
 }
 
 void ZAMButton::penLeftDown(ZAMVirtualHIDMouse& pen, Point, std::uint64_t)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -283,10 +284,18 @@ void ZAMMenuButtonCell::drawTitleInRect(QImage& canvas, const Rect& rect, const 
 {
     QPainter painter(&canvas);
     painter.setClipRect(toQRect(rect));
-    painter.setFont(font);
+    // A title longer than its row is drawn smaller, so that it shows whole.
+    const QString text = QString::fromStdString(title);
+    QFont fitting = font;
+    for (double size = font.pointSizeF();
+         size > kSmallestTitleSize && QFontMetricsF(fitting).horizontalAdvance(text) > rect.width();) {
+        size = std::max(kSmallestTitleSize, size - 1);
+        fitting.setPointSizeF(size);
+    }
+    painter.setFont(fitting);
     painter.setPen(titleColor().toQColor());
     const Qt::Alignment horizontal = rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    painter.drawText(toQRect(rect), horizontal | Qt::AlignVCenter, QString::fromStdString(title));
+    painter.drawText(toQRect(rect), horizontal | Qt::AlignVCenter, text);
 }
 
 Rect ZAMMenuButtonCell::drawTitleWithFrame(QImage& canvas, const Rect& frame) const

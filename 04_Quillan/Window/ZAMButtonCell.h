@@ -109,6 +109,8 @@ public:
 class ZAMMenuButtonCell : public ZAMCell {
 public:
     static constexpr double kCheckMarkSize = 10.0;
+    // The smallest point size a long title is shrunk to.
+    static constexpr double kSmallestTitleSize = 8.0;
 
     // The small control size: a smaller title font.
     bool smallControlSize = false;

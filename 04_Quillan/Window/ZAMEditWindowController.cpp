@@ -302,8 +302,7 @@ void ZAMEditWindowController::noteDocumentDidChange()
         m_wbOperationAreaWindowController->updatePageNextPrevButton();
     }
     updatePageListOperationViewPosition();
-    if (m_wbOperationAreaWindowController)
-        m_wbOperationAreaWindowController->fitSizeToWhiteBoardWindow(m_canvasWindow->frame());
+    fitOperationAreaToCanvasWindow();
     m_services->updateCaptureButton();
     platform::NotificationCenter::defaultCenter().postNotificationName(
         GraphicCanvasUserOperationDidEndNotification, this);
@@ -354,11 +353,26 @@ Size ZAMEditWindowController::canvasViewSize() const
 
 Rect ZAMEditWindowController::visibleContentsBounds() const
 {
+    // The contents less the band at their top that the full-screen whiteboard's title strip covers (its
+    // shown state, not the mode, decides: the page list is fitted in the middle of a mode change).
     Rect bounds = m_contentsView->frame();
-    const auto toolbar = m_services->toolBarWindow();
-    if (currentMode() == 1 && toolbar && toolbar->isVisible())
-        bounds.size.height -= 26;
+    if (const auto strip = titlebarWindow(); strip && strip->isVisible() && m_fullscreen)
+        bounds.size.height -= ZAMDocumentTitleBarWindowController::kHeight;
     return bounds;
+}
+
+void ZAMEditWindowController::fitOperationAreaToCanvasWindow()
+{
+    if (!m_wbOperationAreaWindowController)
+        return;
+    const Rect area = m_canvasWindow->frame();
+    double coveredTop = 0;
+    if (const auto strip = titlebarWindow(); strip && strip->isVisible() && m_fullscreen) {
+        const Rect target = ZAMScreenManager::sharedManager().frame();
+        coveredTop = std::max(0.0, area.maxY() - (target.maxY() - ZAMDocumentTitleBarWindowController::kHeight));
+    }
+    m_wbOperationAreaWindowController->setControlsPlacement(coveredTop, m_services->pageListPosition());
+    m_wbOperationAreaWindowController->fitSizeToWhiteBoardWindow(area);
 }
 
 std::shared_ptr<platform::Window> ZAMEditWindowController::window() const
@@ -422,8 +436,7 @@ void ZAMEditWindowController::showWhiteboardWindows()
     resetWindowLayer();
     if (m_pageListWindowController && m_pageListWindowController->isShowPageList())
         showPageList(nullptr);
-    if (m_wbOperationAreaWindowController)
-        m_wbOperationAreaWindowController->fitSizeToWhiteBoardWindow(m_canvasWindow->frame());
+    fitOperationAreaToCanvasWindow();
     if (m_graphicCanvasView)
         m_graphicCanvasView->resetGroupingGraphic();
     ZAMAlert::makeActiveAlertIfNeed();
@@ -660,8 +673,7 @@ void ZAMEditWindowController::frameDidChange()
     if (m_cameraAnnotation)
         return;
     refreshPageList();
-    if (m_wbOperationAreaWindowController)
-        m_wbOperationAreaWindowController->fitSizeToWhiteBoardWindow(m_canvasWindow->frame());
+    fitOperationAreaToCanvasWindow();
     updateTitlebarSize();
 }
 
@@ -921,8 +933,7 @@ void ZAMEditWindowController::screenDidChange()
     setMaxSizeByScreenSize();
     fitBackgroundToCanvasWindow();
     refreshPageList();
-    if (m_wbOperationAreaWindowController)
-        m_wbOperationAreaWindowController->fitSizeToWhiteBoardWindow(m_canvasWindow->frame());
+    fitOperationAreaToCanvasWindow();
     updatePageListOperationViewPosition();
     updateTitlebarSize();
     if (m_document->isNewDocument() && !m_document->isDocumentEdited()) {

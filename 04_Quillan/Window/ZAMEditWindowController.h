@@ -79,6 +79,8 @@ public:
     void updatePageNumber();
     platform::Size canvasViewSize() const;
     platform::Rect visibleContentsBounds() const;
+    // The operation area over the canvas window, its controls clear of the title strip and the page list.
+    void fitOperationAreaToCanvasWindow();
 
     // ==== Shell (ZAMEditWindowShellControlling) ====================================================
     std::shared_ptr<platform::Window> window() const override;

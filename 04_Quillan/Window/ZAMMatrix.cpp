@@ -91,14 +91,14 @@ Point ZAMMatrix::locationInWindow(Point screenLocation) const
 
 bool ZAMMatrix::isInsideRect(Point windowLocation) const
 {
-    return bounds().containsPoint(convertPointFromBase(windowLocation));
+    return bounds().containsPointIncludingEdges(convertPointFromBase(windowLocation));
 }
 
 ZAMMatrixButtonCell* ZAMMatrix::cellAtPoint(Point viewLocation) const
 {
     for (int row = 0; row < m_rows; ++row)
         for (int column = 0; column < m_columns; ++column)
-            if (cellFrameAtRowColumn(row, column).containsPoint(viewLocation))
+            if (cellFrameAtRowColumn(row, column).containsPointIncludingEdges(viewLocation))
                 return cellAtRowColumn(row, column);
     return nullptr;
 }
@@ -166,7 +166,7 @@ void ZAMMatrix::mouseReleaseEvent(QMouseEvent* event)
 
 bool ZAMMatrix::hitTestLocation(ZAMVirtualHIDMouse&, Point location)
 {
-    return convertRectToScreen(bounds()).containsPoint(location);
+    return convertRectToScreen(bounds()).containsPointIncludingEdges(location);
 }
 
 void ZAMMatrix::penLeftDown(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t)

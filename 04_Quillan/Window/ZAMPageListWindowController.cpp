@@ -298,7 +298,12 @@ void ZAMPageListWindowController::windowDidLoad()
         platform::kWindowDidMoveNotification, [this](const platform::Notification& notification) {
             if (notification.object == m_window->platformWindow().get())
                 windowDidMove();
+            else
+                toolBarDidChangeFrame(notification);
         }));
+    m_windowObservations.push_back(
+        window.windowSystem().notificationCenter().addObserver(platform::kWindowDidResizeNotification,
+            [this](const platform::Notification& notification) { toolBarDidChangeFrame(notification); }));
     m_lastSize = m_window->frame().size;
 }
 
@@ -319,7 +324,14 @@ void ZAMPageListWindowController::fitSizeToWindow(platform::Window& parent, bool
     const double x = m_editWindowController.services().pageListPosition() == 0
         ? origin.x
         : origin.x + parent.frame().width() - width;
-    const Rect frame(x, origin.y, width, visible.height());
+    Rect frame(x, origin.y, width, visible.height());
+    // Where the tool bar stands across the lower half of the list's column, the list ends above it, so
+    // that neither covers the other (also while a mode change has the bar hidden for a moment).
+    if (const auto bar = m_editWindowController.services().toolBarWindow()) {
+        const Rect barFrame = bar->frame();
+        if (barFrame.intersectsRect(frame) && barFrame.midY() < frame.midY())
+            frame = Rect(frame.minX(), barFrame.maxY(), frame.width(), frame.maxY() - barFrame.maxY());
+    }
     if (frame == m_window->frame())
         return;
     m_window->resizeWindow(frame);
@@ -364,6 +376,13 @@ void ZAMPageListWindowController::windowDidMove()
 {
     platform::Window* parent = m_window->window().parentWindow();
     fitSizeToWindow(parent ? *parent : m_editWindowController.editWindow().window(), true);
+}
+
+void ZAMPageListWindowController::toolBarDidChangeFrame(const platform::Notification& notification)
+{
+    const auto bar = m_editWindowController.services().toolBarWindow();
+    if (bar && notification.object == bar.get() && m_window->window().isVisible())
+        windowDidMove();
 }
 
 void ZAMPageListWindowController::windowDidResize()

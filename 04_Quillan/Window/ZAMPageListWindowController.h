@@ -171,6 +171,8 @@ public:
     void windowDidMove();
     void windowDidResize();
     void settingsDidChange();
+    // The tool bar moved or changed its size: a shown list fits again, clear of it.
+    void toolBarDidChangeFrame(const platform::Notification& notification);
 
 private:
     void windowDidLoad();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -235,17 +236,27 @@ void ZAMWBOperationAreaWindowController::localizeControls()
     m_newPageButton->setTooltipStringForVM(ZAMAlert::localized("STR_TOOLTIP_NEW_PAGE"));
 }
 
+void ZAMWBOperationAreaWindowController::setControlsPlacement(double coveredTop, std::int64_t pageListPosition)
+{
+    m_coveredTop = std::max(0.0, coveredTop);
+    m_pageListOnTheRight = pageListPosition != 0;
+}
+
 void ZAMWBOperationAreaWindowController::layoutViews()
 {
-    // Bottom-up coordinates of the window's content: the page controls centred along the bottom,
-    // the page-list controls at the left (the edit window controller moves them sideways).
+    // Bottom-up coordinates of the window's content. The controls stand in one row along the top of
+    // the page, below the title strip where it covers the page: the page controls at the side away
+    // from the page list, the page-list controls at the list's side (the edit window controller moves
+    // them beside the list). The tool bar's first place is at the bottom of the screen or of the
+    // whiteboard window, so none of them stands behind it.
     const platform::Size size = m_window->contentView().frame().size;
-    const double rowHeight = kButtonSize + 2 * kButtonGap;
+    const double rowY = std::max(0.0, std::floor(size.height - m_coveredTop - kButtonGap - kButtonSize));
     const double pageWidth = 5 * kButtonSize + 6 * kButtonGap + kLabelWidth;
-    m_pageOperationView->setFrame(Rect(std::floor((size.width - pageWidth) / 2), kButtonGap, pageWidth, rowHeight));
+    const double pageX = m_pageListOnTheRight ? kMargin : std::max(0.0, std::floor(size.width - kMargin - pageWidth));
+    m_pageOperationView->setFrame(Rect(pageX, rowY, pageWidth, kButtonSize));
     double x = 0;
     const auto place = [&x](platform::PenAwareNode& node, double width) {
-        node.setFrame(Rect(x, kButtonGap, width, kButtonSize));
+        node.setFrame(Rect(x, 0, width, kButtonSize));
         x += width + kButtonGap;
     };
     place(*m_insertImageButton, kButtonSize);
@@ -257,9 +268,9 @@ void ZAMWBOperationAreaWindowController::layoutViews()
     place(*m_newPageButton, kButtonSize);
     const Rect listFrame = m_pagelistOperationView->frame();
     m_pagelistOperationView->setFrame(
-        Rect(listFrame.width() > 0 ? listFrame.minX() : kMargin, kButtonGap, kButtonSize, rowHeight));
-    m_pageListOpenButton->setFrame(Rect(0, kButtonGap, kButtonSize, kButtonSize));
-    m_pageListCloseButton->setFrame(Rect(0, kButtonGap, kButtonSize, kButtonSize));
+        Rect(listFrame.width() > 0 ? listFrame.minX() : kMargin, rowY, kButtonSize, kButtonSize));
+    m_pageListOpenButton->setFrame(Rect(0, 0, kButtonSize, kButtonSize));
+    m_pageListCloseButton->setFrame(Rect(0, 0, kButtonSize, kButtonSize));
     updateWindowShape();
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/graphics/AttributedString.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -75,6 +76,9 @@ public:
     // Placed at the target frame first when hidden, then shown.
     void showWindow();
     void fitSizeToWhiteBoardWindow(const platform::Rect& frame);
+    // Where the next layout puts the controls: below the band of the area's top that the title strip
+    // covers (points), the page controls away from the page list's side (0 left, else right).
+    void setControlsPlacement(double coveredTop, std::int64_t pageListPosition);
     void updateNewPageButton();
     void updatePageNextPrevButton();
     void localizeControls();
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<ZAMButton> makeButton(const char* pictureName, std::function<void(ZAMButton&)> Actions::*action);
 
     Actions m_actions;
+    double m_coveredTop = 0;
+    bool m_pageListOnTheRight = false;
     std::unique_ptr<ZAMBorderlessWindow> m_window;
     std::unique_ptr<ZAMOperationAreaView> m_pageOperationView;
     std::unique_ptr<ZAMOperationAreaView> m_pagelistOperationView;

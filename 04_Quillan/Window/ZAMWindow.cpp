@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <cmath>
+
 using platform::Point;
 using platform::Rect;
 
@@ -155,6 +157,44 @@ void ZAMWindow::setStyleMask(std::uint64_t styleMask)
         if (button)
             button->updateEnabled();
     layoutViews();
+}
+
+Point ZAMWindow::originKeepingCloseButtonOnScreen(Point origin) const
+{
+    const ZAMTitlebarButton* close = standardWindowButton(kCloseButton);
+    if (!close || close->isHidden())
+        return origin;
+    const Point current = frame().origin;
+    const Rect onScreen = frameView().convertRectToScreen(close->frame());
+    const Rect button(onScreen.minX() - current.x + origin.x, onScreen.minY() - current.y + origin.y, onScreen.width(),
+        onScreen.height());
+    // The screen that holds most of the button, else the one nearest to it.
+    const std::vector<platform::ScreenInfo> screens = platform::ScreenProvider::shared().screens();
+    const platform::ScreenInfo* best = nullptr;
+    double bestArea = 0;
+    double bestDistance = 0;
+    for (const platform::ScreenInfo& screen : screens) {
+        if (screen.frame.containsRect(button))
+            return origin;
+        const Rect common = screen.frame.intersectionWith(button);
+        const double area = common.isEmpty() ? 0 : common.width() * common.height();
+        const double distance = std::hypot(screen.frame.midX() - button.midX(), screen.frame.midY() - button.midY());
+        if (!best || area > bestArea || (area == bestArea && distance < bestDistance)) {
+            best = &screen;
+            bestArea = area;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+        return origin;
+    const Rect& bounds = best->frame;
+    const auto shift = [](double low, double high, double boundLow, double boundHigh) {
+        if (low < boundLow)
+            return boundLow - low;
+        return high > boundHigh ? boundHigh - high : 0.0;
+    };
+    return Point(origin.x + shift(button.minX(), button.maxX(), bounds.minX(), bounds.maxX()),
+        origin.y + shift(button.minY(), button.maxY(), bounds.minY(), bounds.maxY()));
 }
 
 Rect ZAMWindow::constrainFrameRect(const Rect& proposed, const std::optional<platform::ScreenInfo>& screen) const

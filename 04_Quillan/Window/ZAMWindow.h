@@ -165,6 +165,10 @@ public:
     void setZAMTitlebar();
     TitlebarView* titlebarView() const { return m_titlebarView.get(); }
     ZAMTitlebarButton* standardWindowButton(int button) const;
+    // The origin moved as little as needed for the window's shown close button to lie on a screen, so
+    // that a window moved by its title strip never loses the way to close it; the origin itself when
+    // the button lies on one already or the window shows none.
+    platform::Point originKeepingCloseButtonOnScreen(platform::Point origin) const;
     void useCustomizedCoreUIState(bool use) { m_hasPenAwareWidget = use; }
     // The look of a standard button: "pressed", "rollover" or "disabled" (YES), or the plain one (NO).
     bool customizedCoreUIState(const ZAMTitlebarButton* button, std::string& state) const;

@@ -33,6 +33,11 @@ bool Rect::containsPoint(Point p) const
     return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
 }
 
+bool Rect::containsPointIncludingEdges(Point p) const
+{
+    return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
+}
+
 bool Rect::containsRect(const Rect& other) const
 {
     if (!(other.size.width > 0.0) || !(other.size.height > 0.0))

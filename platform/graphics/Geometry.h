@@ -67,6 +67,9 @@ struct Rect {
 
     // minX <= x < maxX and minY <= y < maxY.
     bool containsPoint(Point p) const;
+    // minX <= x <= maxX and minY <= y <= maxY: the hit area of a control, whose every edge answers (a
+    // pixel on a control's top row lies at its maxY once flipped into screen coordinates).
+    bool containsPointIncludingEdges(Point p) const;
     // `other` has positive width and height and lies within this rectangle; edges may coincide.
     bool containsRect(const Rect& other) const;
     // Both have positive width and height and their interiors overlap.

@@ -310,6 +310,11 @@ public:
     explicit FakeKeyboard(Journal& journal) : m_journal(journal) {}
     void show(QWidget*) override { visible = true; }
     void showForEditText(QWidget*) override { visible = true; }
+    void showForPanel(const platform::Rect& panel) override
+    {
+        visible = true;
+        shownForPanel = panel;
+    }
     void close() override
     {
         m_journal.note("keyboard.close");
@@ -323,6 +328,7 @@ public:
 
     bool visible = false;
     bool locked = false;
+    std::optional<platform::Rect> shownForPanel;
 
 private:
     Journal& m_journal;

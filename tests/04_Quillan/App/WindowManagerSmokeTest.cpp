@@ -10,10 +10,15 @@
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
+#include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
@@ -45,10 +50,12 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 using platform::MouseEventType;
@@ -276,13 +283,19 @@ protected:
         QWidget* widget = window.widget();
         ASSERT_NE(widget, nullptr);
         const QImage own = widget->grab().toImage();
-        const QPoint local = widget->mapFromGlobal(rootPoint(screen)) * own.devicePixelRatio();
+        // The point in the window by its frame (Qt learns where a window manager put it a little later).
+        const Rect frame = window.frame();
+        const QPoint local =
+            (rootPoint(screen) - rootPoint(Point(frame.minX(), frame.maxY()))) * own.devicePixelRatio();
+        ASSERT_TRUE(own.rect().contains(local)) << state << ": " << window.className() << " is not there";
         const QColor drawn = own.pixelColor(local);
         ASSERT_EQ(drawn.alpha(), 255) << state << ": " << window.className() << " is not opaque there";
+        // A translucent window (the shade's 0.9) lets a compositing manager show what lies below.
+        const int tolerance = 12 + static_cast<int>(std::lround(255 * (1.0 - window.alphaValue())));
         QColor seen;
         const bool shows = waitUntil([&] {
             seen = colourAt(screenPicture(), screen);
-            return nearly(seen, drawn);
+            return nearly(seen, drawn, tolerance);
         });
         EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name().toStdString()
                            << ", the screen shows " << seen.name().toStdString();
@@ -315,8 +328,9 @@ protected:
         poll.stop();
     }
 
-    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings.
-    void answerAlertIfAny()
+    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings. A notice
+    // with one button (the whiteboard window's one-drawer notice) is answered by that button.
+    void answerAlertIfAny(const std::string& state = "mode-change-offer", int milliseconds = 3000)
     {
         std::shared_ptr<platform::Window> alert;
         const bool shown = waitUntil(
@@ -326,12 +340,14 @@ protected:
                         alert = window;
                 return alert != nullptr;
             },
-            3000);
+            milliseconds);
         if (!shown)
             return;
         expectStackingHolds("mode change offer");
-        keepScreen("mode-change-offer");
+        keepScreen(state);
         QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        if (!cancel)
+            cancel = alertButton(*alert->widget(), 0);
         ASSERT_NE(cancel, nullptr);
         EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
     }
@@ -362,8 +378,14 @@ protected:
     static QAbstractButton* alertButton(QWidget& root, std::size_t fromRight)
     {
         std::vector<QAbstractButton*> row;
+        int bottom = std::numeric_limits<int>::min();
         for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
             if (button->isVisible() && button->width() > 40)
+                bottom = std::max(bottom, button->mapToGlobal(QPoint(0, button->height())).y());
+        // The buttons of the bottom row, not the check box above it.
+        for (QAbstractButton* button : root.findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->width() > 40 &&
+                button->mapToGlobal(QPoint(0, button->height())).y() == bottom)
                 row.push_back(button);
         std::sort(row.begin(), row.end(), [](const QAbstractButton* a, const QAbstractButton* b) {
             return a->mapToGlobal(QPoint()).x() > b->mapToGlobal(QPoint()).x();
@@ -373,7 +395,9 @@ protected:
 
     void scenario();
     void startState();
+    void defaultPlaces();
     void strokeAndClicks();
+    void objectMenu();
     void pageListAndChooser();
     void alertWithShield();
     void savePanel();
@@ -419,6 +443,72 @@ void WindowManagerSmokeTest::startState()
     keepScreen("start");
 }
 
+void WindowManagerSmokeTest::defaultPlaces()
+{
+    // At their first places the tool bar, the title strip, the page list and the page controls stand
+    // on the screen (the whiteboard window in window mode) clear of each other, in full screen, in the
+    // whiteboard window and back in full screen; in annotation the wider bar stays centred.
+    using frame_checks::expectInsideAndClearOfEachOther;
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    const Rect screen = platform::ScreenProvider::shared().screens().front().frame;
+    const platform::Window& strip = ZAMDocumentTitleBarWindowController::sharedWindowController().window();
+    const auto bar = [] { return toolBar().window()->frame(); };
+    const auto list = [] { return editWindow().pageListWindowController()->window(); };
+    const auto listShown = [&] { return list() && list()->isVisible(); };
+    const auto controls = [&] {
+        return frame_checks::NamedFrames {{"tool bar", bar()}, {"page list", list()->frame()},
+            {"page controls", screenRect(area.pageOperationView())},
+            {"page list button", screenRect(area.pagelistOperationView())}};
+    };
+    const auto withStrip = [&] {
+        frame_checks::NamedFrames frames = controls();
+        frames.emplace_back("title strip", strip.frame());
+        return frames;
+    };
+    ASSERT_TRUE(clickUntil(area.pageListOpenButton(), listShown)) << "the page list opens";
+    EXPECT_EQ(bar().midX(), screen.midX());
+    expectInsideAndClearOfEachOther(withStrip(), screen);
+    waitUntil([] { return false; }, 300);
+    keepScreen("default-full-screen");
+
+    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
+        return QuillanApplicationClass::currentZAMMode() == 2;
+    })) << "the whiteboard window";
+    ASSERT_TRUE(waitUntil(listShown)) << "the page list in the window";
+    const Rect window = editWindow().editWindow().frame();
+    EXPECT_TRUE(screen.containsRect(window));
+    // The bar follows the window once it has settled.
+    waitUntil([&] { return window.containsRect(bar()); });
+    expectInsideAndClearOfEachOther(controls(), window);
+    // The window's one-drawer notice comes up once the window has settled: answered first.
+    waitUntil([] { return false; }, 300);
+    answerAlertIfAny("window-mode-notice", 2000);
+    keepScreen("default-window-mode");
+
+    toolBar().whiteboardFullscreen(nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
+    ASSERT_TRUE(waitUntil(listShown)) << "the page list back in full screen";
+    expectInsideAndClearOfEachOther(withStrip(), screen);
+
+    QuillanApplicationClass::switchZAMMode(0, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
+    answerAlertIfAny();
+    EXPECT_TRUE(waitUntil([&] { return bar().midX() == screen.midX(); }))
+        << "the annotation bar centred: " << platform::stringFromRect(bar());
+    EXPECT_TRUE(screen.containsRect(bar()));
+    waitUntil([] { return false; }, 300);
+    keepScreen("default-annotation");
+
+    QuillanApplicationClass::switchZAMMode(1, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
+    answerAlertIfAny();
+    // The page list is closed again, as the next steps expect.
+    if (listShown()) {
+        EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !listShown(); })) << "the page list closes";
+    }
+    expectToolBarOnTop("default places");
+}
+
 void WindowManagerSmokeTest::strokeAndClicks()
 {
     const Rect page = editWindow().canvasWindow().frame();
@@ -440,6 +530,50 @@ void WindowManagerSmokeTest::strokeAndClicks()
     click(Point(page.midX() + 200, page.minY() + 250));
     expectToolBarOnTop("clicks");
     expectStackingHolds("clicks");
+}
+
+void WindowManagerSmokeTest::objectMenu()
+{
+    // A short stroke in the free upper part of the page, picked by the selection tool: its menu handle
+    // opens the object menu, which stands clear of the stroke and the tool bar.
+    const auto document = ZAMDocumentController::sharedDocumentController()->whiteboardDocument();
+    ASSERT_NE(document, nullptr);
+    const auto page = document->pageAtIndex(document->currentPageIndex());
+    ASSERT_NE(page, nullptr);
+    // Another colour, so that the stroke is an object of its own.
+    ZAMButton& red = *toolBar().button(ZAMToolBarLayout::kColorButton2);
+    ASSERT_TRUE(clickUntil(red, [&] { return red.state() == 1; })) << "the second colour";
+    const std::size_t before = page->graphics().size();
+    const int row = 250;
+    dragAlongRow(row, 1100, 1300);
+    ASSERT_TRUE(waitUntil([&] { return page->graphics().size() > before; })) << "the short stroke";
+    const std::shared_ptr<ZAMGraphic> stroke = page->graphics().back();
+    ZAMButton& selection = *toolBar().button(ZAMToolBarLayout::kSelectionButton);
+    ASSERT_TRUE(clickUntil(selection, [&] { return selection.state() == 1; })) << "the selection tool";
+    ASSERT_TRUE(clickUntil([&] { return QPoint(1200, row); }, [&] { return stroke->isSelected(); }))
+        << "the stroke is selected";
+    GraphicCanvasView& view = *editWindow().graphicCanvasView();
+    ZAMGraphic::HandlePoints handles;
+    stroke->transformHandlePoint(handles);
+    const Point handle = view.convertPointToScreen(handles[10]);
+    auto* menu = dynamic_cast<ZAMGraphicMenuWindowController*>(ZAMGraphicMenuControlling::sharedController());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(clickUntil([&] { return rootPoint(handle); }, [&] { return menu->window().window().isVisible(); }))
+        << "the object menu opens";
+    const Rect shown = menu->window().frame();
+    const Rect canvas = editWindow().canvasWindow().frame();
+    EXPECT_FALSE(shown.intersectsRect(view.convertRectToScreen(stroke->bounds()))) << "the menu covers the stroke";
+    EXPECT_FALSE(shown.intersectsRect(toolBar().window()->frame())) << "the menu covers the tool bar";
+    EXPECT_TRUE(canvas.containsRect(shown));
+    waitUntil([] { return false; }, 300);
+    keepScreen("object-menu");
+    menu->close();
+    // Nothing selected and the pen again, as the next steps expect.
+    EXPECT_TRUE(clickUntil([&] { return rootPoint(Point(canvas.minX() + 200, canvas.minY() + 200)); },
+        [&] { return !stroke->isSelected(); }))
+        << "the selection ends";
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
 }
 
 void WindowManagerSmokeTest::pageListAndChooser()
@@ -749,7 +883,9 @@ void WindowManagerSmokeTest::scenario()
     startState();
     if (HasFatalFailure())
         return;
+    defaultPlaces();
     strokeAndClicks();
+    objectMenu();
     pageListAndChooser();
     alertWithShield();
     savePanel();

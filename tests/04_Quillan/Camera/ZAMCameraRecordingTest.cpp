@@ -52,7 +52,7 @@ public:
 
     void hideAllWindowsForSavePanel() override { calls.push_back("hideAllWindows"); }
     void showAllWindowsAfterSavePanel() override { calls.push_back("showAllWindows"); }
-    void showKeyboardWindowForSave() override { calls.push_back("showKeyboard"); }
+    void showKeyboardWindowForSave(ZAMSavePanel&) override { calls.push_back("showKeyboard"); }
     void closeKeyboardWindow() override { calls.push_back("closeKeyboard"); }
     std::unique_ptr<ZAMSavePanel> makeSavePanel() override
     {
@@ -148,7 +148,8 @@ TEST_F(CameraRecordingTest, TheSavePanelProposesTheNextNameAndNumbersATypedOne)
     services.panelTemplate.typed = "Lesson";
     record();
     EXPECT_EQ(lastWriter->url(), movies.path() / "Lesson0001.mov");
-    const std::vector<std::string> panelRoad {"hideAllWindows", "showKeyboard", "savePanel"};
+    // The panel is made first, so that the keyboard stands clear of it.
+    const std::vector<std::string> panelRoad {"hideAllWindows", "savePanel", "showKeyboard"};
     EXPECT_TRUE(std::equal(panelRoad.begin(), panelRoad.end(), services.calls.begin()));
     EXPECT_TRUE(services.has("showAllWindows"));
     EXPECT_TRUE(services.has("closeKeyboard"));

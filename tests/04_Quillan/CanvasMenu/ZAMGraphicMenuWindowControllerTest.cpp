@@ -63,6 +63,22 @@ protected:
     std::shared_ptr<ZAMGraphic> owner;
 };
 
+TEST_F(GraphicMenuTest, TheWhiteMenuIsFramedAndItsItemsReadTheirTexts)
+{
+    ZAMRoundedRectView& background = menu->backgroundView();
+    const QImage picture = background.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    const int middle = picture.height() / 2;
+    const QColor frame = platform::Color::menuBackgroundFrameColor().toQColor();
+    EXPECT_EQ(picture.pixelColor(0, middle).rgb(), frame.rgb());
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, middle).rgb(), frame.rgb());
+    EXPECT_EQ(picture.pixelColor(picture.width() / 2, 0).rgb(), frame.rgb());
+    EXPECT_EQ(picture.pixelColor(4, middle), QColor(Qt::white));
+    for (std::size_t index = 0; index < ZAMGraphicMenuWindowController::kCommandCount; ++index)
+        EXPECT_NE(menu->commandButton(index).cell().title.rfind("STR_", 0), 0u)
+            << menu->commandButton(index).cell().title;
+}
+
 TEST_F(GraphicMenuTest, TheThicknessButtonOfTheOwnersWidthIsOn)
 {
     ValidatingTarget target;

@@ -11,11 +11,13 @@
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/ToolBar/ZAMShadeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMSpotlightWindowController.h"
+#include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 
 namespace live_test {
@@ -42,6 +44,94 @@ public:
 
     shell_test::FakeCameraShell camera;
 };
+
+using frame_checks::expectInsideAndClearOfEachOther;
+
+TEST_F(LiveWhiteboardTest, AtTheirFirstPlacesThePageControlsTitlePageListAndToolBarStandClearOfEachOther)
+{
+    const Rect screen(0, 0, 1920, 1080);
+    ZAMWBOperationAreaWindowController& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    const auto onScreen = [](const platform::PenAwareNode& node) { return node.convertRectToScreen(node.bounds()); };
+    const auto bar = [&] { return toolBar->window()->frame(); };
+    const auto list = [&] { return controller->pageListWindowController()->window()->frame(); };
+    const platform::Window& strip = ZAMDocumentTitleBarWindowController::sharedWindowController().window();
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    click(clicker, area.pageListOpenButton());
+    ASSERT_TRUE(controller->pageListWindowController()->window()->isVisible());
+
+    // The full-screen whiteboard: the bar centred at the bottom, the title strip along the top, the list at
+    // the left below the strip, the page controls in a row below the strip.
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    expectInsideAndClearOfEachOther({{"tool bar", bar()}, {"title strip", strip.frame()}, {"page list", list()},
+                                        {"page controls", onScreen(area.pageOperationView())},
+                                        {"page list button", onScreen(area.pagelistOperationView())}},
+        screen);
+
+    // Annotation: the wider bar stays centred.
+    toolBar->annotationModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 0);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    EXPECT_TRUE(screen.containsRect(bar()));
+    EXPECT_FALSE(controller->pageListWindowController()->window()->isVisible());
+
+    // The whiteboard window: bar, list and controls inside the window's content, clear of each other.
+    toolBar->whiteboardModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    EXPECT_EQ(bar().midX(), screen.midX());
+    click(clicker, *controller->whiteboardWindowButtonControl());
+    ASSERT_EQ(application->currentZAMMode(), 2);
+    const Rect window = controller->editWindow().frame();
+    ASSERT_TRUE(controller->pageListWindowController()->window()->isVisible());
+    expectInsideAndClearOfEachOther(
+        {{"tool bar", bar()}, {"page list", list()}, {"page controls", onScreen(area.pageOperationView())},
+            {"page list button", onScreen(area.pagelistOperationView())}},
+        window);
+
+    // Back in full screen the list starts below the title strip again.
+    toolBar->whiteboardFullscreen(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 1);
+    expectInsideAndClearOfEachOther({{"tool bar", bar()}, {"title strip", strip.frame()}, {"page list", list()},
+                                        {"page controls", onScreen(area.pageOperationView())},
+                                        {"page list button", onScreen(area.pagelistOperationView())}},
+        screen);
+}
+
+TEST_F(LiveWhiteboardTest, AClickAtTheBottomEdgeOfTheExitButtonQuits)
+{
+    ZAMButton& exitButton = *toolBar->button(ZAMToolBarLayout::kExitButton);
+    const Rect picture = exitButton.convertRectToScreen(exitButton.bounds());
+    ASSERT_EQ(picture.size, Size(40, 26));
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    clicker.leftDown(display(Point(picture.midX(), picture.minY())), 0);
+    clicker.leftUp(display(Point(picture.midX(), picture.minY())), 0);
+    advance(100ms);
+    EXPECT_TRUE(application->isTerminating());
+}
+
+TEST_F(LiveWhiteboardTest, TheSavePanelHasOneTypeChooserAndTheKeyboardIsShownClearOfItsFrame)
+{
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    std::optional<Rect> panel;
+    int choosers = 0;
+    const std::string dialog =
+        cancelModalDialog([&] { click(clicker, *toolBar->button(ZAMToolBarLayout::kSaveButton)); },
+            [&] {
+                QWidget* shown = QApplication::activeModalWidget();
+                panel = platform::ScreenProvider::shared().displaySpace().screenRectFromGlobal(
+                    Rect::fromQRectF(QRectF(shown->frameGeometry())));
+                for (const QComboBox* box : shown->findChildren<QComboBox*>())
+                    choosers += box->isVisible() && box->currentText().contains(".zam") ? 1 : 0;
+                const auto* ownRow = shown->findChild<QWidget*>(QStringLiteral("fileTypeCombo"));
+                EXPECT_TRUE(ownRow && !ownRow->isVisible());
+            });
+    ASSERT_EQ(dialog, "QFileDialog");
+    EXPECT_EQ(choosers, 1);
+    ASSERT_TRUE(factory->keyboard->shownForPanel);
+    EXPECT_TRUE(factory->keyboard->shownForPanel->containsRect(*panel))
+        << platform::stringFromRect(*factory->keyboard->shownForPanel) << " " << platform::stringFromRect(*panel);
+    EXPECT_GT(panel->minY(), 1080 / 3.0) << "the panel stands in the upper part, above the keyboard";
+}
 
 TEST_F(LiveWhiteboardTest, ClearAllEmptiesThePageAsOneChangeAndTheNextStrokeStandsAlone)
 {
@@ -135,6 +225,41 @@ TEST_F(LiveWhiteboardTest, QuitEndsTheTextBeingEditedKeepingItAndAsksToSaveIt)
     EXPECT_EQ(pageTexts(), std::vector<std::string> {"kept on quit"});
     EXPECT_TRUE(whiteboard->isDocumentEdited());
     EXPECT_TRUE(journal.contains("alert.confirmSave:2"));
+}
+
+TEST_F(LiveWhiteboardTest, QuitAsksAboutTheAnnotationOnlyWhileItHoldsADrawing)
+{
+    // The annotation is cleared without a question on the way into mouse mode.
+    ZAMPreferenceManager& settings = ZAMPreferenceManager::sharedManager();
+    settings.setAutoClearScreen(1);
+    settings.setCheckAutoClearScreen(1);
+    ZAMVirtualHIDMouse& drawer = penWithTool(0x1000, "ZAMBezierPath");
+    ZAMVirtualHIDMouse& clicker = pen(0x2000);
+    toolBar->annotationModeButton(&clicker);
+    ASSERT_EQ(application->currentZAMMode(), 0);
+    const std::shared_ptr<ZAMDocument> annotation = documents->annotationDocument();
+    ASSERT_TRUE(annotation);
+    stroke(drawer, Point(300, 600), Point(500, 600));
+    ASSERT_FALSE(annotation->pages().front()->graphics().empty());
+    EXPECT_TRUE(annotation->holdsUnsavedWork());
+
+    // Chosen in the mode menu: the bar's mode button is the sender.
+    toolBar->mouseModeButton(toolBar->button(ZAMToolBarLayout::kModeButton));
+    ASSERT_EQ(application->currentZAMMode(), 3);
+    EXPECT_TRUE(annotation->pages().front()->graphics().empty()) << "cleared on the way into mouse mode";
+    EXPECT_TRUE(annotation->isDocumentEdited());
+    EXPECT_FALSE(annotation->holdsUnsavedWork());
+    application->terminate(nullptr);
+    EXPECT_FALSE(journal.contains("alert.confirmSave:1"));
+}
+
+TEST_F(LiveWhiteboardTest, QuitAsksAboutAnAnnotationThatHoldsADrawing)
+{
+    ZAMVirtualHIDMouse& drawer = penWithTool(0x1000, "ZAMBezierPath");
+    toolBar->annotationModeButton(&pen(0x2000));
+    stroke(drawer, Point(300, 600), Point(500, 600));
+    application->terminate(nullptr);
+    EXPECT_TRUE(journal.contains("alert.confirmSave:1"));
 }
 
 TEST_F(LiveWhiteboardTest, CopyAndPasteActOnTheTextBeingEdited)
@@ -444,8 +569,6 @@ TEST_F(LiveWhiteboardTest, TheCaptureButtonFollowsPageChangesOfTheOperationArea)
     toolBar->updateCaptureButton();
     ASSERT_TRUE(capture.isEnabled());
     ZAMVirtualHIDMouse& clicker = pen(0x2000);
-    // The bar stands over the operation area at the bottom of the screen.
-    toolBar->window()->orderOut();
     click(clicker, ZAMWBOperationAreaWindowController::sharedWindowController().newPageButton());
     EXPECT_EQ(whiteboard->countPages(), ZAMToolBarWindowController::kMaxWhiteboardPages);
     EXPECT_FALSE(capture.isEnabled());

@@ -72,6 +72,7 @@ public:
         return target && target == editedView ? std::optional<Rect>(editedArea) : std::nullopt;
     }
     std::optional<Rect> windowScreenFrame(QWidget*) const override { return std::nullopt; }
+    std::optional<Rect> toolBarFrame() const override { return toolBar; }
     void countKeyboardUsage() override { ++usageCount; }
     void closeGraphicMenu() override { m_journal.note("closeGraphicMenu"); }
     bool isCanvasKeyWindowWithoutTextEdit() const override { return canvasIsKey; }
@@ -85,6 +86,7 @@ public:
     Rect editedArea;
     bool canvasIsKey = false;
     int usageCount = 0;
+    std::optional<Rect> toolBar;
 
 private:
     shell_test::Journal& m_journal;
@@ -267,26 +269,79 @@ TEST_F(ZAMKeyboardTest, AnLShapedKeyIsDrawnInsideItsOutlineOnly)
     EXPECT_NE(key.picture().pixel(30, 10), plain);
 }
 
-TEST(ZAMKeyboardPlacement, ThePanelKeepsClearOfTheEditedTextAtTheBottomCentreLeftOrRight)
+TEST_F(ZAMKeyboardTest, LongCapsShrinkUntilTheyFitTheirKeys)
 {
-    const Rect screen(0, 0, 1920, 1080);
-    const Rect panel(700, 300, 600, 250);
+    // Keys of 60 x 40 (buttons of 57 x 35) for Caps Lock and Control, and an L-shaped Return of 60 x 80.
+    const auto key = [this](std::vector<std::uint8_t> layout, int code) {
+        ZAMKeyboardWindow& panel = make(std::move(layout));
+        ZAMButton* button = panel.buttonWithKeyCode(code);
+        return button ? button->picture().convertToFormat(QImage::Format_ARGB32) : QImage();
+    };
     const struct {
         const char* name;
-        Rect area;
-        bool visible;
-        std::optional<Point> origin;
+        std::vector<std::uint8_t> layout;
+        int code;
     } cases[] = {
-        {"clear of the centre", Rect(100, 600, 200, 40), false, Point(660, 0)},
-        {"over the centre", Rect(900, 100, 200, 40), false, Point(0, 0)},
-        {"over the centre and the left", Rect(300, 100, 800, 40), false, Point(1320, 0)},
-        {"shown and clear", Rect(100, 600, 200, 40), true, std::nullopt},
-        {"shown over the text", Rect(800, 400, 200, 40), true, Point(660, 0)},
+        {"caps lock", layoutBytes({0, 0, 20, 30, 0, 0, 0, 0, 1, 0, 20, 30, 0, 57, 0, 0}), 57},
+        {"control", layoutBytes({0, 0, 20, 30, 0, 0, 0, 0, 1, 0, 20, 30, 0, 59, 0, 0}), 59},
+        {"return", layoutBytes({0, 0, 40, 30, 0, 0, 0, 0, 1, 1, 20, 30, 40, 5, 0, 36, 0, 0}), 36},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(keyboardOriginClearOfArea(panel, c.visible, screen, c.area), c.origin);
+        const QImage face = key(c.layout, c.code);
+        ASSERT_FALSE(face.isNull());
+        // The cap's black glyphs stand inside the key: none on the two columns along either side.
+        int glyphs = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                if (qAlpha(face.pixel(x, y)) < 255 || qGray(face.pixel(x, y)) > 60)
+                    continue;
+                ++glyphs;
+                EXPECT_TRUE(x >= 2 && x < face.width() - 2) << x << ", " << y;
+            }
+        EXPECT_GT(glyphs, 10);
     }
+}
+
+TEST(ZAMKeyboardPlacement, ThePanelKeepsClearOfTheEditedTextAndTheToolBarAtTheBottomCentreLeftOrRight)
+{
+    const Rect screen(0, 0, 1920, 1080);
+    const Size panel(600, 250);
+    const Rect bar(513, 10, 894, 50);
+    const struct {
+        const char* name;
+        Rect area;
+        std::optional<Rect> toolBar;
+        Point origin;
+    } cases[] = {
+        {"clear of the centre", Rect(100, 600, 200, 40), std::nullopt, Point(660, 0)},
+        {"over the centre", Rect(900, 100, 200, 40), std::nullopt, Point(0, 0)},
+        {"over the centre and the left", Rect(300, 100, 800, 40), std::nullopt, Point(1320, 0)},
+        {"above the tool bar", Rect(100, 600, 200, 40), bar, Point(660, 60)},
+        {"over the centre above the tool bar", Rect(900, 100, 200, 40), bar, Point(0, 60)},
+        {"nowhere clear: the last place, above the bar", Rect(0, 0, 1920, 400), bar, Point(1320, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            keyboardOriginClearOf(panel, keyboardBottomOrigins(panel, screen), screen, c.area, c.toolBar), c.origin);
+    }
+}
+
+TEST_F(ZAMKeyboardTest, ForASavePanelTheKeyboardStandsAtAThirdOfTheScreenOrBelowThePanelClearOfIt)
+{
+    ZAMKeyboardWindow& panel = make(rowOfKeys({0}));
+    const Size size = panel.frame().size;
+    // A panel in the upper part of the screen leaves the keyboard its place at a third of the screen.
+    const Rect high(660, 500, 600, 460);
+    controller->showForPanel(high);
+    EXPECT_EQ(panel.frame().origin, Point(960 - size.width / 2, 360 - size.height / 2));
+    EXPECT_FALSE(panel.frame().intersectsRect(high));
+    // A panel down to that place: the keyboard goes to the bottom centre.
+    const Rect low(660, 200, 600, 700);
+    controller->showForPanel(low);
+    EXPECT_EQ(panel.frame().origin, Point(960 - size.width / 2, 0));
+    EXPECT_EQ(services->usageCount, 0) << "shown for a panel, not by the user";
 }
 
 TEST_F(ZAMKeyboardTest, ShowingWithoutATargetCentresOnceCountsEveryTimeAndTheLockKeepsIt)

@@ -108,6 +108,31 @@ TEST_F(ShadeTest, MovesKeepTheCentreOnTheFrame)
     EXPECT_EQ(shade().latestFrame(), Rect(1520, -250, 800, 500));
 }
 
+TEST_F(ShadeTest, TheCloseButtonStaysOnTheScreenWhereverTheShadeGoes)
+{
+    const auto buttonOnScreen = [this] {
+        return controller->closeButton().frame().offsetBy(frame().minX(), frame().minY());
+    };
+    // Whole shade on the screen: the button 28 in from its top right corner.
+    EXPECT_EQ(buttonOnScreen(), Rect(1920 - 60, 1080 - 60, 32, 32));
+    ZAMVirtualHIDMouse& first = pen(0x1000);
+    const struct {
+        Rect placed;
+        Point to;
+        Rect button;
+    } cases[] = {
+        {Rect(500, 300, 800, 500), Point(3000, -2000), Rect(1860, 190, 32, 32)}, // over the bottom right corner
+        {Rect(500, 300, 800, 500), Point(-3000, 3000), Rect(340, 1020, 32, 32)}, // over the top left corner
+        // The smallest shade half off the right edge: the shown part is narrower than the margin.
+        {Rect(1000, 500, 100, 100), Point(3000, 550), Rect(1870, 540, 32, 32)},
+    };
+    for (const auto& each : cases) {
+        place(each.placed);
+        penDrag(first, {Point(each.placed.midX(), each.placed.midY()), each.to});
+        EXPECT_EQ(buttonOnScreen(), each.button) << each.to.x << "," << each.to.y;
+    }
+}
+
 TEST_F(ShadeTest, OnlyThePenThatPressedFirstSteersAndAnyReleaseEndsTheDragging)
 {
     ZAMVirtualHIDMouse& first = pen(0x1000);

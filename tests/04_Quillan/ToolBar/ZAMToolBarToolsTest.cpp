@@ -2,6 +2,7 @@
 // bar shows the last operating pen's family and palette, the usage counters, the guarded tables.
 
 #include "04_Quillan/ToolBar/ToolBarTestSupport.h"
+#include "04_Quillan/ToolBar/ZAMToolColorNames.h"
 
 namespace toolbar_test {
 namespace {
@@ -119,6 +120,40 @@ TEST_F(ToolBarToolsTest, AColourPressedByAPenChangesThatPenAndItsTouchSiblingsOn
     EXPECT_EQ(services->nameOf(control(kColorButton1).cell().image), "ToolBar_Color_Yellow_Normal_L.png");
     EXPECT_EQ(services->nameOf(control(kColorButton1).cell().alternateImage), "ToolBar_Color_Yellow_Selected_L.png");
     EXPECT_EQ(control(kColorButton3).tooltipStringForVM(), "L:STR_TOOLTIP_COLOR_AQUA");
+}
+
+TEST(ToolBarPicturesTest, TheColourButtonsAndPensShowTheInkTheyGive)
+{
+    const ZAMToolBarServices program;
+    const auto rgb = [](const Color& colour) {
+        return QColor(qRound(colour.redComponent() * 255), qRound(colour.greenComponent() * 255),
+            qRound(colour.blueComponent() * 255));
+    };
+    const auto shows = [](const QImage& picture, const QColor& ink) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) == ink)
+                    return true;
+        return false;
+    };
+    for (long index = 0; index < 6; ++index)
+        for (const bool highlighter : {false, true}) {
+            const std::string name = (highlighter ? kHighlighterColorNames : kPenColorNames)[index];
+            SCOPED_TRACE(name);
+            const QColor ink =
+                rgb(highlighter ? Color::highlighterColorWithColorType(index) : Color::colorWithColorType(index));
+            for (const char* size : {"L", "S"}) {
+                const auto swatch = program.imageNamed("ToolBar_Color_" + name + "_Normal_" + size + ".png");
+                ASSERT_TRUE(swatch);
+                const QImage& bitmap = swatch->bitmap();
+                EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, bitmap.height() / 2), ink) << size;
+                const auto tool =
+                    program.imageNamed(std::string(highlighter ? "ToolBar_Highlighter_" : "ToolBar_Pen_") + name +
+                        "_Normal_" + size + ".png");
+                ASSERT_TRUE(tool);
+                EXPECT_TRUE(shows(tool->bitmap().convertToFormat(QImage::Format_ARGB32), ink)) << size;
+            }
+        }
 }
 
 TEST_F(ToolBarToolsTest, TheFirstColourFollowsTheFamilyShown)

@@ -90,6 +90,21 @@ TEST_F(ZAMButtonCellTest, MenuRowsKeepTheirLayoutValues)
     EXPECT_EQ(capture.imageRect(), Rect(20, 0, 40, 40)) << "whatever the picture's size";
 }
 
+TEST_F(ZAMButtonCellTest, AMenuRowsTitleLongerThanTheRowIsDrawnSmallerAndWhole)
+{
+    // The title's room is the row less 10 at either side: 130 of a 150 row.
+    for (const char* title : {"Copy", "End Endless Duplicate"}) {
+        ZAMMenuButtonCell cell;
+        cell.title = title;
+        const QImage picture = cell.render(platform::Size(150, 26));
+        const QRect ink = extentOfPixelsOtherThan(picture, picture.pixelColor(1, 1));
+        ASSERT_FALSE(ink.isEmpty()) << title;
+        EXPECT_GE(ink.left(), 10) << title;
+        // Clipped at the room's edge, the last glyph would be cut there.
+        EXPECT_LT(ink.right(), 150 - 10 - 1) << title;
+    }
+}
+
 TEST_F(ZAMButtonCellTest, ModeRowsDrawTheirSeparator)
 {
     for (const bool isSmall : {true, false}) {

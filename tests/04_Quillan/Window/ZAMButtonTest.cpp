@@ -110,6 +110,31 @@ TEST_F(ZAMButtonTest, ReleaseActsOnlyOnTheButtonAndTheHighlightFollowsThePen)
     EXPECT_EQ(button->actionVM(), nullptr) << "the acting pen is named only during the action";
 }
 
+TEST_F(ZAMButtonTest, APenAnswersOverTheWholeButtonItsCornersAndEdgesIncluded)
+{
+    // The button lies at (150, 150) to (250, 190) on the screen: a pen on the top row of its pixels stands
+    // at its top edge, y 190, once flipped into screen coordinates.
+    const Rect frame = button->convertRectToScreen(button->bounds());
+    ASSERT_EQ(frame, Rect(150, 150, 100, 40));
+    const Point places[] = {
+        Point(150, 150), Point(250, 150), Point(150, 190), Point(250, 190), Point(200, 190), Point(250, 170)};
+    std::uint64_t identifier = 0x1000;
+    for (const Point at : places) {
+        SCOPED_TRACE(platform::stringFromPoint(at));
+        journal.clear();
+        ZAMVirtualHIDMouse& mouse = pen(identifier += 0x1000);
+        click(mouse, at);
+        EXPECT_EQ(actions().size(), 1u);
+        advance(3s);
+    }
+    journal.clear();
+    for (const Point beside : {Point(149, 170), Point(251, 170), Point(200, 191), Point(200, 149)}) {
+        ZAMVirtualHIDMouse& mouse = pen(identifier += 0x1000);
+        click(mouse, beside);
+    }
+    EXPECT_TRUE(actions().empty());
+}
+
 TEST_F(ZAMButtonTest, ToggleFlipsBeforeItsActionAndADisabledButtonDoesNothing)
 {
     ZAMVirtualHIDMouse& mouse = pen();

@@ -115,6 +115,39 @@ TEST_F(ZAMWindowTest, PenMovesTheWindowByItsTitleStripStoppingAtTheVisibleTopWit
     EXPECT_TRUE(moves.entries.empty()) << "the title strip moves the window itself";
 }
 
+TEST_F(ZAMWindowTest, AWindowMovedByItsTitleStripKeepsItsCloseButtonOnTheScreen)
+{
+    const Rect screen(0, 0, 1920, 1080);
+    const auto closeButton = [](const ZAMWindow& window) {
+        return window.frameView().convertRectToScreen(window.standardWindowButton(ZAMWindow::kCloseButton)->frame());
+    };
+    const Point to[] = {Point(-3000, 300), Point(5000, 300), Point(300, -3000)};
+    for (const Point& each : to) {
+        auto window = shown(Rect(100, 100, 400, 300), kTitled);
+        window->setZAMTitlebar();
+        ZAMVirtualHIDMouse& mouse = pen();
+        press(mouse, Point(300, 410));
+        ASSERT_EQ(window->titlebarView()->trackingPart(), TitlebarView::kTrackingWindowMove);
+        drag(mouse, each);
+        EXPECT_TRUE(screen.containsRect(closeButton(*window))) << "pen to " << each.x << "," << each.y;
+        release(mouse, each);
+
+        // The system mouse's drag of the strip likewise.
+        window->titlebarView()->systemMouseDown(nullptr, Point(300, 410));
+        window->titlebarView()->systemMouseDragged(each);
+        window->titlebarView()->systemMouseUp();
+        EXPECT_TRUE(screen.containsRect(closeButton(*window))) << "mouse to " << each.x << "," << each.y;
+    }
+    // A move that leaves the button on the screen is not changed.
+    auto window = shown(Rect(100, 100, 400, 300), kTitled);
+    window->setZAMTitlebar();
+    ZAMVirtualHIDMouse& mouse = pen();
+    press(mouse, Point(300, 410));
+    drag(mouse, Point(1900, 410));
+    EXPECT_EQ(window->frame().origin, Point(1700, 100));
+    release(mouse, Point(1900, 410));
+}
+
 TEST_F(ZAMWindowTest, SystemCursorsMouseNeverOperatesTheTitleStrip)
 {
     auto window = shown(Rect(100, 100, 400, 300), kTitled);

@@ -6,6 +6,7 @@
 #include "DZVConverter/DZVConverter/Output Path Validator/AlternateFileNameGenerator.h"
 #include "DZVConverter/DZVConverter/Usage situation Reasarching/ConversionResultGroup.h"
 
+#include "platform/foundation/LocalizedKeysInSources.h"
 #include "platform/foundation/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -196,23 +197,21 @@ TEST(LocalizedTest, AKeyWithoutTextIsMarkedUnlocalized)
     EXPECT_EQ(localized("STR_MISSING", table), "!!UNLOCALIZED!!");
 }
 
-TEST(LocalizedTest, TheProgramsTableHasAnEnglishTextForEveryKey)
+// Every key that the converter's code names (its own and the code it links from Quillan) has an English
+// text in its table, and the table reads to its end.
+TEST(LocalizedTest, TheProgramsTableHasAnEnglishTextForEveryKeyItsCodeNames)
 {
-    const platform::LocalizedStrings table(
-        fs::path(QUILLAN_SOURCE_DIR) / "DZVConverter/DZVConverter/resources/Localizable.strings");
-    for (const char* key : {"STR_CONVERTER_MAIN_TITLE", "STR_CONVERTER_MAIN_INFO", "STR_CONVERTER_MAIN_CHOOSEFILE",
-             "STR_CONVERTER_MAIN_MODIFY_SAVEPATH", "STR_CONVERTER_MAIN_CLEAR_LIST", "STR_CONVERTER_MAIN_CONVERT",
-             "STR_MENU_EXIT", "STR_CONVERTER_RESULT_SUCCESS", "STR_CONVERTER_RESULT_FAILURE",
-             "STR_CONVERTER_PASSWORD_MSG_INFO1", "STR_CONVERTER_PASSWORD_MSG_INFO2", "STR_CONVERTER_PASSWORD_MSG_INFO3",
-             "STR_CONVERTER_PASSWORD_MSG_INFO4", "STR_CONVERTER_PASSWORD_MSG_INVALID_PASSWORD",
-             "STR_CONVERTER_PASSWORD_PASSWORD", "STR_OK", "STR_CANCEL", "STR_CONVERTER_SAVEPATH_SAVE_FOLDER",
-             "STR_CONVERTER_SAVEPATH_RESTORE_DEFAULTS", "STR_MSG_PRIVACY_STATEMENT1", "STR_MSG_PRIVACY_STATEMENT2",
-             "STR_MSG_PRIVACY_STATEMENT3", "STR_MSG_PRIVACY_STATEMENT4", "STR_PRIVACY_STATEMENT_AGREE",
-             "STR_PRIVACY_STATEMENT_DISAGREE", "STR_LINK_PRIVACY_STATEMENT", "STR_MSG_RESEARCH_USAGE_SITUATION1",
-             "STR_MSG_RESEARCH_USAGE_SITUATION2", "STR_MSG_RESEARCH_USAGE_SITUATION3",
-             "STR_RESEARCH_USAGE_SITUATION_COOPERATE", "STR_RESEARCH_USAGE_SITUATION_DO_NOT_COOPERATE",
-             "STR_SETTINGS_RESEARCH_USAGE_SITUATION", "STR_MENU_VARNEL", "STR_MENU_ABOUT", "STR_MENU_FILE",
-             "STR_MENU_CHOOSEFILE"}) {
+    const fs::path source(QUILLAN_SOURCE_DIR);
+    const fs::path file = source / "DZVConverter/DZVConverter/resources/Localizable.strings";
+    const platform::LocalizedStrings table(file);
+    EXPECT_EQ(
+        localized_keys::keysWithoutEntry(table, localized_keys::keysWrittenInTable(file)), std::vector<std::string>())
+        << "the table ends early";
+    const std::set<std::string> keys = localized_keys::keysNamedInSources(
+        {source / "DZVConverter", source / "04_Quillan/Utility", source / "platform/foundation"});
+    ASSERT_GT(keys.size(), 30u);
+    EXPECT_EQ(localized_keys::keysWithoutEntry(table, keys), std::vector<std::string>());
+    for (const std::string& key : keys) {
         const std::string text = localized(key, table);
         EXPECT_NE(text, "!!UNLOCALIZED!!") << key;
         EXPECT_FALSE(text.empty()) << key;
