@@ -39,6 +39,7 @@
 
 class COXMEngine;
 class COXMTools;
+class OXMWrittenPictures;
 class ZAMEngineResult;
 class ZAMPreferenceManager;
 class QPainter;
@@ -276,6 +277,10 @@ public:
     // Any thread: the picture of one page; none past the last page or for a page size without pixels. The
     // exports make, hand over and drop one page picture at a time.
     std::optional<platform::Image> documentImageAtIndex(std::uint64_t index) const;
+    // The same drawn into the bitmap the function makes for the page's pixel size (32-bit premultiplied ARGB;
+    // a null bitmap gives none).
+    std::optional<platform::Image> documentImageAtIndex(
+        std::uint64_t index, const std::function<QImage(int width, int height)>& makeBitmap) const;
     // Any thread: the pages as one PDF file / one picture file per page ("PNG", "JPG", "BMP").
     // Files are written beside the target and renamed into place.
     bool writePDFFileToURL(const std::filesystem::path& url, platform::Error* error);
@@ -380,6 +385,9 @@ public:
     // (inside the process's folder, gone when the conversion ends), and the process-wide tools object
     // routed to this document. The converters of the file formats are registered once per process.
     static void registerConverters();
+    // Starts keeping the page background pictures the conversion writes for the native read (a fresh store),
+    // or stops and lets them go.
+    void keepWrittenPictures(bool keep);
     // What the engine is doing for this document (oxmProcess()): nothing, an open or a save.
     static constexpr std::int32_t kProcessNone = 0;
     static constexpr std::int32_t kProcessRead = 1;
@@ -435,6 +443,9 @@ private:
     std::shared_ptr<COXMEngine> m_oxmEngine;
     // Where the engine's result for the tools object installed last arrives.
     std::shared_ptr<ZAMEngineResult> m_oxmResult;
+    // The page background pictures the conversion of the open under way wrote into the native folder, which
+    // the native read takes instead of decoding the files again. Used on the document's own thread only.
+    std::shared_ptr<OXMWrittenPictures> m_writtenPictures;
     // The open or save under way on the document's own thread, with the result it waits for.
     std::thread m_road;
     std::shared_ptr<ZAMEngineResult> m_roadResult;

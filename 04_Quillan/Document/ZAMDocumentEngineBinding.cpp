@@ -10,6 +10,7 @@
 #include "conversion/dzv2/CDZV2Converter.h"
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMToolsMac.h"
+#include "conversion/engine/OXMWrittenPictures.h"
 #include "conversion/iwb/CCFFConverter.h"
 #include "conversion/native/CZAMConverter.h"
 
@@ -160,6 +161,13 @@ void ZAMDocument::oxmCallback(std::int32_t code, std::map<std::string, void*> /*
         tools->result().post(code);
 }
 
+void ZAMDocument::keepWrittenPictures(bool keep)
+{
+    m_writtenPictures = keep ? std::make_shared<OXMWrittenPictures>() : nullptr;
+    if (const auto tools = std::dynamic_pointer_cast<COXMToolsMac>(m_oxmToolsOwner.tools.lock()))
+        tools->setWrittenPictures(m_writtenPictures);
+}
+
 void ZAMDocument::oxmWaitForResult()
 {
     if (!m_roadResult)
@@ -201,11 +209,13 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
             ZAMFormatConverter converter(std::nullopt, zamNativeDirPath(), this);
             if (const std::shared_ptr<COXMTools> tools = m_oxmToolsOwner.tools.lock())
                 converter.addConvertedInvalidSettings(tools->takePartlyReadElements());
+            converter.setWrittenPictures(m_writtenPictures);
             platform::Error readError;
             result = converter.convertFromZAMFormat(*this, &readError);
             if (!readError.domain.empty() || readError.code != 0)
                 error = readError;
         }
+        keepWrittenPictures(false);
         m_oxmProcess = kProcessNone;
         performOnMainThread([result, error](ZAMDocument& document) { document.didEndAsyncReadWrite(result, error); });
         return;

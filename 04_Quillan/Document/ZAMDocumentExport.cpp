@@ -3,13 +3,18 @@
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMPageNumberString.h"
 
+#include "base/ProcessorCount.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <thread>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::Image;
@@ -77,6 +82,69 @@ std::optional<Image> placeOnPage(Image capture, const Rect& frame, const ScreenF
     *point = placed;
     return capture;
 }
+
+// Memory for the page pictures of one export: a picture's memory comes back when its last copy goes and is
+// handed out again for the next picture of the same size. Any thread.
+class PagePictureMemory {
+public:
+    PagePictureMemory() = default;
+    PagePictureMemory(const PagePictureMemory&) = delete;
+    PagePictureMemory& operator=(const PagePictureMemory&) = delete;
+
+    // A 32-bit premultiplied ARGB bitmap over memory of this store; null when no memory can be had.
+    QImage bitmap(int width, int height)
+    {
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4u;
+        auto lease = std::make_unique<Lease>(Lease {this, bytes, nullptr});
+        {
+            const std::lock_guard lock(m_mutex);
+            if (bytes == m_bytes && !m_free.empty()) {
+                lease->memory = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!lease->memory) {
+            try {
+                lease->memory = std::make_unique_for_overwrite<uchar[]>(bytes);
+            } catch (const std::bad_alloc&) {
+                return QImage();
+            }
+            const std::lock_guard lock(m_mutex);
+            if (bytes != m_bytes) {
+                m_free.clear();
+                m_bytes = bytes;
+            }
+        }
+        uchar* pixels = lease->memory.get();
+        return QImage(pixels, width, height, qsizetype(width) * 4, QImage::Format_ARGB32_Premultiplied,
+            &PagePictureMemory::giveBack, lease.release());
+    }
+
+private:
+    struct Lease {
+        PagePictureMemory* owner;
+        std::size_t bytes;
+        std::unique_ptr<uchar[]> memory;
+    };
+
+    static void giveBack(void* info)
+    {
+        const std::unique_ptr<Lease> lease(static_cast<Lease*>(info));
+        PagePictureMemory& owner = *lease->owner;
+        const std::lock_guard lock(owner.m_mutex);
+        if (lease->bytes != owner.m_bytes)
+            return;
+        try {
+            owner.m_free.push_back(std::move(lease->memory));
+        } catch (const std::bad_alloc&) {
+            // The memory goes with the lease.
+        }
+    }
+
+    std::mutex m_mutex;
+    std::size_t m_bytes = 0;
+    std::vector<std::unique_ptr<uchar[]>> m_free;
+};
 
 long imageErrorCode(int result)
 {
@@ -329,11 +397,20 @@ void ZAMDocument::drawPageAtIndex(QPainter& painter, std::uint64_t index, PageDr
 
 std::optional<Image> ZAMDocument::documentImageAtIndex(std::uint64_t index) const
 {
+    return documentImageAtIndex(
+        index, [](int width, int height) { return QImage(width, height, QImage::Format_ARGB32_Premultiplied); });
+}
+
+std::optional<Image> ZAMDocument::documentImageAtIndex(
+    std::uint64_t index, const std::function<QImage(int width, int height)>& makeBitmap) const
+{
     const int width = static_cast<int>(std::ceil(m_pageSize.width));
     const int height = static_cast<int>(std::ceil(m_pageSize.height));
     if (width <= 0 || height <= 0 || index >= m_pages.size())
         return std::nullopt;
-    QImage bitmap(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage bitmap = makeBitmap(width, height);
+    if (bitmap.isNull())
+        return std::nullopt;
     bitmap.fill(Qt::transparent);
     {
         QPainter painter(&bitmap);
@@ -366,16 +443,24 @@ bool ZAMDocument::writePDFFileToURL(const fs::path& url, platform::Error* error)
     const bool drawable = std::ceil(m_pageSize.width) > 0 && std::ceil(m_pageSize.height) > 0;
     // Pages are drawn side by side, one helper thread a processor: a page picture touches only that page's
     // objects (their drawing caches) and reads what the document shares. Each page in the making holds its
-    // picture (4 bytes a pixel) and its pixels for the plug-in (3), so large pages are drawn fewer at once.
-    constexpr double kPagesInTheMakingBytes = 96.0 * 1024 * 1024;
-    const double pageBytes = 7.0 * std::ceil(m_pageSize.width) * std::ceil(m_pageSize.height);
+    // picture (4 bytes a pixel, turned into the plug-in's pixels in place) until the plug-in has it: the few
+    // pages a budget allows are drawn at once, which keeps up with the plug-in's deflating.
+    constexpr double kPagesInTheMakingBytes = 16.0 * 1024 * 1024;
+    const double pageBytes = 4.0 * std::ceil(m_pageSize.width) * std::ceil(m_pageSize.height);
     const std::size_t pagesAtOnce = drawable
-        ? std::clamp<std::size_t>(static_cast<std::size_t>(kPagesInTheMakingBytes / pageBytes), 1,
-              std::max(1u, std::thread::hardware_concurrency()))
+        ? std::clamp<std::size_t>(
+              static_cast<std::size_t>(kPagesInTheMakingBytes / pageBytes), 1, base::usableProcessorCount())
         : 1;
+    // The pictures' memory goes back to `memory` when the plug-in has a page and serves the next pages, which
+    // then need neither the heap nor fresh memory from the system. It outlives the write and its pictures.
+    PagePictureMemory memory;
     return writer.writeToURLPictureSource(
-        url, drawable ? m_pages.size() : 0, [this](std::size_t index) { return documentImageAtIndex(index); }, error,
-        pagesAtOnce);
+        url, drawable ? m_pages.size() : 0,
+        [this, &memory](std::size_t index) {
+            return documentImageAtIndex(
+                index, [&memory](int width, int height) { return memory.bitmap(width, height); });
+        },
+        error, pagesAtOnce);
 }
 
 fs::path ZAMDocument::imageFilePathForURL(const fs::path& url, std::uint64_t pageNumber) const

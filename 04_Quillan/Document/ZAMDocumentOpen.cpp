@@ -96,6 +96,7 @@ void ZAMDocument::asyncReadFromURL(const fs::path& url)
     // Nothing of an earlier conversion may be read as this file's content.
     emptyFolder(dataPath);
     m_oxmEngine->setReadSrcPath(url.string());
+    keepWrittenPictures(true);
     m_oxmProcess = kProcessRead;
     m_oxmEngine->read();
     oxmWaitForResult();

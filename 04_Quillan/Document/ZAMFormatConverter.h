@@ -23,12 +23,14 @@
 #include <filesystem>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class OXMWrittenPictures;
 class ZAMDocument;
 class ZAMGrouping;
 class ZAMImage;
@@ -139,6 +141,12 @@ public:
     // folder (an unusable page size of an IWB file): they count as elements with invalid settings of the
     // next read, which therefore ends with error 3010. Call before convertFromZAMFormat.
     void addConvertedInvalidSettings(const std::vector<std::string>& elementNames);
+    // Page background pictures that the conversion wrote into the folder: the read takes each from there
+    // instead of decoding its file, while the file is the one written. Call before convertFromZAMFormat.
+    void setWrittenPictures(std::shared_ptr<const OXMWrittenPictures> pictures)
+    {
+        m_writtenPictures = std::move(pictures);
+    }
     // Hands a ready error to the reporting path without reading (the wrong-password error).
     void setConvertError(platform::Error* error);
     // The lists of the last read: dropped elements and elements with invalid settings.
@@ -272,6 +280,7 @@ private:
     ZAMFormatConverterDelegate* m_delegate = nullptr;
     std::optional<std::filesystem::path> m_zipFilePath;
     std::filesystem::path m_zamNativeDirectory;
+    std::shared_ptr<const OXMWrittenPictures> m_writtenPictures;
     std::int32_t m_bgImageIndex = 0;
     std::int32_t m_graphicimageIndex = 0;
     std::int32_t m_totalRow = 0;

@@ -11,6 +11,7 @@
 #include "04_Quillan/Document/ZAMNativeFormat.h"
 #include "04_Quillan/Document/ZAMPage.h"
 
+#include "base/ProcessorCount.h"
 #include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/framework/OXMXMLSplit.h"
 
@@ -65,6 +66,7 @@ public:
     PagesSideBySide(const ZAMFormatConverter& converter, const fs::path& file, const OXMXMLSplit& split)
         : m_document(converter.m_document),
           m_directory(converter.m_zamNativeDirectory),
+          m_writtenPictures(converter.m_writtenPictures),
           m_file(file.string()),
           m_split(split),
           m_readers(split.children.size())
@@ -114,6 +116,7 @@ private:
         try {
             auto reader = std::make_unique<ZAMFormatConverter>(std::nullopt, m_directory, nullptr);
             reader->m_document = m_document;
+            reader->m_writtenPictures = m_writtenPictures;
             reader->m_readsOnePage = true;
             // The state the reading pass is in at a page of the root: every child before it was a page.
             reader->m_status = 1;
@@ -133,6 +136,7 @@ private:
 
     ZAMDocument* m_document;
     const fs::path& m_directory;
+    std::shared_ptr<const OXMWrittenPictures> m_writtenPictures;
     const std::string m_file;
     const OXMXMLSplit& m_split;
     std::vector<std::unique_ptr<ZAMFormatConverter>> m_readers;
@@ -193,8 +197,7 @@ std::optional<bool> ZAMFormatConverter::readPagesSideBySide(const fs::path& file
     PagesSideBySide pages(*this, file, *split);
     {
         std::vector<std::jthread> workers;
-        const std::size_t wanted =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, split->children.size());
+        const std::size_t wanted = std::clamp<std::size_t>(base::usableProcessorCount(), 1, split->children.size());
         for (std::size_t n = 0; n < wanted; ++n) {
             try {
                 workers.emplace_back([&pages] { pages.work(); });

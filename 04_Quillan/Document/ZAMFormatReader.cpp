@@ -22,6 +22,7 @@
 #include "platform/graphics/ContentArchiving.h"
 #include "platform/graphics/RichText.h"
 
+#include "conversion/engine/OXMWrittenPictures.h"
 #include "conversion/framework/OXMXMLCheck.h"
 
 #include <algorithm>
@@ -918,6 +919,9 @@ std::optional<platform::Image> ZAMFormatConverter::bgImageFromPath(std::string_v
     const auto path = confinedPath(m_zamNativeDirectory, reference);
     if (!path)
         return std::nullopt;
+    if (m_writtenPictures)
+        if (std::optional<QImage> written = m_writtenPictures->pictureOf(*path))
+            return platform::Image(std::move(*written));
     return platform::Image::imageWithContentsOfFile(*path);
 }
 

@@ -37,15 +37,18 @@ Proc lookUp(void* library, const char* name)
     return reinterpret_cast<Proc>(::dlsym(library, name));
 }
 
-// A bitmap of the picture in 8-bit premultiplied ARGB, one pixel per pixel of the picture's
-// bitmap; none when the picture has no pixels or no bitmap can be made.
-std::optional<QImage> pageBitmap(const platform::Image& picture)
+// A bitmap of the picture in 8-bit premultiplied ARGB, one pixel per pixel of the picture's bitmap, held by no
+// one else; none when the picture has no pixels or no bitmap can be made. The picture's own bitmap is taken when
+// it is one.
+std::optional<QImage> pageBitmap(platform::Image& picture)
 {
-    const QImage& source = picture.bitmap();
+    QImage source = picture.takeBitmap();
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
         return std::nullopt;
     QImage bitmap;
-    if (source.depth() == 24 || source.depth() == 32) {
+    if (source.format() == QImage::Format_ARGB32_Premultiplied) {
+        bitmap = source.isDetached() ? std::move(source) : source.copy();
+    } else if (source.depth() == 24 || source.depth() == 32) {
         bitmap = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
         // Other depths are drawn into a new 8-bit bitmap over its whole pixel area.
@@ -56,42 +59,49 @@ std::optional<QImage> pageBitmap(const platform::Image& picture)
             painter.drawImage(QRect(QPoint(0, 0), source.size()), source);
         }
     }
-    if (bitmap.isNull())
+    if (bitmap.isNull() || !bitmap.isDetached())
         return std::nullopt;
     return bitmap;
 }
 
 // Dots per inch at which the bitmap shows the picture's size in points: 72 x pixels / points,
 // cut toward zero, kept within 1 .. 32767. A picture without a size in points is 72 dpi.
-int16_t resolutionOf(const platform::Image& picture, int pixelWidth)
+int16_t resolutionOf(platform::Size pictureSize, int pixelWidth)
 {
-    const double points = picture.size().width;
+    const double points = pictureSize.width;
     if (!(points > 0.0))
         return 72;
     const double dotsPerInch = std::trunc(72.0 * pixelWidth / points);
     return static_cast<int16_t>(std::clamp(dotsPerInch, 1.0, 32767.0));
 }
 
-// Red, green and blue of each pixel, rows from the top. Premultiplied pixels give their colour
-// over black, so transparent parts come out black.
-void copyRGB(const QImage& bitmap, std::uint8_t* out)
+// Rewrites the bitmap's pixels as red, green and blue bytes, rows from the top, from the start of its own
+// memory: each pixel is read before its three bytes are written, at or before its place. Premultiplied
+// pixels give their colour over black, so transparent parts come out black. A closing zero byte follows
+// when the memory has room for it.
+void packRGB(QImage& bitmap)
 {
     const int width = bitmap.width();
     const int height = bitmap.height();
+    std::uint8_t* start = bitmap.bits();
+    std::uint8_t* out = start;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+        const auto* row = reinterpret_cast<const QRgb*>(start + static_cast<qsizetype>(y) * bitmap.bytesPerLine());
         for (int x = 0; x < width; ++x) {
-            *out++ = static_cast<std::uint8_t>(qRed(row[x]));
-            *out++ = static_cast<std::uint8_t>(qGreen(row[x]));
-            *out++ = static_cast<std::uint8_t>(qBlue(row[x]));
+            const QRgb pixel = row[x];
+            *out++ = static_cast<std::uint8_t>(qRed(pixel));
+            *out++ = static_cast<std::uint8_t>(qGreen(pixel));
+            *out++ = static_cast<std::uint8_t>(qBlue(pixel));
         }
     }
+    if (out - start < bitmap.sizeInBytes())
+        *out = 0;
 }
 
-// A page made ready for the plug-in: its RGB pixels, sizes and resolution, or the status or error that
-// stopped it. The pixel buffer is kept from page to page of the same slot.
+// A page made ready for the plug-in: its page picture turned into RGB pixels in place, sizes and resolution,
+// or the status or error that stopped it.
 struct ReadyPage {
-    std::vector<std::uint8_t> pixels;
+    QImage pixels;
     int width = 0;
     int height = 0;
     int16_t resolution = 72;
@@ -99,17 +109,19 @@ struct ReadyPage {
     std::exception_ptr error;
 };
 
-// Makes page `index`: its picture is asked for, turned into RGB pixels and let go.
+// Makes page `index`: its picture is asked for and its pixels turned into the RGB bytes the plug-in takes.
 void makePage(ReadyPage& ready, const ZAMPDFWriter::PictureSource& source, std::size_t index)
 {
     ready.status = 0;
     ready.error = nullptr;
+    ready.pixels = QImage();
     try {
         std::optional<QImage> bitmap;
-        if (const std::optional<platform::Image> picture = source(index)) {
+        if (std::optional<platform::Image> picture = source(index)) {
+            const platform::Size size = picture->size();
             bitmap = pageBitmap(*picture);
             if (bitmap)
-                ready.resolution = resolutionOf(*picture, bitmap->width());
+                ready.resolution = resolutionOf(size, bitmap->width());
         }
         if (!bitmap) {
             ready.status = ZAMPDFWriter::kNoBitmapStatus;
@@ -122,15 +134,8 @@ void makePage(ReadyPage& ready, const ZAMPDFWriter::PictureSource& source, std::
             ready.status = ZAMPDFWriter::kNoMemoryStatus;
             return;
         }
-        try {
-            // Every byte but the closing zero is written by copyRGB.
-            ready.pixels.resize(byteCount + 1);
-            ready.pixels.back() = 0;
-        } catch (const std::bad_alloc&) {
-            ready.status = ZAMPDFWriter::kNoMemoryStatus;
-            return;
-        }
-        copyRGB(*bitmap, ready.pixels.data());
+        packRGB(*bitmap);
+        ready.pixels = std::move(*bitmap);
     } catch (...) {
         ready.error = std::current_exception();
     }
@@ -320,13 +325,15 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         data.fWidth = static_cast<float>(page.width);
         data.fHeight = static_cast<float>(page.height);
         data.sResolution = page.resolution;
-        data.ulDataSize = static_cast<std::uint32_t>(page.pixels.size() - 1);
-        data.pData = page.pixels.data();
+        data.ulDataSize = static_cast<std::uint32_t>(std::uint64_t(page.width) * std::uint64_t(page.height) * 3u);
+        data.pData = page.pixels.bits();
         _t_PDFCreateDataComponent component {};
         component.ulCount = 1;
         component.pData = &data;
         const int32_t status = convertPDFPageHeightCropBoxRotateDataInProcPrProc(static_cast<uint32_t>(page.width),
             static_cast<uint32_t>(page.height), nullptr, 0, &component, nullptr, nullptr);
+        // The plug-in has the pixels: the page picture goes before the slot makes its next page.
+        page.pixels = QImage();
         if (status != 0)
             return status;
         if (slot < helpers.size()) {

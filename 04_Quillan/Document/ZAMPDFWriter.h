@@ -63,7 +63,8 @@ public:
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
     // The same for `count` pictures made as their pages come: picture k (from 0) is asked for when its page
-    // is near, turned into the page's RGB pixels and let go before the page is handed over. With one page at
+    // is near, its pixels turned into the page's RGB pixels in its own memory (unless another holds the same
+    // bitmap) and let go as soon as the plug-in has them. With one page at
     // once (the default) the pictures are asked for one at a time, in order, the next once the one before is
     // handed over, so one picture is held at a time. With more, that many pages are made side by side on
     // helper threads (the source must allow calls for different pages at once), each taking the next page

@@ -2,8 +2,9 @@
 
 #include "04_Quillan/Graphic/ZAMGraphicArchiving.h"
 
+#include "platform/graphics/StrokeOutline.h"
+
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,26 @@ bool pointsArePasteable(const std::vector<Point>& points)
 {
     return points.size() <= ZAMGraphic::kMaxPastedPoints &&
         std::all_of(points.begin(), points.end(), [](Point point) { return ZAMBezierPath::isPasteablePoint(point); });
+}
+
+// The outline's round parts stay within this of the circle on the device: a 64th of a pixel, below what 256
+// levels of edge coverage show.
+constexpr double kOutlineTolerance = 1.0 / 64.0;
+
+// How many times finer than a page unit the painter draws, as a power of two rounded up: 0 at one pixel a unit,
+// 1 up to two pixels a unit, -1 down to half a pixel.
+std::int8_t outlineFinenessOf(const QPainter& painter)
+{
+    const QTransform turn = painter.combinedTransform();
+    const double scale = std::sqrt(std::abs(turn.m11() * turn.m22() - turn.m12() * turn.m21()));
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return 0;
+    return static_cast<std::int8_t>(std::clamp(std::ceil(std::log2(scale)), -4.0, 16.0));
+}
+
+double outlineToleranceFor(std::int8_t fineness)
+{
+    return std::ldexp(kOutlineTolerance, -fineness);
 }
 
 } // namespace
@@ -254,26 +275,18 @@ const platform::BezierPath* ZAMBezierPath::cachePath()
     return m_cachePath.get();
 }
 
-const QPainterPath* ZAMBezierPath::cacheOutline()
+const QPainterPath* ZAMBezierPath::cacheOutline(std::int8_t fineness)
 {
-    if (m_cacheOutline)
+    if (m_cacheOutline && m_cacheOutlineFineness >= fineness)
         return &*m_cacheOutline;
     const platform::BezierPath* path = cachePath();
     if (!path)
         return nullptr;
-    // Filling the stroked area kept from the last change is much cheaper than stroking the
-    // path again on every frame. A path of only the zero-length line at the first point gets
-    // the dot of its round caps, which the stroker leaves out.
-    QPainterPath outline;
-    if (path->elementCount() == 2) {
-        const double radius = strokeWidth() / 2.0;
-        outline.addEllipse(m_points.front().toQPointF(), radius, radius);
-    } else {
-        QPainterPathStroker stroker(path->penWithStyle(QPen(Qt::black)));
-        outline = stroker.createStroke(path->toQPainterPath());
-    }
-    outline.setFillRule(Qt::WindingFill);
-    m_cacheOutline = std::move(outline);
+    // Filling the stroked area kept from the last change is much cheaper than stroking the path again on every
+    // frame. The area is what round joins and caps cover (a path of only the zero-length line at the first point
+    // gives the dot of its round caps), drawn as finely as the painter shows it.
+    m_cacheOutline = platform::roundStrokeOutline(*path, outlineToleranceFor(fineness));
+    m_cacheOutlineFineness = fineness;
     return &*m_cacheOutline;
 }
 
@@ -459,11 +472,11 @@ std::optional<platform::BezierPath> ZAMBezierPath::bezierPathForDrawing()
 }
 
 void ZAMBezierPath::strokePathNear(
-    QPainter& painter, const platform::BezierPath& path, const QRectF& area, bool hairline) const
+    QPainter& painter, const platform::BezierPath& path, const QRectF& area, std::int8_t fineness) const
 {
     const double reach = strokeWidth() / 2.0 + 1.0;
     const QRectF near = area.adjusted(-reach, -reach, reach, reach);
-    QPainterPath part;
+    std::vector<PointList> runs;
     Point current;
     bool continuing = false;
     for (const auto& element : path.elements()) {
@@ -472,23 +485,21 @@ void ZAMBezierPath::strokePathNear(
             const QRectF segment = QRectF(current.toQPointF(), to.toQPointF()).normalized();
             if (segment.adjusted(0, 0, 1e-9, 1e-9).intersects(near)) {
                 if (!continuing)
-                    part.moveTo(current.toQPointF());
-                part.lineTo(to.toQPointF());
+                    runs.push_back({current});
+                runs.back().push_back(to);
                 continuing = true;
             } else {
                 continuing = false;
             }
-        } else {
+        } else if (element.kind != platform::BezierPath::ElementKind::MoveTo || !(to == current)) {
+            // A sub-path that starts where the one before ended continues its run, as in the whole outline.
             continuing = false;
         }
         current = to;
     }
-    if (part.isEmpty())
-        return;
-    QPen pen = path.penWithStyle(QPen(m_strokeColor->toQColor()));
-    if (hairline)
-        pen.setWidthF(0.0); // a cosmetic pen: one pixel of the device
-    painter.strokePath(part, pen);
+    if (!runs.empty())
+        painter.fillPath(platform::roundStrokeOutline(runs, strokeWidth(), outlineToleranceFor(fineness)),
+            m_strokeColor->toQColor());
 }
 
 void ZAMBezierPath::draw(QPainter& painter)
@@ -501,17 +512,14 @@ void ZAMBezierPath::draw(QPainter& painter)
     const bool turned = rotate() != 0;
     const platform::AffineTransform turn = transform();
     // While the stroke is being drawn out its points change on every drag step and the canvas
-    // redraws a small area: stroking the few segments there beats building the whole outline.
+    // redraws a small area: outlining the few segments there beats outlining the whole stroke.
     const bool partial = m_creating && painter.hasClipping() && path->elementCount() > 2;
-    const QPainterPath* outline = partial ? nullptr : cacheOutline();
 
     // Pages hold thousands of strokes and are often redrawn in a small area: strokes wholly
-    // outside the painter's clip or device are passed over.
-    QRectF area = outline ? outline->boundingRect() : path->toQPainterPath().boundingRect();
-    if (!outline) {
-        const double reach = strokeWidth() / 2.0;
-        area.adjust(-reach, -reach, reach, reach);
-    }
+    // outside the painter's clip or device are passed over. The stroke lies within half its
+    // width of its points.
+    const double reach = strokeWidth() / 2.0;
+    QRectF area = path->controlPointBounds().toQRectF().adjusted(-reach, -reach, reach, reach);
     if (turned)
         area = rotateBoundsTransform(Rect::fromQRectF(area), turn).toQRectF();
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
@@ -528,18 +536,19 @@ void ZAMBezierPath::draw(QPainter& painter)
         painter.save();
         painter.setWorldTransform(turn.toQTransform(), true);
     }
+    const std::int8_t fineness = outlineFinenessOf(painter);
     // A stroke narrower than a pixel of the device (a page drawn small, as on the camera picture's
     // layer) would cover no pixel's centre where it runs level or upright, and vanish: it is drawn
     // one pixel wide.
     const bool hairline = path->elementCount() > 2 &&
         strokeWidth() * std::sqrt(std::abs(painter.combinedTransform().determinant())) < 1.0;
-    if (partial) {
-        strokePathNear(painter, *path, turned ? counterTransform().toQTransform().mapRect(clip) : clip, hairline);
-    } else if (hairline) {
+    if (hairline) {
         QPen pen = path->penWithStyle(QPen(m_strokeColor->toQColor()));
-        pen.setWidthF(0.0);
+        pen.setWidthF(0.0); // a cosmetic pen: one pixel of the device
         painter.strokePath(path->toQPainterPath(), pen);
-    } else {
+    } else if (partial) {
+        strokePathNear(painter, *path, turned ? counterTransform().toQTransform().mapRect(clip) : clip, fineness);
+    } else if (const QPainterPath* outline = cacheOutline(fineness)) {
         painter.fillPath(*outline, m_strokeColor->toQColor());
     }
     if (turned)

@@ -96,11 +96,13 @@ protected:
 private:
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
-    // The cached area that the stroked path covers, built when missing; none without points.
-    const QPainterPath* cacheOutline();
+    // The cached area that the stroked path covers, built when missing or coarser than the painter's fineness
+    // (outlineFinenessOf) asks; none without points.
+    const QPainterPath* cacheOutline(std::int8_t fineness);
     void appendCreatingPoint(platform::Point point, bool lastPoint);
     // Strokes only the segments of the path that come near the rectangle (unrotated space).
-    void strokePathNear(QPainter& painter, const platform::BezierPath& path, const QRectF& area, bool hairline) const;
+    void strokePathNear(
+        QPainter& painter, const platform::BezierPath& path, const QRectF& area, std::int8_t fineness) const;
     // Gives the original points a copy of their own before the points change.
     void detachOriginalPoints();
 
@@ -117,6 +119,8 @@ private:
     platform::Rect m_originalBounds;
     platform::Point m_tmpContolPt;
     bool m_avoidAddCurvePt = false;
+    // How fine the cached outline is: its round parts fit a device of 2^m_cacheOutlineFineness pixels a unit.
+    std::int8_t m_cacheOutlineFineness = 0;
     // Between beginCreating and endCreating: the points change on every drag step.
     bool m_creating = false;
 };

@@ -363,25 +363,31 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
     int part = 0;
     std::shared_ptr<ZAMGraphic> hit;
     bool keepSelection = false;
+    // The selected objects and the objects near the point come from the index, so that a press
+    // costs the same on a page of ten thousand objects as on an empty one. Taken before anything
+    // changes: a change of the selection redraws the object, which drops the index.
+    std::vector<std::size_t> selected = selectedPositions();
     if (!m_isOperation || (m_operatingVirtualMouse == pen.identifier() && pen.clickCount() >= 2)) {
         m_services->closeGraphicMenu();
         // Only selected objects have handles and marks.
-        for (auto graphic = working.rbegin(); graphic != working.rend() && !hit; ++graphic)
-            if (!(*graphic)->isSelected())
-                continue;
-            else if (const int found = (*graphic)->hitTestPart(point)) {
+        for (auto position = selected.rbegin(); position != selected.rend() && !hit; ++position)
+            if (const int found = working[*position]->hitTestPart(point)) {
                 part = found;
-                hit = *graphic;
+                hit = working[*position];
                 keepSelection = true;
                 setNeedsDisplayInRect(hit->operationBounds());
             }
-        const std::vector<std::size_t> candidates = candidatesInRect(
-            Rect(point.x - kSelectHitRadius, point.y - kSelectHitRadius, 2 * kSelectHitRadius, 2 * kSelectHitRadius));
+        const std::vector<std::size_t> candidates = hit
+            ? std::vector<std::size_t>()
+            : candidatesInRect(Rect(
+                  point.x - kSelectHitRadius, point.y - kSelectHitRadius, 2 * kSelectHitRadius, 2 * kSelectHitRadius));
         for (auto position = candidates.rbegin(); position != candidates.rend() && !hit; ++position)
             if (const int found = working[*position]->hitTestRadius(point, kSelectHitRadius)) {
                 part = found;
                 hit = working[*position];
                 keepSelection = hit->isSelected();
+                if (!keepSelection)
+                    selected.insert(std::lower_bound(selected.begin(), selected.end(), *position), *position);
                 hit->setSelected(true);
                 setNeedsDisplayInRect(hit->operationBounds());
             }
@@ -391,7 +397,8 @@ int GraphicCanvasView::beginSelectOrEditGraphic(
 
     ZAMGraphicList operated;
     if (hit) {
-        for (const auto& graphic : working) {
+        for (const std::size_t position : selected) {
+            const std::shared_ptr<ZAMGraphic>& graphic = working[position];
             if (!graphic->isSelected())
                 continue;
             removeGroupingEntriesOf(graphic.get());
@@ -484,12 +491,21 @@ void GraphicCanvasView::selectGraphicsInMarquees()
 void GraphicCanvasView::setSelectAll(bool select)
 {
     // Only the objects whose mark changes are redrawn: a press on empty canvas of a page of
-    // thousands of objects must not redraw them all.
-    for (const auto& graphic : workingGraphics())
+    // thousands of objects must not redraw them all, nor walk them to find the few selected.
+    const ZAMGraphicList& working = workingGraphics();
+    const auto change = [&](const std::shared_ptr<ZAMGraphic>& graphic) {
         if (graphic->isSelected() != select) {
             graphic->setSelected(select);
             setNeedsDisplayInRect(graphic->operationBounds());
         }
+    };
+    if (select) {
+        for (const auto& graphic : working)
+            change(graphic);
+        return;
+    }
+    for (const std::size_t position : selectedPositions())
+        change(working[position]);
 }
 
 bool GraphicCanvasView::isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const
@@ -631,18 +647,33 @@ Rect GraphicCanvasView::getCaptureAreaScreen() const
 
 // ==== Spatial index ==================================================================================
 
-std::vector<std::size_t> GraphicCanvasView::candidatesInRect(const Rect& rect) const
+void GraphicCanvasView::ensureSpatialIndex() const
 {
     const ZAMGraphicList& list = workingGraphics();
     const ZAMGraphic* front = list.empty() ? nullptr : list.front().get();
     const ZAMGraphic* back = list.empty() ? nullptr : list.back().get();
-    if (m_spatialIndexList != &list || m_spatialIndexSize != list.size() || m_spatialIndexFront != front ||
-        m_spatialIndexBack != back) {
-        m_spatialIndex.build(list);
-        m_spatialIndexList = &list;
-        m_spatialIndexSize = list.size();
-        m_spatialIndexFront = front;
-        m_spatialIndexBack = back;
-    }
+    if (m_spatialIndexList == &list && m_spatialIndexSize == list.size() && m_spatialIndexFront == front &&
+        m_spatialIndexBack == back)
+        return;
+    m_spatialIndex.build(list);
+    m_spatialIndexSelected.clear();
+    for (std::size_t position = 0; position < list.size(); ++position)
+        if (list[position]->isSelected())
+            m_spatialIndexSelected.push_back(position);
+    m_spatialIndexList = &list;
+    m_spatialIndexSize = list.size();
+    m_spatialIndexFront = front;
+    m_spatialIndexBack = back;
+}
+
+std::vector<std::size_t> GraphicCanvasView::candidatesInRect(const Rect& rect) const
+{
+    ensureSpatialIndex();
     return m_spatialIndex.candidates(rect);
+}
+
+std::vector<std::size_t> GraphicCanvasView::selectedPositions() const
+{
+    ensureSpatialIndex();
+    return m_spatialIndexSelected;
 }

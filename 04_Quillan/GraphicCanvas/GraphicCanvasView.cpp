@@ -778,6 +778,7 @@ std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rec
     std::size_t position = m_drawIndexSize;
     if (!sameStart && !(m_drawIndexValid && m_drawIndexSize == 0)) {
         m_drawIndex.clear();
+        m_drawIndex.reserveFor(list.size());
         m_drawIndexSelected.clear();
         m_drawScaleAppliedCount = 0;
         position = 0;

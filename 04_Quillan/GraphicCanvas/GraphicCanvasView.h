@@ -277,6 +277,8 @@ public:
     // The positions, from the top down, of the working objects the eraser or the body test may
     // touch inside the rectangle.
     std::vector<std::size_t> candidatesInRect(const platform::Rect& rect) const;
+    // The positions, from the bottom up, of the selected working objects.
+    std::vector<std::size_t> selectedPositions() const;
     // Forgets the index; the next query rebuilds it from the working objects.
     void invalidateSpatialIndex()
     {
@@ -343,6 +345,8 @@ private:
     // rectangle.
     std::vector<std::size_t> drawCandidatesInRect(const platform::Rect& rect);
     void addToDrawIndex(const ZAMGraphicList& list, std::size_t position);
+    // Builds the index over the working objects when it was dropped or the list changed.
+    void ensureSpatialIndex() const;
     // The widget's pixels per canvas unit: the widget fills its window while the canvas works in
     // page units (its bounds).
     QSizeF widgetScale() const;
@@ -414,6 +418,9 @@ private:
     mutable std::size_t m_spatialIndexSize = 0;
     mutable const ZAMGraphic* m_spatialIndexFront = nullptr;
     mutable const ZAMGraphic* m_spatialIndexBack = nullptr;
+    // The positions of the objects that were selected when the index was built: any change of the
+    // selection is redrawn, which drops the index.
+    mutable std::vector<std::size_t> m_spatialIndexSelected;
     // A grid over the working objects' operation bounds, for repaints. It follows the working
     // list's contents, not the list itself: it stays valid while an operation copies the page's
     // list and writes it back, and it takes objects appended at the end without a rebuild.

@@ -37,24 +37,34 @@ GraphicSpatialIndex::CellRange GraphicSpatialIndex::cellsOf(const Rect& rect)
 
 void GraphicSpatialIndex::clear()
 {
+    // The index is rebuilt over much the same list after every change: the cells in use keep their memory, so a
+    // rebuild neither frees nor allocates, and leaves the heap as it was for the drawing that follows. Cells left
+    // empty since the last build go.
     m_reach.clear();
-    m_cells.clear();
+    std::erase_if(m_cells, [](const auto& cell) { return cell.second.empty(); });
+    for (auto& [key, positions] : m_cells)
+        positions.clear();
     m_large.clear();
+}
+
+void GraphicSpatialIndex::reserveFor(std::size_t count)
+{
+    // Objects are appended after a rebuild, one a stroke: room for them keeps the first from moving the list.
+    m_reach.reserve(count + count / 8 + 16);
 }
 
 void GraphicSpatialIndex::build(std::span<const std::shared_ptr<ZAMGraphic>> graphics)
 {
-    std::vector<Rect> reaches;
-    reaches.reserve(graphics.size());
+    clear();
+    reserveFor(graphics.size());
     for (const auto& graphic : graphics)
-        reaches.push_back(reachOf(*graphic));
-    buildFromRects(reaches);
+        append(reachOf(*graphic));
 }
 
 void GraphicSpatialIndex::buildFromRects(const std::vector<Rect>& rects)
 {
     clear();
-    m_reach.reserve(rects.size());
+    reserveFor(rects.size());
     for (const Rect& rect : rects)
         append(rect);
 }

@@ -27,6 +27,8 @@ public:
     // Forgets the last object of the list.
     void removeLast();
     void clear();
+    // Makes room for this many objects and some more.
+    void reserveFor(std::size_t count);
     // Positions in the built list, ascending, of the objects whose reach meets the rectangle.
     std::vector<std::size_t> candidates(const platform::Rect& rect) const;
     std::size_t size() const { return m_reach.size(); }

@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "base/ProcessorCount.h"
+
 #include "conversion/engine/OXMBGPattern.h"
 #include "conversion/engine/OXMPictureSupport.h"
 #include "conversion/engine/OXMShapeDrawing.h"
 #include "conversion/engine/OXMToolsMacObj.h"
+#include "conversion/engine/OXMWrittenPictures.h"
 #include "conversion/framework/OXMNumbers.h"
 
 using platform::Image;
@@ -52,7 +55,7 @@ std::optional<Size> pageSizeOf(const OXMAttrMap& size)
 
 bool writePNG(const Image& image, const boost::filesystem::path& file)
 {
-    return image.isValid() && image.saveAsPNGFile(std::filesystem::path(file.string())) == 0;
+    return image.isValid() && image.saveAsQuickPNGFile(std::filesystem::path(file.string())) == 0;
 }
 
 bool writePNG(QImage bitmap, const boost::filesystem::path& file)
@@ -79,29 +82,27 @@ bool backgroundOperation(Body body)
     }
 }
 
-// Draws a page of the size map's size (white, or transparent) and writes it to the file; false when a key
-// is missing, the page cannot be made or the file cannot be written.
-bool drawBackgroundPage(const OXMAttrMap& size, bool white, const boost::filesystem::path& file,
-    const std::function<void(QPainter&, Size)>& draw)
+// A page of the size map's size (white, or transparent) drawn by the function; none when a key is missing or
+// the page cannot be made.
+std::optional<QImage> drawnBackgroundPage(
+    const OXMAttrMap& size, bool white, const std::function<void(QPainter&, Size)>& draw)
 {
-    return backgroundOperation([&] {
-        const std::optional<Size> pageSize = pageSizeOf(size);
-        if (!pageSize) {
-            return false;
-        }
-        QImage page = OXMNewBitmap(pageSize->width, pageSize->height);
-        if (page.isNull()) {
-            return false;
-        }
-        if (white) {
-            page.fill(Qt::white);
-        }
-        {
-            QPainter painter(&page);
-            draw(painter, *pageSize);
-        }
-        return writePNG(std::move(page), file);
-    });
+    const std::optional<Size> pageSize = pageSizeOf(size);
+    if (!pageSize) {
+        return std::nullopt;
+    }
+    QImage page = OXMNewBitmap(pageSize->width, pageSize->height);
+    if (page.isNull()) {
+        return std::nullopt;
+    }
+    if (white) {
+        page.fill(Qt::white);
+    }
+    {
+        QPainter painter(&page);
+        draw(painter, *pageSize);
+    }
+    return page;
 }
 
 using PatternMaker = std::optional<Image> (*)(Size);
@@ -144,6 +145,35 @@ const std::map<std::string, PatternKind>& patternKinds()
 std::string COXMToolsMac::getDate()
 {
     return {};
+}
+
+std::size_t COXMToolsMac::concurrentFileCreations()
+{
+    return std::min(base::usableProcessorCount(), 4u);
+}
+
+void COXMToolsMac::setWrittenPictures(std::shared_ptr<OXMWrittenPictures> pictures)
+{
+    std::lock_guard lock(m_writtenPicturesMutex);
+    m_writtenPictures = std::move(pictures);
+}
+
+bool COXMToolsMac::writeBackground(Image picture, const path& file)
+{
+    if (!writePNG(picture, file)) {
+        return false;
+    }
+    std::shared_ptr<OXMWrittenPictures> pictures;
+    {
+        std::lock_guard lock(m_writtenPicturesMutex);
+        pictures = m_writtenPictures;
+    }
+    if (pictures) {
+        if (std::optional<QImage> bitmap = Image::bitmapAsReadFromQuickPNG(std::move(picture))) {
+            pictures->keep(std::filesystem::path(file.string()), std::move(*bitmap));
+        }
+    }
+    return true;
 }
 
 bool COXMToolsMac::createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result)
@@ -285,45 +315,62 @@ bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, c
     if (!box) {
         return false;
     }
-    const std::optional<Image> picture = readPicture(file);
-    return drawBackgroundPage(size, true, file, [&](QPainter& painter, Size) {
-        if (picture) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
-            painter.drawImage(QRectF(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3])),
-                picture->bitmap(), source);
+    return backgroundOperation([&] {
+        std::optional<QImage> page;
+        {
+            const std::optional<Image> picture = readPicture(file);
+            page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size) {
+                if (picture) {
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
+                    painter.drawImage(
+                        QRectF(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3])),
+                        picture->bitmap(), source);
+                }
+            });
         }
+        // The source picture is let go before the page is written.
+        return page && writeBackground(Image(std::move(*page)), file);
     });
 }
 
 bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, const OXMPathList& pictures)
 {
-    return drawBackgroundPage(size, false, file, [&](QPainter& painter, Size page) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        const double column = pictures.empty() ? 0 : page.width / static_cast<double>(pictures.size());
-        for (std::size_t i = 0; i < pictures.size(); ++i) {
-            if (const std::optional<Image> picture = readPicture(pictures[i])) {
-                picture->drawInRect(painter, Rect(static_cast<double>(i) * column, 0, column, page.height));
+    return backgroundOperation([&] {
+        std::optional<QImage> page = drawnBackgroundPage(size, false, [&](QPainter& painter, Size pageSize) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            const double column = pictures.empty() ? 0 : pageSize.width / static_cast<double>(pictures.size());
+            for (std::size_t i = 0; i < pictures.size(); ++i) {
+                if (const std::optional<Image> picture = readPicture(pictures[i])) {
+                    picture->drawInRect(painter, Rect(static_cast<double>(i) * column, 0, column, pageSize.height));
+                }
             }
-        }
+        });
+        return page && writeBackground(Image(std::move(*page)), file);
     });
 }
 
 bool COXMToolsMac::createBGRepeatedImageMain(const path& file, const OXMAttrMap& size)
 {
-    const std::optional<Image> tile = readPicture(file);
-    return drawBackgroundPage(size, true, file, [&](QPainter& painter, Size page) {
-        // A picture without pixels leaves the page white.
-        const int tileWidth = tile ? tile->bitmap().width() : 0;
-        const int tileHeight = tile ? tile->bitmap().height() : 0;
-        if (tileWidth <= 0 || tileHeight <= 0) {
-            return;
+    return backgroundOperation([&] {
+        std::optional<QImage> page;
+        {
+            const std::optional<Image> tile = readPicture(file);
+            page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size pageSize) {
+                // A picture without pixels leaves the page white.
+                const int tileWidth = tile ? tile->bitmap().width() : 0;
+                const int tileHeight = tile ? tile->bitmap().height() : 0;
+                if (tileWidth <= 0 || tileHeight <= 0) {
+                    return;
+                }
+                for (double y = 0; y < pageSize.height; y += tileHeight) {
+                    for (double x = 0; x < pageSize.width; x += tileWidth) {
+                        tile->drawInRect(painter, Rect(x, y, tileWidth, tileHeight));
+                    }
+                }
+            });
         }
-        for (double y = 0; y < page.height; y += tileHeight) {
-            for (double x = 0; x < page.width; x += tileWidth) {
-                tile->drawInRect(painter, Rect(x, y, tileWidth, tileHeight));
-            }
-        }
+        return page && writeBackground(Image(std::move(*page)), file);
     });
 }
 
@@ -346,7 +393,7 @@ bool COXMToolsMac::createBGPatternImageMain(
             return false;
         }
         if (screens == 1) {
-            return writePNG(pattern->resizeImagePixelsInRetina(), file);
+            return writeBackground(pattern->resizeImagePixelsInRetina(), file);
         }
         QImage page = OXMNewBitmap(screens * tileWidth, height);
         if (page.isNull()) {
@@ -359,7 +406,8 @@ bool COXMToolsMac::createBGPatternImageMain(
                 painter.drawImage(QRectF(i * tileWidth, 0, tileWidth, height), pattern->bitmap(), source);
             }
         }
-        return writePNG(Image(std::move(page), Size(screens * tileWidth, height)).resizeImagePixelsInRetina(), file);
+        return writeBackground(
+            Image(std::move(page), Size(screens * tileWidth, height)).resizeImagePixelsInRetina(), file);
     });
 }
 

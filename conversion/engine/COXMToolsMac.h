@@ -1,18 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "conversion/engine/COXMTools.h"
 #include "conversion/engine/OXMRichText.h"
 
+class OXMWrittenPictures;
+namespace platform {
+class Image;
+}
+
 // The platform implementation of the tools object: shape pictures, page background pictures and rich text
 // drawn with the platform graphics layer (QImage and QPainter, usable on the conversion threads). Every
-// picture is written as a PNG file, one pixel per point, atomically; an operation whose picture could not be
-// written answers false.
+// picture is written as a PNG file built for speed (Image::saveAsQuickPNGFile), one pixel per point,
+// atomically; an operation whose picture could not be written answers false.
 class COXMToolsMac : public COXMTools {
 public:
     std::string getDate() override;
+    // The drawing operations touch only their own pictures, so the file creators of a conversion make their
+    // files side by side: one a processor the process may use, at most four, since a page background holds its
+    // source and its page picture (tens of MiB for a large page) while it is made.
+    std::size_t concurrentFileCreations() override;
+    // Where the page background pictures written from now on are kept for the reader of the native folder;
+    // none (the default) keeps nothing.
+    void setWrittenPictures(std::shared_ptr<OXMWrittenPictures> pictures);
 
     bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
     bool createEllipseImage(const path& file, const OXMAttrMap& params) override;
@@ -48,5 +62,10 @@ public:
         const path& file, const OXMAttrMap& size, std::int32_t count, const std::string& bgType);
 
 private:
+    // Writes a page background picture and keeps it where setWrittenPictures said.
+    bool writeBackground(platform::Image picture, const path& file);
+
     OXMRTFCodec m_rtfCodec = OXMPlatformRTFCodec();
+    std::mutex m_writtenPicturesMutex;
+    std::shared_ptr<OXMWrittenPictures> m_writtenPictures;
 };

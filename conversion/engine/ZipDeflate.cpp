@@ -1,5 +1,7 @@
 #include "conversion/engine/ZipDeflate.h"
 
+#include "base/ProcessorCount.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -250,8 +252,7 @@ private:
         std::unique_lock lock(m_mutex);
         const std::size_t index = m_done.size();
         m_done.emplace_back();
-        const auto threadLimit = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), kMostThreads);
-        if (m_threads.size() < std::min(threadLimit, m_done.size())) {
+        if (m_threads.size() < std::min(m_threadLimit, m_done.size())) {
             try {
                 m_threads.emplace_back([this] { work(); });
             } catch (const std::system_error&) {
@@ -317,6 +318,8 @@ private:
     }
 
     const int m_level;
+    // The threads one stream may start: one a processor the process may use.
+    const std::size_t m_threadLimit = std::min<std::size_t>(base::usableProcessorCount(), kMostThreads);
     Compressor m_compressor;
     Input m_current;
     bool m_finished = false;

@@ -1,10 +1,13 @@
 #include "conversion/framework/CBaseConverter.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -240,14 +243,62 @@ bool CBaseConverter::runFileQueues(
                 OXMLogError(logName + " refused copy:" + source + " -> " + destination);
             }
         }
-        for (const auto& creator : m_fileCreators) {
-            // The creator's file lies directly in creatorFolder.
-            if (!creator->createWithoutImageFolder(sourceBase, creatorFolder)) {
-                throw std::runtime_error("file create error");
+        const std::size_t atOnce = std::min(OXMToolsConcurrentFileCreations(), m_fileCreators.size());
+        if (atOnce <= 1) {
+            for (const auto& creator : m_fileCreators) {
+                // The creator's file lies directly in creatorFolder.
+                if (!creator->createWithoutImageFolder(sourceBase, creatorFolder)) {
+                    throw std::runtime_error("file create error");
+                }
             }
+            return true;
         }
+        makeFilesSideBySide(sourceBase, creatorFolder, atOnce);
         return true;
     });
+}
+
+void CBaseConverter::makeFilesSideBySide(const path& sourceBase, const path& creatorFolder, std::size_t atOnce)
+{
+    // Names and setups in queue order: each creator takes the first name free after the ones before it.
+    std::vector<path> files;
+    files.reserve(m_fileCreators.size());
+    for (const auto& creator : m_fileCreators) {
+        std::optional<path> file = creator->prepareWithoutImageFolder(sourceBase, creatorFolder);
+        if (!file) {
+            throw std::runtime_error("file create error");
+        }
+        files.push_back(std::move(*file));
+    }
+    // The files are made side by side, each creator's by one thread.
+    std::vector<char> made(m_fileCreators.size(), 0);
+    std::atomic<std::size_t> next {0};
+    const auto work = [&] {
+        for (std::size_t index = next++; index < m_fileCreators.size(); index = next++) {
+            try {
+                made[index] = m_fileCreators[index]->make(files[index]) ? 1 : 0;
+            } catch (...) {
+                made[index] = 0;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t count = 1; count < atOnce; ++count) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work();
+    }
+    // The delegates hear of their files in queue order; the first failure ends the conversion.
+    for (std::size_t index = 0; index < m_fileCreators.size(); ++index) {
+        if (!made[index] || !m_fileCreators[index]->report()) {
+            throw std::runtime_error("file create error");
+        }
+    }
 }
 
 bool CBaseConverter::copyFile(const path& from, const path& to)

@@ -179,6 +179,9 @@ protected:
     // made in creatorFolder ("file create error" when one fails). Errors are logged under logName and raised.
     bool runFileQueues(
         const std::string& logName, const path& sourceBase, const path& destinationBase, const path& creatorFolder);
+    // The queued creators with `atOnce` making their files side by side (the tools object allows it); the
+    // delegates hear of the files in queue order.
+    void makeFilesSideBySide(const path& sourceBase, const path& creatorFolder, std::size_t atOnce);
 
     std::vector<std::pair<std::string, std::string>> m_copyFiles;
     std::vector<std::shared_ptr<CFileCreator>> m_fileCreators;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include "conversion/framework/OXMFormat.h"
@@ -62,26 +63,32 @@ OXMAttrMap CFileCreator::getResultParams() const
     return m_resultParams;
 }
 
+fs::path CFileCreator::prepareIn(const fs::path& src, const fs::path& folder)
+{
+    if (m_delegate == nullptr) {
+        throw std::runtime_error("needs delegate error");
+    }
+    fs::path target = folder;
+    const std::string fileName = uniqueFileName(target, getUniqueFileNameFormat());
+    if (fileName.empty()) {
+        throw std::runtime_error("uniqueFileName error");
+    }
+    const fs::path file = target / fileName;
+    if (!fs::exists(file.parent_path())) {
+        fs::create_directories(file.parent_path());
+    }
+    if (!setup(src, file)) {
+        throw std::runtime_error(OXMFormat("setup:%1% error", file.string()));
+    }
+    return file;
+}
+
 bool CFileCreator::createIn(const fs::path& src, const fs::path& folder, const std::string& operation)
 {
     const std::string name = OXMLogName(*this, operation);
     bool made = false;
     try {
-        if (m_delegate == nullptr) {
-            throw std::runtime_error("needs delegate error");
-        }
-        fs::path target = folder;
-        const std::string fileName = uniqueFileName(target, getUniqueFileNameFormat());
-        if (fileName.empty()) {
-            throw std::runtime_error("uniqueFileName error");
-        }
-        const fs::path file = target / fileName;
-        if (!fs::exists(file.parent_path())) {
-            fs::create_directories(file.parent_path());
-        }
-        if (!setup(src, file)) {
-            throw std::runtime_error(OXMFormat("setup:%1% error", file.string()));
-        }
+        const fs::path file = prepareIn(src, folder);
         if (!createFile(file)) {
             throw std::runtime_error(OXMFormat("createFile:%1% error", file.string()));
         }
@@ -91,4 +98,46 @@ bool CFileCreator::createIn(const fs::path& src, const fs::path& folder, const s
         OXMLogException(name, error);
     }
     return made;
+}
+
+std::optional<fs::path> CFileCreator::prepareWithoutImageFolder(const fs::path& src, const fs::path& dst)
+{
+    try {
+        fs::path file = prepareIn(src, dst);
+        // The name stays taken for the creators after this one until the file is made.
+        if (!fs::exists(file)) {
+            fs::ofstream reserved(file);
+            if (!reserved) {
+                throw std::runtime_error(OXMFormat("reserve:%1% error", file.string()));
+            }
+        }
+        return file;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
+        return std::nullopt;
+    }
+}
+
+bool CFileCreator::make(const fs::path& file)
+{
+    try {
+        if (!createFile(file)) {
+            throw std::runtime_error(OXMFormat("createFile:%1% error", file.string()));
+        }
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
+        return false;
+    }
+}
+
+bool CFileCreator::report()
+{
+    try {
+        m_delegate->resultFileCreate(this);
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
+        return false;
+    }
 }

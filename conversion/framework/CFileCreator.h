@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <boost/filesystem/path.hpp>
@@ -40,6 +41,15 @@ public:
     // The same with the file placed directly in dst.
     bool createWithoutImageFolder(const boost::filesystem::path& src, const boost::filesystem::path& dst);
 
+    // createWithoutImageFolder in three steps, so that several creators can make their files at once: the
+    // name and the setup (in queue order, since each takes the first free name), the making (side by side),
+    // and the report to the delegate (in queue order again). The name is kept by an empty file when the setup
+    // made none. Each step logs its failure and answers false (none).
+    std::optional<boost::filesystem::path> prepareWithoutImageFolder(
+        const boost::filesystem::path& src, const boost::filesystem::path& dst);
+    bool make(const boost::filesystem::path& file);
+    bool report();
+
     OXMAttrMap getResultParams() const;
 
     CFileCreatorDelegate* m_delegate = nullptr;
@@ -48,4 +58,6 @@ public:
 private:
     bool createIn(
         const boost::filesystem::path& src, const boost::filesystem::path& folder, const std::string& operation);
+    // The file of the first free name in the folder, set up; throws on failure.
+    boost::filesystem::path prepareIn(const boost::filesystem::path& src, const boost::filesystem::path& folder);
 };

@@ -1,5 +1,6 @@
 #include "conversion/framework/COXMToolsInterface.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -22,4 +23,10 @@ boost::filesystem::path OXMToolsGetWorkingPath()
 {
     COXMToolsInterface* tools = COXMToolsInterface::sharedInterface();
     return tools ? tools->getWorkingPath() : boost::filesystem::path();
+}
+
+std::size_t OXMToolsConcurrentFileCreations()
+{
+    COXMToolsInterface* tools = COXMToolsInterface::sharedInterface();
+    return tools ? std::max<std::size_t>(tools->concurrentFileCreations(), 1) : 1;
 }

@@ -10,12 +10,13 @@
 #include "outside/folimo/FolimoInterface.h"
 #include "outside/folimo/FolimoPdfFile.h"
 
+#include "base/ProcessorCount.h"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -55,7 +56,7 @@ void abandonDocument()
 // caller more than deflating it, and a caller held up by a full queue leaves its processor to them.
 unsigned compressingThreads()
 {
-    return std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+    return std::clamp(base::usableProcessorCount() / 4, 1u, 4u);
 }
 
 void keepText(folimo::PdfFile::Info& info, const char* key, const char* text)

@@ -116,9 +116,20 @@ bool PdfFile::Bytes::makeRoom(std::size_t count)
     return true;
 }
 
-bool PdfFile::Page::deflate(libdeflate_compressor* compressor)
+bool PdfFile::Page::deflate(libdeflate_compressor* compressor, std::size_t expected)
 {
-    if (!compressor || !deflated.makeRoom(libdeflate_zlib_compress_bound(compressor, rgb.size)))
+    if (!compressor)
+        return false;
+    // Room for about what the pages before came to: page pictures deflate to a small share of their pixels, and
+    // room for the worst case would hold as much as the pixels. Only a page that needs more is deflated again.
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, rgb.size);
+    if (expected > 0 && expected < bound && deflated.makeRoom(std::max(deflated.room, expected))) {
+        deflated.size =
+            libdeflate_zlib_compress(compressor, rgb.data.get(), rgb.size, deflated.data.get(), deflated.room);
+        if (deflated.size > 0)
+            return true;
+    }
+    if (!deflated.makeRoom(bound))
         return false;
     deflated.size = libdeflate_zlib_compress(compressor, rgb.data.get(), rgb.size, deflated.data.get(), deflated.room);
     return deflated.size > 0;
@@ -128,8 +139,9 @@ PdfFile::PdfFile(std::FILE* file, int version, int compressionLevel, Info info, 
     : m_file(file), m_version(version), m_info(std::move(info)), m_level(compressionLevel), m_offsets(2, 0)
 {
     compressors = std::max(compressors, 1u);
-    // Room for every thread to deflate a page while as many wait, so that a thread that finishes finds work.
-    m_queueLimit = 2 * std::size_t(compressors);
+    // Room for every thread to deflate a page and one more waiting, so that a thread that finishes finds work;
+    // each page queued holds a copy of its pixels.
+    m_queueLimit = std::size_t(compressors) + 1;
     for (unsigned k = 0; k < compressors; ++k) {
         try {
             m_compressors.emplace_back([this](std::stop_token stop) { compressPages(std::move(stop)); });
@@ -165,7 +177,9 @@ void PdfFile::compressPages(std::stop_token stop)
             return;
         page->state = Page::State::Compressing;
         lock.unlock();
-        const bool deflated = page->deflate(compressor.get());
+        const bool deflated = page->deflate(compressor.get(), m_expectedDeflatedSize.load());
+        if (deflated)
+            m_expectedDeflatedSize.store(2 * page->deflated.size);
         lock.lock();
         page->state = deflated ? Page::State::Deflated : Page::State::Failed;
         m_changed.notify_all();
@@ -226,7 +240,10 @@ bool PdfFile::addPage(double widthInPoints, double heightInPoints, const std::ui
     if (m_compressors.empty()) {
         if (!m_compressor)
             m_compressor.reset(libdeflate_alloc_compressor(m_level));
-        page->state = page->deflate(m_compressor.get()) ? Page::State::Deflated : Page::State::Failed;
+        page->state = page->deflate(m_compressor.get(), m_expectedDeflatedSize.load()) ? Page::State::Deflated
+                                                                                       : Page::State::Failed;
+        if (page->state == Page::State::Deflated)
+            m_expectedDeflatedSize.store(2 * page->deflated.size);
     }
 
     // Room in the queue: the pages at its front are written as they come out of the compressing threads.

@@ -7,6 +7,7 @@
 // are deflated, so only the few pages still being deflated are held. The header goes out with the first
 // page: a document without pages leaves its file empty.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +71,9 @@ private:
         Bytes rgb;
         Bytes deflated;
         State state = State::Waiting;
-        // Deflates the RGB bytes into `deflated`; false when libdeflate failed.
-        bool deflate(libdeflate_compressor* compressor);
+        // Deflates the RGB bytes into `deflated`, first into room for `expected` bytes (none: 0); false when
+        // libdeflate failed.
+        bool deflate(libdeflate_compressor* compressor, std::size_t expected);
     };
 
     // A compressing thread: deflates the waiting pages, oldest first, until it is asked to stop.
@@ -107,6 +109,8 @@ private:
     // Pages added and not yet written, in page order.
     std::deque<std::unique_ptr<Page>> m_queue;
     std::size_t m_queueLimit = 2;
+    // Room for the next page's deflated bytes: twice what the last one came to.
+    std::atomic<std::size_t> m_expectedDeflatedSize {0};
     // Last: the threads stop and are joined before the pages they work on go.
     std::vector<std::jthread> m_compressors;
 };

@@ -7,7 +7,7 @@ namespace platform {
 void tuneHeapForLargeDocuments()
 {
     constexpr int kLargestHeapBlock = 32 << 20;
-    constexpr int kFreeHeapKept = 64 << 20;
+    constexpr int kFreeHeapKept = 2 << 20;
     mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
     mallopt(M_TRIM_THRESHOLD, kFreeHeapKept);
 }

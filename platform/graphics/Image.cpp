@@ -3,8 +3,10 @@
 #include "base/FileReplacement.h"
 
 #include "platform/graphics/GifEncoder.h"
+#include "platform/graphics/PngEncoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -77,16 +79,31 @@ void Image::drawInRect(QPainter& painter, const Rect& rect, QPainter::Compositio
     painter.restore();
 }
 
+QSize Image::dotsPerMeterForWriting() const
+{
+    // The point size as the resolution: pixels per point times 72 dots per inch.
+    constexpr double kInchesPerMeter = 1.0 / 0.0254;
+    if (!(m_size.width > 0.0 && m_size.height > 0.0))
+        return QSize(m_bitmap.dotsPerMeterX(), m_bitmap.dotsPerMeterY());
+    return QSize(static_cast<int>(std::lround(m_bitmap.width() / m_size.width * 72.0 * kInchesPerMeter)),
+        static_cast<int>(std::lround(m_bitmap.height() / m_size.height * 72.0 * kInchesPerMeter)));
+}
+
 QImage Image::bitmapForWriting() const
 {
-    QImage bitmap = m_bitmap;
-    // Record the point size as the resolution: pixels per point times 72 dots per inch.
-    constexpr double kInchesPerMeter = 1.0 / 0.0254;
-    if (m_size.width > 0.0 && m_size.height > 0.0) {
-        bitmap.setDotsPerMeterX(static_cast<int>(std::lround(bitmap.width() / m_size.width * 72.0 * kInchesPerMeter)));
-        bitmap.setDotsPerMeterY(
-            static_cast<int>(std::lround(bitmap.height() / m_size.height * 72.0 * kInchesPerMeter)));
-    }
+    const QSize dotsPerMeter = dotsPerMeterForWriting();
+    if (dotsPerMeter == QSize(m_bitmap.dotsPerMeterX(), m_bitmap.dotsPerMeterY()))
+        return m_bitmap;
+    // The resolution goes on a bitmap over the same pixels: set on a copy of m_bitmap, which shares them, it
+    // would copy every pixel first. The pixels outlive the writing that uses it.
+    QImage bitmap(const_cast<uchar*>(m_bitmap.constBits()), m_bitmap.width(), m_bitmap.height(),
+        m_bitmap.bytesPerLine(), m_bitmap.format());
+    bitmap.setColorTable(m_bitmap.colorTable());
+    bitmap.setColorSpace(m_bitmap.colorSpace());
+    for (const QString& key : m_bitmap.textKeys())
+        bitmap.setText(key, m_bitmap.text(key));
+    bitmap.setDotsPerMeterX(dotsPerMeter.width());
+    bitmap.setDotsPerMeterY(dotsPerMeter.height());
     return bitmap;
 }
 
@@ -126,6 +143,39 @@ int Image::saveAsJPEGFile(const std::filesystem::path& path, float compression) 
 int Image::saveAsPNGFile(const std::filesystem::path& path) const
 {
     return save(path, "png", -1);
+}
+
+int Image::saveAsQuickPNGFile(const std::filesystem::path& path) const
+{
+    const QSize dotsPerMeter = dotsPerMeterForWriting();
+    std::optional<QByteArray> encoded = detail::encodeQuickPng(m_bitmap, dotsPerMeter.width(), dotsPerMeter.height());
+    if (!encoded)
+        return saveAsPNGFile(path);
+    return writeFileAtomically(path, *encoded);
+}
+
+std::optional<QImage> Image::bitmapAsReadFromQuickPNG(Image picture)
+{
+    if (!detail::isQuickPngEncodable(picture.m_bitmap))
+        return std::nullopt;
+    const QSize dotsPerMeter = picture.dotsPerMeterForWriting();
+    QImage bitmap = std::move(picture.m_bitmap);
+    if (bitmap.format() == QImage::Format_ARGB32_Premultiplied) {
+        // The file holds colours without the alpha multiplied in, which an opaque picture has already.
+        bool opaque = true;
+        for (int y = 0; y < bitmap.height() && opaque; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+            for (int x = 0; x < bitmap.width() && opaque; ++x)
+                opaque = qAlpha(pixels[x]) == 255;
+        }
+        if (opaque)
+            bitmap.reinterpretAsFormat(QImage::Format_ARGB32);
+        else
+            bitmap.convertTo(QImage::Format_ARGB32);
+    }
+    bitmap.setDotsPerMeterX(dotsPerMeter.width());
+    bitmap.setDotsPerMeterY(dotsPerMeter.height());
+    return bitmap;
 }
 int Image::saveAsBMPFile(const std::filesystem::path& path) const
 {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace platform {
 
@@ -39,6 +40,8 @@ public:
     Size size() const { return m_size; }
     void setSize(Size size) { m_size = size; }
     const QImage& bitmap() const { return m_bitmap; }
+    // Hands the bitmap over (not shared when this picture held the only reference), leaving no bitmap.
+    QImage takeBitmap() { return std::exchange(m_bitmap, QImage()); }
 
     // Draws the whole picture scaled into the rectangle.
     void drawInRect(QPainter& painter, const Rect& rect,
@@ -48,6 +51,15 @@ public:
     // compression: 0.0 smallest file .. 1.0 best quality.
     int saveAsJPEGFile(const std::filesystem::path& path, float compression) const;
     int saveAsPNGFile(const std::filesystem::path& path) const;
+    // A PNG file written for speed rather than size (for pictures a conversion makes and reads back): about
+    // four times faster than saveAsPNGFile for a page-sized picture, in a file of about the same size that
+    // reads back as the one saveAsPNGFile writes. Bitmaps that are not 32-bit RGB or ARGB, or that carry a
+    // colour space or texts, are written by saveAsPNGFile.
+    int saveAsQuickPNGFile(const std::filesystem::path& path) const;
+    // The bitmap that a reader gets back from the file saveAsQuickPNGFile wrote of the picture (32-bit, with
+    // the file's resolution), without reading it; the picture's pixels are taken over, copied only when they
+    // hold premultiplied colours that are not opaque. None for a picture that saveAsPNGFile writes.
+    static std::optional<QImage> bitmapAsReadFromQuickPNG(Image picture);
     int saveAsBMPFile(const std::filesystem::path& path) const;
     int saveAsGIFFile(const std::filesystem::path& path) const;
 
@@ -58,6 +70,7 @@ public:
 private:
     int save(const std::filesystem::path& path, const char* format, int quality) const;
     QImage bitmapForWriting() const;
+    QSize dotsPerMeterForWriting() const;
 
     QImage m_bitmap;
     Size m_size;

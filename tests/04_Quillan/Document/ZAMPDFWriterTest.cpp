@@ -82,6 +82,9 @@ TEST_F(ZAMPDFWriterTest, ThreePagePicturesMakeAThreePagePDF)
     EXPECT_EQ(delegate.rates, (std::vector<double> {1.0 / 3.0, 2.0 / 3.0, 1.0}));
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"})
         << "nothing is left beside the file";
+    // The pictures the caller keeps are left as they were: the pixels for the plug-in are made in a copy.
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(pages[page].bitmap(), solidPicture(1280, 800, colours[page]).bitmap()) << page;
 }
 
 TEST_F(ZAMPDFWriterTest, PagesKeepThePicturesSizeInPointsAndTransparencyBecomesBlack)

@@ -3,6 +3,9 @@
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "GraphicTestSupport.h"
 
+#include <QPainterPathStroker>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -259,6 +262,125 @@ TEST(StrokeDrawing, CreationRedrawsOfASmallAreaMatchTheWholeStroke)
     creating.setRotate(40);
     finished->setRotate(40);
     EXPECT_LE(graphic_test::differingPixels(clipped(creating), clipped(*finished), 3), 4);
+}
+
+// How far the ink of a stroke drawn in black on white is, pixel by pixel, from the share of each pixel that lies
+// within half the stroke width of its points (round joins and caps cover exactly that), in levels of 255.
+struct InkError {
+    double largest = 0;
+    double mean = 0;
+};
+
+InkError inkError(const QImage& drawn, const std::vector<Point>& points, double radius)
+{
+    const auto distance = [&](double x, double y) {
+        double nearest = std::hypot(x - points.front().x, y - points.front().y);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Point a = points[i - 1], b = points[i];
+            const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+            const double t = length2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+            nearest = std::min(nearest, std::hypot(x - a.x - t * dx, y - a.y - t * dy));
+        }
+        return nearest;
+    };
+    InkError error;
+    int counted = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            // Pixels wholly inside or outside need no samples: no point of them is nearer or farther than this.
+            const double centre = distance(x + 0.5, y + 0.5);
+            double share = centre <= radius - 0.71 ? 1.0 : centre >= radius + 0.71 ? 0.0 : -1.0;
+            if (share < 0) {
+                constexpr int kSamples = 16;
+                int inside = 0;
+                for (int sy = 0; sy < kSamples; ++sy)
+                    for (int sx = 0; sx < kSamples; ++sx)
+                        inside += distance(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples) <= radius;
+                share = inside / double(kSamples * kSamples);
+            }
+            const double ink = 255 - qRed(drawn.pixel(x, y));
+            if (share == 0 && ink == 0)
+                continue;
+            const double off = std::abs(ink - 255 * share);
+            error.largest = std::max(error.largest, off);
+            error.mean += off;
+            ++counted;
+        }
+    }
+    error.mean /= std::max(counted, 1);
+    return error;
+}
+
+TEST(StrokeDrawing, TheInkCoversWhatLiesWithinHalfTheWidthOfThePath)
+{
+    struct Case {
+        const char* name;
+        std::vector<Point> drag;
+        double width;
+        // The largest error allowed. Where the inner side of a sharp turn is made of lines shorter than half the
+        // width, which do not cross, the outline goes through the points and edge pixels there can take ink twice,
+        // as they do at every inner turn of Qt's stroker, which drew strokes before: a pixel covered c twice
+        // takes c (2 - c) of ink, at most a quarter of full ink too much.
+        double largestAtMost;
+    };
+    // A hand-drawn line as a pen reports it: points 2.5 apart, turning a little at each.
+    std::vector<Point> handDrawn {Point(20, 40)};
+    double heading = 0.3;
+    for (int i = 0; i < 60; ++i) {
+        heading += 0.09 * std::sin(i * 0.7) + 0.02;
+        handDrawn.push_back(
+            Point(handDrawn.back().x + 2.5 * std::cos(heading), handDrawn.back().y + 2.5 * std::sin(heading)));
+    }
+    std::vector<Point> zigzag;
+    for (int i = 0; i < 12; ++i)
+        zigzag.push_back(Point(20 + i * 6, i % 2 ? 30 : 38));
+    const Case cases[] = {
+        {"hand-drawn", handDrawn, 3, 12},
+        {"wide wave", wave(), 24, 12},
+        {"zigzag of short segments", zigzag, 7, 12},
+        {"sharp turns of short curve lines", {{20, 20}, {80, 40}, {30, 60}, {90, 80}}, 5, 255 / 4.0 + 4},
+        {"one point", {{50, 50}}, 9, 12},
+    };
+    for (const Case& stroke : cases) {
+        auto made = strokeFrom(stroke.drag, stroke.width);
+        const std::vector<Point> points = made->points();
+        const double radius = stroke.width / 2;
+        const Rect area = made->bounds().insetBy(-radius - 2, -radius - 2);
+        const auto shifted = [&](QPainter& painter) {
+            painter.translate(-std::floor(area.minX()), -std::floor(area.minY()));
+        };
+        std::vector<Point> local;
+        for (const Point& point : points)
+            local.push_back(Point(point.x - std::floor(area.minX()), point.y - std::floor(area.minY())));
+        const int width = static_cast<int>(std::ceil(area.width())) + 2,
+                  height = static_cast<int>(std::ceil(area.height())) + 2;
+
+        const InkError drawn = inkError(graphic_test::render(width, height,
+                                            [&](QPainter& painter) {
+                                                shifted(painter);
+                                                made->draw(painter);
+                                            }),
+            local, radius);
+        EXPECT_LE(drawn.largest, stroke.largestAtMost) << stroke.name;
+        EXPECT_LE(drawn.mean, 1.0) << stroke.name;
+
+        // Qt's stroker of the same drawing path overlaps its sides at inner joins, which darkens edge pixels, and
+        // its round parts are coarser: it was further off everywhere.
+        const std::optional<platform::BezierPath> path = made->bezierPathForDrawing();
+        ASSERT_TRUE(path.has_value());
+        QPainterPathStroker stroker(path->penWithStyle(QPen(Qt::black)));
+        QPainterPath qtOutline = points.size() == 1 ? QPainterPath() : stroker.createStroke(path->toQPainterPath());
+        if (points.size() == 1)
+            qtOutline.addEllipse(points.front().toQPointF(), radius, radius);
+        const InkError qt = inkError(graphic_test::render(width, height,
+                                         [&](QPainter& painter) {
+                                             shifted(painter);
+                                             painter.fillPath(qtOutline, Qt::black);
+                                         }),
+            local, radius);
+        EXPECT_LT(drawn.mean, qt.mean) << stroke.name;
+        EXPECT_LT(drawn.largest, qt.largest) << stroke.name;
+    }
 }
 
 TEST(StrokeDrawing, StrokesOutsideTheClipAreSkippedOthersDrawn)

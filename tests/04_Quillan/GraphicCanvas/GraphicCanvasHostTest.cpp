@@ -119,22 +119,76 @@ TEST_F(HostTest, TheSpatialIndexFindsEveryObjectTheFullWalkHits)
         strokes.push_back(std::make_shared<ZAMGrouping>(ZAMGraphicList {strokes[index * 2], strokes[index * 2 + 1]}));
     pageGraphics() = strokes;
 
-    for (int query = 0; query < 300; ++query) {
-        const Point point(x(random), y(random));
-        const double radius = query % 2 ? 5.0 : 17.5;
-        const Rect reach(point.x - radius, point.y - radius, 2 * radius, 2 * radius);
-        const std::vector<std::size_t> candidates = canvas->candidatesInRect(reach);
-        for (std::size_t index = 0; index < strokes.size(); ++index) {
-            const bool candidate = std::binary_search(candidates.begin(), candidates.end(), index);
-            if (strokes[index]->hitTestRadius(point, radius)) {
-                EXPECT_TRUE(candidate) << "hit " << index << " at " << mouse_test::describe(point);
-            }
-            auto copy = ZAMGraphic::graphicsFromGraphics({strokes[index]}).front();
-            if (copy->erasePrePtRadius(point, point, radius)) {
-                EXPECT_TRUE(candidate) << "erased " << index << " at " << mouse_test::describe(point);
+    const auto everyHitIsACandidate = [&](const char* when) {
+        for (int query = 0; query < 300; ++query) {
+            const Point point(x(random), y(random));
+            const double radius = query % 2 ? 5.0 : 17.5;
+            const Rect reach(point.x - radius, point.y - radius, 2 * radius, 2 * radius);
+            const std::vector<std::size_t> candidates = canvas->candidatesInRect(reach);
+            ASSERT_TRUE(candidates.empty() || candidates.back() < strokes.size()) << when;
+            for (std::size_t index = 0; index < strokes.size(); ++index) {
+                const bool candidate = std::binary_search(candidates.begin(), candidates.end(), index);
+                if (strokes[index]->hitTestRadius(point, radius)) {
+                    EXPECT_TRUE(candidate) << when << ": hit " << index << " at " << mouse_test::describe(point);
+                }
+                auto copy = ZAMGraphic::graphicsFromGraphics({strokes[index]}).front();
+                if (copy->erasePrePtRadius(point, point, radius)) {
+                    EXPECT_TRUE(candidate) << when << ": erased " << index << " at " << mouse_test::describe(point);
+                }
             }
         }
-    }
+    };
+    everyHitIsACandidate("first index");
+
+    // A rebuild over a shorter list of objects that moved reuses the cells of the first: none may answer
+    // for an object no longer there.
+    strokes.resize(150);
+    std::shuffle(strokes.begin(), strokes.end(), random);
+    for (std::size_t index = 0; index < strokes.size(); index += 2)
+        strokes[index]->moveTo(Point(step(random) * 3, step(random) * 3));
+    pageGraphics() = strokes;
+    canvas->setNeedsDisplay();
+    everyHitIsACandidate("rebuilt index");
+}
+
+TEST_F(HostTest, PressesOnACrowdedPageFollowTheSelectionAsItChanges)
+{
+    // A row of boxes, each 30 wide with 10 between them, and one more box lying on the fifth.
+    for (int index = 0; index < 19; ++index)
+        shape("ZAMRectanglePath", Rect(10 + index * 40, 100, 30, 30))->setFillColor(platform::Color::blackColor());
+    const auto cover = shape("ZAMRectanglePath", Rect(170, 100, 30, 30));
+    cover->setFillColor(platform::Color::blackColor());
+    const ZAMGraphicList boxes = pageGraphics();
+    ZAMVirtualHIDMouse& selector = penWithTool(0x1000, "");
+    const auto click = [&](Point point) {
+        down(selector, point);
+        up(selector, point);
+    };
+    const auto selected = [&] {
+        std::vector<std::size_t> positions;
+        for (std::size_t index = 0; index < boxes.size(); ++index)
+            if (boxes[index]->isSelected())
+                positions.push_back(index);
+        return positions;
+    };
+
+    // The first press builds the index; the selection changes after it.
+    click(Point(25, 115));
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {0}));
+    // Selected outside the canvas and redrawn, as the commands do.
+    boxes[2]->setSelected(true);
+    canvas->setNeedsDisplayInRect(boxes[2]->operationBounds());
+    // The body of another object selects it alone; the topmost one is hit.
+    click(Point(185, 115));
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {19}));
+    // A handle of the selected object, where no body lies, keeps it selected.
+    const std::optional<Point> handle = pointOfPart(*cover, 9);
+    ASSERT_TRUE(handle.has_value());
+    click(*handle);
+    EXPECT_EQ(selected(), (std::vector<std::size_t> {19}));
+    // A press on an empty place deselects it.
+    click(Point(400, 400));
+    EXPECT_TRUE(selected().empty());
 }
 
 TEST_F(HostTest, AnEraserPassLeavesPicturesLinksAndVideosWhereTheyAre)

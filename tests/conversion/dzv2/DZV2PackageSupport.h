@@ -42,6 +42,8 @@ public:
     };
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
     using COXMToolsMac::createBGImage;
+    // One at a time, so that the record keeps the order of the queue.
+    std::size_t concurrentFileCreations() override { return 1; }
 
     std::vector<Background> m_backgrounds;
 };

@@ -7,6 +7,7 @@
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/engine/OXMBGPattern.h"
 #include "conversion/engine/OXMToolsMacObj.h"
+#include "conversion/engine/OXMWrittenPictures.h"
 #include "conversion/testkit/TestFiles.h"
 
 using namespace testkit;
@@ -267,6 +268,58 @@ TEST_F(PictureTest, PatternsSplitPerScreenOnlyWhereTheTypeAsks)
     EXPECT_FALSE(m_tools.createBGPatternImage(m_file, size, 1, "Music-score"));
     EXPECT_FALSE(m_tools.createBGPatternImage(m_file, {{"imageWidth", "10"}}, 1, "white"));
     EXPECT_FALSE(m_tools.createBGPatternImage(m_folder.path() / "no" / "p.png", size, 1, "white"));
+}
+
+TEST_F(PictureTest, KeptBackgroundsAreThePicturesTheFilesReadBackAs)
+{
+    auto kept = std::make_shared<OXMWrittenPictures>();
+    m_tools.setWrittenPictures(kept);
+    // A placed picture on white, lined-up pictures on a clear page (premultiplied colours of every alpha
+    // along the edges of the drawn columns), tiles and a pattern.
+    QImage source(7, 5, QImage::Format_ARGB32);
+    source.fill(QColor(200, 40, 90, 130));
+    source.setPixel(3, 2, qRgba(10, 250, 30, 255));
+    fs::create_directories(m_folder.path());
+    ASSERT_TRUE(source.save(QString::fromStdString((m_folder.path() / "source.png").string()), "PNG"));
+    const OXMAttrMap size = {{"imageWidth", "61"}, {"imageHeight", "23"}};
+    const auto copy = [&](const char* name) {
+        fs::copy_file(m_folder.path() / "source.png", m_folder.path() / name);
+        return m_folder.path() / name;
+    };
+    const fs::path placed = copy("placed.png");
+    const fs::path tiled = copy("tiled.png");
+    const fs::path linedUp = m_folder.path() / "lined.png";
+    const fs::path pattern = m_folder.path() / "pattern.png";
+    ASSERT_TRUE(
+        m_tools.createBGImage(placed, size, OXMAttrMap {{"x", "3.5"}, {"y", "2"}, {"width", "30"}, {"height", "11"}}));
+    ASSERT_TRUE(m_tools.createBGImage(linedUp, size, OXMPathList {m_folder.path() / "source.png", fs::path()}));
+    ASSERT_TRUE(m_tools.createBGRepeatedImage(tiled, size));
+    ASSERT_TRUE(m_tools.createBGPatternImage(pattern, size, 1, "graph-paper-black"));
+    for (const fs::path& file : {placed, linedUp, tiled, pattern}) {
+        const std::optional<QImage> picture = kept->pictureOf(std::filesystem::path(file.string()));
+        ASSERT_TRUE(picture.has_value()) << file;
+        const QImage read(QString::fromStdString(file.string()));
+        EXPECT_EQ(*picture, read) << file << ": the same format and pixels as the file gives";
+        EXPECT_EQ(picture->dotsPerMeterX(), read.dotsPerMeterX()) << file;
+    }
+
+    // Moved to another folder the file is still the one written; changed, renamed or written again it is not.
+    fs::create_directories(m_folder.path() / "data");
+    fs::rename(placed, m_folder.path() / "data" / "placed.png");
+    EXPECT_TRUE(kept->pictureOf(std::filesystem::path((m_folder.path() / "data" / "placed.png").string())));
+    fs::rename(tiled, m_folder.path() / "other.png");
+    EXPECT_FALSE(kept->pictureOf(std::filesystem::path((m_folder.path() / "other.png").string())));
+    writeFile(linedUp, "something else");
+    EXPECT_FALSE(kept->pictureOf(std::filesystem::path(linedUp.string())));
+    ASSERT_TRUE(m_tools.createBGPatternImage(pattern, size, 1, "graph-paper-black"));
+    EXPECT_TRUE(kept->pictureOf(std::filesystem::path(pattern.string()))) << "kept again when written again";
+    EXPECT_FALSE(kept->pictureOf(std::filesystem::path((m_folder.path() / "missing.png").string())));
+
+    // Without a place to keep them, nothing is kept.
+    m_tools.setWrittenPictures(nullptr);
+    const fs::path later = copy("later.png");
+    ASSERT_TRUE(m_tools.createBGRepeatedImage(later, size));
+    EXPECT_FALSE(kept->pictureOf(std::filesystem::path(later.string())));
 }
 
 // Rows of the picture at column x whose pixel has the colour, in order.

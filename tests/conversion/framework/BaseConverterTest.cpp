@@ -1,4 +1,7 @@
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -340,6 +343,75 @@ TEST_F(Queues, AFailingCreatorStopsTheRest)
     EXPECT_EQ(creators[1]->m_result, (OXMAttrMap {{"file", "./images/note_2.txt"}}));
     EXPECT_TRUE(creators[2]->m_result.empty());
     EXPECT_TRUE(creators[3]->m_result.empty());
+}
+
+// A creator that takes its name like TextCreator but makes its file only once `atOnce` creators are making
+// theirs, and notes the order in which the delegates hear of the files.
+class GatheringCreator : public TextCreator {
+public:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t inside = 0;
+        std::size_t atOnce = 0;
+        std::vector<int> reports;
+    };
+    GatheringCreator(Gate& gate, int number, bool fails) : TextCreator(fails), m_gate(gate), m_number(number) {}
+    bool createFile(const fs::path& dst) override
+    {
+        {
+            std::unique_lock lock(m_gate.mutex);
+            ++m_gate.inside;
+            m_gate.changed.notify_all();
+            // Never reached when the files are made one after the other: the test then fails after the wait.
+            m_reachedAtOnce =
+                m_gate.changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_gate.inside >= m_gate.atOnce; });
+        }
+        return TextCreator::createFile(dst);
+    }
+    void resultFileCreate(CFileCreator* creator) override
+    {
+        TextCreator::resultFileCreate(creator);
+        std::lock_guard lock(m_gate.mutex);
+        m_gate.reports.push_back(m_number);
+    }
+
+    Gate& m_gate;
+    int m_number;
+    bool m_reachedAtOnce = false;
+};
+
+TEST_F(Queues, CreatorsMakeTheirFilesSideBySideWhenTheToolsAllowIt)
+{
+    tools.m_concurrentFileCreations = 3;
+    for (const int failing : {-1, 4}) {
+        fs::remove_all(destination);
+        converter.m_fileCreators.clear();
+        GatheringCreator::Gate gate;
+        gate.atOnce = 3;
+        std::vector<std::shared_ptr<GatheringCreator>> creators;
+        for (int number = 0; number < 6; ++number) {
+            creators.push_back(std::make_shared<GatheringCreator>(gate, number, number == failing));
+            converter.addFileCreator(creators.back());
+        }
+        if (failing < 0) {
+            EXPECT_TRUE(converter.convertCallback(source, destination));
+        } else {
+            EXPECT_THROW(converter.convertCallback(source, destination), std::runtime_error);
+        }
+        // The names are taken in queue order; the delegates hear in queue order, up to the first failure.
+        for (int number = 0; number < 6; ++number) {
+            EXPECT_TRUE(creators[number]->m_reachedAtOnce) << number;
+            const std::string name = "note_" + std::to_string(number + 1) + ".txt";
+            EXPECT_TRUE(fs::exists(destination / "images" / name)) << name;
+            if (failing < 0 || number < failing) {
+                EXPECT_EQ(creators[number]->m_result, (OXMAttrMap {{"file", "./images/" + name}}));
+            } else {
+                EXPECT_TRUE(creators[number]->m_result.empty()) << number;
+            }
+        }
+        EXPECT_EQ(gate.reports, failing < 0 ? (std::vector<int> {0, 1, 2, 3, 4, 5}) : (std::vector<int> {0, 1, 2, 3}));
+    }
 }
 
 TEST_F(Queues, CreatorNaming)

@@ -20,12 +20,16 @@ using TemporaryFolder = testkit::TempFolder;
 using testkit::readFile;
 using testkit::writeFile;
 
-// Tools object of the tests: hands in a working folder and installs itself for its lifetime.
+// Tools object of the tests: hands in a working folder and installs itself for its lifetime; file creators run
+// m_concurrentFileCreations at once.
 class TestTools : public COXMToolsInterface {
 public:
     explicit TestTools(fs::path working) : m_working(std::move(working)) { setSharedInterface(this); }
     ~TestTools() override { setSharedInterface(nullptr); }
     fs::path getWorkingPath() override { return m_working; }
+    std::size_t concurrentFileCreations() override { return m_concurrentFileCreations; }
+
+    std::size_t m_concurrentFileCreations = 1;
 
 private:
     fs::path m_working;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -222,6 +223,36 @@ TEST_F(FolimoTest, PagesComeOutInTheOrderOfTheirCalls)
         EXPECT_EQ(rendered.pixel(2, 10), qRgb(red, green, blue));
         EXPECT_EQ(rendered.pixel(rendered.width() - 3, 10), qRgb(blue, red, green));
     }
+}
+
+// A page is deflated into room for about what the pages before came to; one that needs far more (noise after
+// pages of one colour) still comes out whole.
+TEST_F(FolimoTest, APageDeflatingFarWorseThanThePagesBeforeComesOutWhole)
+{
+    ASSERT_EQ(open(file), FOLIMO_OK);
+    constexpr int kWidth = 96;
+    constexpr int kHeight = 64;
+    std::mt19937 random(11);
+    for (int k = 0; k < 5; ++k) {
+        Page page(kWidth, kHeight, 72);
+        page.paintColumns(0, kWidth, 200, 30, 60);
+        if (k == 3)
+            for (std::size_t byte = 0; byte < page.pixels.size() - 1; ++byte)
+                page.pixels[byte] = static_cast<uint8_t>(random());
+        ASSERT_EQ(page.convertWith(plugin), FOLIMO_OK) << k;
+    }
+    ASSERT_EQ(plugin.closeDocument(), FOLIMO_OK);
+
+    std::mt19937 again(11);
+    const QImage noise = pdfPagePicture(file, 4, folder.path());
+    ASSERT_EQ(noise.size(), QSize(kWidth, kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int red = static_cast<uint8_t>(again()), green = static_cast<uint8_t>(again()),
+                      blue = static_cast<uint8_t>(again());
+            ASSERT_EQ(noise.pixel(x, y), qRgb(red, green, blue)) << x << "," << y;
+        }
+    EXPECT_EQ(pdfPagePicture(file, 5, folder.path()).pixel(50, 30), qRgb(200, 30, 60));
 }
 
 // A file that cannot take the pages fails the session, at a later page or at the close, and stays failed; the

@@ -95,6 +95,18 @@ inline QImage renderPdfPage(
     return QImage(QString::fromStdString(prefix.string() + ".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+// The picture of a page as the file holds it, without resampling (pdfimages); null when it cannot be read.
+inline QImage pdfPagePicture(const std::filesystem::path& file, int page, const std::filesystem::path& folder)
+{
+    const std::filesystem::path prefix = folder / ("picture-" + std::to_string(page));
+    const auto done = runPdfTool("pdfimages",
+        {"-png", "-f", QString::number(page), "-l", QString::number(page), QString::fromStdString(file.string()),
+            QString::fromStdString(prefix.string())});
+    if (!done)
+        return {};
+    return QImage(QString::fromStdString(prefix.string() + "-000.png")).convertToFormat(QImage::Format_RGB32);
+}
+
 // Whether two colours differ by at most `tolerance` in every channel: a page rendered at another
 // resolution than its picture's is resampled and may be off by one.
 inline bool coloursClose(QRgb a, QRgb b, int tolerance = 2)

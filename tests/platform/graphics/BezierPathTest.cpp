@@ -1,5 +1,6 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/BezierTestSupport.h"
+#include "platform/graphics/StrokeOutline.h"
 
 #include <QImage>
 #include <QPainter>
@@ -19,6 +20,51 @@ BezierPath arch()
     path.moveTo({0, 100});
     path.curveTo({100, 100}, {0, 0}, {100, 0});
     return path;
+}
+
+TEST(RoundStrokeOutline, RoundPartsStayWithinTheToleranceOfTheCircle)
+{
+    // A lone point (repeated) is a disc: every corner on the circle, no chord further than the tolerance inside.
+    for (const double tolerance : {0.5, 1.0 / 64, 1.0 / 1024}) {
+        const QPainterPath disc =
+            roundStrokeOutline(std::vector<std::vector<Point>> {{Point(10, 20), Point(10, 20)}}, 6.0, tolerance);
+        ASSERT_GT(disc.elementCount(), 8);
+        for (int index = 0; index < disc.elementCount(); ++index) {
+            const QPainterPath::Element corner = disc.elementAt(index);
+            EXPECT_NEAR(std::hypot(corner.x - 10, corner.y - 20), 3.0, 1e-9) << index;
+            if (index > 0) {
+                const QPainterPath::Element before = disc.elementAt(index - 1);
+                const double halfChord = std::hypot(corner.x - before.x, corner.y - before.y) / 2;
+                EXPECT_LE(3.0 - std::sqrt(9.0 - halfChord * halfChord), tolerance + 1e-12) << index;
+            }
+        }
+        EXPECT_NEAR(std::abs(disc.boundingRect().width() - 6.0), 0.0, 2 * tolerance);
+    }
+    EXPECT_TRUE(roundStrokeOutline(std::vector<std::vector<Point>> {{Point(0, 0), Point(5, 0)}}, 0.0, 0.1).isEmpty());
+    EXPECT_TRUE(roundStrokeOutline(std::vector<std::vector<Point>> {{}}, 2.0, 0.1).isEmpty());
+}
+
+TEST(RoundStrokeOutline, ASubPathStartingWhereTheOneBeforeEndedContinuesIt)
+{
+    BezierPath broken;
+    broken.setLineWidth(4);
+    broken.moveTo(Point(0, 0));
+    broken.lineTo(Point(10, 0));
+    broken.moveTo(Point(10, 0));
+    broken.lineTo(Point(10, 10));
+    broken.moveTo(Point(30, 30));
+    broken.lineTo(Point(40, 30));
+    const QPainterPath outline = roundStrokeOutline(broken, 0.05);
+    const QPainterPath runs = roundStrokeOutline(
+        std::vector<std::vector<Point>> {{Point(0, 0), Point(10, 0), Point(10, 10)}, {Point(30, 30), Point(40, 30)}}, 4,
+        0.05);
+    EXPECT_EQ(outline, runs);
+    EXPECT_EQ(outline.fillRule(), Qt::WindingFill);
+    // The corner's outer side goes round the point (no mitre); its inner side meets where the sides cross.
+    EXPECT_TRUE(outline.contains(QPointF(11.3, -1.3)));
+    EXPECT_FALSE(outline.contains(QPointF(11.5, -1.5)));
+    EXPECT_TRUE(outline.contains(QPointF(8.1, 1.9)));
+    EXPECT_FALSE(outline.contains(QPointF(7.9, 2.1)));
 }
 
 TEST(BezierPathElements, KeepsKindsAndPointOrder)

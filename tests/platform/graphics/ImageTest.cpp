@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cerrno>
 #include <cstdlib>
@@ -232,6 +233,79 @@ TEST_F(ImageFiles, PointSizeIsRecordedAsResolution)
     const QImage back(QString::fromStdString((dir / "retina.png").string()));
     EXPECT_NEAR(back.dotsPerMeterX() * 0.0254, 144.0, 0.1);
 }
+
+// Bitmaps of the kinds a conversion writes: a page drawn on white, premultiplied colours of every alpha,
+// straight alpha, no alpha, and a kind the quick writer hands to the PNG writer.
+struct QuickPngCase {
+    const char* name;
+    std::function<QImage()> make;
+};
+
+QImage randomPixels(QImage::Format format, bool premultipliedValues)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QImage bitmap(256, 24, format);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        auto* pixels = reinterpret_cast<QRgb*>(bitmap.scanLine(y));
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const int alpha = format == QImage::Format_RGB32 ? 255 : x;
+            const auto channel = [&] { return premultipliedValues ? byte(random) * alpha / 255 : byte(random); };
+            pixels[x] = qRgba(channel(), channel(), channel(), alpha);
+        }
+    }
+    return bitmap;
+}
+
+const QuickPngCase kQuickPngCases[] = {
+    {"DrawnPage",
+        [] {
+            QImage page(120, 80, QImage::Format_ARGB32_Premultiplied);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(QColor(20, 60, 200), 3.5));
+            painter.drawEllipse(QRectF(10.3, 7.7, 90, 55));
+            painter.fillRect(QRectF(40, 30, 20.5, 12.25), QColor(250, 0, 0, 120));
+            return page;
+        }},
+    {"PremultipliedOfEveryAlpha", [] { return randomPixels(QImage::Format_ARGB32_Premultiplied, true); }},
+    {"StraightAlpha", [] { return randomPixels(QImage::Format_ARGB32, false); }},
+    {"NoAlpha", [] { return randomPixels(QImage::Format_RGB32, false); }},
+    {"Grey", [] { return randomPixels(QImage::Format_ARGB32, false).convertToFormat(QImage::Format_Grayscale8); }},
+};
+
+class QuickPng : public ImageFiles, public ::testing::WithParamInterface<QuickPngCase> {};
+
+TEST_P(QuickPng, ReadsBackAsThePngWriterFileDoes)
+{
+    // Two pixels a point, as a picture of a screen at twice the resolution.
+    const QImage bitmap = GetParam().make();
+    const Image picture(bitmap, Size(bitmap.width() / 2.0, bitmap.height() / 2.0));
+    ASSERT_EQ(picture.saveAsPNGFile(dir / "writer.png"), 0);
+    ASSERT_EQ(picture.saveAsQuickPNGFile(dir / "quick.png"), 0);
+    QImageReader writerFile(QString::fromStdString((dir / "writer.png").string()));
+    QImageReader quickFile(QString::fromStdString((dir / "quick.png").string()));
+    const QImage expected = writerFile.read();
+    const QImage quick = quickFile.read();
+    ASSERT_FALSE(quick.isNull()) << quickFile.errorString().toStdString();
+    EXPECT_EQ(quick, expected) << "same format and pixels";
+    EXPECT_EQ(quick.dotsPerMeterX(), expected.dotsPerMeterX());
+    EXPECT_EQ(quick.dotsPerMeterY(), expected.dotsPerMeterY());
+
+    const std::optional<QImage> readBack = Image::bitmapAsReadFromQuickPNG(picture);
+    if (bitmap.format() == QImage::Format_Grayscale8) {
+        EXPECT_FALSE(readBack.has_value()) << "the PNG writer's file is read back by reading it";
+        return;
+    }
+    ASSERT_TRUE(readBack.has_value());
+    EXPECT_EQ(*readBack, quick);
+    EXPECT_EQ(readBack->dotsPerMeterX(), quick.dotsPerMeterX());
+    EXPECT_EQ(picture.bitmap(), bitmap) << "the picture handed over a copy is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, QuickPng, ::testing::ValuesIn(kQuickPngCases),
+    [](const ::testing::TestParamInfo<QuickPngCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageData, LoadsPicturesAndRefusesGarbage)
 {
