@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace base {
+
+namespace fs = std::filesystem;
 
 namespace {
 
