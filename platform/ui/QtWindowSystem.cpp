@@ -264,6 +264,26 @@ public:
         }
     }
 
+    // How long after a change of the active window the focus is looked at again, in milliseconds.
+    static constexpr int kFocusSettleTime = 300;
+
+    // Gives the key window the keyboard focus when the window manager has made it the active window
+    // but the focus stands on none of our windows.
+    void takeFocusForActiveKeyWindow()
+    {
+        const std::shared_ptr<Window> key = m_system.keyWindow();
+        const std::uint32_t id = key && key->isVisible() ? nativeWindowId(*key) : 0;
+        if (id == 0 || x11::activeWindow() != id)
+            return;
+        const std::uint32_t focus = x11::inputFocus();
+        if (focus == id)
+            return;
+        for (const auto& window : m_system.orderedWindows())
+            if (window->isVisible() && nativeWindowId(*window) == focus)
+                return;
+        x11::setInputFocus(id);
+    }
+
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
         if (type != "xcb_generic_event_t")
@@ -274,19 +294,13 @@ public:
         } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
             m_system.scheduleStacking();
         } else if (x11::isRootPropertyChange(message, "_NET_ACTIVE_WINDOW")) {
-            // The window manager made our key window the active one but left the keyboard focus
-            // on a window of its own (xfwm4 may, for a window it took while the focus moved): the
-            // window takes the focus the window manager meant it to have.
+            // The window manager made our key window the active one but may leave the keyboard focus
+            // on a window of its own (xfwm4 does, for a window it took while the focus moved, and may
+            // move the focus there only after it changed the active window): the key window takes the
+            // focus the window manager meant it to have, now and once the window manager has settled.
             QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    const std::shared_ptr<Window> key = m_system.keyWindow();
-                    const std::uint32_t id = key && key->isVisible() ? nativeWindowId(*key) : 0;
-                    if (id != 0 && x11::activeWindow() == id && x11::inputFocus() != id &&
-                        QGuiApplication::focusWindow() != key->widget()->windowHandle())
-                        x11::setInputFocus(id);
-                },
-                Qt::QueuedConnection);
+                this, [this] { takeFocusForActiveKeyWindow(); }, Qt::QueuedConnection);
+            QTimer::singleShot(kFocusSettleTime, this, [this] { takeFocusForActiveKeyWindow(); });
         } else if (const std::uint32_t managed = x11::propertyChangeWindow(message, "WM_STATE")) {
             // The window manager has taken the window (each time it is mapped) and placed its
             // frame. Qt read the window's position when the window manager reparented it, maybe
