@@ -35,15 +35,18 @@ TEST(SleepWatcherTest, PrepareForSleepPostsWillSleepAndDidWake)
     platform::SleepWatcher watcher(center);
     ASSERT_TRUE(watcher.isListening());
 
+    // logind sends the two signals seconds apart: each is sent once the one before was posted (the bus may
+    // still be resolving the stand-in's name when the first arrives).
     for (bool start : {true, false}) {
         QDBusMessage signal =
             QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
         signal << start;
+        const std::size_t before = posted.size();
         ASSERT_TRUE(logind.send(signal));
+        QDeadlineTimer deadline(10000);
+        while (posted.size() == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    QDeadlineTimer deadline(10000);
-    while (posted.size() < 2 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(posted,
         (std::vector<std::string> {
             platform::kWorkspaceWillSleepNotification, platform::kWorkspaceDidWakeNotification}));
