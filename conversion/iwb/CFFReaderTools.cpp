@@ -19,7 +19,6 @@ namespace pt = boost::property_tree;
 
 namespace {
 
-
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');

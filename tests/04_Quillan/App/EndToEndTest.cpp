@@ -7,6 +7,7 @@
 // button is pressed is kept: the close question comes and the saved file holds the text.
 
 #include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ScreenRows.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
 
@@ -34,6 +35,7 @@ namespace {
 const auto* const kApplication = testkit::addApplicationEnvironment<QApplication>("quillan_end_to_end_tests");
 
 using namespace std::chrono_literals;
+using screen_rows::darkPixelsAlong;
 
 // Runs the event loop until the condition holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
@@ -90,19 +92,6 @@ private:
     QProcess m_process;
     std::string m_output;
 };
-
-// The screen's dark pixels (a black stroke on the light page) along the row between two columns.
-int darkPixelsAlong(const QImage& picture, int y, int fromX, int toX)
-{
-    int dark = 0;
-    for (int x = fromX; x <= toX; x += 4)
-        for (int dy = -3; dy <= 3; ++dy)
-            if (qGray(picture.pixel(x, y + dy)) < 100) {
-                ++dark;
-                break;
-            }
-    return dark;
-}
 
 QImage screenPicture()
 {

@@ -20,6 +20,7 @@
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
 #include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ScratchHome.h"
+#include "04_Quillan/Utility/ScreenRows.h"
 #include "04_Quillan/Window/TitlebarView.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
@@ -62,6 +63,7 @@
 using platform::MouseEventType;
 using platform::Point;
 using platform::Rect;
+using screen_rows::darkPixelsAlong;
 
 namespace {
 
@@ -89,19 +91,6 @@ std::string desktopName()
 QImage screenPicture()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The dark pixels (a black stroke on a light ground) along a row between two columns.
-int darkPixelsAlong(const QImage& picture, int y, int fromX, int toX)
-{
-    int dark = 0;
-    for (int x = fromX; x <= toX; x += 4)
-        for (int dy = -3; dy <= 3; ++dy)
-            if (qGray(picture.pixel(x, y + dy)) < 100) {
-                ++dark;
-                break;
-            }
-    return dark;
 }
 
 // The places along a row between two columns where two pictures differ (a stroke drawn between them).
