@@ -106,10 +106,11 @@ void ZAMSlider::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t
 {
     if (pen.trackingTarget() == this)
         pen.endTracking();
-    if (m_acceptNSEvent || m_inMouseDown)
-        return;
-    m_actionVM.reset();
-    trackTo(location);
+    // A system press that took the drag over acts alone; the pen's hold ends all the same.
+    if (!m_acceptNSEvent && !m_inMouseDown) {
+        m_actionVM.reset();
+        trackTo(location);
+    }
     clearRejectSecondClick();
 }
 

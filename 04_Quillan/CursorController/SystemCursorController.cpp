@@ -9,6 +9,7 @@
 #include "platform/foundation/TimerScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Observing = SystemCursorControllerObserving;
 
@@ -106,6 +107,16 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
     const auto pressed = [number](const std::atomic<std::int32_t>& press) { return number != 0 && number == press; };
     SystemEventData::Action action = nullptr;
     switch (type) {
+    case 1:
+    case 3: {
+        std::lock_guard lock(m_lock);
+        PressPairing& pairing = type == 1 ? m_leftPairing : m_rightPairing;
+        pairing.tap = number;
+        pairing.tapLocation = location;
+        pairing.tapPaired = false;
+        pairPresses(pairing, type == 1 ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber);
+        return;
+    }
     case 2:
         if (!pressed(m_leftMouseDownEventNumber)) {
             m_dropLeftMouseUpEventNumber = number;
@@ -133,6 +144,27 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
     default: return;
     }
     performEventOnMainThreadLocationModifierAction(location, flags, action, event.time);
+}
+
+void SystemCursorController::pairPresses(PressPairing& pairing, std::atomic<std::int32_t>& pressNumber)
+{
+    if (pairing.application == 0 || pairing.tap == 0 || pairing.applicationPaired || pairing.tapPaired)
+        return;
+    // X times are milliseconds that wrap.
+    const auto since = [](std::int32_t later, std::int32_t earlier) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+    };
+    const bool same = pairing.tap == pairing.application;
+    const bool held = since(pairing.application, pairing.tap) > 0 &&
+        since(pairing.application, pairing.tap) <= kHeldPressAllowance &&
+        (pairing.previousApplication == 0 || since(pairing.tap, pairing.previousApplication) > 0) &&
+        std::hypot(pairing.tapLocation.x - pairing.applicationLocation.x,
+            pairing.tapLocation.y - pairing.applicationLocation.y) <= kHeldPressDistance;
+    if (!same && !held)
+        return;
+    pairing.applicationPaired = true;
+    pairing.tapPaired = true;
+    pressNumber = pairing.tap;
 }
 
 namespace {
@@ -247,34 +279,32 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
 {
     const platform::Point location = CGScreenPointFromNSScreenPoint(event.locationInScreen());
     const std::uint64_t flags = event.modifierFlags;
-    if (event.type == platform::EventType::LeftMouseDown || event.type == platform::EventType::RightMouseDown) {
-        // A move held back before this press is older than it.
+    const bool left = event.type == platform::EventType::LeftMouseDown;
+    if (!left && event.type != platform::EventType::RightMouseDown)
+        return;
+    std::atomic<std::int32_t>& pressNumber = left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber;
+    {
         std::lock_guard lock(m_lock);
+        // A move held back before this press is older than it.
         m_isRejected = false;
+        pressNumber = event.eventNumber;
+        PressPairing& pairing = left ? m_leftPairing : m_rightPairing;
+        pairing.previousApplication = pairing.application;
+        pairing.application = event.eventNumber;
+        pairing.applicationLocation = location;
+        pairing.applicationPaired = false;
+        pairPresses(pairing, pressNumber);
     }
-    if (event.type == platform::EventType::LeftMouseDown) {
-        m_leftMouseDownEventNumber = event.eventNumber;
-        m_leftDragSource = DragSource::Pressed;
-        handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftDown));
-    } else if (event.type == platform::EventType::RightMouseDown) {
-        m_rightMouseDownEventNumber = event.eventNumber;
-        m_rightDragSource = DragSource::Pressed;
-        handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightDown));
-    } else {
-        return;
-    }
+    (left ? m_leftDragSource : m_rightDragSource) = DragSource::Pressed;
+    handleEvent(
+        SystemEventData(location, flags, left ? &Observing::systemCursorLeftDown : &Observing::systemCursorRightDown));
     // A release that the tap saw before this press follows it at once, at the press location.
-    if (event.eventNumber == 0)
-        return;
-    std::int32_t expected = event.eventNumber;
-    if (m_dropLeftMouseUpEventNumber.compare_exchange_strong(expected, 0)) {
-        m_leftDragSource = DragSource::None;
-        handleEvent(SystemEventData(location, flags, &Observing::systemCursorLeftUp));
-    }
-    expected = event.eventNumber;
-    if (m_dropRightMouseUpEventNumber.compare_exchange_strong(expected, 0)) {
-        m_rightDragSource = DragSource::None;
-        handleEvent(SystemEventData(location, flags, &Observing::systemCursorRightUp));
+    std::int32_t expected = pressNumber;
+    if (expected != 0 &&
+        (left ? m_dropLeftMouseUpEventNumber : m_dropRightMouseUpEventNumber).compare_exchange_strong(expected, 0)) {
+        (left ? m_leftDragSource : m_rightDragSource) = DragSource::None;
+        handleEvent(
+            SystemEventData(location, flags, left ? &Observing::systemCursorLeftUp : &Observing::systemCursorRightUp));
     }
 }
 

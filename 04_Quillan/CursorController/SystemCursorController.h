@@ -8,8 +8,11 @@
 // application receives for its own press count too (handleMouseTrackingEvent); of the two sources, the first to
 // bring a drag of a press steers that press's drags. While the main
 // thread is busy, only the newest move or drag of a kind is remembered; a remembered move is delivered 0.2 s after
-// the main thread caught up. Locations are global display coordinates (top left of the main display, y down).
-// Everything but the tap's classification runs on the main thread.
+// the main thread caught up. A window manager that holds a press under a grab of its own (to focus or raise the
+// window clicked) hands it on to the application stamped later than the device made it: the tap's press of the
+// same place at most kHeldPressAllowance earlier, after the application's previous press, numbers that press then.
+// Locations are global display coordinates (top left of the main display, y down). Everything but the tap's
+// classification runs on the main thread.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/input/MouseEventTap.h"
@@ -76,6 +79,9 @@ public:
     // The seven mouse event types.
     static constexpr std::uint64_t kEventMask = 254;
     static constexpr auto kRejectedEventDelay = std::chrono::milliseconds(200);
+    // How much later than the device's press a window manager's grab may hand it on, and how near its place.
+    static constexpr std::int32_t kHeldPressAllowance = 1000;
+    static constexpr double kHeldPressDistance = 16;
 
     // Taps made by the maker (the XInput2 tap of the X server by default).
     explicit SystemCursorController(platform::MouseEventTapMaker tapMaker = platform::xinputMouseEventTapMaker());
@@ -105,6 +111,16 @@ private:
     // Who brings the drags of the press of a button: none pressed, pressed with no drag yet, the tap, the
     // application, or none after the application brought the release (the tap's release is then one too many).
     enum class DragSource { None, Pressed, Tap, Application, ReleasedByApplication };
+    // The latest presses of a button as the application and the tap saw them, for pairing the two.
+    struct PressPairing {
+        std::int32_t application = 0;
+        std::int32_t previousApplication = 0;
+        platform::Point applicationLocation;
+        bool applicationPaired = false;
+        std::int32_t tap = 0;
+        platform::Point tapLocation;
+        bool tapPaired = false;
+    };
 
     // Whether a drag or release that the tap brought to the main thread goes to the observers (the press numbers
     // as they were when the tap saw it).
@@ -120,6 +136,9 @@ private:
         platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time = 0);
     void handleEvent(const SystemEventData& data);
     void handleRejectEvent();
+    // With m_lock held: pairs the application's latest press with the tap's latest press of the button, when both
+    // are one press; the tap's releases and drags of it carry the tap's number, which becomes the press's number.
+    static void pairPresses(PressPairing& pairing, std::atomic<std::int32_t>& pressNumber);
 
     std::vector<SystemCursorControllerObserverItem> m_observers;
     DragSource m_leftDragSource = DragSource::None; // main thread only
@@ -135,6 +154,8 @@ private:
     std::uint32_t m_rejectedEventType = 0;
     platform::Point m_rejectedEventLocation;
     std::uint64_t m_rejectedEventFlags = 0;
+    PressPairing m_leftPairing;
+    PressPairing m_rightPairing;
 
     // Shared by the tap thread and the main thread.
     std::atomic<std::int32_t> m_leftMouseDownEventNumber {0};

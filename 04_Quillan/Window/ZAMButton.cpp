@@ -209,21 +209,26 @@ void ZAMButton::penLeftUp(ZAMVirtualHIDMouse& pen, Point location, std::uint64_t
 {
     if (pen.trackingTarget() == this)
         pen.endTracking();
-    if (m_acceptNSEvent || m_inMouseDown)
-        return;
+    // A system press that took the click over (the system cursor's press reaches the button both ways while
+    // the application is inactive) acts alone; the pen's hold ends all the same, so that the button takes the
+    // next press at once.
+    const bool systemPressTookOver = m_acceptNSEvent || m_inMouseDown;
     const QPointer<ZAMButton> alive(this);
-    m_actionVM = ZAMWeakPen(&pen);
-    if (hitTestLocation(pen, location) && m_cell->enabled)
-        sendActionWithNextState();
-    if (!alive)
-        return;
-    m_actionVM.reset();
+    if (!systemPressTookOver) {
+        m_actionVM = ZAMWeakPen(&pen);
+        if (hitTestLocation(pen, location) && m_cell->enabled)
+            sendActionWithNextState();
+        if (!alive)
+            return;
+        m_actionVM.reset();
+    }
     if (m_isDefaultButton) {
         if (ZAMWindow* owner = zamWindowOfView(*this))
             owner->setDefaultButtonCell(m_cell.get());
         m_isDefaultButton = false;
     }
-    highlight(false);
+    if (!systemPressTookOver)
+        highlight(false);
     clearRejectSecondClick();
 }
 

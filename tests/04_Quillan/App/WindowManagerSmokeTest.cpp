@@ -194,36 +194,22 @@ protected:
         clickAtRoot(where());
         return waitUntil(done);
     }
-    // Clicks up to five times until the click shows its effect. Only the steps of the first places,
-    // the object menu and the page controls along the top of the page use it: there a press that
-    // the X server sends to the window is still lost at times.
-    bool clickRepeatedlyUntil(const std::function<QPoint()>& where, const std::function<bool()>& done)
+    bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            clickAtRoot(where());
-            if (waitUntil(done, 4000))
-                return true;
-        }
-        return false;
-    }
-    bool clickRepeatedlyUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
-    {
-        return clickRepeatedlyUntil(
+        return clickUntil(
+            view,
             [&] {
                 const Rect frame = screenRect(view);
                 return rootPoint(Point(frame.midX(), frame.midY()));
             },
             done);
     }
-    bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
+    // Clicks a point of the view's window.
+    bool clickUntil(
+        const platform::PenAwareNode& view, const std::function<QPoint()>& where, const std::function<bool()>& done)
     {
         const platform::Window* window = view.window();
-        return clickUntil(
-            [&] {
-                const Rect frame = screenRect(view);
-                return rootPoint(Point(frame.midX(), frame.midY()));
-            },
-            done, window ? platform::QtWindowSystem::nativeWindowId(*window) : 0,
+        return clickUntil(where, done, window ? platform::QtWindowSystem::nativeWindowId(*window) : 0,
             window ? window->className() : std::string());
     }
     bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done)
@@ -563,13 +549,13 @@ void WindowManagerSmokeTest::defaultPlaces()
         frames.emplace_back("title strip", strip.frame());
         return frames;
     };
-    ASSERT_TRUE(clickRepeatedlyUntil(area.pageListOpenButton(), listShown)) << "the page list opens";
+    ASSERT_TRUE(clickUntil(area.pageListOpenButton(), listShown)) << "the page list opens";
     EXPECT_EQ(bar().midX(), screen.midX());
     expectInsideAndClearOfEachOther(withStrip(), screen);
     waitUntil([] { return false; }, 300);
     keepScreen("default-full-screen");
 
-    ASSERT_TRUE(clickRepeatedlyUntil(*editWindow().whiteboardWindowButtonControl(), [] {
+    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
         return QuillanApplicationClass::currentZAMMode() == 2;
     })) << "the whiteboard window";
     ASSERT_TRUE(waitUntil(listShown)) << "the page list in the window";
@@ -602,8 +588,7 @@ void WindowManagerSmokeTest::defaultPlaces()
     answerAlertIfAny();
     // The page list is closed again, as the next steps expect.
     if (listShown()) {
-        EXPECT_TRUE(clickRepeatedlyUntil(area.pageListCloseButton(), [&] { return !listShown(); }))
-            << "the page list closes";
+        EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !listShown(); })) << "the page list closes";
     }
     expectToolBarOnTop("default places");
 }
@@ -641,24 +626,25 @@ void WindowManagerSmokeTest::objectMenu()
     ASSERT_NE(page, nullptr);
     // Another colour, so that the stroke is an object of its own.
     ZAMButton& red = *toolBar().button(ZAMToolBarLayout::kColorButton2);
-    ASSERT_TRUE(clickRepeatedlyUntil(red, [&] { return red.state() == 1; })) << "the second colour";
+    ASSERT_TRUE(clickUntil(red, [&] { return red.state() == 1; })) << "the second colour";
     const std::size_t before = page->graphics().size();
     const int row = 250;
     dragAlongRow(row, 1100, 1300);
     ASSERT_TRUE(waitUntil([&] { return page->graphics().size() > before; })) << "the short stroke";
     const std::shared_ptr<ZAMGraphic> stroke = page->graphics().back();
     ZAMButton& selection = *toolBar().button(ZAMToolBarLayout::kSelectionButton);
-    ASSERT_TRUE(clickRepeatedlyUntil(selection, [&] { return selection.state() == 1; })) << "the selection tool";
-    ASSERT_TRUE(clickRepeatedlyUntil([&] { return QPoint(1200, row); }, [&] { return stroke->isSelected(); }))
-        << "the stroke is selected";
+    ASSERT_TRUE(clickUntil(selection, [&] { return selection.state() == 1; })) << "the selection tool";
     GraphicCanvasView& view = *editWindow().graphicCanvasView();
+    ASSERT_TRUE(clickUntil(
+        view, [&] { return QPoint(1200, row); }, [&] { return stroke->isSelected(); }))
+        << "the stroke is selected";
     ZAMGraphic::HandlePoints handles;
     stroke->transformHandlePoint(handles);
     const Point handle = view.convertPointToScreen(handles[10]);
     auto* menu = dynamic_cast<ZAMGraphicMenuWindowController*>(ZAMGraphicMenuControlling::sharedController());
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(
-        clickRepeatedlyUntil([&] { return rootPoint(handle); }, [&] { return menu->window().window().isVisible(); }))
+    ASSERT_TRUE(clickUntil(
+        view, [&] { return rootPoint(handle); }, [&] { return menu->window().window().isVisible(); }))
         << "the object menu opens";
     const Rect shown = menu->window().frame();
     const Rect canvas = editWindow().canvasWindow().frame();
@@ -669,11 +655,12 @@ void WindowManagerSmokeTest::objectMenu()
     keepScreen("object-menu");
     menu->close();
     // Nothing selected and the pen again, as the next steps expect.
-    EXPECT_TRUE(clickRepeatedlyUntil([&] { return rootPoint(Point(canvas.minX() + 200, canvas.minY() + 200)); },
+    EXPECT_TRUE(clickUntil(
+        view, [&] { return rootPoint(Point(canvas.minX() + 200, canvas.minY() + 200)); },
         [&] { return !stroke->isSelected(); }))
         << "the selection ends";
     ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
-    EXPECT_TRUE(clickRepeatedlyUntil(black, [&] { return black.state() == 1; })) << "the first colour";
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
 }
 
 void WindowManagerSmokeTest::pageListAndChooser()
@@ -684,7 +671,7 @@ void WindowManagerSmokeTest::pageListAndChooser()
     bar.setFrameOrigin(Point(bar.frame().minX(), bar.frame().minY() + 150));
     waitUntil([] { return false; }, 300);
     std::shared_ptr<platform::Window> list;
-    ASSERT_TRUE(clickRepeatedlyUntil(area.pageListOpenButton(), [&] {
+    ASSERT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
         list = frontWindowOfClass("ZAMPageListWindow");
         return list != nullptr;
     })) << "the page list opens";
@@ -694,15 +681,14 @@ void WindowManagerSmokeTest::pageListAndChooser()
     click(Point(list->frame().midX(), list->frame().maxY() - 60));
     expectToolBarOnTop("page list click");
     expectStackingHolds("page list click");
-    EXPECT_TRUE(clickRepeatedlyUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); }))
-        << "the page list closes";
+    EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); })) << "the page list closes";
 
     // The background chooser, a window of ours above its shield: a click on the black background
     // chooses it.
     QWidget* chooser = nullptr;
     const auto openChooser = [&] {
         chooser = nullptr;
-        return clickRepeatedlyUntil(area.selectBGButton(), [&] {
+        return clickUntil(area.selectBGButton(), [&] {
             for (QWidget* widget : QApplication::allWidgets())
                 if (widget->objectName() == "BGSelectWindow" && widget->isVisible())
                     chooser = widget;
@@ -1036,10 +1022,7 @@ void WindowManagerSmokeTest::scenario()
         return;
     defaultPlaces();
     strokeAndClicks();
-    // Under openbox the press on the selection's menu handle is at times lost (not yet found); the
-    // menu's place does not depend on the window manager, so it is checked on Xvfb alone.
-    if (desktopName() == "none")
-        objectMenu();
+    objectMenu();
     pageListAndChooser();
     alertWithShield();
     savePanel();

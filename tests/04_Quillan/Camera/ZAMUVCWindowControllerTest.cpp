@@ -136,6 +136,16 @@ TEST_F(UVCPanelTest, ASecondPenPressWithinTwoSecondsIsIgnored)
     press(second, middle);
     EXPECT_EQ(second.trackingTarget(), &slider);
     release(second, middle);
+
+    // A system press that takes the drag over while the application is inactive acts alone; the pen's release
+    // still ends its hold.
+    mice->mode = 2;
+    windowSystem.setActive(false);
+    application->sendEvent(platform::Event {});
+    press(first, middle);
+    systemClick(slider, QPointF(slider.width() / 2.0, slider.height() / 2.0));
+    release(first, middle);
+    EXPECT_FALSE(slider.isRejectingSecondClick());
 }
 
 } // namespace

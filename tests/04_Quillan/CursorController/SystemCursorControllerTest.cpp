@@ -184,6 +184,67 @@ TEST_F(SystemCursorControllerTest, AReleaseBeforeItsPressFollowsThePressAtThePre
     EXPECT_THAT(observer.taken(), ElementsAre("leftDown 100,200"));
 }
 
+TEST_F(SystemCursorControllerTest, APressAWindowManagerHeldAndStampedLaterPairsWithTheTapsPress)
+{
+    // A window manager that grabs the press to focus the window clicked hands it on stamped later than the device
+    // made it: the tap numbers its release by the device's press. Whether the tap saw the press and its release
+    // before the application got the press or after, the press ends with that release; a tap press elsewhere, too
+    // early, or before the application's previous press is another press, whose release stays parked.
+    const struct {
+        const char* what;
+        std::int32_t tapPress;
+        Point tapPlace;
+        bool tapFirst;
+        bool paired;
+        std::int32_t previousPress = -2000;
+    } cases[] = {
+        {"held 1 ms", 999, Point(100, 100), true, true},
+        {"held 1 ms, tap late", 999, Point(100, 100), false, true},
+        {"held 0.9 s, a little apart", 100, Point(105, 110), true, true},
+        {"the same number", 1000, Point(100, 100), false, true},
+        {"elsewhere", 999, Point(300, 100), true, false},
+        {"too early", -20, Point(100, 100), true, false},
+        {"before the previous press", 400, Point(100, 100), true, false, 500},
+    };
+    std::int32_t base = 10000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The previous press, paired and released.
+        press(platform::EventType::LeftMouseDown, Point(100, 100), base + c.previousPress);
+        ASSERT_TRUE(taps.feed(1, Point(100, 100), 0, base + c.previousPress));
+        ASSERT_TRUE(taps.feed(2, Point(100, 100), 0, base + c.previousPress));
+        settle();
+        EXPECT_THAT(observer.taken(), ElementsAre("leftDown 100,100", "leftUp 100,100"));
+
+        const std::int32_t tap = base + c.tapPress;
+        const auto feedTap = [&] {
+            ASSERT_TRUE(taps.feed(1, c.tapPlace, 0, tap));
+            ASSERT_TRUE(taps.feed(2, c.tapPlace, 0, tap));
+            settle();
+        };
+        if (c.tapFirst)
+            feedTap();
+        press(platform::EventType::LeftMouseDown, Point(100, 100), base + 1000);
+        if (!c.tapFirst)
+            feedTap();
+        settle();
+        std::vector<std::string> wanted {"leftDown 100,100"};
+        if (c.paired)
+            wanted.push_back(c.tapFirst ? "leftUp 100,100"
+                                        : "leftUp " + std::to_string(static_cast<int>(c.tapPlace.x)) + "," +
+                        std::to_string(static_cast<int>(c.tapPlace.y)));
+        EXPECT_EQ(observer.taken(), wanted);
+        // An unpaired press ends with a release of its own number.
+        if (!c.paired) {
+            ASSERT_TRUE(taps.feed(1, Point(100, 100), 0, base + 1000));
+            ASSERT_TRUE(taps.feed(2, Point(100, 100), 0, base + 1000));
+            settle();
+            EXPECT_THAT(observer.taken(), ElementsAre("leftUp 100,100"));
+        }
+        base += 10000;
+    }
+}
+
 TEST_F(SystemCursorControllerTest, AForeignDragComesAsMarkedMovesAndItsReleaseStaysParked)
 {
     ASSERT_TRUE(taps.feed(6, Point(5, 6), 0x20000, 41));

@@ -192,6 +192,19 @@ TEST_F(ZAMButtonTest, SystemPressNamesTheEventsMouseAndIsLeftToItInPenModes)
     application->sendEvent(platform::Event {});
     systemClick(*button, QPointF(10, 10));
     EXPECT_EQ(actions().size(), 2u) << "with the application inactive the platform handles the press";
+
+    // The system cursor's press reaches the button both ways while the application is inactive: its virtual
+    // mouse presses first, the platform's press takes the click over and acts alone. The virtual mouse's release
+    // ends its hold, and the next press, a moment later with the application active, acts.
+    ZAMVirtualHIDMouse& cursor = pen(0x1000);
+    press(cursor, inside);
+    systemClick(*button, QPointF(10, 10));
+    release(cursor, inside);
+    EXPECT_EQ(actions().size(), 3u);
+    EXPECT_FALSE(button->isRejectingSecondClick());
+    windowSystem.setActive(true);
+    click(cursor, inside);
+    EXPECT_EQ(actions().size(), 4u) << "the press after the one the platform took acts";
 }
 
 TEST_F(ZAMButtonTest, PensGetTheToolTipForTheWholeButton)
