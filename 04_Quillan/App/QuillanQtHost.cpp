@@ -10,20 +10,17 @@ QuillanQtHost::QuillanQtHost(std::shared_ptr<QuillanControllerFactory> factory, 
       m_application(std::move(factory), std::move(services)),
       m_delegate(m_application),
       m_events(m_windows, [this](const platform::Event& event) { return m_application.sendEvent(event); }),
-      m_quitRequests([this] { m_application.terminate(nullptr); })
+      m_quitRequests([this] { m_application.terminate(nullptr); }),
+      m_activation([this](bool active) {
+          if (active)
+              m_delegate.applicationDidBecomeActive();
+          else
+              m_delegate.applicationDidResignActive();
+      })
 {
     m_application.setDelegate(&m_delegate);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_activationContext,
-        [this, active = false](Qt::ApplicationState state) mutable {
-            const bool nowActive = state == Qt::ApplicationActive;
-            if (nowActive == active)
-                return;
-            active = nowActive;
-            if (active)
-                m_delegate.applicationDidBecomeActive();
-            else
-                m_delegate.applicationDidResignActive();
-        });
+        [this](Qt::ApplicationState state) { m_activation.noteActive(state == Qt::ApplicationActive); });
 }
 
 QuillanQtHost::~QuillanQtHost()

@@ -2,14 +2,16 @@
 
 // Runs the application object on Qt and X11: installs the platform's real pieces (Qt's screens
 // with RandR, the Qt window system, the XTest key injector) as the shared ones, hands our windows'
-// events to the application's event filter, activation changes to the delegate, and every request
-// to end the program (SIGINT, SIGTERM, the session manager) to the termination road, then launches
-// on the first turn of the event loop. Needs the QApplication.
+// events to the application's event filter, activation changes to the delegate (a loss once it
+// lasted, see platform::ActivationChanges), and every request to end the program (SIGINT, SIGTERM,
+// the session manager) to the termination road, then launches on the first turn of the event loop.
+// Needs the QApplication.
 
 #include "04_Quillan/App/QuillanAppDelegate.h"
 #include "04_Quillan/App/QuillanApplication.h"
 
 #include "platform/input/XTestInputInjector.h"
+#include "platform/ui/ActivationChanges.h"
 #include "platform/ui/ApplicationEventFilter.h"
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
@@ -46,5 +48,6 @@ private:
     QuillanAppDelegate m_delegate;
     platform::ApplicationEventFilter m_events;
     platform::QuitRequestWatcher m_quitRequests;
+    platform::ActivationChanges m_activation;
     QObject m_activationContext;
 };

@@ -268,19 +268,32 @@ public:
     static constexpr int kFocusSettleTime = 300;
 
     // Gives the key window the keyboard focus when the window manager has made it the active window
-    // but the focus stands on none of our windows.
+    // but the focus stands on none of our windows; and when we made a window key that the window
+    // manager has not made active yet while it leaves none or another window of ours active (xfwm4
+    // passes the focus to none when the window that had it is hidden, also when the window shown in
+    // its place asked for the focus).
     void takeFocusForActiveKeyWindow()
     {
         const std::shared_ptr<Window> key = m_system.keyWindow();
         const std::uint32_t id = key && key->isVisible() ? nativeWindowId(*key) : 0;
-        if (id == 0 || x11::activeWindow() != id)
+        if (id == 0)
+            return;
+        const std::uint32_t active = x11::activeWindow();
+        const auto ours = [this](std::uint32_t window) {
+            const auto windows = m_system.orderedWindows();
+            return window != 0 && std::any_of(windows.begin(), windows.end(), [window](const auto& candidate) {
+                return candidate->isVisible() && nativeWindowId(*candidate) == window;
+            });
+        };
+        const bool activated = active == id;
+        const bool passedOver = id != m_keyWindowActivated && (active == 0 || ours(active));
+        if (activated)
+            m_keyWindowActivated = id;
+        if (!activated && !passedOver)
             return;
         const std::uint32_t focus = x11::inputFocus();
-        if (focus == id)
+        if (focus == id || (activated && ours(focus)))
             return;
-        for (const auto& window : m_system.orderedWindows())
-            if (window->isVisible() && nativeWindowId(*window) == focus)
-                return;
         x11::setInputFocus(id);
     }
 
@@ -343,6 +356,8 @@ public:
 
 private:
     QtWindowSystem& m_system;
+    // The last key window that the window manager made the active window.
+    std::uint32_t m_keyWindowActivated = 0;
 };
 
 QtWindowSystem::QtWindowSystem(const ScreenProvider& screens, NotificationCenter& center)

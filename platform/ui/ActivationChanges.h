@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/foundation/TimerScheduler.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Tells the application's activation changes from the toolkit's application state. A loss of
+// activation counts once it has lasted kSettleTime: a window manager may pass the keyboard focus
+// through none of our windows on its way between two of them (xfwm4 does when the window that had
+// the focus is hidden, also when the window shown in its place asked for the focus), and such a
+// passage is no resignation. Main thread; the timers run on TimerScheduler::main().
+class ActivationChanges {
+public:
+    static constexpr std::chrono::milliseconds kSettleTime {300};
+
+    // `changed` hears true on becoming active and false on resigning, each only after the other.
+    explicit ActivationChanges(std::function<void(bool active)> changed);
+    ~ActivationChanges();
+    ActivationChanges(const ActivationChanges&) = delete;
+    ActivationChanges& operator=(const ActivationChanges&) = delete;
+
+    // The toolkit's state now.
+    void noteActive(bool active);
+
+private:
+    std::function<void(bool)> m_changed;
+    bool m_active = false; // as last told
+    std::unique_ptr<Timer> m_resignation; // a loss waiting to settle
+};
+
+} // namespace platform
