@@ -180,12 +180,15 @@ public:
     }
     ~FakeMouseEventTap() override
     {
+        // The context goes after the lock is released: a feed holds the context's lock while it
+        // takes this one.
+        std::shared_ptr<ThreadContext> context;
         std::lock_guard lock(m_state->mutex);
         if (m_state->live != this)
             return;
         m_state->live = nullptr;
         m_state->callback = nullptr;
-        m_state->context.reset();
+        context = std::move(m_state->context);
         m_state->thread = {};
     }
 
