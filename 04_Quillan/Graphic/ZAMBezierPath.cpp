@@ -41,6 +41,34 @@ double outlineToleranceFor(std::int8_t fineness)
     return std::ldexp(kOutlineTolerance, -fineness);
 }
 
+// The drawing path of the points, element by element as element(isMove, point): a move to the first point and a
+// line to it (the dot of a one-point stroke), then a line to every point more than half a unit from the last one
+// kept, with a new sub-path from the last point where the line turns back in x or y.
+template <typename ElementFn>
+void forEachDrawingElement(const std::vector<Point>& points, ElementFn&& element)
+{
+    if (points.empty())
+        return;
+    const Point first = points.front();
+    element(true, first);
+    element(false, first);
+    Point last = first;
+    Point beforeLast = first;
+    bool twoKept = false;
+    for (std::size_t index = 1; index < points.size(); ++index) {
+        const Point q = points[index];
+        if (!(std::fabs(q.x - last.x) > 0.5 || std::fabs(q.y - last.y) > 0.5))
+            continue;
+        if (twoKept &&
+            ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
+            element(true, last);
+        element(false, q);
+        beforeLast = last;
+        last = q;
+        twoKept = true;
+    }
+}
+
 } // namespace
 
 void ZAMBezierPath::copyInto(ZAMGraphic& copy) const
@@ -239,33 +267,32 @@ void ZAMBezierPath::removeCachePath()
 void ZAMBezierPath::createCachePath()
 {
     removeCachePath();
+    if (auto path = drawingPath())
+        m_cachePath = std::make_unique<platform::BezierPath>(std::move(*path));
+}
+
+std::optional<platform::BezierPath> ZAMBezierPath::drawingPath() const
+{
     if (m_points.empty())
-        return;
-    platform::BezierPath path;
+        return std::nullopt;
+    platform::BezierPath path = styledDrawingPath();
     path.reserve(m_points.size() + 2);
+    forEachDrawingElement(m_points, [&](bool move, Point point) {
+        if (move)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    });
+    return path;
+}
+
+platform::BezierPath ZAMBezierPath::styledDrawingPath() const
+{
+    platform::BezierPath path;
     path.setLineWidth(strokeWidth());
     path.setLineJoinStyle(platform::BezierPath::LineJoin::Round);
     path.setLineCapStyle(platform::BezierPath::LineCap::Round);
-
-    const Point first = m_points.front();
-    path.moveTo(first);
-    path.lineTo(first);
-    Point last = first;
-    Point beforeLast = first;
-    bool twoKept = false;
-    for (std::size_t index = 1; index < m_points.size(); ++index) {
-        const Point q = m_points[index];
-        if (!(std::fabs(q.x - last.x) > 0.5 || std::fabs(q.y - last.y) > 0.5))
-            continue;
-        if (twoKept &&
-            ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
-            path.moveTo(last);
-        path.lineTo(q);
-        beforeLast = last;
-        last = q;
-        twoKept = true;
-    }
-    m_cachePath = std::make_unique<platform::BezierPath>(std::move(path));
+    return path;
 }
 
 const platform::BezierPath* ZAMBezierPath::cachePath()
@@ -465,6 +492,9 @@ void ZAMBezierPath::endCreating(Point point)
 
 std::optional<platform::BezierPath> ZAMBezierPath::bezierPathForDrawing()
 {
+    // A long stroke keeps no drawing path: it is built for the caller alone.
+    if (isLongStroke())
+        return drawingPath();
     const platform::BezierPath* path = cachePath();
     if (!path)
         return std::nullopt;
@@ -502,10 +532,82 @@ void ZAMBezierPath::strokePathNear(
             m_strokeColor->toQColor());
 }
 
+bool ZAMBezierPath::drawsInPieces(const QPainter& painter) const
+{
+    // Pieces meet in a shared point whose ink they both give: only opaque ink looks the same given twice.
+    return isLongStroke() && !m_creating && m_strokeColor->toQColor().alpha() == 255 && painter.opacity() >= 1.0 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+void ZAMBezierPath::drawPieces(QPainter& painter) const
+{
+    const bool turned = rotate() != 0;
+    if (turned) {
+        painter.save();
+        painter.setWorldTransform(transform().toQTransform(), true);
+    }
+    // What the painter shows, in the stroke's unrotated space: pieces wholly outside it are passed over.
+    std::optional<QRectF> shown;
+    bool invertible = false;
+    const QTransform toPage = painter.combinedTransform().inverted(&invertible);
+    if (const QPaintDevice* device = painter.device(); device && invertible)
+        shown = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));
+    if (painter.hasClipping())
+        shown = shown ? shown->intersected(painter.clipBoundingRect()) : painter.clipBoundingRect();
+
+    const double width = strokeWidth();
+    const QColor color = m_strokeColor->toQColor();
+    // As a whole stroke is drawn: one device pixel wide when narrower, else the area its round joins and caps cover.
+    const bool hairline = width * std::sqrt(std::abs(painter.combinedTransform().determinant())) < 1.0;
+    const double tolerance = outlineToleranceFor(outlineFinenessOf(painter));
+    const double reach = width / 2.0 + 1.0;
+    QPen pen = styledDrawingPath().penWithStyle(QPen(color));
+    pen.setWidthF(0.0);
+
+    platform::BezierPath piece = styledDrawingPath();
+    piece.reserve(kDrawingPiecePoints + 2);
+    platform::PointBounds box;
+    std::size_t lines = 0;
+    Point last;
+    const auto drawPiece = [&] {
+        const QRectF area = box.rect().toQRectF().adjusted(-reach, -reach, reach, reach);
+        if (!shown || shown->intersects(area)) {
+            if (hairline)
+                painter.strokePath(piece.toQPainterPath(), pen);
+            else
+                painter.fillPath(platform::roundStrokeOutline(piece, tolerance), color);
+        }
+        // The next piece goes on from the last point.
+        piece.removeAllPoints();
+        piece.moveTo(last);
+        box = platform::PointBounds();
+        box.add(last);
+        lines = 0;
+    };
+    forEachDrawingElement(m_points, [&](bool move, Point point) {
+        if (move)
+            piece.moveTo(point);
+        else
+            piece.lineTo(point);
+        box.add(point);
+        last = point;
+        if (!move && ++lines == kDrawingPiecePoints)
+            drawPiece();
+    });
+    if (lines > 0)
+        drawPiece();
+    if (turned)
+        painter.restore();
+}
+
 void ZAMBezierPath::draw(QPainter& painter)
 {
     if (!m_strokeColor || !(strokeWidth() > 0.0))
         return;
+    if (drawsInPieces(painter)) {
+        drawPieces(painter);
+        return;
+    }
     const platform::BezierPath* path = cachePath();
     if (!path)
         return;

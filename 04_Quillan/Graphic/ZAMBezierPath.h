@@ -67,6 +67,12 @@ public:
     void dragCreating(platform::Point point) override;
     void endCreating(platform::Point point) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
+    // A stroke of more points than kLongStrokePoints (a polyline of another program's file, never a pen's) keeps no
+    // drawing cache: its outline and the rasterizer's copies of it would take hundreds of MiB. With opaque ink it
+    // is drawn in pieces of kDrawingPiecePoints lines, each outlined, filled and let go; translucent ink would
+    // darken where pieces meet, so it is drawn whole.
+    static constexpr std::size_t kLongStrokePoints = std::size_t {1} << 16;
+    static constexpr std::size_t kDrawingPiecePoints = std::size_t {1} << 13;
     void draw(QPainter& painter) override;
     // The drawing cache: the outline (about 24 KB for a short stroke) and the drawing path (a few KB), both
     // rebuilt from the points when next needed.
@@ -94,6 +100,13 @@ protected:
     void copyInto(ZAMGraphic& copy) const override;
 
 private:
+    bool isLongStroke() const { return m_points.size() > kLongStrokePoints; }
+    // The drawing path of the points; none without points.
+    std::optional<platform::BezierPath> drawingPath() const;
+    // An empty path of the drawing style: this stroke's width, round joins and caps.
+    platform::BezierPath styledDrawingPath() const;
+    bool drawsInPieces(const QPainter& painter) const;
+    void drawPieces(QPainter& painter) const;
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
     // The cached area that the stroked path covers, built when missing or coarser than the painter's fineness
