@@ -534,12 +534,53 @@ void ZAMBezierPath::strokePathNear(
 
 bool ZAMBezierPath::drawsInPieces(const QPainter& painter) const
 {
-    // Pieces meet in a shared point whose ink they both give: only opaque ink looks the same given twice.
-    return isLongStroke() && !m_creating && m_strokeColor->toQColor().alpha() == 255 && painter.opacity() >= 1.0 &&
-        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return isLongStroke() && !m_creating && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 void ZAMBezierPath::drawPieces(QPainter& painter) const
+{
+    QColor color = m_strokeColor->toQColor();
+    if (color.alpha() == 255 && painter.opacity() >= 1.0) {
+        drawPiecesInColor(painter, color);
+        return;
+    }
+    // Pieces meet in a shared point whose ink they both give, which translucent ink would show darker: they are
+    // drawn in opaque ink on a layer of the device pixels the stroke may cover, laid on with the ink's alpha.
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return;
+    const double pixelRatio = device->devicePixelRatio();
+    const QTransform toDevice = painter.deviceTransform();
+    const double reach = strokeWidth() / 2.0 + 1.0;
+    QRectF covered =
+        toDevice.mapRect(rotateBoundsTransform(calcBounds(m_points).insetBy(-reach, -reach), transform()).toQRectF());
+    covered &= QRectF(0, 0, device->width() * pixelRatio, device->height() * pixelRatio);
+    if (painter.hasClipping())
+        covered &= toDevice.mapRect(painter.clipBoundingRect());
+    const QRect pixels = covered.toAlignedRect();
+    if (pixels.isEmpty())
+        return;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return;
+    layer.fill(Qt::transparent);
+    const double alpha = color.alphaF();
+    color.setAlpha(255);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        drawPiecesInColor(layerPainter, color);
+    }
+    layer.setDevicePixelRatio(pixelRatio);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(QPointF(pixels.x() / pixelRatio, pixels.y() / pixelRatio), layer);
+    painter.restore();
+}
+
+void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) const
 {
     const bool turned = rotate() != 0;
     if (turned) {
@@ -556,7 +597,6 @@ void ZAMBezierPath::drawPieces(QPainter& painter) const
         shown = shown ? shown->intersected(painter.clipBoundingRect()) : painter.clipBoundingRect();
 
     const double width = strokeWidth();
-    const QColor color = m_strokeColor->toQColor();
     // As a whole stroke is drawn: one device pixel wide when narrower, else the area its round joins and caps cover.
     const bool hairline = width * std::sqrt(std::abs(painter.combinedTransform().determinant())) < 1.0;
     const double tolerance = outlineToleranceFor(outlineFinenessOf(painter));

@@ -68,9 +68,8 @@ public:
     void endCreating(platform::Point point) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     // A stroke of more points than kLongStrokePoints (a polyline of another program's file, never a pen's) keeps no
-    // drawing cache: its outline and the rasterizer's copies of it would take hundreds of MiB. With opaque ink it
-    // is drawn in pieces of kDrawingPiecePoints lines, each outlined, filled and let go; translucent ink would
-    // darken where pieces meet, so it is drawn whole.
+    // drawing cache: its outline and the rasterizer's copies of it would take hundreds of MiB. It is drawn in
+    // pieces of kDrawingPiecePoints lines, each outlined, filled and let go (translucent ink through a layer).
     static constexpr std::size_t kLongStrokePoints = std::size_t {1} << 16;
     static constexpr std::size_t kDrawingPiecePoints = std::size_t {1} << 13;
     void draw(QPainter& painter) override;
@@ -107,6 +106,7 @@ private:
     platform::BezierPath styledDrawingPath() const;
     bool drawsInPieces(const QPainter& painter) const;
     void drawPieces(QPainter& painter) const;
+    void drawPiecesInColor(QPainter& painter, const QColor& color) const;
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
     // The cached area that the stroked path covers, built when missing or coarser than the painter's fineness
