@@ -551,9 +551,11 @@ void ZAMBezierPath::drawPieces(QPainter& painter) const
         return;
     const double pixelRatio = device->devicePixelRatio();
     const QTransform toDevice = painter.deviceTransform();
-    const double reach = strokeWidth() / 2.0 + 1.0;
+    // The stroke lies within half its width of its points, and a line narrower than a pixel within a pixel.
+    const double reach = strokeWidth() / 2.0;
     QRectF covered =
-        toDevice.mapRect(rotateBoundsTransform(calcBounds(m_points).insetBy(-reach, -reach), transform()).toQRectF());
+        toDevice.mapRect(rotateBoundsTransform(calcBounds(m_points).insetBy(-reach, -reach), transform()).toQRectF())
+            .adjusted(-2, -2, 2, 2);
     covered &= QRectF(0, 0, device->width() * pixelRatio, device->height() * pixelRatio);
     if (painter.hasClipping())
         covered &= toDevice.mapRect(painter.clipBoundingRect());
@@ -587,7 +589,9 @@ void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) co
         painter.save();
         painter.setWorldTransform(transform().toQTransform(), true);
     }
-    // What the painter shows, in the stroke's unrotated space: pieces wholly outside it are passed over.
+    // What the painter shows, in the stroke's unrotated space. Lines that come nowhere near it are left out (a
+    // redraw of a small area outlines only the few lines there): the caps and joins at the ends of the runs left
+    // show only beyond it.
     std::optional<QRectF> shown;
     bool invertible = false;
     const QTransform toPage = painter.combinedTransform().inverted(&invertible);
@@ -597,45 +601,55 @@ void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) co
         shown = shown ? shown->intersected(painter.clipBoundingRect()) : painter.clipBoundingRect();
 
     const double width = strokeWidth();
+    const double scale = std::sqrt(std::abs(painter.combinedTransform().determinant()));
     // As a whole stroke is drawn: one device pixel wide when narrower, else the area its round joins and caps cover.
-    const bool hairline = width * std::sqrt(std::abs(painter.combinedTransform().determinant())) < 1.0;
+    const bool hairline = width * scale < 1.0;
     const double tolerance = outlineToleranceFor(outlineFinenessOf(painter));
-    const double reach = width / 2.0 + 1.0;
+    if (shown) {
+        const double reach = width / 2.0 + (scale > 0.0 ? 2.0 / scale : 0.0);
+        shown = shown->adjusted(-reach, -reach, reach, reach);
+    }
+    const auto near = [&](Point a, Point b) {
+        return !shown ||
+            (std::min(a.x, b.x) <= shown->right() && std::max(a.x, b.x) >= shown->left() &&
+                std::min(a.y, b.y) <= shown->bottom() && std::max(a.y, b.y) >= shown->top());
+    };
     QPen pen = styledDrawingPath().penWithStyle(QPen(color));
     pen.setWidthF(0.0);
 
     platform::BezierPath piece = styledDrawingPath();
     piece.reserve(kDrawingPiecePoints + 2);
-    platform::PointBounds box;
     std::size_t lines = 0;
     Point last;
     const auto drawPiece = [&] {
-        const QRectF area = box.rect().toQRectF().adjusted(-reach, -reach, reach, reach);
-        if (!shown || shown->intersects(area)) {
+        if (lines > 0) {
             if (hairline)
                 painter.strokePath(piece.toQPainterPath(), pen);
             else
                 painter.fillPath(platform::roundStrokeOutline(piece, tolerance), color);
         }
-        // The next piece goes on from the last point.
         piece.removeAllPoints();
-        piece.moveTo(last);
-        box = platform::PointBounds();
-        box.add(last);
         lines = 0;
     };
     forEachDrawingElement(m_points, [&](bool move, Point point) {
-        if (move)
-            piece.moveTo(point);
-        else
-            piece.lineTo(point);
-        box.add(point);
-        last = point;
-        if (!move && ++lines == kDrawingPiecePoints)
+        if (move) {
+            if (!piece.isEmpty())
+                piece.moveTo(point);
+        } else if (!near(last, point)) {
             drawPiece();
+        } else {
+            if (piece.isEmpty())
+                piece.moveTo(last);
+            piece.lineTo(point);
+            if (++lines == kDrawingPiecePoints) {
+                // The next piece goes on from this point.
+                drawPiece();
+                piece.moveTo(point);
+            }
+        }
+        last = point;
     });
-    if (lines > 0)
-        drawPiece();
+    drawPiece();
     if (turned)
         painter.restore();
 }
