@@ -4,6 +4,8 @@
 
 #include "platform/graphics/StrokeOutline.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -532,23 +534,22 @@ void ZAMBezierPath::strokePathNear(
             m_strokeColor->toQColor());
 }
 
-bool ZAMBezierPath::drawsInPieces(const QPainter& painter) const
+bool ZAMBezierPath::drawPieces(QPainter& painter) const
 {
-    return isLongStroke() && !m_creating && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
-void ZAMBezierPath::drawPieces(QPainter& painter) const
-{
+    if (!isLongStroke() || m_creating || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
     QColor color = m_strokeColor->toQColor();
     if (color.alpha() == 255 && painter.opacity() >= 1.0) {
         drawPiecesInColor(painter, color);
-        return;
+        return true;
     }
     // Pieces meet in a shared point whose ink they both give, which translucent ink would show darker: they are
-    // drawn in opaque ink on a layer of the device pixels the stroke may cover, laid on with the ink's alpha.
+    // drawn in opaque ink on a layer of the device pixels the stroke may cover, laid on with the ink's alpha. Only
+    // on pixels, and on no more than a large screen has: a printer's page would take hundreds of MiB.
     const QPaintDevice* device = painter.device();
-    if (!device)
-        return;
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!device || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
     const double pixelRatio = device->devicePixelRatio();
     const QTransform toDevice = painter.deviceTransform();
     // The stroke lies within half its width of its points, and a line narrower than a pixel within a pixel.
@@ -561,10 +562,13 @@ void ZAMBezierPath::drawPieces(QPainter& painter) const
         covered &= toDevice.mapRect(painter.clipBoundingRect());
     const QRect pixels = covered.toAlignedRect();
     if (pixels.isEmpty())
-        return;
+        return true;
+    constexpr qint64 kLargestLayerPixels = qint64 {7680} * 4320;
+    if (qint64 {pixels.width()} * pixels.height() > kLargestLayerPixels)
+        return false;
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull())
-        return;
+        return false;
     layer.fill(Qt::transparent);
     const double alpha = color.alphaF();
     color.setAlpha(255);
@@ -580,6 +584,7 @@ void ZAMBezierPath::drawPieces(QPainter& painter) const
     painter.setOpacity(painter.opacity() * alpha);
     painter.drawImage(QPointF(pixels.x() / pixelRatio, pixels.y() / pixelRatio), layer);
     painter.restore();
+    return true;
 }
 
 void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) const
@@ -658,10 +663,8 @@ void ZAMBezierPath::draw(QPainter& painter)
 {
     if (!m_strokeColor || !(strokeWidth() > 0.0))
         return;
-    if (drawsInPieces(painter)) {
-        drawPieces(painter);
+    if (drawPieces(painter))
         return;
-    }
     const platform::BezierPath* path = cachePath();
     if (!path)
         return;

@@ -69,7 +69,8 @@ public:
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
     // A stroke of more points than kLongStrokePoints (a polyline of another program's file, never a pen's) keeps no
     // drawing cache: its outline and the rasterizer's copies of it would take hundreds of MiB. It is drawn in
-    // pieces of kDrawingPiecePoints lines, each outlined, filled and let go (translucent ink through a layer).
+    // pieces of kDrawingPiecePoints lines, each outlined, filled and let go; translucent ink through a layer of the
+    // pixels it covers, or whole where no such layer can be had (a printer, a composition other than over).
     static constexpr std::size_t kLongStrokePoints = std::size_t {1} << 16;
     static constexpr std::size_t kDrawingPiecePoints = std::size_t {1} << 13;
     void draw(QPainter& painter) override;
@@ -104,8 +105,8 @@ private:
     std::optional<platform::BezierPath> drawingPath() const;
     // An empty path of the drawing style: this stroke's width, round joins and caps.
     platform::BezierPath styledDrawingPath() const;
-    bool drawsInPieces(const QPainter& painter) const;
-    void drawPieces(QPainter& painter) const;
+    // Draws a long stroke in pieces; answers false, having drawn nothing, where it is to be drawn whole.
+    bool drawPieces(QPainter& painter) const;
     void drawPiecesInColor(QPainter& painter, const QColor& color) const;
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
