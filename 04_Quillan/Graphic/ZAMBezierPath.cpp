@@ -545,7 +545,7 @@ bool ZAMBezierPath::drawPieces(QPainter& painter) const
     }
     // Pieces meet in a shared point whose ink they both give, which translucent ink would show darker: they are
     // drawn in opaque ink on a layer of the device pixels the stroke may cover, laid on with the ink's alpha. Only
-    // on pixels, and on no more than a large screen has: a printer's page would take hundreds of MiB.
+    // on pixels, and on no more than a 4K screen has (at most 40 MiB): a printer's page would take hundreds.
     const QPaintDevice* device = painter.device();
     const QPaintEngine* engine = painter.paintEngine();
     if (!device || !engine || engine->type() != QPaintEngine::Raster)
@@ -563,7 +563,7 @@ bool ZAMBezierPath::drawPieces(QPainter& painter) const
     const QRect pixels = covered.toAlignedRect();
     if (pixels.isEmpty())
         return true;
-    constexpr qint64 kLargestLayerPixels = qint64 {7680} * 4320;
+    constexpr qint64 kLargestLayerPixels = qint64 {4096} * 2560;
     if (qint64 {pixels.width()} * pixels.height() > kLargestLayerPixels)
         return false;
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);

@@ -286,8 +286,8 @@ void BM_OpenAndDrawIWBStroke(benchmark::State& state)
 }
 
 // The whiteboard's redraws of the page with the stroke, as the canvas draws it: once whole (its drawing caches
-// kept), then again and again in a small area, as around a pen drawing beside it. The peak is that of the page
-// shown.
+// kept), then again and again in a small area, as around a pen drawing beside it; in the stroke's own opaque ink
+// (argument 0) and in a highlighter's translucent ink (1). The peak is that of the page shown.
 void BM_RedrawIWBStroke(benchmark::State& state)
 {
     application();
@@ -300,6 +300,8 @@ void BM_RedrawIWBStroke(benchmark::State& state)
         return;
     }
     ZAMGraphic& stroke = *document->pages().front()->graphics().front();
+    if (state.range(0) == 1)
+        stroke.setStrokeColor(platform::Color::colorWithCalibratedRed(1.0, 0.9, 0.0, 0.5));
     QImage page(1280, 800, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     bench::resetPeakMemory();
@@ -331,7 +333,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_ImportIWB)->Apply(sizes);
 BENCHMARK(BM_OpenIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenAndDrawIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RedrawIWBStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawIWBStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {
