@@ -536,7 +536,7 @@ void ZAMBezierPath::strokePathNear(
 
 bool ZAMBezierPath::drawPieces(QPainter& painter) const
 {
-    if (!isLongStroke() || m_creating || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (m_creating || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     QColor color = m_strokeColor->toQColor();
     if (color.alpha() == 255 && painter.opacity() >= 1.0) {
@@ -663,7 +663,7 @@ void ZAMBezierPath::draw(QPainter& painter)
 {
     if (!m_strokeColor || !(strokeWidth() > 0.0))
         return;
-    if (drawPieces(painter))
+    if (isLongStroke() && drawPieces(painter))
         return;
     const platform::BezierPath* path = cachePath();
     if (!path)

@@ -105,7 +105,7 @@ private:
     std::optional<platform::BezierPath> drawingPath() const;
     // An empty path of the drawing style: this stroke's width, round joins and caps.
     platform::BezierPath styledDrawingPath() const;
-    // Draws a long stroke in pieces; answers false, having drawn nothing, where it is to be drawn whole.
+    // Draws this long stroke in pieces; answers false, having drawn nothing, where it is to be drawn whole.
     bool drawPieces(QPainter& painter) const;
     void drawPiecesInColor(QPainter& painter, const QColor& color) const;
     // The cached path, built when missing.
