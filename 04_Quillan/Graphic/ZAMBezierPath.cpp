@@ -333,6 +333,21 @@ int ZAMBezierPath::hitTestRadius(Point point, double radius) const
     return hitTestBezierFromRadiusDivLines(local, local, radius, nullptr) ? 12 : 0;
 }
 
+bool ZAMBezierPath::containPathPointInRectTransform(const Rect& rect, const platform::AffineTransform& transform)
+{
+    if (!isLongStroke())
+        return ZAMGraphic::containPathPointInRectTransform(rect, transform);
+    // The path of moves and lines lies in the rectangle when its box does or when every point does.
+    platform::PointBounds box;
+    bool everyPoint = true;
+    forEachDrawingElement(m_points, [&](bool, Point point) {
+        const Point carried = transform.transformPoint(point);
+        box.add(carried);
+        everyPoint = everyPoint && rect.containsPoint(carried);
+    });
+    return everyPoint || rect.containsRect(box.rect());
+}
+
 std::optional<ZAMGraphicList> ZAMBezierPath::erasePrePtRadius(Point point, Point prePoint, double radius)
 {
     if (hitPartRadius(point, radius) != 12)

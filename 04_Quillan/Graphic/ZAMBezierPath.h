@@ -50,6 +50,9 @@ public:
     void setLastDragCreatingBoundsAfterPoint(platform::Point point, platform::Point afterPoint);
 
     int hitTestRadius(platform::Point point, double radius) const override;
+    // As for any object, from the drawing path's points carried one by one: a long stroke builds no path for it.
+    bool containPathPointInRectTransform(
+        const platform::Rect& rect, const platform::AffineTransform& transform) override;
     std::optional<ZAMGraphicList> erasePrePtRadius(
         platform::Point point, platform::Point prePoint, double radius) override;
     void prepareOperaion() override;

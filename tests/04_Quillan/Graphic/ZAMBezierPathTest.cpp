@@ -551,6 +551,27 @@ TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
     }
 }
 
+TEST(StrokeHitTest, ALongStrokeInAMarqueeAsAnyObjectIs)
+{
+    auto stroke = longSpiral(1);
+    stroke->setRotate(30);
+    const platform::AffineTransform turn = stroke->transform();
+    const platform::BezierPath path = *stroke->bezierPathForDrawing();
+    platform::PointBounds box;
+    for (const auto& element : path.elements())
+        box.add(turn.transformPoint(element.points[0]));
+    const Rect exact = box.rect();
+    const Rect marquees[] = {exact, exact.insetBy(-1, -1), exact.insetBy(0.5, 0), exact.insetBy(0, 0.5),
+        Rect(exact.minX(), exact.minY(), exact.width() / 2, exact.height()), Rect(900, 900, 50, 50)};
+    for (const Rect& marquee : marquees)
+        EXPECT_EQ(stroke->containPathPointInRectTransform(marquee, turn),
+            stroke->ZAMGraphic::containPathPointInRectTransform(marquee, turn))
+            << marquee.origin.x << ", " << marquee.origin.y << ", " << marquee.size.width << " x "
+            << marquee.size.height;
+    EXPECT_TRUE(stroke->containPathPointInRectTransform(exact, turn));
+    EXPECT_FALSE(stroke->containPathPointInRectTransform(exact.insetBy(0.5, 0), turn));
+}
+
 TEST(StrokeResize, FromCreationPointsWithoutDrift)
 {
     auto stroke = strokeFrom({{10, 10}, {110, 10}}, 2);
