@@ -614,9 +614,13 @@ void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) co
     // show only beyond it.
     std::optional<QRectF> shown;
     bool invertible = false;
-    const QTransform toPage = painter.combinedTransform().inverted(&invertible);
-    if (const QPaintDevice* device = painter.device(); device && invertible)
-        shown = toPage.mapRect(QRectF(0, 0, device->width(), device->height()));
+    const QTransform toPage = painter.deviceTransform().inverted(&invertible);
+    if (const QPaintDevice* device = painter.device(); device && invertible) {
+        // A widget measures itself in device-independent pixels, an image in its pixels: taken as the former,
+        // both are covered.
+        const double pixelRatio = device->devicePixelRatio();
+        shown = toPage.mapRect(QRectF(0, 0, device->width() * pixelRatio, device->height() * pixelRatio));
+    }
     if (painter.hasClipping())
         shown = shown ? shown->intersected(painter.clipBoundingRect()) : painter.clipBoundingRect();
 

@@ -472,6 +472,8 @@ TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
         // Whether the whole stroke drawn as a short one is the reference: a translucent line one pixel wide drawn
         // whole takes ink again wherever its tiny segments overlap, where the pieces' layer gives one coat.
         bool comparedWithWhole;
+        // Device pixels a unit of the picture, as on a screen of high density.
+        double pixelRatio = 1;
     };
     const Case cases[] = {
         {"opaque", 1, 1, 0, std::nullopt, true},
@@ -480,6 +482,8 @@ TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
         {"translucent", 0.5, 1, 0, std::nullopt, true},
         {"translucent, turned and clipped", 0.5, 1, 30, QRectF(100, 150, 200, 120), true},
         {"translucent, narrower than a pixel", 0.5, 0.25, 0, std::nullopt, false},
+        {"opaque, two pixels a unit", 1, 1, 0, std::nullopt, true, 2},
+        {"translucent, clipped, two pixels a unit", 0.5, 1, 0, QRectF(100, 150, 200, 120), true, 2},
     };
     for (const Case& test : cases) {
         auto stroke = longSpiral(test.alpha);
@@ -487,27 +491,31 @@ TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
         const std::optional<platform::BezierPath> path = stroke->bezierPathForDrawing();
         ASSERT_TRUE(path.has_value());
         ASSERT_GT(path->elementCount(), 3 * ZAMBezierPath::kDrawingPiecePoints) << "the stroke makes pieces";
-        const auto prepared = [&](QPainter& painter) {
+        const double deviceScale = test.scale * test.pixelRatio;
+        const auto render = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(QSize(560, 560) * test.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(test.pixelRatio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
             if (test.clip)
                 painter.setClipRect(*test.clip);
             painter.scale(test.scale, test.scale);
+            paint(painter);
+            return image;
         };
-        const QImage pieces = graphic_test::render(560, 560, [&](QPainter& painter) {
-            prepared(painter);
-            stroke->draw(painter);
-        });
+        const QImage pieces = render([&](QPainter& painter) { stroke->draw(painter); });
         EXPECT_FALSE(stroke->hasDrawingCache()) << test.name;
         // The whole stroke as a short one is drawn: its outline, or a line one device pixel wide.
-        const QImage whole = graphic_test::render(560, 560, [&](QPainter& painter) {
-            prepared(painter);
+        const QImage whole = render([&](QPainter& painter) {
             painter.setWorldTransform(stroke->transform().toQTransform(), true);
             const QColor color = stroke->strokeColor()->toQColor();
-            if (test.scale * stroke->strokeWidth() < 1) {
+            if (deviceScale * stroke->strokeWidth() < 1) {
                 QPen pen = path->penWithStyle(QPen(color));
                 pen.setWidthF(0);
                 painter.strokePath(path->toQPainterPath(), pen);
             } else {
-                painter.fillPath(platform::roundStrokeOutline(*path, 1.0 / 64 / test.scale), color);
+                painter.fillPath(platform::roundStrokeOutline(*path, 1.0 / 64 / deviceScale), color);
             }
         });
         EXPECT_GT(graphic_test::inkedPixels(whole), 2000) << test.name;
@@ -527,13 +535,14 @@ TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
 
         // Where two pieces meet, edge pixels take ink from both: nowhere else may a pixel change (translucent ink
         // goes on through a layer in 8-bit steps: a level allowed).
-        const QTransform toDevice = stroke->transform().toQTransform() * QTransform::fromScale(test.scale, test.scale);
+        const QTransform toDevice =
+            stroke->transform().toQTransform() * QTransform::fromScale(deviceScale, deviceScale);
         std::vector<QPointF> seams;
         std::size_t lines = 0;
         for (const auto& element : path->elements())
             if (element.kind == Kind::LineTo && ++lines % ZAMBezierPath::kDrawingPiecePoints == 0)
                 seams.push_back(toDevice.map(element.points[0].toQPointF()));
-        const double nearSeam = stroke->strokeWidth() * test.scale / 2 + 2;
+        const double nearSeam = stroke->strokeWidth() * deviceScale / 2 + 2;
         int differing = 0;
         for (int y = 0; y < whole.height(); ++y)
             for (int x = 0; x < whole.width(); ++x) {
