@@ -467,13 +467,9 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
     // 2.
     m_fullscreen = fullscreen;
     m_statusView->setHidden(fullscreen);
-    // Full screen, the title strip lies above the screen. A window manager that keeps windows on
-    // the screen (xfwm4) moves it down into view: hidden, nothing of it shows there.
-    if (TitlebarView* strip = m_window->titlebarView())
-        strip->setHidden(fullscreen);
-    for (int button = ZAMWindow::kCloseButton; button <= ZAMWindow::kZoomButton; ++button)
-        if (ZAMTitlebarButton* shown = m_window->standardWindowButton(button))
-            shown->setHidden(fullscreen);
+    // Full screen, the window's content is the screen, without the title strip above it, which a
+    // window manager keeping the tops of windows on the screen (xfwm4) would move into view.
+    m_window->setTitleStripHidden(fullscreen);
     m_window->window().orderOut();
     if (fullscreen) {
         // 3.
@@ -542,8 +538,11 @@ void ZAMEditWindowController::updateBackground()
 
 Rect ZAMEditWindowController::frameRectForContentRect(const Rect& rect) const
 {
-    const bool titled = m_window->styleMask() & ZAMWindow::kTitledWindowMask;
-    return Rect(rect.origin, Size(rect.width(), rect.height() + (titled ? ZAMWindow::kTitleStripHeight : 0)));
+    if (!(m_window->styleMask() & ZAMWindow::kTitledWindowMask))
+        return rect;
+    if (m_window->isTitleStripHidden())
+        return Rect(rect.origin, Size(rect.width() + ZAMWindow::kOffScreenMargin, rect.height()));
+    return Rect(rect.origin, Size(rect.width(), rect.height() + ZAMWindow::kTitleStripHeight));
 }
 
 void ZAMEditWindowController::setEditWindowFrame(const Rect& frame)

@@ -130,9 +130,10 @@ void ZAMWindow::setFrame(const Rect& frame)
 void ZAMWindow::layoutViews()
 {
     const Rect bounds(Point(), frame().size);
-    const bool titled = m_styleMask & kTitledWindowMask;
+    const bool titled = (m_styleMask & kTitledWindowMask) && !m_titleStripHidden;
+    const double margin = (m_styleMask & kTitledWindowMask) && m_titleStripHidden ? kOffScreenMargin : 0;
     const double contentHeight = titled ? std::max(0.0, bounds.height() - kTitleStripHeight) : bounds.height();
-    m_contentView->setFrame(Rect(0, 0, bounds.width(), contentHeight));
+    m_contentView->setFrame(Rect(0, 0, std::max(0.0, bounds.width() - margin), contentHeight));
     // A right-to-left layout mirrors the buttons: the close button at the right edge.
     const bool mirrored = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     for (int button = kCloseButton; button <= kZoomButton; ++button)
@@ -148,6 +149,17 @@ void ZAMWindow::layoutViews()
                 strip.height() - kResizeEdge);
         m_titlebarView->setFrame(strip);
     }
+}
+
+void ZAMWindow::setTitleStripHidden(bool hidden)
+{
+    m_titleStripHidden = hidden;
+    if (m_titlebarView)
+        m_titlebarView->setHidden(hidden);
+    for (auto& button : m_trafficButtons)
+        if (button)
+            button->setHidden(hidden);
+    layoutViews();
 }
 
 void ZAMWindow::setStyleMask(std::uint64_t styleMask)

@@ -86,6 +86,7 @@ public:
     static constexpr int kMiniaturizeButton = 1;
     static constexpr int kZoomButton = 2;
     static constexpr double kTitleStripHeight = 22.0;
+    static constexpr double kOffScreenMargin = 1.0;
     static constexpr const char* kClassName = "ZAMWindow";
 
     // initWithContentRect:styleMask:backing:defer: - a titled window's frame adds the title strip
@@ -164,6 +165,14 @@ public:
     // --- Title strip --------------------------------------------------------------------------
     void setZAMTitlebar();
     TitlebarView* titlebarView() const { return m_titlebarView.get(); }
+    // A titled window without its title strip (full screen): the strip and its buttons hidden, the
+    // content view over the frame but for its right kOffScreenMargin, which lies off the screen.
+    // Window managers keep the tops of windows on the screen (xfwm4), so nothing lies above the
+    // content; and they take a window without decorations that is exactly a screen for an
+    // old-style full-screen window (openbox raises it above the windows that float over it while
+    // it has the focus), so the window is not exactly the screen.
+    void setTitleStripHidden(bool hidden);
+    bool isTitleStripHidden() const { return m_titleStripHidden; }
     ZAMTitlebarButton* standardWindowButton(int button) const;
     // The origin moved as little as needed for the window's shown close button to lie on a screen, so
     // that a window moved by its title strip never loses the way to close it; the origin itself when
@@ -209,6 +218,7 @@ private:
     std::unique_ptr<platform::PenAwareNode> m_contentView;
     std::array<std::unique_ptr<ZAMTitlebarButton>, 3> m_trafficButtons;
     std::unique_ptr<TitlebarView> m_titlebarView;
+    bool m_titleStripHidden = false;
     std::unique_ptr<EventWatcher> m_eventWatcher;
     std::unique_ptr<platform::Timer> m_animationTimer;
     std::uint64_t m_styleMask = 0;

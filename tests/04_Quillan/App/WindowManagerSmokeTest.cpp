@@ -552,6 +552,12 @@ void WindowManagerSmokeTest::defaultPlaces()
     ASSERT_TRUE(clickUntil(area.pageListOpenButton(), listShown)) << "the page list opens";
     EXPECT_EQ(bar().midX(), screen.midX());
     expectInsideAndClearOfEachOther(withStrip(), screen);
+    // The full-screen page is the screen, its window's top the screen's top where the X server has
+    // it too (a window manager keeping the tops of windows on the screen has nothing to move).
+    const platform::PenAwareNode& page = editWindow().editWindow().contentView();
+    EXPECT_EQ(screenRect(page), screen);
+    EXPECT_EQ(platform::x11::windowOrigin(platform::QtWindowSystem::nativeWindowId(editWindow().editWindow().window())),
+        std::make_pair(0, 0));
     waitUntil([] { return false; }, 300);
     keepScreen("default-full-screen");
 

@@ -72,10 +72,19 @@ TEST_F(EditWindowTest, EachModeHasItsLevelsStripBackgroundAndTitleBarWindow)
         EXPECT_EQ(strip().window().isVisible(), c.titlebarShown) << c.name;
         EXPECT_EQ(area().window().isVisible(), c.areaShown) << c.name;
         EXPECT_EQ(edit.isFullscreen(), c.mode != 2) << c.name;
-        // Full screen the title strip lies above the screen, its buttons hidden where a window
-        // manager moves the window into view.
+        // Full screen the content is the screen, the window's top its top: no title strip above it
+        // that a window manager keeping the tops of windows on the screen would move into view.
         for (int button = ZAMWindow::kCloseButton; button <= ZAMWindow::kZoomButton; ++button)
             EXPECT_EQ(edit.editWindow().standardWindowButton(button)->isHidden(), c.mode != 2) << c.name;
+        if (c.mode != 2) {
+            EXPECT_EQ(edit.editWindow().contentView().convertRectToScreen(edit.editWindow().contentView().bounds()),
+                Rect(0, 0, 1920, 1080))
+                << c.name;
+            EXPECT_EQ(edit.editWindow().frame(), Rect(0, 0, 1920 + ZAMWindow::kOffScreenMargin, 1080)) << c.name;
+        } else {
+            EXPECT_EQ(edit.editWindow().contentView().frame().height() + ZAMWindow::kTitleStripHeight,
+                edit.editWindow().frame().height());
+        }
     }
     // Full screen: the page area is the target frame.
     EXPECT_EQ(edit.contentsView().frame().size, Size(1920, 1080));
