@@ -4,6 +4,8 @@
 
 #include "platform/graphics/StrokeOutline.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -39,6 +41,34 @@ std::int8_t outlineFinenessOf(const QPainter& painter)
 double outlineToleranceFor(std::int8_t fineness)
 {
     return std::ldexp(kOutlineTolerance, -fineness);
+}
+
+// The drawing path of the points, element by element as element(isMove, point): a move to the first point and a
+// line to it (the dot of a one-point stroke), then a line to every point more than half a unit from the last one
+// kept, with a new sub-path from the last point where the line turns back in x or y.
+template <typename ElementFn>
+void forEachDrawingElement(const std::vector<Point>& points, ElementFn&& element)
+{
+    if (points.empty())
+        return;
+    const Point first = points.front();
+    element(true, first);
+    element(false, first);
+    Point last = first;
+    Point beforeLast = first;
+    bool twoKept = false;
+    for (std::size_t index = 1; index < points.size(); ++index) {
+        const Point q = points[index];
+        if (!(std::fabs(q.x - last.x) > 0.5 || std::fabs(q.y - last.y) > 0.5))
+            continue;
+        if (twoKept &&
+            ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
+            element(true, last);
+        element(false, q);
+        beforeLast = last;
+        last = q;
+        twoKept = true;
+    }
 }
 
 } // namespace
@@ -239,33 +269,32 @@ void ZAMBezierPath::removeCachePath()
 void ZAMBezierPath::createCachePath()
 {
     removeCachePath();
+    if (auto path = drawingPath())
+        m_cachePath = std::make_unique<platform::BezierPath>(std::move(*path));
+}
+
+std::optional<platform::BezierPath> ZAMBezierPath::drawingPath() const
+{
     if (m_points.empty())
-        return;
-    platform::BezierPath path;
+        return std::nullopt;
+    platform::BezierPath path = styledDrawingPath();
     path.reserve(m_points.size() + 2);
+    forEachDrawingElement(m_points, [&](bool move, Point point) {
+        if (move)
+            path.moveTo(point);
+        else
+            path.lineTo(point);
+    });
+    return path;
+}
+
+platform::BezierPath ZAMBezierPath::styledDrawingPath() const
+{
+    platform::BezierPath path;
     path.setLineWidth(strokeWidth());
     path.setLineJoinStyle(platform::BezierPath::LineJoin::Round);
     path.setLineCapStyle(platform::BezierPath::LineCap::Round);
-
-    const Point first = m_points.front();
-    path.moveTo(first);
-    path.lineTo(first);
-    Point last = first;
-    Point beforeLast = first;
-    bool twoKept = false;
-    for (std::size_t index = 1; index < m_points.size(); ++index) {
-        const Point q = m_points[index];
-        if (!(std::fabs(q.x - last.x) > 0.5 || std::fabs(q.y - last.y) > 0.5))
-            continue;
-        if (twoKept &&
-            ((last.x - q.x) * (beforeLast.x - last.x) < 0.0 || (last.y - q.y) * (beforeLast.y - last.y) < 0.0))
-            path.moveTo(last);
-        path.lineTo(q);
-        beforeLast = last;
-        last = q;
-        twoKept = true;
-    }
-    m_cachePath = std::make_unique<platform::BezierPath>(std::move(path));
+    return path;
 }
 
 const platform::BezierPath* ZAMBezierPath::cachePath()
@@ -302,6 +331,21 @@ int ZAMBezierPath::hitTestRadius(Point point, double radius) const
         return 0;
     const Point local = counterTransform().transformPoint(point);
     return hitTestBezierFromRadiusDivLines(local, local, radius, nullptr) ? 12 : 0;
+}
+
+bool ZAMBezierPath::containPathPointInRectTransform(const Rect& rect, const platform::AffineTransform& transform)
+{
+    if (!isLongStroke())
+        return ZAMGraphic::containPathPointInRectTransform(rect, transform);
+    // The path of moves and lines lies in the rectangle when its box does or when every point does.
+    platform::PointBounds box;
+    bool everyPoint = true;
+    forEachDrawingElement(m_points, [&](bool, Point point) {
+        const Point carried = transform.transformPoint(point);
+        box.add(carried);
+        everyPoint = everyPoint && rect.containsPoint(carried);
+    });
+    return everyPoint || rect.containsRect(box.rect());
 }
 
 std::optional<ZAMGraphicList> ZAMBezierPath::erasePrePtRadius(Point point, Point prePoint, double radius)
@@ -465,6 +509,9 @@ void ZAMBezierPath::endCreating(Point point)
 
 std::optional<platform::BezierPath> ZAMBezierPath::bezierPathForDrawing()
 {
+    // A long stroke keeps no drawing path: it is built for the caller alone.
+    if (isLongStroke())
+        return drawingPath();
     const platform::BezierPath* path = cachePath();
     if (!path)
         return std::nullopt;
@@ -502,9 +549,140 @@ void ZAMBezierPath::strokePathNear(
             m_strokeColor->toQColor());
 }
 
+bool ZAMBezierPath::drawPieces(QPainter& painter) const
+{
+    if (m_creating || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QColor color = m_strokeColor->toQColor();
+    if (color.alpha() == 255 && painter.opacity() >= 1.0) {
+        drawPiecesInColor(painter, color);
+        return true;
+    }
+    // Pieces meet in a shared point whose ink they both give, which translucent ink would show darker: they are
+    // drawn in opaque ink on a layer of the device pixels the stroke may cover, laid on with the ink's alpha. Only
+    // on pixels, and on no more than a 4K screen has (at most 40 MiB): a printer's page would take hundreds.
+    const QPaintDevice* device = painter.device();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!device || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const double pixelRatio = device->devicePixelRatio();
+    const QTransform toDevice = painter.deviceTransform();
+    // The stroke lies within half its width of its points, and a line narrower than a pixel within a pixel.
+    const double reach = strokeWidth() / 2.0;
+    QRectF covered =
+        toDevice.mapRect(rotateBoundsTransform(calcBounds(m_points).insetBy(-reach, -reach), transform()).toQRectF())
+            .adjusted(-2, -2, 2, 2);
+    covered &= QRectF(0, 0, device->width() * pixelRatio, device->height() * pixelRatio);
+    if (painter.hasClipping())
+        covered &= toDevice.mapRect(painter.clipBoundingRect());
+    const QRect pixels = covered.toAlignedRect();
+    if (pixels.isEmpty())
+        return true;
+    constexpr qint64 kLargestLayerPixels = qint64 {4096} * 2560;
+    if (qint64 {pixels.width()} * pixels.height() > kLargestLayerPixels)
+        return false;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return false;
+    layer.fill(Qt::transparent);
+    const double alpha = color.alphaF();
+    color.setAlpha(255);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setTransform(toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        drawPiecesInColor(layerPainter, color);
+    }
+    layer.setDevicePixelRatio(pixelRatio);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(QPointF(pixels.x() / pixelRatio, pixels.y() / pixelRatio), layer);
+    painter.restore();
+    return true;
+}
+
+void ZAMBezierPath::drawPiecesInColor(QPainter& painter, const QColor& color) const
+{
+    const bool turned = rotate() != 0;
+    if (turned) {
+        painter.save();
+        painter.setWorldTransform(transform().toQTransform(), true);
+    }
+    // What the painter shows, in the stroke's unrotated space. Lines that come nowhere near it are left out (a
+    // redraw of a small area outlines only the few lines there): the caps and joins at the ends of the runs left
+    // show only beyond it.
+    std::optional<QRectF> shown;
+    bool invertible = false;
+    const QTransform toPage = painter.deviceTransform().inverted(&invertible);
+    if (const QPaintDevice* device = painter.device(); device && invertible) {
+        // A widget measures itself in device-independent pixels, an image in its pixels: taken as the former,
+        // both are covered.
+        const double pixelRatio = device->devicePixelRatio();
+        shown = toPage.mapRect(QRectF(0, 0, device->width() * pixelRatio, device->height() * pixelRatio));
+    }
+    if (painter.hasClipping())
+        shown = shown ? shown->intersected(painter.clipBoundingRect()) : painter.clipBoundingRect();
+
+    const double width = strokeWidth();
+    const double scale = std::sqrt(std::abs(painter.combinedTransform().determinant()));
+    // As a whole stroke is drawn: one device pixel wide when narrower, else the area its round joins and caps cover.
+    const bool hairline = width * scale < 1.0;
+    const double tolerance = outlineToleranceFor(outlineFinenessOf(painter));
+    if (shown) {
+        const double reach = width / 2.0 + (scale > 0.0 ? 2.0 / scale : 0.0);
+        shown = shown->adjusted(-reach, -reach, reach, reach);
+    }
+    const auto near = [&](Point a, Point b) {
+        return !shown ||
+            (std::min(a.x, b.x) <= shown->right() && std::max(a.x, b.x) >= shown->left() &&
+                std::min(a.y, b.y) <= shown->bottom() && std::max(a.y, b.y) >= shown->top());
+    };
+    QPen pen = styledDrawingPath().penWithStyle(QPen(color));
+    pen.setWidthF(0.0);
+
+    platform::BezierPath piece = styledDrawingPath();
+    piece.reserve(kDrawingPiecePoints + 2);
+    std::size_t lines = 0;
+    Point last;
+    const auto drawPiece = [&] {
+        if (lines > 0) {
+            if (hairline)
+                painter.strokePath(piece.toQPainterPath(), pen);
+            else
+                painter.fillPath(platform::roundStrokeOutline(piece, tolerance), color);
+        }
+        piece.removeAllPoints();
+        lines = 0;
+    };
+    forEachDrawingElement(m_points, [&](bool move, Point point) {
+        if (move) {
+            if (!piece.isEmpty())
+                piece.moveTo(point);
+        } else if (!near(last, point)) {
+            drawPiece();
+        } else {
+            if (piece.isEmpty())
+                piece.moveTo(last);
+            piece.lineTo(point);
+            if (++lines == kDrawingPiecePoints) {
+                // The next piece goes on from this point.
+                drawPiece();
+                piece.moveTo(point);
+            }
+        }
+        last = point;
+    });
+    drawPiece();
+    if (turned)
+        painter.restore();
+}
+
 void ZAMBezierPath::draw(QPainter& painter)
 {
     if (!m_strokeColor || !(strokeWidth() > 0.0))
+        return;
+    if (isLongStroke() && drawPieces(painter))
         return;
     const platform::BezierPath* path = cachePath();
     if (!path)

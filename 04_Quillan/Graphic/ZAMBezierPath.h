@@ -50,6 +50,9 @@ public:
     void setLastDragCreatingBoundsAfterPoint(platform::Point point, platform::Point afterPoint);
 
     int hitTestRadius(platform::Point point, double radius) const override;
+    // As for any object, from the drawing path's points carried one by one: a long stroke builds no path for it.
+    bool containPathPointInRectTransform(
+        const platform::Rect& rect, const platform::AffineTransform& transform) override;
     std::optional<ZAMGraphicList> erasePrePtRadius(
         platform::Point point, platform::Point prePoint, double radius) override;
     void prepareOperaion() override;
@@ -67,6 +70,12 @@ public:
     void dragCreating(platform::Point point) override;
     void endCreating(platform::Point point) override;
     std::optional<platform::BezierPath> bezierPathForDrawing() override;
+    // A stroke of more points than kLongStrokePoints (a polyline of another program's file, never a pen's) keeps no
+    // drawing cache: its outline and the rasterizer's copies of it would take hundreds of MiB. It is drawn in
+    // pieces of kDrawingPiecePoints lines, each outlined, filled and let go; translucent ink through a layer of the
+    // pixels it covers, or whole where no such layer can be had (a printer, a composition other than over).
+    static constexpr std::size_t kLongStrokePoints = std::size_t {1} << 16;
+    static constexpr std::size_t kDrawingPiecePoints = std::size_t {1} << 13;
     void draw(QPainter& painter) override;
     // The drawing cache: the outline (about 24 KB for a short stroke) and the drawing path (a few KB), both
     // rebuilt from the points when next needed.
@@ -94,6 +103,14 @@ protected:
     void copyInto(ZAMGraphic& copy) const override;
 
 private:
+    bool isLongStroke() const { return m_points.size() > kLongStrokePoints; }
+    // The drawing path of the points; none without points.
+    std::optional<platform::BezierPath> drawingPath() const;
+    // An empty path of the drawing style: this stroke's width, round joins and caps.
+    platform::BezierPath styledDrawingPath() const;
+    // Draws this long stroke in pieces; answers false, having drawn nothing, where it is to be drawn whole.
+    bool drawPieces(QPainter& painter) const;
+    void drawPiecesInColor(QPainter& painter, const QColor& color) const;
     // The cached path, built when missing.
     const platform::BezierPath* cachePath();
     // The cached area that the stroked path covers, built when missing or coarser than the painter's fineness

@@ -1,8 +1,8 @@
 // Importing IWB packages of other programs. The engine's import of generated packages whose "content.xml"
 // holds 8, 16, 32, 64 and 128 MiB in three shapes: one long token (a comment as long as the file, before a page
 // of one stroke), many pages of pen strokes, and one page of one polyline as long as the file; and the
-// application's whole open of a package of one stroke of 1.8 million points. The text is random, so that the
-// packages compress as real ones do.
+// application's whole open of a package of one stroke of 1.8 million points, and the whiteboard's redraws of
+// it. The text is random, so that the packages compress as real ones do.
 //
 // Each run prints its wall seconds and its peak memory: the process's resident high-water mark, set back to what
 // is resident right before the run. Time must grow with the size of the text alone and the peak stay within four
@@ -23,6 +23,8 @@
 #include "platform/foundation/TemporaryDirectory.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -283,6 +285,43 @@ void BM_OpenAndDrawIWBStroke(benchmark::State& state)
     openStroke(state, true);
 }
 
+// The whiteboard's redraws of the page with the stroke, as the canvas draws it: once whole (its drawing caches
+// kept), then again and again in a small area, as around a pen drawing beside it; in the stroke's own opaque ink
+// (argument 0) and in a highlighter's translucent ink (1). The peak is that of the page shown.
+void BM_RedrawIWBStroke(benchmark::State& state)
+{
+    application();
+    const fs::path package = packageFor(LongPolyline, 0);
+    auto document = std::make_shared<ZAMDocument>();
+    platform::Error error;
+    if (package.empty() || !document->initWithContentsOfURLOfType(package, "IWB", &error) ||
+        document->countPages() != 1 || document->pages().front()->graphics().size() != 1) {
+        state.SkipWithError("the package could not be opened");
+        return;
+    }
+    ZAMGraphic& stroke = *document->pages().front()->graphics().front();
+    if (state.range(0) == 1)
+        stroke.setStrokeColor(platform::Color::colorWithCalibratedRed(1.0, 0.9, 0.0, 0.5));
+    QImage page(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    bench::resetPeakMemory();
+    const auto begin = std::chrono::steady_clock::now();
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        stroke.draw(painter);
+    }
+    const std::chrono::duration<double> whole = std::chrono::steady_clock::now() - begin;
+    for (auto _ : state) {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(QRect(600, 380, 64, 48));
+        stroke.draw(painter);
+    }
+    state.counters["whole_ms"] = whole.count() * 1000.0;
+    state.counters["peak_MiB"] = bench::peakMemoryMiB();
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (const int shape : {LongToken, ManyPages, LongPolyline})
@@ -294,6 +333,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_ImportIWB)->Apply(sizes);
 BENCHMARK(BM_OpenIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenAndDrawIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RedrawIWBStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {

@@ -3,12 +3,15 @@
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "GraphicTestSupport.h"
 
+#include "platform/graphics/StrokeOutline.h"
+
 #include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 using platform::Color;
 using platform::Point;
@@ -437,6 +440,145 @@ TEST(StrokeDrawing, DrawingOnceKeepsNoOutlineAndDrawsTheSame)
     EXPECT_TRUE(member->hasDrawingCache());
     group.releaseDrawingCache();
     EXPECT_FALSE(member->hasDrawingCache());
+}
+
+// A polyline of another program's file, longer than a pen ever draws: a spiral of rings 8 apart, its points 0.4
+// apart, so that every second or third one is more than half a unit from the last one kept.
+std::shared_ptr<ZAMBezierPath> longSpiral(double alpha)
+{
+    std::vector<Point> points;
+    double angle = 0;
+    for (std::size_t index = 0; index <= ZAMBezierPath::kLongStrokePoints; ++index) {
+        const double radius = 12 + 8 * angle / (2 * std::numbers::pi);
+        points.emplace_back(280 + radius * std::cos(angle), 280 + radius * std::sin(angle));
+        angle += 0.4 / radius;
+    }
+    auto stroke = std::make_shared<ZAMBezierPath>();
+    stroke->setStrokeWidth(3);
+    stroke->setStrokeColor(Color::colorWithCalibratedRed(0.1, 0.25, 0.8, alpha));
+    stroke->setReadPoints(std::move(points));
+    return stroke;
+}
+
+TEST(StrokeDrawing, ALongStrokeDrawnInPiecesMatchesItDrawnWhole)
+{
+    struct Case {
+        const char* name;
+        double alpha;
+        // The painter's scale, rotation of the stroke and clip.
+        double scale;
+        double rotate;
+        std::optional<QRectF> clip;
+        // Whether the whole stroke drawn as a short one is the reference: a translucent line one pixel wide drawn
+        // whole takes ink again wherever its tiny segments overlap, where the pieces' layer gives one coat.
+        bool comparedWithWhole;
+        // Device pixels a unit of the picture, as on a screen of high density.
+        double pixelRatio = 1;
+    };
+    const Case cases[] = {
+        {"opaque", 1, 1, 0, std::nullopt, true},
+        {"opaque, turned and clipped", 1, 1, 30, QRectF(100, 150, 200, 120), true},
+        {"opaque, narrower than a pixel", 1, 0.25, 0, std::nullopt, true},
+        {"translucent", 0.5, 1, 0, std::nullopt, true},
+        {"translucent, turned and clipped", 0.5, 1, 30, QRectF(100, 150, 200, 120), true},
+        {"translucent, narrower than a pixel", 0.5, 0.25, 0, std::nullopt, false},
+        {"opaque, two pixels a unit", 1, 1, 0, std::nullopt, true, 2},
+        {"translucent, clipped, two pixels a unit", 0.5, 1, 0, QRectF(100, 150, 200, 120), true, 2},
+    };
+    for (const Case& test : cases) {
+        auto stroke = longSpiral(test.alpha);
+        stroke->setRotate(test.rotate);
+        const std::optional<platform::BezierPath> path = stroke->bezierPathForDrawing();
+        ASSERT_TRUE(path.has_value());
+        ASSERT_GT(path->elementCount(), 3 * ZAMBezierPath::kDrawingPiecePoints) << "the stroke makes pieces";
+        const double deviceScale = test.scale * test.pixelRatio;
+        const auto render = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(QSize(560, 560) * test.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(test.pixelRatio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            if (test.clip)
+                painter.setClipRect(*test.clip);
+            painter.scale(test.scale, test.scale);
+            paint(painter);
+            return image;
+        };
+        const QImage pieces = render([&](QPainter& painter) { stroke->draw(painter); });
+        EXPECT_FALSE(stroke->hasDrawingCache()) << test.name;
+        // The whole stroke as a short one is drawn: its outline, or a line one device pixel wide.
+        const QImage whole = render([&](QPainter& painter) {
+            painter.setWorldTransform(stroke->transform().toQTransform(), true);
+            const QColor color = stroke->strokeColor()->toQColor();
+            if (deviceScale * stroke->strokeWidth() < 1) {
+                QPen pen = path->penWithStyle(QPen(color));
+                pen.setWidthF(0);
+                painter.strokePath(path->toQPainterPath(), pen);
+            } else {
+                painter.fillPath(platform::roundStrokeOutline(*path, 1.0 / 64 / deviceScale), color);
+            }
+        });
+        EXPECT_GT(graphic_test::inkedPixels(whole), 2000) << test.name;
+        EXPECT_GT(graphic_test::inkedPixels(pieces), 2000) << test.name;
+
+        // No pixel takes more ink than one coat of the colour, as translucent ink given twice where pieces meet
+        // would.
+        const QImage coat = graphic_test::render(
+            1, 1, [&](QPainter& painter) { painter.fillRect(0, 0, 1, 1, stroke->strokeColor()->toQColor()); });
+        const int allowed = test.alpha < 1 ? 1 : 0;
+        for (int y = 0; y < pieces.height(); ++y)
+            for (int x = 0; x < pieces.width(); ++x)
+                EXPECT_GE(qRed(pieces.pixel(x, y)), qRed(coat.pixel(0, 0)) - allowed)
+                    << test.name << ": pixel " << x << ", " << y;
+        if (!test.comparedWithWhole)
+            continue;
+
+        // Where two pieces meet, edge pixels take ink from both: nowhere else may a pixel change (translucent ink
+        // goes on through a layer in 8-bit steps: a level allowed).
+        const QTransform toDevice =
+            stroke->transform().toQTransform() * QTransform::fromScale(deviceScale, deviceScale);
+        std::vector<QPointF> seams;
+        std::size_t lines = 0;
+        for (const auto& element : path->elements())
+            if (element.kind == Kind::LineTo && ++lines % ZAMBezierPath::kDrawingPiecePoints == 0)
+                seams.push_back(toDevice.map(element.points[0].toQPointF()));
+        const double nearSeam = stroke->strokeWidth() * deviceScale / 2 + 2;
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb p = pieces.pixel(x, y), q = whole.pixel(x, y);
+                if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q))}) <= allowed)
+                    continue;
+                ++differing;
+                const QPointF centre(x + 0.5, y + 0.5);
+                EXPECT_TRUE(std::any_of(seams.begin(), seams.end(),
+                    [&](QPointF seam) { return std::hypot(seam.x() - centre.x(), seam.y() - centre.y()) <= nearSeam; }))
+                    << test.name << ": pixel " << x << ", " << y << " " << std::hex << p << " " << q << std::dec;
+            }
+        EXPECT_LE(differing, 8 * static_cast<int>(seams.size())) << test.name;
+    }
+}
+
+TEST(StrokeHitTest, ALongStrokeInAMarqueeAsAnyObjectIs)
+{
+    auto stroke = longSpiral(1);
+    stroke->setRotate(30);
+    const platform::AffineTransform turn = stroke->transform();
+    const platform::BezierPath path = *stroke->bezierPathForDrawing();
+    platform::PointBounds box;
+    for (const auto& element : path.elements())
+        box.add(turn.transformPoint(element.points[0]));
+    const Rect exact = box.rect();
+    const Rect marquees[] = {exact, exact.insetBy(-1, -1), exact.insetBy(0.5, 0), exact.insetBy(0, 0.5),
+        Rect(exact.minX(), exact.minY(), exact.width() / 2, exact.height()), Rect(900, 900, 50, 50)};
+    for (const Rect& marquee : marquees)
+        EXPECT_EQ(stroke->containPathPointInRectTransform(marquee, turn),
+            stroke->ZAMGraphic::containPathPointInRectTransform(marquee, turn))
+            << marquee.origin.x << ", " << marquee.origin.y << ", " << marquee.size.width << " x "
+            << marquee.size.height;
+    EXPECT_TRUE(stroke->containPathPointInRectTransform(exact, turn));
+    EXPECT_FALSE(stroke->containPathPointInRectTransform(exact.insetBy(0.5, 0), turn));
 }
 
 TEST(StrokeResize, FromCreationPointsWithoutDrift)
