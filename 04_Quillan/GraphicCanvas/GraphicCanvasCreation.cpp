@@ -118,7 +118,7 @@ std::shared_ptr<ZAMGraphic> GraphicCanvasView::mergeStroke(
             onTop && m_drawIndexValid && m_drawIndexSize == working.size() && m_drawIndexBack == previous.get();
         while (removeFromWorkingArray(previous.get())) {}
         if (indexFollows)
-            dropTopFromDrawIndex();
+            truncateDrawIndex(m_drawIndexSize - 1);
         if (onTop)
             handOnGroupDrawIndex(previous, result);
     }

@@ -6,6 +6,7 @@
 #include "04_Quillan/CursorController/ZAMVirtualHIDMouse.h"
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/Graphic/ZAMText.h"
 #include "04_Quillan/Graphic/ZAMTextView.h"
 #include "04_Quillan/GraphicCanvas/GestureOperator.h"
@@ -70,6 +71,27 @@ void replacePageGraphicsAbove(ZAMPage& page, std::size_t kept, const ZAMGraphicL
     deselectLeaving(ZAMGraphicList(keptEnd, list.end()), above.begin(), above.end());
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
     list.insert(list.end(), above.begin(), above.end());
+}
+
+// Where two unturned groups without handles draw differently when one holds the other's children
+// with more on top: the added children's area. None for any other pair.
+std::optional<Rect> areaAddedToGroup(const ZAMGraphic& one, const ZAMGraphic& other)
+{
+    const auto* first = dynamic_cast<const ZAMGrouping*>(&one);
+    const auto* second = dynamic_cast<const ZAMGrouping*>(&other);
+    if (!first || !second || first->isSelected() || second->isSelected() || first->rotate() != 0 ||
+        second->rotate() != 0 || first->transform() != second->transform())
+        return std::nullopt;
+    ZAMChildGraphics fewer = first->childGraphics();
+    ZAMChildGraphics more = second->childGraphics();
+    if (fewer.size() > more.size())
+        std::swap(fewer, more);
+    if (!std::equal(fewer.begin(), fewer.end(), more.begin()))
+        return std::nullopt;
+    Rect area;
+    for (std::size_t position = fewer.size(); position < more.size(); ++position)
+        area = area.unionWith(ZAMGraphic::rotateBoundsTransform(more[position]->operationBounds(), first->transform()));
+    return area;
 }
 
 } // namespace
@@ -322,8 +344,7 @@ void GraphicCanvasView::undo()
     platform::UndoManager* undoManager = currentPageUndoManager();
     if (!undoManager || !canUndoOperation())
         return;
-    undoManager->undo();
-    treateUndoOperation();
+    playBackStep(*undoManager, platform::DocumentChangeType::Undone);
 }
 
 void GraphicCanvasView::redo()
@@ -331,8 +352,66 @@ void GraphicCanvasView::redo()
     platform::UndoManager* undoManager = currentPageUndoManager();
     if (!undoManager || !canRedoOperation())
         return;
-    undoManager->redo();
-    treateRedoOperation();
+    playBackStep(*undoManager, platform::DocumentChangeType::Redone);
+}
+
+void GraphicCanvasView::playBackStep(platform::UndoManager& undoManager, platform::DocumentChangeType change)
+{
+    const bool redo = change == platform::DocumentChangeType::Redone;
+    // A step acting on the page alone replaces objects of its list (a stroke, a deletion, a new
+    // order) and changes no object: only where the replaced objects and their replacements lie
+    // can pixels change. Steps acting on objects (colours, moves, sizes) redraw everything.
+    const ZAMPage* page = m_mainWindowController->currentPage();
+    const bool listOnly = redo ? undoManager.redoActsOnlyOn(page) : undoManager.undoActsOnlyOn(page);
+    std::vector<const ZAMGraphic*> before;
+    std::shared_ptr<ZAMGraphic> topBefore;
+    if (listOnly) {
+        // The drawing index holds the bounds of the objects as drawn, also of those the step removes.
+        updateDrawIndex();
+        const ZAMGraphicList& list = workingGraphics();
+        before.reserve(list.size());
+        for (const auto& graphic : list)
+            before.push_back(graphic.get());
+        if (!list.empty())
+            topBefore = list.back();
+    }
+    if (redo)
+        undoManager.redo();
+    else
+        undoManager.undo();
+    noteUndoOrRedo(change, listOnly && redrawReplacedGraphics(before, topBefore));
+}
+
+bool GraphicCanvasView::redrawReplacedGraphics(
+    const std::vector<const ZAMGraphic*>& before, const std::shared_ptr<ZAMGraphic>& topBefore)
+{
+    const ZAMGraphicList& after = workingGraphics();
+    if (!m_drawIndexValid || m_drawIndexSize != before.size())
+        return false;
+    const std::size_t kept = static_cast<std::size_t>(
+        std::ranges::mismatch(before, after, {}, {}, [](const auto& graphic) { return graphic.get(); }).in1 -
+        before.begin());
+    if (kept == before.size() && kept == after.size())
+        return false;
+    // A pen's group on top that gained or lost strokes changed where those strokes lie alone.
+    std::optional<Rect> added;
+    if (topBefore && before.size() == kept + 1 && after.size() == kept + 1)
+        added = areaAddedToGroup(*topBefore, *after.back());
+    Rect changed;
+    if (added) {
+        changed = *added;
+        handOnGroupDrawIndex(topBefore, after.back());
+    } else {
+        for (std::size_t position = kept; position < before.size(); ++position)
+            changed = changed.unionWith(m_drawIndex.rectAt(position));
+        for (std::size_t position = kept; position < after.size(); ++position)
+            changed = changed.unionWith(after[position]->operationBounds());
+    }
+    // The objects below keep their place in the indexes; the hit-test index is rebuilt when asked.
+    truncateDrawIndex(kept);
+    m_spatialIndexList = nullptr;
+    setNeedsDisplayOfCreation(changed);
+    return true;
 }
 
 void GraphicCanvasView::treateUndoOperation()
@@ -345,10 +424,11 @@ void GraphicCanvasView::treateRedoOperation()
     noteUndoOrRedo(platform::DocumentChangeType::Redone);
 }
 
-void GraphicCanvasView::noteUndoOrRedo(platform::DocumentChangeType change)
+void GraphicCanvasView::noteUndoOrRedo(platform::DocumentChangeType change, bool redrawn)
 {
     resetGroupingGraphic();
-    setNeedsDisplay();
+    if (!redrawn)
+        setNeedsDisplay();
     if (ZAMDocument* document = m_mainWindowController->document())
         document->updateChangeCount(change);
     m_mainWindowController->noteDocumentDidChange();

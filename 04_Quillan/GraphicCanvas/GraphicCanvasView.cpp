@@ -647,6 +647,11 @@ void GraphicCanvasView::measureCanvasDrawingUsage()
     } else if ((mode == 1 || mode == 2) && !whiteboard) {
         whiteboard = true;
         m_isDrawWhiteBoadCanvas = true;
+    } else if (mode == 0) {
+        // Another canvas recorded the use already: later presses have nothing to add.
+        m_isDrawAnnotationCanvas = true;
+    } else if (mode == 1 || mode == 2) {
+        m_isDrawWhiteBoadCanvas = true;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d/%d", annotation ? 1 : 0, whiteboard ? 1 : 0);
@@ -772,6 +777,12 @@ void GraphicCanvasView::addToDrawIndex(const ZAMGraphicList& list, std::size_t p
 
 std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rect)
 {
+    updateDrawIndex();
+    return m_drawIndex.candidates(rect);
+}
+
+void GraphicCanvasView::updateDrawIndex()
+{
     const ZAMGraphicList& list = workingGraphics();
     const bool sameStart = m_drawIndexValid && m_drawIndexSize > 0 && list.size() >= m_drawIndexSize &&
         list.front().get() == m_drawIndexFront && list[m_drawIndexSize - 1].get() == m_drawIndexBack;
@@ -789,25 +800,25 @@ std::vector<std::size_t> GraphicCanvasView::drawCandidatesInRect(const Rect& rec
     m_drawIndexSize = list.size();
     m_drawIndexFront = list.empty() ? nullptr : list.front().get();
     m_drawIndexBack = list.empty() ? nullptr : list.back().get();
-    return m_drawIndex.candidates(rect);
 }
 
-void GraphicCanvasView::dropTopFromDrawIndex()
+void GraphicCanvasView::truncateDrawIndex(std::size_t count)
 {
-    if (!m_drawIndexValid || m_drawIndexSize == 0)
+    if (!m_drawIndexValid || count >= m_drawIndexSize)
         return;
-    m_drawIndex.removeLast();
-    --m_drawIndexSize;
-    if (!m_drawIndexSelected.empty() && m_drawIndexSelected.back() == m_drawIndexSize)
-        m_drawIndexSelected.pop_back();
     const ZAMGraphicList& list = workingGraphics();
-    if (list.size() < m_drawIndexSize) {
+    // Dropping objects one by one costs about as much as adding them: past half a rebuild is cheaper.
+    if (list.size() < count || m_drawIndexSize - count > std::max<std::size_t>(count, 1)) {
         m_drawIndexValid = false;
         return;
     }
-    m_drawIndexFront = m_drawIndexSize == 0 ? nullptr : list.front().get();
-    m_drawIndexBack = m_drawIndexSize == 0 ? nullptr : list[m_drawIndexSize - 1].get();
-    m_drawScaleAppliedCount = std::min(m_drawScaleAppliedCount, m_drawIndexSize);
+    for (; m_drawIndexSize > count; --m_drawIndexSize)
+        m_drawIndex.removeLast();
+    while (!m_drawIndexSelected.empty() && m_drawIndexSelected.back() >= count)
+        m_drawIndexSelected.pop_back();
+    m_drawIndexFront = count == 0 ? nullptr : list.front().get();
+    m_drawIndexBack = count == 0 ? nullptr : list[count - 1].get();
+    m_drawScaleAppliedCount = std::min(m_drawScaleAppliedCount, count);
 }
 
 void GraphicCanvasView::handOnGroupDrawIndex(
@@ -816,12 +827,16 @@ void GraphicCanvasView::handOnGroupDrawIndex(
     const auto* previous = dynamic_cast<const ZAMGrouping*>(from.get());
     const auto* next = dynamic_cast<const ZAMGrouping*>(to.get());
     if (!previous || !next || m_groupDrawIndexOwner.lock() != from ||
-        next->childGraphics().size() != m_groupDrawIndex.size() + 1 || next->rotate() != previous->rotate() ||
+        previous->childGraphics().size() != m_groupDrawIndex.size() || next->rotate() != previous->rotate() ||
         next->rotate() != 0) {
         m_groupDrawIndexOwner.reset();
         return;
     }
-    m_groupDrawIndex.append(GraphicSpatialIndex::reachOf(*next->childGraphics().back()));
+    const ZAMChildGraphics children = next->childGraphics();
+    while (m_groupDrawIndex.size() > children.size())
+        m_groupDrawIndex.removeLast();
+    for (std::size_t position = m_groupDrawIndex.size(); position < children.size(); ++position)
+        m_groupDrawIndex.append(GraphicSpatialIndex::reachOf(*children[position]));
     m_groupDrawIndexOwner = to;
 }
 

@@ -331,8 +331,17 @@ private:
     // Sets *joinedTopGroup when the stroke joined a group that lay on top of the working objects.
     std::shared_ptr<ZAMGraphic> mergeStroke(
         const std::shared_ptr<ZAMGraphic>& stroke, ZAMVirtualHIDMouse& pen, bool* joinedTopGroup);
-    // After an undo or redo: merges forgotten, everything redrawn, the document told.
-    void noteUndoOrRedo(platform::DocumentChangeType change);
+    // Undoes or redoes the latest step of the page and redraws what it changed.
+    void playBackStep(platform::UndoManager& undoManager, platform::DocumentChangeType change);
+    // After a step that replaced objects of the page's list and changed none: redraws the objects
+    // above the lowest replaced one, as the drawing index held them before the step (`before`, the
+    // list then, `topBefore` its top object) and as they are now, and keeps the index below them.
+    // NO, doing nothing, when the list is the same or the index did not hold the list before.
+    bool redrawReplacedGraphics(
+        const std::vector<const ZAMGraphic*>& before, const std::shared_ptr<ZAMGraphic>& topBefore);
+    // After an undo or redo: merges forgotten, everything redrawn unless `redrawn`, the document
+    // told.
+    void noteUndoOrRedo(platform::DocumentChangeType change, bool redrawn = false);
     void magnifierRelease(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
     void releaseActivity(ZAMVirtualHIDMouse& pen, platform::Point point, std::uint64_t modifier);
     // Opens an operation that prepares only the objects it touches.
@@ -344,6 +353,9 @@ private:
     // The positions, in list order, of the working objects whose operation bounds may meet the
     // rectangle.
     std::vector<std::size_t> drawCandidatesInRect(const platform::Rect& rect);
+    // Brings the drawing index up to the working objects: appends the objects added on top, or
+    // rebuilds it when the list changed otherwise.
+    void updateDrawIndex();
     void addToDrawIndex(const ZAMGraphicList& list, std::size_t position);
     // Builds the index over the working objects when it was dropped or the list changed.
     void ensureSpatialIndex() const;
@@ -356,10 +368,11 @@ private:
     // the children meeting the rectangle.
     void drawGraphicInRect(
         QPainter& painter, const std::shared_ptr<ZAMGraphic>& graphic, const platform::Rect& dirtyRect);
-    // The drawing index drops the top object, which has just left the working list.
-    void dropTopFromDrawIndex();
-    // The group `to`, made of the children of `from` and one more on top, takes over the drawing
-    // index of `from`'s children.
+    // The drawing index keeps its first `count` objects, the ones the working list still holds
+    // below the objects that have just left it (it is dropped when more than half would go).
+    void truncateDrawIndex(std::size_t count);
+    // The group `to`, made of the children of `from` with more or fewer on top, takes over the
+    // drawing index of `from`'s children.
     void handOnGroupDrawIndex(const std::shared_ptr<ZAMGraphic>& from, const std::shared_ptr<ZAMGraphic>& to);
 
     // The page whose list the open operation changes in place; none outside an operation or when

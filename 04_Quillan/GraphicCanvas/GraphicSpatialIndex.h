@@ -32,6 +32,8 @@ public:
     // Positions in the built list, ascending, of the objects whose reach meets the rectangle.
     std::vector<std::size_t> candidates(const platform::Rect& rect) const;
     std::size_t size() const { return m_reach.size(); }
+    // The rectangle the object at the position entered with.
+    const platform::Rect& rectAt(std::size_t position) const { return m_reach[position]; }
 
     // The rectangle outside which the eraser and the body test leave the object alone.
     static platform::Rect reachOf(const ZAMGraphic& graphic);

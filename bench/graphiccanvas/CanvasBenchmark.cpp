@@ -118,8 +118,8 @@ void BM_OneStroke(benchmark::State& state)
     const bool grouped = state.range(1) != 0;
     Bench bench(static_cast<std::size_t>(state.range(0)), grouped);
     int row = 0;
-    // Keeps the page as it was: the stroke's undo step is undone and dropped, the page repainted and
-    // the pen's group restored, outside the timing. The dropped step is the one drawing on would
+    // Keeps the page as it was: the stroke's undo step is undone and dropped, what the undo changed
+    // repainted and the pen's group restored, outside the timing. The dropped step is the one drawing on would
     // drop: left waiting for a redo, its group would hold the place on top of the group below,
     // which the next stroke would then have to copy (a pen never joins that group after an undo).
     const auto restore = [&] {

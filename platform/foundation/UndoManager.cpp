@@ -121,6 +121,12 @@ bool UndoManager::playBack(std::vector<Group>& from, State state, Change change)
     return true;
 }
 
+bool UndoManager::actsOnlyOn(const std::vector<Group>& stack, Target target)
+{
+    return !stack.empty() &&
+        std::ranges::all_of(stack.back().entries, [target](const Entry& entry) { return entry.target == target; });
+}
+
 void UndoManager::setActionName(std::string name)
 {
     if (m_openLevels > 0)

@@ -63,6 +63,9 @@ public:
     bool undo();
     bool redo();
     bool isUndoing() const { return m_state == State::Undoing; }
+    // Whether every action of the latest undo (redo) step acts on `target`; false without a step.
+    bool undoActsOnlyOn(Target target) const { return actsOnlyOn(m_undoStack, target); }
+    bool redoActsOnlyOn(Target target) const { return actsOnlyOn(m_redoStack, target); }
 
     // The name of the step being built (of the latest step when none is open).
     void setActionName(std::string name);
@@ -96,6 +99,7 @@ private:
     void trim(std::vector<Group>& stack) const;
     bool playBack(std::vector<Group>& from, State state, Change change);
     void notify(Change change);
+    static bool actsOnlyOn(const std::vector<Group>& stack, Target target);
 
     std::vector<Group> m_undoStack;
     std::vector<Group> m_redoStack;

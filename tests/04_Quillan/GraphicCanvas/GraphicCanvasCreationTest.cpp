@@ -276,6 +276,17 @@ TEST_F(CreationTest, TheFirstAnnotationCreationMarksUsageRecordFourOnce)
     manager.collectUsageData(record, GraphicCanvasView::kDrawingUsageRecord);
     scribble(pen, Point(50, 150));
     EXPECT_EQ(manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord)["event_action"], "0/0");
+
+    // A use another canvas recorded counts as measured here too: later presses leave the record.
+    record["event_action"] = "0/1";
+    manager.collectUsageData(record, GraphicCanvasView::kDrawingUsageRecord);
+    services->mode = 1;
+    scribble(pen, Point(50, 250));
+    EXPECT_TRUE(canvas->isMeasuredWithMode(1));
+    record["event_action"] = "0/0";
+    manager.collectUsageData(record, GraphicCanvasView::kDrawingUsageRecord);
+    scribble(pen, Point(50, 350));
+    EXPECT_EQ(manager.referUsageData(GraphicCanvasView::kDrawingUsageRecord)["event_action"], "0/0");
 }
 
 } // namespace

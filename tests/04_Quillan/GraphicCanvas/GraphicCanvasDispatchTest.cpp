@@ -294,5 +294,81 @@ TEST_F(DispatchTest, ALargeGroupRepaintsOnlyItsChildrenMeetingTheDirtyRectangle)
     }
 }
 
+// An undo or redo repaints what it changed: after every step, a picture kept up by repainting the
+// dirty rectangles alone is the full repaint, whether the step replaced objects of the page's list
+// (a shape, a stroke joining a pen's large group, a deletion, a new order) or changed objects (a
+// move, a stroke width).
+TEST_F(DispatchTest, UndoAndRedoRepaintWhatTheyChanged)
+{
+    std::vector<std::shared_ptr<ZAMGraphic>> rectangles;
+    for (int index = 0; index < 5; ++index)
+        rectangles.push_back(rectangleAt(Rect(60 + index * 140, 420, 100, 100)));
+    const auto full = [&] {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        canvas->drawRect(painter, Rect(0, 0, 800, 600));
+        return image;
+    };
+    QImage shown = full();
+    canvas->takeNeedsDisplayRects();
+    const auto check = [&](const std::string& step) {
+        {
+            QPainter painter(&shown);
+            for (const Rect& rect : canvas->takeNeedsDisplayRects()) {
+                painter.setClipRect(rect.toQRectF());
+                canvas->drawRect(painter, rect);
+            }
+        }
+        EXPECT_EQ(shown, full()) << step;
+    };
+    const auto undoAndRedo = [&](const std::string& step) {
+        check(step);
+        canvas->undo();
+        check(step + ", undone");
+        canvas->redo();
+        check(step + ", redone");
+    };
+    const auto select = [&](const std::shared_ptr<ZAMGraphic>& graphic) {
+        canvas->unselectAll();
+        graphic->setSelected(true);
+        canvas->setNeedsDisplayInRect(graphic->operationBounds());
+    };
+
+    stroke(penWithTool(0x1000, "ZAMRectanglePath"), {Point(600, 40), Point(700, 120)});
+    undoAndRedo("a shape");
+    ZAMVirtualHIDMouse& pen = penWithTool(0x2000, "ZAMBezierPath");
+    for (int row = 0; row < 7; ++row)
+        for (int column = 0; column < 10; ++column) {
+            const Point at(30 + column * 50, 30 + row * 50);
+            stroke(pen, {at, Point(at.x + 20, at.y + 10), Point(at.x + 30, at.y + 30)});
+        }
+    undoAndRedo("a stroke joining a large group");
+    canvas->undo();
+    check("the large group without its last stroke");
+    stroke(pen, {Point(560, 300), Point(600, 330)});
+    undoAndRedo("another stroke on the group");
+
+    select(rectangles[2]);
+    canvas->deleteSelection();
+    undoAndRedo("a deletion below the top");
+    select(rectangles[0]);
+    canvas->front();
+    undoAndRedo("a new order");
+    select(rectangles[1]);
+    stroke(penWithTool(0x3000, ""), {Point(200, 440), Point(260, 400), Point(300, 380)});
+    undoAndRedo("a move");
+    canvas->changeDiagramStrokeWidth(static_cast<int>(ZAMVirtualHIDMouse::kZAMPenWidthTable.size()) - 1);
+    undoAndRedo("a stroke width");
+    // One step of a move and a shape another pen drew meanwhile.
+    ZAMVirtualHIDMouse& mover = penWithTool(0x4000, "");
+    down(mover, Point(480, 440));
+    dragTo(mover, Point(500, 300));
+    stroke(penWithTool(0x5000, "ZAMRectanglePath"), {Point(700, 200), Point(760, 260)});
+    dragTo(mover, Point(520, 280));
+    up(mover, Point(520, 280));
+    undoAndRedo("a move and a shape");
+}
+
 } // namespace
 } // namespace canvas_test

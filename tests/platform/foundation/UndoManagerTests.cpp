@@ -150,6 +150,30 @@ TEST(UndoManager, RemovingTheActionsOfOneTargetKeepsTheOthers)
     EXPECT_FALSE(undo.canUndo());
 }
 
+TEST(UndoManager, TellsWhetherTheLatestStepActsOnOneTargetAlone)
+{
+    UndoManager undo;
+    UndoableValue a(undo);
+    UndoableValue b(undo);
+    EXPECT_FALSE(undo.undoActsOnlyOn(&a)) << "no step";
+    undo.beginUndoGrouping();
+    a.set(1);
+    a.set(2);
+    undo.endUndoGrouping();
+    EXPECT_TRUE(undo.undoActsOnlyOn(&a));
+    EXPECT_FALSE(undo.undoActsOnlyOn(&b));
+    undo.beginUndoGrouping();
+    a.set(3);
+    b.set(1);
+    undo.endUndoGrouping();
+    EXPECT_FALSE(undo.undoActsOnlyOn(&a)) << "the latest step acts on both";
+    ASSERT_TRUE(undo.undo());
+    EXPECT_TRUE(undo.undoActsOnlyOn(&a)) << "the step below";
+    EXPECT_FALSE(undo.redoActsOnlyOn(&a));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_TRUE(undo.redoActsOnlyOn(&a)) << "the redo step the undo registered";
+}
+
 TEST(UndoManager, DisabledRegistrationAndUnbalancedGroupsChangeNothing)
 {
     UndoManager undo;
