@@ -183,8 +183,11 @@ std::optional<double> cgroupProcessorQuota(
 unsigned usableProcessorCount()
 {
     unsigned count = affinityProcessorCount();
-    if (const std::optional<double> quota =
-            cgroupProcessorQuota(fileText("/proc/self/mountinfo"), fileText("/proc/self/cgroup")))
+    // The group's files are read once: callers ask for every file they pack, and a quota rarely changes while a
+    // program runs, whereas the affinity may.
+    static const std::optional<double> quota =
+        cgroupProcessorQuota(fileText("/proc/self/mountinfo"), fileText("/proc/self/cgroup"));
+    if (quota)
         count = std::min(count, static_cast<unsigned>(std::max(1.0, std::ceil(*quota))));
     return std::max(count, 1u);
 }

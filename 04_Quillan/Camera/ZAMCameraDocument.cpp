@@ -193,10 +193,7 @@ void ZAMCameraDocument::showCameraImageSavePanelWithContextInfo(Invocation invoc
         configured >= 0 && configured < static_cast<int>(kCameraImageTypes.size()) ? configured : 0);
     m_cameraImageSavePanel = panel.get();
     // The keyboard stands clear of the panel, placed first.
-    std::optional<platform::Rect> panelFrame;
-    if (const std::optional<platform::Rect> screen = services.savePanelScreenFrame())
-        panelFrame = panel->placeOnScreen(*screen);
-    services.showKeyboardWindowForSave(panelFrame);
+    showKeyboardWindowForSavePanel(services, *panel);
 
     const std::string folderSetting = preferenceManager().cameraImageFolderPath();
     const std::string extension = *saveCameraAnnotationFileExtensionFromTypeName(anySaveCameraImageFileTypeName());

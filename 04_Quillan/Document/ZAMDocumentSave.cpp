@@ -404,10 +404,7 @@ void ZAMDocument::savePanelWillOpen(std::uint64_t operation, ZAMDocumentCompleti
     services.hideAllWindows();
     services.showMenuBarAndDock(true);
     services.showShieldWindow();
-    std::optional<platform::Rect> panelFrame;
-    if (const std::optional<platform::Rect> screen = services.savePanelScreenFrame())
-        panelFrame = panel->placeOnScreen(*screen);
-    services.showKeyboardWindowForSave(panelFrame);
+    showKeyboardWindowForSavePanel(services, *panel);
 
     const std::string typeName = operation == ZAMSaveToOperation ? selectedFileType() : anySaveFileTypeName();
     const std::optional<fs::path> folder = anySaveFileFolderPath();
@@ -650,4 +647,12 @@ void ZAMDocument::canCloseDocumentWithDelegate(ZAMDocumentCompletion completion)
         }
     });
     services.setExit(false);
+}
+
+void showKeyboardWindowForSavePanel(ZAMDocumentRoadServices& services, ZAMSavePanel& panel)
+{
+    std::optional<platform::Rect> panelFrame;
+    if (const std::optional<platform::Rect> screen = services.savePanelScreenFrame())
+        panelFrame = panel.placeOnScreen(*screen);
+    services.showKeyboardWindowForSave(panelFrame);
 }

@@ -191,3 +191,6 @@ public:
     // extension), none when the user cancelled.
     virtual std::optional<std::filesystem::path> runModal(ZAMSavePanelDelegate& delegate) = 0;
 };
+
+// Places the panel on the screen save panels show on, then the on-screen keyboard clear of it.
+void showKeyboardWindowForSavePanel(ZAMDocumentRoadServices& services, ZAMSavePanel& panel);

@@ -695,9 +695,10 @@ void ZAMBezierPath::draw(QPainter& painter)
 
     // Pages hold thousands of strokes and are often redrawn in a small area: strokes wholly
     // outside the painter's clip or device are passed over. The stroke lies within half its
-    // width of its points.
+    // width of its points; a cached outline knows its box without walking the points again.
     const double reach = strokeWidth() / 2.0;
-    QRectF area = path->controlPointBounds().toQRectF().adjusted(-reach, -reach, reach, reach);
+    QRectF area = m_cacheOutline ? m_cacheOutline->boundingRect()
+                                 : path->controlPointBounds().toQRectF().adjusted(-reach, -reach, reach, reach);
     if (turned)
         area = rotateBoundsTransform(Rect::fromQRectF(area), turn).toQRectF();
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();

@@ -641,16 +641,12 @@ void GraphicCanvasView::measureCanvasDrawingUsage()
     bool annotation = std::atoi(action.substr(0, slash).c_str()) != 0;
     bool whiteboard = slash != std::string::npos && std::atoi(action.substr(slash + 1).c_str()) != 0;
     const std::int32_t mode = operatingMode();
-    if (mode == 0 && !annotation) {
+    // Once recorded, by this canvas or another, the use is measured: later presses have nothing to add.
+    if (mode == 0) {
         annotation = true;
         m_isDrawAnnotationCanvas = true;
-    } else if ((mode == 1 || mode == 2) && !whiteboard) {
-        whiteboard = true;
-        m_isDrawWhiteBoadCanvas = true;
-    } else if (mode == 0) {
-        // Another canvas recorded the use already: later presses have nothing to add.
-        m_isDrawAnnotationCanvas = true;
     } else if (mode == 1 || mode == 2) {
+        whiteboard = true;
         m_isDrawWhiteBoadCanvas = true;
     }
     char text[32];

@@ -61,14 +61,6 @@ void GraphicSpatialIndex::build(std::span<const std::shared_ptr<ZAMGraphic>> gra
         append(reachOf(*graphic));
 }
 
-void GraphicSpatialIndex::buildFromRects(const std::vector<Rect>& rects)
-{
-    clear();
-    reserveFor(rects.size());
-    for (const Rect& rect : rects)
-        append(rect);
-}
-
 void GraphicSpatialIndex::append(const Rect& reach)
 {
     const auto position = static_cast<std::uint32_t>(m_reach.size());

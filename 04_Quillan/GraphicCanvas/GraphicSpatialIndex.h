@@ -20,8 +20,6 @@ public:
     static constexpr double kCellSize = 128.0;
 
     void build(std::span<const std::shared_ptr<ZAMGraphic>> graphics);
-    // Builds over given rectangles, one per object in list order, instead of the objects' reach.
-    void buildFromRects(const std::vector<platform::Rect>& rects);
     // Adds the rectangle of an object appended to the list.
     void append(const platform::Rect& rect);
     // Forgets the last object of the list.

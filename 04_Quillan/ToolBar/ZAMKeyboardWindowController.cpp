@@ -19,6 +19,12 @@ std::vector<Point> keyboardBottomOrigins(const Size& panel, const Rect& screen)
         Point(screen.minX(), screen.minY()), Point(screen.maxX() - panel.width, screen.minY())};
 }
 
+// Whether the keyboard's frame covers neither the area nor the tool bar.
+bool keyboardClearOf(const Rect& placed, const std::optional<Rect>& area, const std::optional<Rect>& toolBar)
+{
+    return !(area && placed.intersectsRect(*area)) && !(toolBar && placed.intersectsRect(*toolBar));
+}
+
 Point keyboardOriginClearOf(const Size& panel, const std::vector<Point>& candidates, const Rect& screen,
     const std::optional<Rect>& area, const std::optional<Rect>& toolBar)
 {
@@ -28,8 +34,7 @@ Point keyboardOriginClearOf(const Size& panel, const std::vector<Point>& candida
             origin.y = toolBar->maxY();
         last = origin;
         const Rect placed(origin, panel);
-        if (placed.maxY() <= screen.maxY() && !(area && placed.intersectsRect(*area)) &&
-            !(toolBar && placed.intersectsRect(*toolBar)))
+        if (placed.maxY() <= screen.maxY() && keyboardClearOf(placed, area, toolBar))
             return origin;
     }
     return last;
@@ -119,8 +124,7 @@ void ZAMKeyboardWindowController::showOrHideKeyboardPanelForZAMOriginal(
         std::optional<Point> origin;
         if (const std::optional<Rect> area = m_services->editedTextArea(target)) {
             screen = m_services->screenFrameAtPoint(area->origin);
-            const bool clear = !panel.intersectsRect(*area) && !(toolBar && panel.intersectsRect(*toolBar));
-            if (!visible || !clear)
+            if (!visible || !keyboardClearOf(panel, area, toolBar))
                 origin =
                     keyboardOriginClearOf(panel.size, keyboardBottomOrigins(panel.size, screen), screen, area, toolBar);
         } else {

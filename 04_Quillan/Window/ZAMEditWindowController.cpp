@@ -352,12 +352,18 @@ Size ZAMEditWindowController::canvasViewSize() const
     return m_graphicCanvasView ? m_graphicCanvasView->frame().size : Size();
 }
 
+bool ZAMEditWindowController::titleStripWindowCoversTop() const
+{
+    const auto strip = titlebarWindow();
+    return m_fullscreen && strip && strip->isVisible();
+}
+
 Rect ZAMEditWindowController::visibleContentsBounds() const
 {
     // The contents less the band at their top that the full-screen whiteboard's title strip covers (its
     // shown state, not the mode, decides: the page list is fitted in the middle of a mode change).
     Rect bounds = m_contentsView->frame();
-    if (const auto strip = titlebarWindow(); strip && strip->isVisible() && m_fullscreen)
+    if (titleStripWindowCoversTop())
         bounds.size.height -= ZAMDocumentTitleBarWindowController::kHeight;
     return bounds;
 }
@@ -368,7 +374,7 @@ void ZAMEditWindowController::fitOperationAreaToCanvasWindow()
         return;
     const Rect area = m_canvasWindow->frame();
     double coveredTop = 0;
-    if (const auto strip = titlebarWindow(); strip && strip->isVisible() && m_fullscreen) {
+    if (titleStripWindowCoversTop()) {
         const Rect target = ZAMScreenManager::sharedManager().frame();
         coveredTop = std::max(0.0, area.maxY() - (target.maxY() - ZAMDocumentTitleBarWindowController::kHeight));
     }
@@ -538,11 +544,7 @@ void ZAMEditWindowController::updateBackground()
 
 Rect ZAMEditWindowController::frameRectForContentRect(const Rect& rect) const
 {
-    if (!(m_window->styleMask() & ZAMWindow::kTitledWindowMask))
-        return rect;
-    if (m_window->isTitleStripHidden())
-        return Rect(rect.origin, Size(rect.width() + ZAMWindow::kOffScreenMargin, rect.height()));
-    return Rect(rect.origin, Size(rect.width(), rect.height() + ZAMWindow::kTitleStripHeight));
+    return m_window->frameRectForContentRect(rect);
 }
 
 void ZAMEditWindowController::setEditWindowFrame(const Rect& frame)

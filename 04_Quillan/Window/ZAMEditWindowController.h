@@ -225,6 +225,8 @@ public:
     const platform::Rect& originalRect() const { return m_originalRect; }
 
 private:
+    // Whether the full-screen whiteboard's title strip window is shown over the top of the contents.
+    bool titleStripWindowCoversTop() const;
     void initialWindowSetup();
     void localizeControls();
     void setWhiteboardWindowModeButton();

@@ -28,10 +28,13 @@ constexpr double kTrafficButtonSize = 14.0;
 // The strip's part kept free for the resize edges of a resizable window.
 constexpr double kResizeEdge = 5.0;
 
-Rect frameForContentRect(const Rect& contentRect, std::uint64_t styleMask)
+Rect frameForContentRect(const Rect& contentRect, std::uint64_t styleMask, bool titleStripHidden = false)
 {
     if (!(styleMask & ZAMWindow::kTitledWindowMask))
         return contentRect;
+    if (titleStripHidden)
+        return Rect(contentRect.origin,
+            platform::Size(contentRect.width() + ZAMWindow::kOffScreenMargin, contentRect.height()));
     return Rect(
         contentRect.origin, platform::Size(contentRect.width(), contentRect.height() + ZAMWindow::kTitleStripHeight));
 }
@@ -149,6 +152,11 @@ void ZAMWindow::layoutViews()
                 strip.height() - kResizeEdge);
         m_titlebarView->setFrame(strip);
     }
+}
+
+Rect ZAMWindow::frameRectForContentRect(const Rect& contentRect) const
+{
+    return frameForContentRect(contentRect, m_styleMask, m_titleStripHidden);
 }
 
 void ZAMWindow::setTitleStripHidden(bool hidden)

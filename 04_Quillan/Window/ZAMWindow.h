@@ -172,7 +172,9 @@ public:
     // old-style full-screen window (openbox raises it above the windows that float over it while
     // it has the focus), so the window is not exactly the screen.
     void setTitleStripHidden(bool hidden);
-    bool isTitleStripHidden() const { return m_titleStripHidden; }
+    // The frame whose content view is the rectangle: with the title strip above it, or with the
+    // margin off the screen while the strip is hidden.
+    platform::Rect frameRectForContentRect(const platform::Rect& contentRect) const;
     ZAMTitlebarButton* standardWindowButton(int button) const;
     // The origin moved as little as needed for the window's shown close button to lie on a screen, so
     // that a window moved by its title strip never loses the way to close it; the origin itself when

@@ -85,25 +85,19 @@ fs::path CFileCreator::prepareIn(const fs::path& src, const fs::path& folder)
 
 bool CFileCreator::createIn(const fs::path& src, const fs::path& folder, const std::string& operation)
 {
-    const std::string name = OXMLogName(*this, operation);
-    bool made = false;
-    try {
-        const fs::path file = prepareIn(src, folder);
-        if (!createFile(file)) {
-            throw std::runtime_error(OXMFormat("createFile:%1% error", file.string()));
-        }
-        made = true;
-        m_delegate->resultFileCreate(this);
-    } catch (const std::exception& error) {
-        OXMLogException(name, error);
-    }
+    fs::path file;
+    // The file counts as made even when its report fails.
+    const bool made = loggedStep(operation, [&] { file = prepareIn(src, folder); }) && make(file, operation);
+    if (made)
+        report(operation);
     return made;
 }
 
 std::optional<fs::path> CFileCreator::prepareWithoutImageFolder(const fs::path& src, const fs::path& dst)
 {
-    try {
-        fs::path file = prepareIn(src, dst);
+    fs::path file;
+    const bool prepared = loggedStep("createWithoutImageFolder", [&] {
+        file = prepareIn(src, dst);
         // The name stays taken for the creators after this one until the file is made.
         if (!fs::exists(file)) {
             fs::ofstream reserved(file);
@@ -111,33 +105,31 @@ std::optional<fs::path> CFileCreator::prepareWithoutImageFolder(const fs::path& 
                 throw std::runtime_error(OXMFormat("reserve:%1% error", file.string()));
             }
         }
-        return file;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
-        return std::nullopt;
-    }
+    });
+    return prepared ? std::optional<fs::path>(file) : std::nullopt;
 }
 
-bool CFileCreator::make(const fs::path& file)
+bool CFileCreator::make(const fs::path& file, const std::string& operation)
 {
-    try {
+    return loggedStep(operation, [&] {
         if (!createFile(file)) {
             throw std::runtime_error(OXMFormat("createFile:%1% error", file.string()));
         }
-        return true;
-    } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
-        return false;
-    }
+    });
 }
 
-bool CFileCreator::report()
+bool CFileCreator::report(const std::string& operation)
+{
+    return loggedStep(operation, [&] { m_delegate->resultFileCreate(this); });
+}
+
+bool CFileCreator::loggedStep(const std::string& operation, const std::function<void()>& step)
 {
     try {
-        m_delegate->resultFileCreate(this);
+        step();
         return true;
     } catch (const std::exception& error) {
-        OXMLogException(OXMLogName(*this, "createWithoutImageFolder"), error);
+        OXMLogException(OXMLogName(*this, operation), error);
         return false;
     }
 }

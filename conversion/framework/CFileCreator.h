@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,8 +48,8 @@ public:
     // made none. Each step logs its failure and answers false (none).
     std::optional<boost::filesystem::path> prepareWithoutImageFolder(
         const boost::filesystem::path& src, const boost::filesystem::path& dst);
-    bool make(const boost::filesystem::path& file);
-    bool report();
+    bool make(const boost::filesystem::path& file, const std::string& operation = "createWithoutImageFolder");
+    bool report(const std::string& operation = "createWithoutImageFolder");
 
     OXMAttrMap getResultParams() const;
 
@@ -58,6 +59,9 @@ public:
 private:
     bool createIn(
         const boost::filesystem::path& src, const boost::filesystem::path& folder, const std::string& operation);
+    // Runs one step of the operation: an error it throws is logged under the operation's name and answered
+    // with false.
+    bool loggedStep(const std::string& operation, const std::function<void()>& step);
     // The file of the first free name in the folder, set up; throws on failure.
     boost::filesystem::path prepareIn(const boost::filesystem::path& src, const boost::filesystem::path& folder);
 };
