@@ -115,6 +115,27 @@ bool nearly(QColor a, QColor b, int tolerance = 12)
         std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Whether the screen shows the widget as it draws itself (a compositing manager shows a new window blank until its
+// first paint reaches it): the widget's own opaque pixels on a grid against the screen's.
+bool shownOnScreen(QWidget& widget)
+{
+    const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage screen = screenPicture();
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    int compared = 0;
+    for (int i = 1; i < 8; ++i)
+        for (int j = 1; j < 8; ++j) {
+            const QPoint at(drawn.width() * i / 8, drawn.height() * j / 8);
+            const QColor own = drawn.pixelColor(at);
+            if (own.alpha() < 255)
+                continue;
+            if (!nearly(own, screen.pixelColor(origin + at)))
+                return false;
+            ++compared;
+        }
+    return compared > 0;
+}
+
 class WindowManagerSmokeTest : public ScratchHome {
 protected:
     void SetUp() override
@@ -772,12 +793,13 @@ void WindowManagerSmokeTest::savePanel()
         },
         [&] {
             expectStackingHolds("save panel");
+            QAbstractButton* cancel = buttonWithText(*panel, "Cancel");
+            EXPECT_TRUE(cancel && waitUntil([&] { return shownOnScreen(*cancel); })) << "the save panel shows drawn";
             keepScreen("save-panel");
             // The keyboard for the file name stands above the panel: it is moved off its buttons, as
             // a user would drag it.
             if (const auto keyboard = frontWindowOfClass("ZAMKeyboardWindow"))
                 keyboard->setFrameOrigin(Point(0, 0));
-            QAbstractButton* cancel = buttonWithText(*panel, "Cancel");
             EXPECT_TRUE(cancel && clickWidgetUntil(*cancel, [&] { return !panel->isVisible(); }))
                 << "the save panel closes";
             // The program waits in the panel's modal loop until it ends.
@@ -886,11 +908,12 @@ void WindowManagerSmokeTest::loupe()
     })) << "the loupe opens";
     EXPECT_TRUE(waitUntil([&] { return loupe->widget()->windowHandle()->isExposed(); }));
     expectStackingHolds("loupe");
-    keepScreen("loupe");
     ZAMWindow* window = ZAMWindow::fromWindow(loupe.get());
     ASSERT_NE(window, nullptr);
     ZAMTitlebarButton* close = window->standardWindowButton(ZAMWindow::kCloseButton);
     ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return shownOnScreen(*close); })) << "the loupe shows drawn";
+    keepScreen("loupe");
     EXPECT_TRUE(clickWidgetUntil(static_cast<const QWidget&>(*close), [&] { return !loupe->isVisible(); }))
         << "the loupe closes";
 }
