@@ -365,10 +365,31 @@ QtWindowSystem::QtWindowSystem(const ScreenProvider& screens, NotificationCenter
       m_screens(screens),
       m_focusWatcher(std::make_unique<FocusWatcher>(*this)),
       m_stackingWatcher(std::make_unique<StackingWatcher>(*this)),
-      m_restackSettle(std::make_unique<QTimer>())
+      m_restackSettle(std::make_unique<QTimer>()),
+      m_compositingPoll(std::make_unique<QTimer>())
 {
     m_restackSettle->setSingleShot(true);
     QObject::connect(m_restackSettle.get(), &QTimer::timeout, m_stackingWatcher.get(), [this] { sendStacking(); });
+    checkCompositing();
+    if (x11::isAvailable()) {
+        QObject::connect(
+            m_compositingPoll.get(), &QTimer::timeout, m_stackingWatcher.get(), [this] { checkCompositing(); });
+        m_compositingPoll->start(kCompositingPollInterval);
+    }
+}
+
+void QtWindowSystem::setCompositingOverride(std::optional<bool> compositing)
+{
+    m_compositingOverride = compositing;
+    checkCompositing();
+}
+
+void QtWindowSystem::checkCompositing()
+{
+    if (m_compositingOverride)
+        noteCompositingChanged(*m_compositingOverride);
+    else
+        noteCompositingChanged(!x11::isAvailable() || x11::compositingManagerWindow() != 0);
 }
 
 QtWindowSystem::~QtWindowSystem() = default;

@@ -53,6 +53,12 @@ public:
 
     const ScreenProvider& screens() const { return m_screens; }
 
+    // Stands for the desktop's compositing manager (none: the X server's answer, looked at every
+    // kCompositingPollInterval; off X11, as under the offscreen platform of the tests, one counts as
+    // running).
+    void setCompositingOverride(std::optional<bool> compositing);
+    static constexpr std::chrono::milliseconds kCompositingPollInterval {1000};
+
     // The level at which Qt's own dialogs stand among ours.
     static constexpr int kToolkitDialogLevel = 103;
 
@@ -74,6 +80,8 @@ private:
     // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
     void scheduleStacking();
     bool hasWindowManager();
+    // Takes the compositing manager's presence from the override, else from the X server.
+    void checkCompositing();
 
     const ScreenProvider& m_screens;
     std::unique_ptr<FocusWatcher> m_focusWatcher;
@@ -83,6 +91,10 @@ private:
     bool m_stackingScheduled = false;
     // Runs while a round of restack requests settles.
     std::unique_ptr<QTimer> m_restackSettle;
+    // Looks for the compositing manager's selection owner, which has no change event of its own on
+    // Qt's connection.
+    std::unique_ptr<QTimer> m_compositingPoll;
+    std::optional<bool> m_compositingOverride;
     // Rounds of restack requests sent since the window manager last stacked our windows in order,
     // our order changed or one of our windows came under its management.
     int m_restackRounds = 0;

@@ -57,6 +57,14 @@ void WindowSystem::noteFrameChangedBySystem(Window& window, const Rect& frame)
     window.noteFrameChangedBySystem(frame);
 }
 
+void WindowSystem::noteCompositingChanged(bool compositing)
+{
+    if (compositing == m_compositing)
+        return;
+    m_compositing = compositing;
+    m_center.postNotificationName(kWindowSystemCompositingDidChangeNotification, this);
+}
+
 // The screen that holds the largest part of the window; a window on no screen keeps the one it had.
 void WindowSystem::checkScreenOfWindow(Window& window)
 {

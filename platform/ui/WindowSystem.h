@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Posted on the window system's notification centre, with the window system as object, when a
+// compositing manager arrives on the desktop or leaves it.
+inline constexpr const char* kWindowSystemCompositingDidChangeNotification =
+    "WindowSystemCompositingDidChangeNotification";
+
 // The application's windows and its activation. Two backends: InMemoryWindowSystem for tests
 // (frames, order, parents and activation as plain state) and QtWindowSystem (frameless top-level
 // widgets on X11). Both share the level manager here: our windows stack by level, within a level
@@ -53,6 +58,13 @@ public:
     // (those gone meanwhile are left out). Activating the application unhides it.
     void unhide();
 
+    // --- Clear windows ------------------------------------------------------------------------
+    // Whether the desktop shows clear windows with their alpha (a compositing manager runs).
+    // Without one a clear window shows black wherever it draws nothing: clear windows then show only
+    // what they draw, through their window shape. Posts kWindowSystemCompositingDidChangeNotification
+    // on each change.
+    bool isCompositing() const { return m_compositing; }
+
     NotificationCenter& notificationCenter() const { return m_center; }
 
     // The window system in use: the one installed (the Qt one in the application), else an
@@ -76,6 +88,8 @@ protected:
     virtual std::optional<Point> placementOnOrderFront(const Window&) { return std::nullopt; }
     // The system moved or resized one of our windows.
     static void noteFrameChangedBySystem(Window& window, const Rect& frame);
+    // A compositing manager arrived or left: posts the notification when that changes the answer.
+    void noteCompositingChanged(bool compositing);
 
 private:
     friend class Window;
@@ -94,6 +108,7 @@ private:
     std::vector<std::uint64_t> m_lastStacking;
     std::weak_ptr<Window> m_keyWindow;
     bool m_hidden = false;
+    bool m_compositing = true;
     // The windows hide ordered out, front to back.
     std::vector<std::weak_ptr<Window>> m_hiddenWindows;
     std::uint64_t m_nextNumber = 1;
@@ -136,6 +151,8 @@ public:
     // windows (none: to another program).
     void setFrameBySystem(Window& window, const Rect& frame) { noteFrameChangedBySystem(window, frame); }
     void focusBySystem(Window* window) { noteKeyWindowChangedBySystem(window); }
+    // Stands for a compositing manager arriving or leaving (one runs from the start).
+    void setCompositing(bool compositing) { noteCompositingChanged(compositing); }
 
 protected:
     std::optional<Point> placementOnOrderFront(const Window& window) override;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -153,4 +154,29 @@ TEST_F(X11WindowsTest, InjectedKeysReachTheFocusedWindow)
         << field->text().toStdString();
     // The Fn key has no counterpart.
     EXPECT_FALSE(keys.postKeyEvent(63, true, 0));
+}
+
+TEST_F(X11WindowsTest, ACompositingManagerIsSeenToArriveAndLeave)
+{
+    // The fixture's Xvfb runs none.
+    EXPECT_FALSE(system.isCompositing());
+    int changes = 0;
+    const auto token = center.addObserver(platform::kWindowSystemCompositingDidChangeNotification,
+        [&](const platform::Notification& note) {
+            EXPECT_EQ(note.object, &system);
+            ++changes;
+        });
+    QProcess compositor;
+    compositor.start("xcompmgr", {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    EXPECT_TRUE(processEventsUntil([&] { return system.isCompositing(); }));
+    compositor.kill();
+    compositor.waitForFinished();
+    EXPECT_TRUE(processEventsUntil([&] { return !system.isCompositing(); }));
+    EXPECT_EQ(changes, 2);
+    // Tests stand for the desktop with an override, which holds whatever the server says.
+    system.setCompositingOverride(true);
+    EXPECT_TRUE(system.isCompositing());
+    EXPECT_EQ(changes, 3);
+    center.removeObserver(token);
 }
