@@ -5,6 +5,7 @@
 #include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 #include "04_Quillan/Window/ZAMButton.h"
+#include "04_Quillan/Window/ZAMShieldBackdrop.h"
 
 #include "platform/ui/WindowSystem.h"
 
@@ -35,6 +36,25 @@ void setFrameRedisplayed(ZAMBorderlessWindow& window, const Rect& frame)
         widget->update();
 }
 
+// A shield's window, with what it shows on a desktop with or without a compositing manager.
+class ShieldPanel final : public ZAMBorderlessWindow {
+public:
+    explicit ShieldPanel(int level)
+        : ZAMBorderlessWindow(ZAMScreenManager::sharedManager().frame(), ZAMShieldWindow::kShieldStyleMask, level, {},
+              /*clear=*/true)
+    {
+    }
+    // Before the window shows: a dimming shield may take its picture of the screen.
+    void makeBackdrop(const platform::Color& color, double alpha)
+    {
+        m_backdrop = std::make_unique<ZAMShieldBackdrop>(*this, color, alpha);
+    }
+    const ZAMShieldBackdrop* backdrop() const { return m_backdrop.get(); }
+
+private:
+    std::unique_ptr<ZAMShieldBackdrop> m_backdrop;
+};
+
 } // namespace
 
 // --- ZAMShieldWindow ---------------------------------------------------------------------------------
@@ -43,8 +63,7 @@ std::unique_ptr<ZAMBorderlessWindow> ZAMShieldWindow::showShieldWindowWithLevel(
     int level, const platform::Color& color, double alpha, bool fadeAnimation)
 {
     QuillanApplicationClass::allButtonsUp();
-    auto window = std::make_unique<ZAMBorderlessWindow>(
-        ZAMScreenManager::sharedManager().frame(), kShieldStyleMask, level, /*clear=*/true);
+    auto window = std::make_unique<ShieldPanel>(level);
     window->window().setRole(platform::WindowRole::Shield);
     if (QWidget* content = window->contentWidget()) {
         QPalette palette = content->palette();
@@ -53,6 +72,7 @@ std::unique_ptr<ZAMBorderlessWindow> ZAMShieldWindow::showShieldWindowWithLevel(
         content->setAutoFillBackground(true);
     }
     window->window().setJoinsAllSpaces(true);
+    window->makeBackdrop(color, alpha);
     ++s_shieldCount;
     window->window().setAlphaValue(fadeAnimation ? 0.0 : alpha);
     window->window().orderFrontRegardless();
@@ -96,6 +116,12 @@ void ZAMShieldWindow::releaseShieldWindow(std::unique_ptr<ZAMBorderlessWindow> w
 int ZAMShieldWindow::windowShowCount()
 {
     return s_shieldCount;
+}
+
+const ZAMShieldBackdrop* ZAMShieldWindow::backdropOfShield(const ZAMBorderlessWindow& shield)
+{
+    const auto* panel = dynamic_cast<const ShieldPanel*>(&shield);
+    return panel ? panel->backdrop() : nullptr;
 }
 
 // --- ShieldWindow ------------------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 // platform panel (a lower shield and a clear sheet host above it), switches the pens to mouse mode
 // while it lives and gives the pen mode back when it is closed.
 //
+// Without a compositing manager a shield shows what ZAMShieldBackdrop says: a dimming shield a
+// dimmed picture of the screen taken as it opens, a clear one nothing.
+//
 // The fade-in runs on the main timer scheduler (an X11 window repaints only while the event loop
 // runs): a shield counts and takes input from the moment it is shown and reaches exactly the
 // asked alpha after 0.15 s. Main thread only.
@@ -17,6 +20,8 @@
 
 #include <chrono>
 #include <memory>
+
+class ZAMShieldBackdrop;
 
 class ZAMShieldWindow {
 public:
@@ -38,6 +43,8 @@ public:
     static void releaseShieldWindow(std::unique_ptr<ZAMBorderlessWindow> window);
     // The number of shields shown.
     static int windowShowCount();
+    // What the shield shows; none for another window.
+    static const ZAMShieldBackdrop* backdropOfShield(const ZAMBorderlessWindow& shield);
 };
 
 class ShieldWindow : public std::enable_shared_from_this<ShieldWindow> {
