@@ -1,7 +1,8 @@
 // Shields on a real X server (the private Xvfb of the test fixture): a dialog's shield stacks over
-// a normal window and takes the click meant for it; a panel's shield lets the click through; an
-// alert stands above its shield and a click on its OK button closes it once; the window manager's
-// close and the Escape key answer an alert as its system close does.
+// a normal window, shows it dimmed without a compositing manager and takes the click meant for it;
+// a panel's shield lets the click through; an alert stands above its shield and a click on its OK
+// button closes it once; the window manager's close and the Escape key answer an alert as its
+// system close does.
 
 #include "04_Quillan/Window/X11ScreenTestSupport.h"
 #include "04_Quillan/Window/ZAMAlert.h"
@@ -15,6 +16,8 @@
 #include "conversion/testkit/PressCounter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <X11/Xatom.h>
@@ -23,6 +26,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using platform::Point;
 using platform::Rect;
@@ -90,6 +94,35 @@ TEST_F(ZAMShieldWindowX11Test, DialogShieldStacksOverAWindowAndTakesItsClick)
     ASSERT_TRUE(processEventsUntil([&] { return exposed(shield->window()); }));
     EXPECT_LT(stackPosition(*below), stackPosition(shield->window()));
     EXPECT_FALSE(clickReachesBelow(Point(250, 250)));
+    ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+}
+
+TEST_F(ZAMShieldWindowX11Test, WithoutACompositingManagerTheShieldShowsTheWindowBelowDimmed)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(*below); }));
+    ASSERT_FALSE(system.isCompositing()) << "the fixture's Xvfb runs no compositing manager";
+    const QPoint inside = screens.displaySpace().globalPointFromScreen(Point(250, 250)).toQPointF().toPoint();
+    const auto screenAt = [&inside] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, inside.x(), inside.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    QColor before;
+    ASSERT_TRUE(processEventsUntil([&] {
+        before = screenAt();
+        return before.lightness() > 150;
+    })) << "the window below shows light";
+
+    auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998);
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(shield->window()); }));
+    QColor shown;
+    const auto halfOfBefore = [&] {
+        shown = screenAt();
+        return std::abs(shown.red() - before.red() / 2) <= 3 && std::abs(shown.green() - before.green() / 2) <= 3 &&
+            std::abs(shown.blue() - before.blue() / 2) <= 3;
+    };
+    EXPECT_TRUE(processEventsUntil(halfOfBefore))
+        << "the window below shows through dimmed: " << before.name().toStdString() << " became "
+        << shown.name().toStdString();
+    EXPECT_FALSE(clickReachesBelow(Point(250, 250))) << "the shield still takes the click";
     ZAMShieldWindow::releaseShieldWindow(std::move(shield));
 }
 
