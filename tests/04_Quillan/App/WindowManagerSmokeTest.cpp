@@ -109,6 +109,24 @@ int changedPixelsAlong(const QImage& before, const QImage& after, int y, int fro
     return changed;
 }
 
+// The columns every 4 pixels along a stroke's row, outside a covered rectangle, where the stroke shows: within 3 rows
+// of the row 40 grey levels darker than the page 30 rows above it, which is itself lighter than black.
+int strokeColumnsShowing(const QImage& picture, int y, int fromX, int toX, const QRect& covered)
+{
+    int shown = 0;
+    for (int x = fromX; x <= toX; x += 4) {
+        if (covered.contains(x, y))
+            continue;
+        const int page = qGray(picture.pixel(x, y - 30));
+        int stroke = 255;
+        for (int dy = -3; dy <= 3; ++dy)
+            stroke = std::min(stroke, qGray(picture.pixel(x, y + dy)));
+        if (page > 60 && page - stroke > 40)
+            ++shown;
+    }
+    return shown;
+}
+
 bool nearly(QColor a, QColor b, int tolerance = 12)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
@@ -767,13 +785,28 @@ void WindowManagerSmokeTest::alertWithShield()
         return alert != nullptr;
     })) << "the alert opens";
     expectStackingHolds("alert");
-    keepScreen("alert");
-    // Its first button clears the page.
+    // Once the alert shows drawn over its shield, the page's stroke stays visible beside it, dimmed or
+    // not, on every desktop: with a compositing manager the shield is blended, without one it shows a
+    // dimmed picture of the screen.
     QAbstractButton* ok = alertButton(*alert->widget(), 0);
     ASSERT_NE(ok, nullptr);
-    EXPECT_TRUE(clickWidgetUntil(*ok, [&] { return !alert->isVisible(); })) << "the alert closes";
+    EXPECT_TRUE(waitUntil([&] { return shownOnScreen(*ok); })) << "the alert shows drawn";
     const Rect page = editWindow().canvasWindow().frame();
     const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
+    const Rect alertFrame = alert->frame();
+    const QPoint alertTopLeft = rootPoint(Point(alertFrame.minX(), alertFrame.maxY()));
+    const QPoint alertBottomRight = rootPoint(Point(alertFrame.maxX(), alertFrame.minY()));
+    const QRect covered = QRect(alertTopLeft, alertBottomRight).adjusted(-8, -8, 8, 8);
+    int shown = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        shown = strokeColumnsShowing(screenPicture(), m_strokeRow, from.x() + 20, from.x() + 380, covered);
+        return shown > 40;
+    })) << "the stroke shows under the shield along "
+        << shown << " columns";
+    waitUntil([] { return false; }, 300);
+    keepScreen("alert");
+    // Its first button clears the page.
+    EXPECT_TRUE(clickWidgetUntil(*ok, [&] { return !alert->isVisible(); })) << "the alert closes";
     EXPECT_TRUE(waitUntil([&] {
         return darkPixelsAlong(screenPicture(), m_strokeRow, from.x() + 20, from.x() + 380) == 0;
     })) << "the stroke is gone";
