@@ -89,6 +89,20 @@ ZAMShieldBackdrop::ZAMShieldBackdrop(ZAMBorderlessWindow& window, const platform
     if (!m_clear && !m_system.isCompositing())
         m_picture = pictureOfScreen(m_window.frame(), true);
     applyLooks();
+    // A picture taken again was mended as it was taken.
+    if (m_showsPicture && m_picture != s_reusablePicture)
+        leaveOutWindowsAbove();
+}
+
+void ZAMShieldBackdrop::leaveOutWindowsAbove()
+{
+    // Our windows that will stand above the shield (pens' cursors, tool bars) are in the grab; where
+    // our windows below lie under them, those are drawn in instead.
+    const std::vector<platform::Window*> below = windowsBelow();
+    for (platform::Window* each : m_system.stackingBackToFront())
+        if (each != &m_window.window() && std::ranges::find(below, each) == below.end())
+            m_dirtyBelow += rectInWindow(each->frame(), m_window.frame()).intersected(pictureRectInWindow());
+    redrawBelow();
 }
 
 ZAMShieldBackdrop::~ZAMShieldBackdrop()
@@ -200,17 +214,29 @@ void ZAMShieldBackdrop::paintContent(QWidget& content, const QRegion& region)
     painter.drawPixmap(picture, m_dimmed);
 }
 
+std::vector<platform::Window*> ZAMShieldBackdrop::windowsBelow() const
+{
+    const platform::Window& shield = m_window.window();
+    std::vector<platform::Window*> below;
+    for (platform::Window* each : m_system.stackingBackToFront()) {
+        if (each == &shield)
+            break;
+        // A shield about to show comes to the front of its level.
+        if (shield.isVisible() || each->level() <= shield.level())
+            below.push_back(each);
+    }
+    return below;
+}
+
 void ZAMShieldBackdrop::noteRepaintBelow(const QWidget& topLevel)
 {
-    const std::vector<std::shared_ptr<platform::Window>> ordered = m_system.orderedWindows();
-    const auto shield = std::find_if(
-        ordered.begin(), ordered.end(), [this](const auto& each) { return each.get() == &m_window.window(); });
-    const auto below =
-        std::find_if(shield, ordered.end(), [&topLevel](const auto& each) { return each->widget() == &topLevel; });
-    if (shield == ordered.end() || below == ordered.end())
+    const std::vector<platform::Window*> below = windowsBelow();
+    const auto found =
+        std::find_if(below.begin(), below.end(), [&topLevel](const auto* each) { return each->widget() == &topLevel; });
+    if (found == below.end())
         return;
     const bool scheduled = !m_dirtyBelow.isEmpty();
-    m_dirtyBelow += rectInWindow((*below)->frame(), m_window.frame()).intersected(pictureRectInWindow());
+    m_dirtyBelow += rectInWindow((*found)->frame(), m_window.frame()).intersected(pictureRectInWindow());
     if (scheduled || m_dirtyBelow.isEmpty())
         return;
     // Once per turn of the run loop, after the windows below have repainted.
@@ -222,32 +248,30 @@ void ZAMShieldBackdrop::noteRepaintBelow(const QWidget& topLevel)
 
 void ZAMShieldBackdrop::redrawBelow()
 {
-    const QRect dirty = m_dirtyBelow.boundingRect();
+    const QRegion dirty = m_dirtyBelow;
     m_dirtyBelow = QRegion();
     if (!m_showsPicture || dirty.isEmpty())
         return;
     const QRect picture = pictureRectInWindow();
-    const std::vector<std::shared_ptr<platform::Window>> ordered = m_system.orderedWindows();
-    const auto shield = std::find_if(
-        ordered.begin(), ordered.end(), [this](const auto& each) { return each.get() == &m_window.window(); });
-    if (shield == ordered.end())
-        return;
-    {
-        QPainter painter(&m_composed);
-        painter.translate(-picture.topLeft());
-        // Back to front: the windows after the shield lie below it.
-        for (auto it = ordered.rbegin(); it.base() != shield + 1; ++it) {
-            QWidget* widget = (*it)->widget();
-            const QRect place = rectInWindow((*it)->frame(), m_window.frame());
-            const QRect part = place.intersected(dirty);
-            if (!widget || part.isEmpty())
-                continue;
-            painter.drawPixmap(part.topLeft(), widget->grab(part.translated(-place.topLeft())));
+    const std::vector<platform::Window*> below = windowsBelow();
+    QWidget* content = m_window.contentWidget();
+    for (const QRect& rect : dirty) {
+        {
+            QPainter painter(&m_composed);
+            painter.translate(-picture.topLeft());
+            for (platform::Window* each : below) {
+                QWidget* widget = each->widget();
+                const QRect place = rectInWindow(each->frame(), m_window.frame());
+                const QRect part = place.intersected(rect);
+                if (!widget || part.isEmpty())
+                    continue;
+                painter.drawPixmap(part.topLeft(), widget->grab(part.translated(-place.topLeft())));
+            }
         }
+        dimInto(rect.translated(-picture.topLeft()).intersected(m_composed.rect()));
+        if (content)
+            content->update(rect);
     }
-    dimInto(dirty.translated(-picture.topLeft()).intersected(m_composed.rect()));
-    if (QWidget* content = m_window.contentWidget())
-        content->update(dirty);
 }
 
 void ZAMShieldBackdrop::takeMissingPictures()

@@ -32,12 +32,14 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class ZAMBorderlessWindow;
 
 namespace platform {
+class Window;
 class WindowSystem;
-}
+} // namespace platform
 
 class ZAMShieldBackdrop final : public QObject {
 public:
@@ -70,6 +72,10 @@ private:
     void setPicture(std::shared_ptr<const Picture> picture);
     // The picture's place in the window's content (y down).
     QRect pictureRectInWindow() const;
+    // Our visible windows below the shield, back to front.
+    std::vector<platform::Window*> windowsBelow() const;
+    // A fresh picture: what our windows above the shield covered of our windows below is drawn in.
+    void leaveOutWindowsAbove();
     // Our windows below the shield that repainted are drawn again into the picture.
     void noteRepaintBelow(const QWidget& topLevel);
     void redrawBelow();

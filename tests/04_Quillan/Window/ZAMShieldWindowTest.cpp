@@ -369,3 +369,29 @@ TEST_F(ShieldWithoutCompositorTest, OurWindowBelowThatRepaintsIsDrawnAgainIntoTh
     ZAMShieldWindow::releaseShieldWindow(std::move(shield));
     below.reset();
 }
+
+TEST_F(ShieldWithoutCompositorTest, OurWindowsAboveTheShieldAreLeftOutOfItsPictureOverOurWindowsBelow)
+{
+    auto below =
+        windows.createWindowWithWidget(platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200)),
+            std::make_unique<ColourWidget>());
+    below->orderFront();
+    // A pen's cursor above the shield, at x 200 to 250 and y 600 to 650 from the top, and in the grab.
+    auto cursor = windows.createWindowWithWidget(
+        platform::WindowDescription::make({"ZAMCursorWindow"}, Rect(200, 430, 50, 50), 1999),
+        std::make_unique<ColourWidget>());
+    cursor->orderFront();
+    capture.picture = [](const Rect& rect) {
+        QImage picture = desktopPicture(QSize(static_cast<int>(rect.width()), static_cast<int>(rect.height())));
+        QPainter(&picture).fillRect(QRect(200, 600, 50, 50), Qt::magenta);
+        return std::optional<QImage>(picture);
+    };
+    auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+    const QImage shown = shownBy(*shield);
+    expectDimmed(shown, QPoint(225, 625), Qt::green, 0.5);
+    // The rest of the grab stays as it was taken.
+    expectDimmed(shown, QPoint(300, 650), Qt::white, 0.5);
+    ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+    cursor.reset();
+    below.reset();
+}
