@@ -82,9 +82,12 @@ ZAMShieldBackdrop::ZAMShieldBackdrop(ZAMBorderlessWindow& window, const platform
     s_backdrops.push_back(this);
     m_observation = m_system.notificationCenter().addObserver(
         platform::kWindowSystemCompositingDidChangeNotification, [this](const platform::Notification&) {
+            const bool hadPicture = m_picture != nullptr;
             if (!m_system.isCompositing())
                 takeMissingPictures();
             applyLooks();
+            if (!hadPicture && m_showsPicture)
+                leaveOutWindowsAbove();
         });
     if (!m_clear && !m_system.isCompositing())
         m_picture = pictureOfScreen(m_window.frame(), true);

@@ -9,12 +9,13 @@
 // host lies over the dimming shield of its pair, which swallows it).
 //
 // The picture is a grab of the screen just before the shield shows: nothing is ordered out and
-// nothing waits, so our own windows below the shield are in it as they show, no-capture mark or not.
-// One grab per opening: a shield that opens within kPictureReuseTime after a shield with a picture
-// went takes that picture again, since the windows below may not have repainted yet where the
-// other stood. While the shield is up our own windows below it are drawn again into the picture
-// whenever they repaint (a page whose background changes under the background chooser), coalesced
-// to one redraw per turn of the run loop.
+// nothing waits, so our own windows below the shield are in it as they show, no-capture mark or not;
+// where our windows that stand above the shield (pens' cursors, tool bars) covered our windows
+// below, those are drawn in instead. One grab per opening: a shield that opens within
+// kPictureReuseTime after a shield with a picture went takes that picture again, since the windows
+// below may not have repainted yet where the other stood. While the shield is up our own windows
+// below it are drawn again into the picture whenever they repaint (a page whose background changes
+// under the background chooser), coalesced to one redraw per turn of the run loop.
 //
 // The looks follow a compositing manager that arrives or leaves while the shield is up. A dimming
 // shield that opened with one has no picture when it leaves: the shields are ordered out for
