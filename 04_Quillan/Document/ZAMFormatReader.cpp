@@ -445,10 +445,10 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& a
 namespace {
 
 // The keyed archive of the rich text that a Base64 RTF attribute holds; none when it does not
-// decode to RTF that loads.
+// decode to RTF that loads. RTF longer than the reader reads is refused before it is decoded.
 std::optional<Value> archivedRichText(const std::string_view* base64)
 {
-    if (!base64)
+    if (!base64 || base64->size() > (platform::kMaximumRTFSize + 2) / 3 * 4)
         return std::nullopt;
     auto text = platform::attributedStringWithBase64RTF(*base64);
     if (!text)

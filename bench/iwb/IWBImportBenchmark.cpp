@@ -1,12 +1,15 @@
 // Importing IWB packages of other programs. The engine's import of generated packages whose "content.xml"
-// holds 8, 16, 32, 64 and 128 MiB in three shapes: one long token (a comment as long as the file, before a page
-// of one stroke), many pages of pen strokes, and one page of one polyline as long as the file; and the
+// holds 8, 16, 32, 64 and 128 MiB in four shapes: one long token (a comment as long as the file, before a page
+// of one stroke), many pages of pen strokes, one page of one polyline as long as the file, and one page of one
+// text area whose one span is as long as the file (read whole where its rich text is no longer than the
+// application reads, else refused at once with the partial-read notice); and the
 // application's whole open of a package of one stroke of 1.8 million points, and the whiteboard's redraws of
 // it. The text is random, so that the packages compress as real ones do.
 //
 // Each run prints its wall seconds and its peak memory: the process's resident high-water mark, set back to what
 // is resident right before the run. Time must grow with the size of the text alone and the peak stay within four
-// times the text and 100 MiB. The packages are made once and kept for later runs; run one benchmark per process
+// times the text and 100 MiB. Beside the wall time stand the pages the kernel mapped on first touch and the time
+// they took at the cost per fault measured at start (in some virtual machines a first touch is dear). The packages are made once and kept for later runs; run one benchmark per process
 // (--benchmark_filter) for peaks free of what earlier runs left in the heap. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "bench/common/PeakMemory.h"
@@ -42,8 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum Shape { LongToken, ManyPages, LongPolyline };
-const char* const kShapeNames[] = {"token", "pages", "polyline"};
+enum Shape { LongToken, ManyPages, LongPolyline, LongText };
+const char* const kShapeNames[] = {"token", "pages", "polyline", "text"};
 
 constexpr std::uintmax_t kMiB = std::uintmax_t {1} << 20;
 constexpr int kPolylinePoints = 1800000;
@@ -171,6 +174,41 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
         text.add("</svg:page>");
         break;
     }
+    case LongText: {
+        // Words of letters and blanks, with a line break now and then; a word in six of accented Latin letters and
+        // one in eight of Japanese, as lessons in other languages hold them.
+        std::uniform_int_distribution<int> letter(0, 25);
+        std::uniform_int_distribution<int> wordLength(1, 9);
+        const std::string_view accented[] = {"caf\xc3\xa9", "na\xc3\xafve", "\xc3\xa9t\xc3\xa9",
+            "Stra\xc3\x9f"
+            "e"};
+        const std::string_view japanese[] = {
+            "\xe6\xbc\xa2\xe5\xad\x97", "\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88"};
+        text.add(kPagesStart);
+        text.add(kPageStart);
+        text.add("<svg:textarea x=\"40\" y=\"40\" width=\"1200\" height=\"720\" font-size=\"18\">"
+                 "<svg:tspan fill=\"#1E3FCC\">");
+        std::string piece;
+        int words = 0;
+        while (text.size() + piece.size() + 512 < size) {
+            ++words;
+            if (words % 8 == 0)
+                piece += japanese[static_cast<std::size_t>(words / 8) % 2];
+            else if (words % 6 == 0)
+                piece += accented[static_cast<std::size_t>(words / 6) % 4];
+            else
+                for (int count = wordLength(random); count > 0; --count)
+                    piece += static_cast<char>('a' + letter(random));
+            piece += words % 12 == 0 ? '\n' : ' ';
+            if (piece.size() >= 4096) {
+                text.add(piece);
+                piece.clear();
+            }
+        }
+        text.add(piece);
+        text.add("</svg:tspan></svg:textarea></svg:page>");
+        break;
+    }
     }
     text.add(kPagesEnd);
 }
@@ -196,6 +234,7 @@ struct Figures {
     double seconds = 0.0;
     double peakMiB = 0.0;
     double contentMiB = 0.0;
+    double faults = 0.0;
 };
 std::map<std::string, std::map<std::uintmax_t, Figures>>& results()
 {
@@ -207,13 +246,17 @@ std::map<std::string, std::map<std::uintmax_t, Figures>>& results()
 template <typename Road>
 void measure(benchmark::State& state, const std::string& name, std::uintmax_t mebibytes, double contentMiB, Road road)
 {
+    bench::secondsPerFault();
     double peak = 0.0;
     double total = 0.0;
+    long faults = 0;
     for (auto _ : state) {
         bench::resetPeakMemory();
+        const long faultsBefore = bench::minorFaults();
         const auto begin = std::chrono::steady_clock::now();
         const bool done = road();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+        faults += bench::minorFaults() - faultsBefore;
         state.SetIterationTime(elapsed.count());
         total += elapsed.count();
         peak = std::max(peak, bench::peakMemoryMiB());
@@ -222,9 +265,11 @@ void measure(benchmark::State& state, const std::string& name, std::uintmax_t me
             return;
         }
     }
+    const auto runs = static_cast<double>(state.iterations());
     state.counters["peak_MiB"] = peak;
     state.counters["content_MiB"] = contentMiB;
-    results()[name][mebibytes] = {total / static_cast<double>(state.iterations()), peak, contentMiB};
+    state.counters["faults"] = static_cast<double>(faults) / runs;
+    results()[name][mebibytes] = {total / runs, peak, contentMiB, static_cast<double>(faults) / runs};
 }
 
 // The engine's import of the package into its working folder, as an open runs it before the application reads
@@ -324,7 +369,7 @@ void BM_RedrawIWBStroke(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
-    for (const int shape : {LongToken, ManyPages, LongPolyline})
+    for (const int shape : {LongToken, ManyPages, LongPolyline, LongText})
         for (const int mebibytes : {8, 16, 32, 64, 128})
             benchmark->Args({shape, mebibytes});
     benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -337,14 +382,17 @@ BENCHMARK(BM_RedrawIWBStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void printSummary()
 {
-    std::printf(
-        "\n%-12s %6s %10s %10s %12s %14s\n", "shape", "MiB", "wall s", "peak MiB", "limit MiB", "x 16 MiB time");
+    const double faultCost = bench::secondsPerFault();
+    std::printf("\nOne first-touch page fault costs %.2f us here.\n", faultCost * 1e6);
+    std::printf("%-16s %6s %10s %10s %10s %10s %12s %14s\n", "shape", "MiB", "wall s", "faults s", "peak MiB", "faults",
+        "limit MiB", "x 16 MiB time");
     for (const auto& [shape, bySize] : results()) {
         const auto reference = bySize.find(16);
         for (const auto& [mebibytes, figures] : bySize) {
             const double limit = 4.0 * figures.contentMiB + 100.0;
-            std::printf("%-12s %6ju %10.3f %10.1f %12.1f %14.2f\n", shape.c_str(), mebibytes, figures.seconds,
-                figures.peakMiB, figures.contentMiB > 0.0 ? limit : 0.0,
+            std::printf("%-16s %6ju %10.3f %10.3f %10.1f %10.0f %12.1f %14.2f\n", shape.c_str(), mebibytes,
+                figures.seconds, figures.faults * faultCost, figures.peakMiB, figures.faults,
+                figures.contentMiB > 0.0 ? limit : 0.0,
                 reference != bySize.end() && reference->second.seconds > 0.0
                     ? figures.seconds / reference->second.seconds
                     : 0.0);

@@ -128,7 +128,7 @@ bool COXMTools::createEllipseImage(const path&, const OXMAttrMap&)
     return false;
 }
 
-std::string COXMTools::createBase64TextData(const OXMTextRunList&)
+std::string COXMTools::createBase64TextData(OXMTextRunList)
 {
     return {};
 }
@@ -275,7 +275,7 @@ bool OXMToolsCreateEllipseImage(const boost::filesystem::path& file, const OXMAt
 
 std::string OXMToolsCreateBase64TextData(OXMTextRunList runs)
 {
-    return withTools(std::string(), [&](COXMTools& tools) { return tools.createBase64TextData(runs); });
+    return withTools(std::string(), [&](COXMTools& tools) { return tools.createBase64TextData(std::move(runs)); });
 }
 
 OXMTextRunList OXMToolsConvertBase64TextDataToString(std::string text)

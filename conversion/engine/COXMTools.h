@@ -74,7 +74,7 @@ public:
 
     virtual bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result);
     virtual bool createEllipseImage(const path& file, const OXMAttrMap& params);
-    virtual std::string createBase64TextData(const OXMTextRunList& runs);
+    virtual std::string createBase64TextData(OXMTextRunList runs);
     virtual OXMTextRunList createTextSettingsListFromBase64TextData(const std::string& text);
     virtual bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
     virtual bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures);

@@ -186,9 +186,9 @@ bool COXMToolsMac::createEllipseImage(const path& file, const OXMAttrMap& params
     return createEllipseImageMain(file, params);
 }
 
-std::string COXMToolsMac::createBase64TextData(const OXMTextRunList& runs)
+std::string COXMToolsMac::createBase64TextData(OXMTextRunList runs)
 {
-    return createBase64TextDataMain(runs);
+    return createBase64TextDataMain(std::move(runs));
 }
 
 OXMTextRunList COXMToolsMac::createTextSettingsListFromBase64TextData(const std::string& text)
@@ -411,9 +411,9 @@ bool COXMToolsMac::createBGPatternImageMain(
     });
 }
 
-std::string COXMToolsMac::createBase64TextDataMain(const OXMTextRunList& runs)
+std::string COXMToolsMac::createBase64TextDataMain(OXMTextRunList runs)
 {
-    return OXMBase64RichTextFromTextRuns(runs, m_rtfCodec);
+    return OXMBase64RichTextFromTextRuns(std::move(runs), m_rtfCodec);
 }
 
 OXMTextRunList COXMToolsMac::createTextSettingsListFromBase64TextDataMain(const std::string& text)

@@ -30,7 +30,7 @@ public:
 
     bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
     bool createEllipseImage(const path& file, const OXMAttrMap& params) override;
-    std::string createBase64TextData(const OXMTextRunList& runs) override;
+    std::string createBase64TextData(OXMTextRunList runs) override;
     OXMTextRunList createTextSettingsListFromBase64TextData(const std::string& text) override;
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures) override;
@@ -46,7 +46,7 @@ public:
     // "stroke-dasharray") and fill ("fill", "fill-opacity"); "x" and "y" must be given but do not matter.
     virtual bool createEllipseImageMain(const path& file, const OXMAttrMap& params);
     // Text runs as Base64 RTF, and back.
-    virtual std::string createBase64TextDataMain(const OXMTextRunList& runs);
+    virtual std::string createBase64TextDataMain(OXMTextRunList runs);
     virtual OXMTextRunList createTextSettingsListFromBase64TextDataMain(const std::string& text);
     // The picture stored at the file placed into the rectangle ("x", "y", "width", "height") on a white
     // page of "imageWidth" by "imageHeight"; written over the file.

@@ -35,17 +35,27 @@ OXMTextRun runWithText(const std::string& text, const std::string& fill, const O
 OXMRTFCodec OXMPlatformRTFCodec()
 {
     OXMRTFCodec codec;
-    codec.write = [](const OXMRichText& text) -> std::optional<platform::Bytes> {
+    codec.write = [](OXMRichText text) -> std::optional<platform::Bytes> {
         platform::AttributedString attributed;
-        for (const OXMRichTextRun& stretch : text) {
+        for (OXMRichTextRun& stretch : text) {
             platform::StringAttributes attributes;
             const OXMRichTextFont font = stretch.font.value_or(OXMStandardFont(0));
             attributes.font = platform::Font {font.family, font.pointSize, font.bold, font.italic};
             attributes.foregroundColor = stretch.foregroundColor;
             attributes.underlineStyle = stretch.underline ? platform::UnderlineSingle : platform::UnderlineNone;
             attributed.appendString(std::string_view(stretch.text), attributes);
+            // Its characters are in the attributed text now.
+            std::string().swap(stretch.text);
         }
-        return platform::RTFFromAttributedString(attributed);
+        text.clear();
+        if (attributed.length() > platform::kMaximumRTFSize) {
+            return std::nullopt;
+        }
+        platform::Bytes rtf = platform::RTFFromAttributedString(attributed);
+        if (rtf.size() > platform::kMaximumRTFSize) {
+            return std::nullopt;
+        }
+        return rtf;
     };
     codec.read = [](std::span<const std::uint8_t> rtf) -> std::optional<OXMRichText> {
         const std::optional<platform::AttributedString> attributed = platform::attributedStringWithRTF(rtf);
@@ -75,15 +85,18 @@ OXMRichTextFont OXMStandardFont(double pointSize)
     return OXMRichTextFont {standard.family, standard.pointSize, false, false};
 }
 
-OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs)
+OXMRichText OXMRichTextFromTextRuns(OXMTextRunList runs)
 {
     OXMRichText text;
-    for (const OXMTextRun& run : runs) {
+    text.reserve(runs.size());
+    for (OXMTextRun& run : runs) {
         if (run.empty()) {
             continue;
         }
         OXMRichTextRun stretch;
-        stretch.text = OXMAttrValue(run, "CDATA");
+        if (const auto characters = run.find("CDATA"); characters != run.end()) {
+            stretch.text = std::move(characters->second);
+        }
         const std::string fill = OXMAttrValue(run, "fill");
         stretch.foregroundColor = fill == "none" ? std::optional<Color>(Color::blackColor())
                                                  : Color::colorWithRGBAlpha(fill, std::string_view("1.00"));
@@ -148,12 +161,21 @@ OXMTextRunList OXMTextRunsFromRichText(const OXMRichText& text)
     return runs;
 }
 
-std::string OXMBase64RichTextFromTextRuns(const OXMTextRunList& runs, const OXMRTFCodec& codec)
+std::string OXMBase64RichTextFromTextRuns(OXMTextRunList runs, const OXMRTFCodec& codec)
 {
     if (!codec.isAvailable()) {
         return {};
     }
-    const std::optional<platform::Bytes> rtf = codec.write(OXMRichTextFromTextRuns(runs));
+    // Every character takes at least one byte of RTF: a text longer than the limit is refused unwritten.
+    std::size_t characters = 0;
+    for (const OXMTextRun& run : runs) {
+        const auto found = run.find("CDATA");
+        characters += found == run.end() ? 0 : found->second.size();
+    }
+    if (characters > platform::kMaximumRTFSize) {
+        return {};
+    }
+    const std::optional<platform::Bytes> rtf = codec.write(OXMRichTextFromTextRuns(std::move(runs)));
     return rtf ? platform::stringByBase64Encode(*rtf) : std::string();
 }
 

@@ -37,7 +37,8 @@ using OXMRichText = std::vector<OXMRichTextRun>;
 
 // Writes rich text as an RTF document and reads one back (none when the bytes are not RTF).
 struct OXMRTFCodec {
-    std::function<std::optional<platform::Bytes>(const OXMRichText&)> write;
+    // Takes the text over, so that it can let each stretch go once it is written.
+    std::function<std::optional<platform::Bytes>(OXMRichText)> write;
     std::function<std::optional<OXMRichText>(std::span<const std::uint8_t>)> read;
 
     bool isAvailable() const { return write && read; }
@@ -53,7 +54,8 @@ OXMRichTextFont OXMStandardFont(double pointSize);
 // another form drops colour, font and underline); the standard font at "fontSize", of the family
 // "fontFamily" when that exists, italic for "fontStyle" "italic", bold for "fontWeight" "bold"; underlined
 // for "textDecoration" "underline".
-OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs);
+// The runs' text is taken over.
+OXMRichText OXMRichTextFromTextRuns(OXMTextRunList runs);
 
 // Text runs in text order: neighbouring stretches of equal attributes become one; carriage returns become
 // line feeds; a stretch is cut at its first line feed into the part before, a line-break run ("\n") and
@@ -61,6 +63,8 @@ OXMRichText OXMRichTextFromTextRuns(const OXMTextRunList& runs);
 OXMTextRunList OXMTextRunsFromRichText(const OXMRichText& text);
 
 // The whole road: runs to Base64 RTF (empty text without codec or when writing fails), and back (an empty
-// list without codec, for text that is not Base64 RTF, or for empty rich text).
-std::string OXMBase64RichTextFromTextRuns(const OXMTextRunList& runs, const OXMRTFCodec& codec);
+// list without codec, for text that is not Base64 RTF, or for empty rich text). Rich text whose RTF would be
+// longer than the application reads (platform::kMaximumRTFSize) gives an empty text too: one whose characters
+// alone are longer at once, before anything is written.
+std::string OXMBase64RichTextFromTextRuns(OXMTextRunList runs, const OXMRTFCodec& codec);
 OXMTextRunList OXMTextRunsFromBase64RichText(const std::string& base64, const OXMRTFCodec& codec);

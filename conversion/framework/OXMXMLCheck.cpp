@@ -36,6 +36,8 @@ struct CheckState {
     // The text run being collected for a listener that hears text, and whether it is a CDATA section.
     std::string text;
     bool inCDATA = false;
+    // Whether the listener keeps the text run at hand.
+    bool keepsText = true;
 };
 
 CheckState& stateOf(void* userData)
@@ -132,10 +134,23 @@ void hear(CheckState& state, Handler handler)
 // character data.
 void endTextRun(CheckState& state)
 {
-    if (state.inCDATA || !state.text.empty()) {
-        hear(state, [&](OXMXMLListener& listener) { listener.text(state.text); });
+    if (state.keepsText && (state.inCDATA || !state.text.empty())) {
+        hear(state, [&](OXMXMLListener& listener) { listener.takeText(state.text); });
     }
-    state.text.clear();
+    // A long run's buffer goes at once; a short one's is used again.
+    if (state.text.capacity() > kOXMXMLBlockSize) {
+        std::string().swap(state.text);
+    } else {
+        state.text.clear();
+    }
+}
+
+// Asks the listener, after an element started or ended, whether it keeps the text that follows.
+void askWhetherTextIsKept(CheckState& state)
+{
+    if (state.listener != nullptr && !state.listenerError) {
+        state.keepsText = state.listener->keepsTextHere();
+    }
 }
 
 // Character data, taken as written where the parser still holds it (so that line breaks stay as they are); a
@@ -143,6 +158,9 @@ void endTextRun(CheckState& state)
 void XMLCALL characterData(void* userData, const XML_Char* data, int length)
 {
     CheckState& state = stateOf(userData);
+    if (!state.keepsText) {
+        return;
+    }
     const std::string_view raw = currentEventText(state.parser);
     const bool reference = raw.empty() || raw.front() == '&';
     state.text.append(reference ? std::string_view(data, static_cast<std::size_t>(length)) : raw);
@@ -194,6 +212,7 @@ void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char**
         }
         listener.startElement(name, state.attributes);
     });
+    askWhetherTextIsKept(state);
 }
 
 void XMLCALL endElement(void* userData, const XML_Char* name)
@@ -202,6 +221,7 @@ void XMLCALL endElement(void* userData, const XML_Char* name)
     endTextRun(state);
     --state.depth;
     hear(state, [&](OXMXMLListener& listener) { listener.endElement(name); });
+    askWhetherTextIsKept(state);
 }
 
 void XMLCALL comment(void* userData, const XML_Char* text)
@@ -249,6 +269,7 @@ void parseWellFormed(std::istream& stream, OXMXMLListener* listener, std::size_t
     state.parser = parser.get();
     state.maximumDepth = maximumDepth;
     state.listener = listener;
+    askWhetherTextIsKept(state);
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), startElement, endElement);
     if (listener != nullptr) {

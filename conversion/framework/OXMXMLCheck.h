@@ -53,7 +53,12 @@ public:
     // text nodes: every run of character data between two pieces of markup (white space too), and every CDATA
     // section on its own.
     virtual bool hearsText() const { return false; }
+    // False while the listener has no use for the text it would hear: the text up to the next piece of markup
+    // is then neither collected nor handed over, so that a long text that is dropped takes no memory.
+    virtual bool keepsTextHere() const { return true; }
     virtual void text(std::string_view piece) { static_cast<void>(piece); }
+    // The piece handed over to be kept: a listener may take the text out of `piece` instead of copying it.
+    virtual void takeText(std::string& piece) { text(piece); }
 };
 
 // OXMCheckWellFormedXML that hands the text's elements and comments to the listener as it goes: one pass

@@ -20,9 +20,9 @@ std::string CFFReaderDisplayHeight()
     return OXMToolsGetDisplayHeight();
 }
 
-std::string CFFReaderCreateBase64TextData(const std::vector<OXMAttrMap>& runs)
+std::string CFFReaderCreateBase64TextData(std::vector<OXMAttrMap> runs)
 {
-    return OXMToolsCreateBase64TextData(runs);
+    return OXMToolsCreateBase64TextData(std::move(runs));
 }
 
 void CFFReaderNoteReplacement(const std::string& elementName, const std::string& message, bool partlyRead)

@@ -13,8 +13,8 @@
 std::string CFFReaderDisplayWidth();
 std::string CFFReaderDisplayHeight();
 
-// Base64 rich text of the runs; empty when no rich-text service is installed.
-std::string CFFReaderCreateBase64TextData(const std::vector<OXMAttrMap>& runs);
+// Base64 rich text of the runs (their text taken over); empty when no rich-text service is installed.
+std::string CFFReaderCreateBase64TextData(std::vector<OXMAttrMap> runs);
 
 // Tells the host what the import replaced (see COXMTools::noteReadReplacement).
 void CFFReaderNoteReplacement(const std::string& elementName, const std::string& message, bool partlyRead);

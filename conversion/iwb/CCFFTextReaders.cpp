@@ -44,6 +44,18 @@ void addMissing(CFFTextRun& run, const OXMAttrMap& defaults)
     }
 }
 
+// The run's format keys without its text.
+CFFTextRun formatsOf(const CFFTextRun& run)
+{
+    CFFTextRun formats;
+    for (const auto& [key, value] : run) {
+        if (key != "CDATA") {
+            formats.emplace_hint(formats.end(), key, value);
+        }
+    }
+    return formats;
+}
+
 } // namespace
 
 std::string CFFTextRunKey(const std::string& attribute)
@@ -136,9 +148,9 @@ bool CCFFTspanReader::parse(CXMLPage* page, const Element& element)
         }
     }
     if (!hasSpanChild(element.second)) {
-        const std::string text = CFFTools::ownText(element.second);
+        std::string text = CFFTools::ownText(element.second);
         if (!text.empty()) {
-            m_attrs["CDATA"] = text;
+            m_attrs["CDATA"] = std::move(text);
         }
         return true;
     }
@@ -170,6 +182,27 @@ CFFTextRunList CCFFTspanReader::getTextDataList() const
     CFFTextRunList runs;
     for (const auto& child : m_tspans) {
         for (CFFTextRun run : child->getTextDataList()) {
+            addMissing(run, m_attrs);
+            runs.push_back(std::move(run));
+        }
+    }
+    return runs;
+}
+
+CFFTextRunList CCFFTspanReader::takeTextDataList()
+{
+    if (m_tspans.empty()) {
+        CFFTextRun run = formatsOf(m_attrs);
+        const auto text = m_attrs.find("CDATA");
+        if (text != m_attrs.end()) {
+            run.emplace("CDATA", std::move(text->second));
+            m_attrs.erase(text);
+        }
+        return {std::move(run)};
+    }
+    CFFTextRunList runs;
+    for (const auto& child : m_tspans) {
+        for (CFFTextRun& run : child->takeTextDataList()) {
             addMissing(run, m_attrs);
             runs.push_back(std::move(run));
         }
@@ -217,7 +250,7 @@ CFFTextRunList CCFFTextAreaReader::buildTextDataList()
         if (!span->convertToNative()) {
             throw std::runtime_error("tspan convert error");
         }
-        CFFTextRunList runs = span->getTextDataList();
+        CFFTextRunList runs = span->takeTextDataList();
         if (runs.size() == 1) {
             CFFTextRun& run = runs.front();
             const auto text = run.find("CDATA");
@@ -225,7 +258,7 @@ CFFTextRunList CCFFTextAreaReader::buildTextDataList()
                 // A line break takes the format of the text before it.
                 addMissing(run, previous);
             } else {
-                previous = run;
+                previous = formatsOf(run);
                 addMissing(run, defaults);
             }
         } else {
@@ -252,7 +285,7 @@ bool CCFFTextAreaReader::convertToNative()
         CFFResolveRunColors(runs);
         const std::string transform = attr("transform");
         setPlacement(transform, attr("x"), attr("y"), width, height, attr("infinity"));
-        m_attrMap["text"] = CFFReaderCreateBase64TextData(runs);
+        m_attrMap["text"] = CFFReaderCreateBase64TextData(std::move(runs));
         m_attrMap["bg-color"] = CFFTools::convertFillColor(fill, "1.00");
         m_elementName = "zam:text";
         return true;

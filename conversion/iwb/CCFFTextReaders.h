@@ -38,6 +38,8 @@ public:
     // with this span's attributes where it lacks them. A span without children gives one run, a copy of
     // its attributes ("CDATA" only when it has text).
     CFFTextRunList getTextDataList() const;
+    // The same runs, the text handed over: this span and those below it keep their formats only.
+    CFFTextRunList takeTextDataList();
 
     OXMAttrMap m_attrs;
     // Child spans and text pieces (spans holding only "CDATA") in document order.
@@ -67,7 +69,7 @@ public:
 
     void addTspan(std::shared_ptr<CCFFTspanReader> span);
     // The runs of the text area with the text area's defaults; converts the spans first
-    // ("tspan convert error").
+    // ("tspan convert error"). The spans hand their text over to the runs.
     CFFTextRunList buildTextDataList();
 
     std::vector<std::shared_ptr<CCFFTspanReader>> m_tspans;

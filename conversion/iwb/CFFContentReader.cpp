@@ -49,7 +49,8 @@ public:
         m_open.pop_back();
         return m_open.empty();
     }
-    void text(std::string_view piece) { current().push_back({kOXMTextKey, pt::ptree()})->second.data().assign(piece); }
+    // The piece is taken over, not copied.
+    void takeText(std::string& piece) { current().push_back({kOXMTextKey, pt::ptree()})->second.data().swap(piece); }
     void comment(std::string_view text)
     {
         current().push_back({"<xmlcomment>", pt::ptree()})->second.data().assign(text);
@@ -83,7 +84,12 @@ public:
     }
     void endElement(std::string_view) override { m_building.endElement(); }
     void comment(std::string_view text) override { m_building.comment(text); }
-    void text(std::string_view piece) override { m_building.text(piece); }
+    void text(std::string_view piece) override
+    {
+        std::string kept(piece);
+        m_building.takeText(kept);
+    }
+    void takeText(std::string& piece) override { m_building.takeText(piece); }
 
     pt::ptree& tree() { return m_building.tree(); }
 
@@ -125,12 +131,18 @@ public:
             }
         });
     }
-    // Text counts only inside the trees built.
+    // Text counts only inside the trees built: elsewhere it is not even collected.
+    bool keepsTextHere() const override { return m_building.building() && !m_failure; }
     void text(std::string_view piece) override
+    {
+        std::string kept(piece);
+        takeText(kept);
+    }
+    void takeText(std::string& piece) override
     {
         guarded([&] {
             if (m_building.building()) {
-                m_building.text(piece);
+                m_building.takeText(piece);
             }
         });
     }

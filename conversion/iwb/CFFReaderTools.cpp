@@ -453,9 +453,12 @@ std::vector<std::string> CFFTools::ownTextPieces(const pt::ptree& element)
 
 std::string CFFTools::ownText(const pt::ptree& element)
 {
-    std::string text;
-    for (const auto& piece : ownTextPieces(element)) {
-        text += piece;
+    // The pieces are joined where they lie, without a list of their copies.
+    std::string text = element.data();
+    for (const auto& [name, child] : element) {
+        if (name == kOXMTextKey) {
+            text += child.data();
+        }
     }
     return text;
 }

@@ -17,7 +17,6 @@
 #include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
-#include "conversion/native/CZAMContentCheck.h"
 
 namespace fs = boost::filesystem;
 namespace pt = boost::property_tree;
@@ -250,11 +249,9 @@ bool CZAMConverter::unzip()
         if (source.extension() != ".zam") {
             throw std::runtime_error(OXMFormat("invalid file extension:%1%", source.string()));
         }
-        // The archive's content goes to the application's reader as it is: it must be whole XML. It is checked
-        // while it is unpacked.
-        CZAMContentCheck contentCheck(std::string(kDataFolder) + "/" + kContentFile);
-        const int result =
-            Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr, UnzipLimits {}, &contentCheck);
+        // The archive's content goes on as it is. Every reader of a native folder parses "content.xml" with the
+        // checking parser (OXMXMLCheck.h) as it reads it, so the text is checked once, by its reading.
+        const int result = Unzip(source.c_str(), destination.c_str(), nullptr, nullptr, nullptr);
         if (result != 0) {
             throw std::runtime_error(OXMFormat("Unzip() returns invalid %1%", result));
         }
@@ -264,9 +261,6 @@ bool CZAMConverter::unzip()
             throw std::runtime_error(OXMFormat("file not exists:%1%", content.string()));
         }
         OXMCheckXMLFileSize(content);
-        if (!contentCheck.finish()) {
-            OXMCheckXMLFile(content);
-        }
         return true;
     });
 }

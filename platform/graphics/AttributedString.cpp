@@ -100,8 +100,12 @@ void AttributedString::appendString(const QString& text, const StringAttributes&
         return;
     const std::size_t start = length();
     m_text += text;
-    m_runs.push_back({{start, static_cast<std::size_t>(text.size())}, attributes});
-    normalize();
+    // The runs before are merged already: only the last can take the new text in. Appending piece by piece
+    // stays linear in the length of the text.
+    if (!m_runs.empty() && m_runs.back().attributes == attributes)
+        m_runs.back().range.length += static_cast<std::size_t>(text.size());
+    else
+        m_runs.push_back({{start, static_cast<std::size_t>(text.size())}, attributes});
 }
 
 void AttributedString::appendAttributedString(const AttributedString& other)

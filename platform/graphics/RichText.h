@@ -3,6 +3,7 @@
 #include "platform/foundation/Bytes.h"
 #include "platform/graphics/AttributedString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,10 @@
 // deeply, gives none.
 
 namespace platform {
+
+// The longest RTF document the reader reads; the writers refuse to make longer ones where a reader must take
+// them back.
+inline constexpr std::size_t kMaximumRTFSize = std::size_t {64} << 20;
 
 // The RTF document of the text (no document attributes).
 Bytes RTFFromAttributedString(const AttributedString& text);

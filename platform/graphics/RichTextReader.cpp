@@ -14,7 +14,6 @@ namespace {
 
 // Limits that keep hostile input harmless: group nesting, input size, control-word lengths.
 constexpr std::size_t kMaxNesting = 1000;
-constexpr std::size_t kMaxInputSize = 64u * 1024u * 1024u;
 constexpr std::size_t kMaxWordLength = 32;
 constexpr std::size_t kMaxParameterDigits = 10;
 constexpr int kMaxUnicodeSkip = 16;
@@ -156,7 +155,7 @@ public:
 
     std::optional<AttributedString> read()
     {
-        if (m_in.size() > kMaxInputSize)
+        if (m_in.size() > kMaximumRTFSize)
             return std::nullopt;
         while (m_pos < m_in.size() &&
             (m_in[m_pos] == ' ' || m_in[m_pos] == '\r' || m_in[m_pos] == '\n' || m_in[m_pos] == '\t'))

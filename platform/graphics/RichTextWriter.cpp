@@ -16,18 +16,20 @@ namespace {
 class RTFOutput {
 public:
     // A control word such as "\b" or "\fs24"; a space follows it when text comes next.
+    explicit RTFOutput(std::size_t expectedSize) { m_out.reserve(expectedSize); }
+
     void control(std::string_view word, std::optional<long> parameter = std::nullopt)
     {
-        m_out += '\\';
-        m_out += word;
+        m_out.push_back('\\');
+        append(word);
         if (parameter)
-            m_out += std::to_string(*parameter);
+            append(std::to_string(*parameter));
         m_needsDelimiter = true;
     }
 
     void raw(std::string_view text)
     {
-        m_out += text;
+        append(text);
         m_needsDelimiter = false;
     }
 
@@ -49,18 +51,18 @@ public:
         }
         if (c >= 0x20 && c < 0x7F && !(inTable && c == u';')) {
             if (m_needsDelimiter)
-                m_out += ' ';
+                m_out.push_back(' ');
             if (c == u'\\' || c == u'{' || c == u'}')
-                m_out += '\\';
-            m_out += static_cast<char>(c);
+                m_out.push_back('\\');
+            m_out.push_back(static_cast<std::uint8_t>(c));
             m_needsDelimiter = false;
             return;
         }
         if (const std::optional<std::uint8_t> byte = codePage1252ByteForCharacter(c); byte && c >= 0x20) {
             static constexpr char kHex[] = "0123456789abcdef";
-            m_out += "\\'";
-            m_out += kHex[*byte >> 4];
-            m_out += kHex[*byte & 0xF];
+            append("\\'");
+            m_out.push_back(static_cast<std::uint8_t>(kHex[*byte >> 4]));
+            m_out.push_back(static_cast<std::uint8_t>(kHex[*byte & 0xF]));
             m_needsDelimiter = false;
             return;
         }
@@ -74,10 +76,13 @@ public:
             character(c.unicode(), inTable);
     }
 
-    std::string take() { return std::move(m_out); }
+    Bytes take() { return std::move(m_out); }
 
 private:
-    std::string m_out;
+    void append(std::string_view text) { m_out.insert(m_out.end(), text.begin(), text.end()); }
+
+    // The document is made in its final form: no second copy of a long text.
+    Bytes m_out;
     bool m_needsDelimiter = false;
 };
 
@@ -141,7 +146,8 @@ Bytes RTFFromAttributedString(const AttributedString& text)
             indexOf(colors, rgbOf(*run.attributes.foregroundColor));
     }
 
-    RTFOutput out;
+    // One byte a character for plain text, and room for the tables and controls.
+    RTFOutput out(text.length() + 4096);
     out.raw("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc0\n{\\fonttbl");
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         out.raw("{");
@@ -196,8 +202,7 @@ Bytes RTFFromAttributedString(const AttributedString& text)
         }
     }
     out.raw("}");
-    std::string rtf = out.take();
-    return Bytes(rtf.begin(), rtf.end());
+    return out.take();
 }
 
 std::string base64RTFFromAttributedString(const AttributedString& text)

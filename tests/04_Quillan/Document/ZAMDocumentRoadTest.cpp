@@ -935,6 +935,54 @@ TEST_F(ZAMDocumentRoadTest, AFileThatCannotBeReadIsNotBoundAndLeavesNoStaleConte
     EXPECT_EQ(services.alerts.back(), "STR_ALERT_CANNOT_OPEN_FILE");
 }
 
+// An archive's content is checked by its reading alone: a text broken anywhere, also after every page, fails
+// the open with the syntax error, keeps no page and brings the alert that the file cannot be opened.
+TEST_F(ZAMDocumentRoadTest, ABrokenArchiveContentFailsWholeWithTheSyntaxError)
+{
+    auto saved = whiteboard();
+    for (int page = 0; page < 3; ++page) {
+        auto extra = std::make_shared<ZAMPage>(saved.get());
+        extra->graphics().push_back(sampleStroke({{20, 20}, {300, 200}}, 2, channelColor(0, 0, 255)));
+        saved->addPage(extra);
+    }
+    saved->saveDocument();
+    const std::string content =
+        testkit::zipEntryBytes((saveFolder() / "Whiteboard0001.zam").string(), "data/content.xml");
+    const std::size_t root = content.find("<zam ");
+    const std::size_t secondPage = content.find("<zam:page", content.find("</zam:page>"));
+    ASSERT_NE(root, std::string::npos);
+    ASSERT_NE(secondPage, std::string::npos);
+    ASSERT_EQ(content.substr(content.size() - 6), "</zam>");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a wrong end tag after every page", content.substr(0, content.size() - 6) + "</zom>"},
+        {"a second root", content + "<zam/>"},
+        {"an entity declared", content.substr(0, root) + "<!DOCTYPE zam [<!ENTITY e \"x\">]>" + content.substr(root)},
+        {"a byte that is no UTF-8 in a page",
+            content.substr(0, secondPage) + "<zam:g a=\"\xff\"/>" + content.substr(secondPage)},
+        {"a page cut short", content.substr(0, secondPage + 12) + "</zam>"},
+        {"a control character in a page",
+            content.substr(0, secondPage) + "<zam:g a=\"\x01\"/>" + content.substr(secondPage)},
+        {"an external entity",
+            content.substr(0, root) + "<!DOCTYPE zam [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>" +
+                content.substr(root, secondPage - root) + "<zam:g a=\"&x;\"/>" + content.substr(secondPage)},
+    };
+    std::size_t alerts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder() / "broken.zam";
+        testkit::ZipBuilder().addFile("data/content.xml", c.text).writeTo(file.string());
+        const Opened broken = open(file);
+        EXPECT_FALSE(broken.result);
+        EXPECT_EQ(broken.error.code, ZAMFormatConverter::SyntaxError) << broken.error.description;
+        EXPECT_EQ(broken.document->countPages(), 0u);
+        ASSERT_EQ(services.alerts.size(), ++alerts);
+        EXPECT_EQ(services.alerts.back(), "STR_ALERT_CANNOT_OPEN_FILE");
+    }
+}
+
 TEST_F(ZAMDocumentRoadTest, AfterAPartialReadTheFirstSaveAsks)
 {
     // A rectangle without usable bounds is dropped: the file is read partly.
@@ -1350,6 +1398,58 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
         });
     }
     EXPECT_EQ(textColors, (std::vector<QColor> {QColor(0, 0, 0), QColor(255, 255, 255)}));
+}
+
+// A lesson with one long text area opens with the whole text: one span of a few MiB of words in Latin, accented
+// and Japanese letters with the characters RTF escapes, line breaks among them, followed by many short spans that
+// change their weight in turn (each run's text appended to what came before).
+TEST_F(ZAMDocumentRoadTest, ALongTextSpanOpensWhole)
+{
+    const std::string_view words[] = {
+        "lesson", "caf\xc3\xa9", "\xe6\xbc\xa2\xe5\xad\x97", "{braces}", "back\\slash", "a&b<c"};
+    const auto escaped = [](const std::string& text) {
+        std::string markup;
+        for (const char c : text)
+            markup += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
+        return markup;
+    };
+    std::string longSpan;
+    for (std::size_t word = 0; longSpan.size() < (std::size_t {3} << 20); ++word) {
+        longSpan += words[word % std::size(words)];
+        longSpan += word % 11 == 10 ? '\n' : ' ';
+    }
+    std::string markup = "<svg:tspan fill=\"#1E3FCC\">" + escaped(longSpan) + "</svg:tspan>";
+    std::string shortSpans;
+    for (int span = 0; span < 20000; ++span) {
+        const std::string text = "w" + std::to_string(span) + " ";
+        markup += std::string("<svg:tspan font-weight=\"") + (span % 2 == 0 ? "bold" : "normal") + "\">" + text +
+            "</svg:tspan>";
+        shortSpans += text;
+    }
+    const fs::path file = folder() / "long-text.iwb";
+    testkit::ZipBuilder()
+        .addFile("content.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" xmlns:svg=\"http://www.w3.org/2000/svg\">"
+            "<svg:svg viewbox=\"0 0 1280 800\"><svg:pageset><svg:page width=\"1280\" height=\"800\">"
+            "<svg:textarea x=\"10\" y=\"10\" width=\"1200\" height=\"700\" font-size=\"18\">" +
+                markup + "</svg:textarea></svg:page></svg:pageset></svg:svg></iwb>")
+        .writeTo(file.string());
+
+    const Opened opened = open(file);
+    ASSERT_TRUE(opened.result) << opened.error.code << " " << opened.error.description;
+    EXPECT_EQ(opened.error.code, 0) << opened.error.description;
+    ASSERT_EQ(opened.document->countPages(), 1u);
+    const auto& graphics = opened.document->pages()[0]->graphics();
+    ASSERT_EQ(graphics.size(), 1u);
+    auto* text = dynamic_cast<ZAMText*>(graphics.front().get());
+    ASSERT_NE(text, nullptr);
+    const std::string read = text->contents().string();
+    ASSERT_EQ(read.size(), longSpan.size() + shortSpans.size());
+    EXPECT_TRUE(read == longSpan + shortSpans);
+    // The short spans keep their weights: one run each after the long one.
+    std::size_t runs = 0;
+    text->contents().enumerateRuns([&](const platform::TextRange&, const platform::StringAttributes&) { ++runs; });
+    EXPECT_EQ(runs, 1u + 20000u);
 }
 
 // A lesson whose page set holds no page fails to open with the alert that it cannot be opened: the import does

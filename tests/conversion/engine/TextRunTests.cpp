@@ -6,6 +6,7 @@
 #include "conversion/engine/OXMRichText.h"
 #include "conversion/testkit/GuiEnvironment.h"
 #include "platform/foundation/Base64.h"
+#include "platform/graphics/RichText.h"
 
 namespace {
 
@@ -147,6 +148,28 @@ TEST(TextRunSteps, AFamilyThatIsNotInstalledKeepsItsName)
     const OXMTextRunList back = OXMTextRunsFromRichText(text);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].at("fontFamily"), "No Such Family 12345");
+}
+
+// Rich text whose RTF would be longer than the application reads gives no text: text whose characters alone are
+// longer is refused before anything is written, text whose escapes make it longer once it is written.
+TEST(RichTextLimitTest, TextLongerThanTheApplicationReadsIsRefused)
+{
+    const OXMRTFCodec platformCodec = OXMPlatformRTFCodec();
+    int writes = 0;
+    OXMRTFCodec codec = platformCodec;
+    codec.write = [&](OXMRichText text) {
+        ++writes;
+        return platformCodec.write(std::move(text));
+    };
+    const std::size_t limit = platform::kMaximumRTFSize;
+    EXPECT_EQ(OXMBase64RichTextFromTextRuns(
+                  {plainRun(std::string(limit / 2, 'a')), plainRun(std::string(limit / 2 + 1, 'b'))}, codec),
+        "");
+    EXPECT_EQ(writes, 0);
+    // Every backslash is written as two.
+    EXPECT_EQ(OXMBase64RichTextFromTextRuns({plainRun(std::string(limit / 2 + 1, '\\'))}, codec), "");
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(OXMBase64RichTextFromTextRuns({plainRun(std::string(1000, '\\'))}, codec).empty());
 }
 
 } // namespace

@@ -170,6 +170,39 @@ public:
     std::vector<std::string> values;
 };
 
+// A listener that keeps the text of its "k" elements only, taking each kept piece over; the text elsewhere
+// reaches it in no form.
+class KeptText : public OXMXMLListener {
+public:
+    bool hearsText() const override { return true; }
+    bool keepsTextHere() const override { return m_inKept; }
+    void startElement(std::string_view name, const Attributes&) override { m_inKept = name == "k"; }
+    void endElement(std::string_view) override { m_inKept = false; }
+    void comment(std::string_view) override {}
+    void text(std::string_view piece) override { copied.emplace_back(piece); }
+    void takeText(std::string& piece) override { taken.push_back(std::move(piece)); }
+
+    std::vector<std::string> copied;
+    std::vector<std::string> taken;
+
+private:
+    bool m_inKept = false;
+};
+
+// Long runs of text, kept or not, in and beside the kept elements: the kept ones arrive whole and are taken over,
+// the others arrive not at all.
+TEST(XMLCheck, OnlyTheTextAListenerKeepsIsCollected)
+{
+    const std::string longRun(kOXMXMLBlockSize * 5 + 3, 'x');
+    const std::string text = "<r>" + longRun + "<k>kept &amp; " + longRun + "</k>" + longRun +
+        "<o>dropped</o><k><![CDATA[<cdata>]]></k>tail</r>";
+    std::istringstream stream(text);
+    KeptText heard;
+    OXMParseWellFormedXML(stream, heard);
+    EXPECT_TRUE(heard.copied.empty());
+    EXPECT_EQ(heard.taken, (std::vector<std::string> {"kept & " + longRun, "<cdata>"}));
+}
+
 } // namespace
 
 // Tokens many blocks long (a comment, an attribute value) are read whole and exact, whatever block they start

@@ -79,7 +79,7 @@ bool RecordingTools::createEllipseImage(const path& file, const OXMAttrMap& para
     return true;
 }
 
-std::string RecordingTools::createBase64TextData(const OXMTextRunList& runs)
+std::string RecordingTools::createBase64TextData(OXMTextRunList runs)
 {
     return runsText(runs);
 }

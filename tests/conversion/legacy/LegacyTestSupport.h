@@ -29,7 +29,7 @@ class RecordingTools : public COXMTools {
 public:
     bool createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result) override;
     bool createEllipseImage(const path& file, const OXMAttrMap& params) override;
-    std::string createBase64TextData(const OXMTextRunList& runs) override;
+    std::string createBase64TextData(OXMTextRunList runs) override;
     OXMTextRunList createTextSettingsListFromBase64TextData(const std::string& text) override;
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement) override;
     bool createBGImage(const path& file, const OXMAttrMap& size, const OXMPathList& pictures) override;

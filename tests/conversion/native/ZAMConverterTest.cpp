@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "conversion/engine/Zip.h"
-#include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/native/CZAMConverter.h"
 #include "conversion/testkit/ConversionTest.h"
 #include "conversion/testkit/Golden.h"
@@ -321,36 +320,23 @@ TEST_F(ZAMConverterTest, OpeningFailuresRaiseTheirMessages)
     EXPECT_TRUE(fs::is_empty(unpacked));
 }
 
-// The content is checked while it is unpacked: the open answers what a check of the unpacked file answers,
-// also when the text spans many blocks, breaks early or late, or when a second entry writes the same file.
-TEST_F(ZAMConverterTest, ContentCheckedWhileUnpackedAnswersAsTheFileCheck)
+// Opening hands the content on byte for byte, whole or broken: its reader checks it as it reads it, once (the
+// application's reader refuses a broken text with its syntax error). A second entry of the same file replaces
+// the first.
+TEST_F(ZAMConverterTest, OpeningHandsTheContentOnAsItIsForItsReaderToCheck)
 {
-    const auto content = [](std::size_t pages, const std::string& tail) {
-        std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<zam version=\"1.0\">";
-        for (std::size_t page = 0; page < pages; ++page) {
-            text += "<zam:page bg-color=\"#FFFFFFFF\"><zam:path d=\"M 1 2 L 3 4 L 5 6 L 7 8\"/></zam:page>\n";
-        }
-        return text + tail;
-    };
-    const std::string whole = content(80000, "</zam>");
-    const std::string brokenLate = content(80000, "</zom>");
-    const std::string brokenEarly = "<?xml version=\"1.0\"?>\n<zam><a></b>" + content(80000, "</zam>");
+    const std::string broken = "<?xml version=\"1.0\"?>\n<zam><a></b></zam>";
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> entries;
-        // What the unpacked content file holds at the end.
         std::string file;
     };
     const std::vector<Case> cases = {
-        {"large whole", {{"data/content.xml", whole}}, whole},
-        {"broken at the end", {{"data/content.xml", brokenLate}}, brokenLate},
-        {"broken at the start", {{"data/content.xml", brokenEarly}}, brokenEarly},
+        {"whole", {{"data/content.xml", kMinimalContent}}, kMinimalContent},
+        {"broken", {{"data/content.xml", broken}}, broken},
         {"not XML", {{"data/content.xml", "plain text"}}, "plain text"},
-        {"empty", {{"data/content.xml", ""}}, ""},
-        {"whole, then replaced by a broken one",
-            {{"data/content.xml", kMinimalContent}, {"data//content.xml", brokenLate}}, brokenLate},
-        {"broken, then replaced by a whole one",
-            {{"data/content.xml", brokenEarly}, {"data//content.xml", kMinimalContent}}, kMinimalContent},
+        {"whole, then replaced by a broken one", {{"data/content.xml", kMinimalContent}, {"data//content.xml", broken}},
+            broken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,17 +345,8 @@ TEST_F(ZAMConverterTest, ContentCheckedWhileUnpackedAnswersAsTheFileCheck)
             builder.addFile(name, bytes);
         }
         builder.writeTo(folder() / "given.zam");
-        std::string expected;
-        try {
-            std::istringstream text(c.file);
-            OXMCheckWellFormedXML(text);
-        } catch (const std::runtime_error& error) {
-            expected = error.what();
-        }
-        EXPECT_EQ(openError(folder() / "given.zam"), expected);
-        if (expected.empty()) {
-            EXPECT_EQ(testkit::readFile(folder() / "opened" / "content.xml"), c.file);
-        }
+        EXPECT_EQ(openError(folder() / "given.zam"), "");
+        EXPECT_EQ(testkit::readFile(folder() / "opened" / "content.xml"), c.file);
     }
 }
 
