@@ -186,9 +186,12 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
             if (m_absoluteURL)
                 ZAMDocumentControllerServices::shared().noteNewRecentDocumentURL(*m_absoluteURL);
         } else {
-            // The engine could not write the file: the save fails and the document keeps its state.
+            // The engine could not write the file: the save fails and the document keeps its state. A full
+            // disk or quota, in the working folder or at the target, is told as such.
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
-                ZAMFormatConverter::WriteFailedError, "conversion engine code " + std::to_string(code));
+                code == COXMEngine::kResultNoSpace ? ZAMFormatConverter::OutOfSpaceError
+                                                   : ZAMFormatConverter::WriteFailedError,
+                "conversion engine code " + std::to_string(code));
         }
         m_oxmProcess = kProcessNone;
         postWriteResult(succeeded, std::move(error), m_absoluteURL.value_or(fs::path()), m_typeName);

@@ -10,6 +10,7 @@
 
 #include "04_Quillan/Utility/ZAMGALogSender.h"
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/ProductIdentity.h"
 #include "platform/foundation/TemporaryDirectory.h"
@@ -106,6 +107,8 @@ void ConverterAppDelegate::applicationDidFinishLaunching()
         const int answer = research.runModal();
         zamPreference.set(answer == 1 ? 1 : 0, "ResearchUsageSituation");
         zamPreference.set(researchUsageSituationVersion, "LastResearchUsageSituationVersion");
+        // The sender asks the settings model, which may have read the store before the answer.
+        ZAMPreferenceManager::sharedManager().setResearchUsageSituation(answer == 1 ? 1 : 0);
     }
     if (const std::optional<fs::path> folder = zamPreference.converterDefaultSaveFolderPath()) {
         std::error_code ignored;

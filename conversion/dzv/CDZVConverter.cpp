@@ -1,6 +1,7 @@
 #include "conversion/dzv/CDZVConverter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <stdexcept>
 
@@ -259,7 +260,8 @@ bool CDZVConverter::zip()
             ZipWrittenEntries written;
             const int result = ZipForDZV(folder.c_str(), package.c_str(), nullptr, nullptr, &written);
             if (result != 0) {
-                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
+                const int error = errno;
+                ZipRaisePackingFailure(result, error, OXMFormat("Zip() returns invalid %1%", result));
             }
             setPackageCheck([written = std::move(written)](
                                 const path& packed) { return ZipCheckWritten(packed.c_str(), written); });

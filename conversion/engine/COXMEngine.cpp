@@ -1,12 +1,15 @@
 #include "conversion/engine/COXMEngine.h"
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/system/system_error.hpp>
 
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMTools.h"
@@ -21,6 +24,7 @@ namespace {
 constexpr std::int32_t kResultSuccess = 0;
 constexpr std::int32_t kResultZipDataError = 4;
 constexpr std::int32_t kResultFailure = 5;
+constexpr std::int32_t kResultNoSpace = COXMEngine::kResultNoSpace;
 constexpr std::uint64_t kCheckFailureDelay = 100;
 
 std::string engineName(const std::string& operation)
@@ -96,6 +100,21 @@ std::unique_ptr<CBaseConverter> preparedConverter(const ConversionJob& job)
     return converter;
 }
 
+// Whether the error is the system's answer that a disk or the user's quota is full.
+bool isOutOfSpace(const std::exception& error)
+{
+    const auto full = [](int code) { return code == ENOSPC || code == EDQUOT; };
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        const std::error_condition condition = system->code().default_error_condition();
+        return condition.category() == std::generic_category() && full(condition.value());
+    }
+    if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error)) {
+        const boost::system::error_condition condition = system->code().default_error_condition();
+        return condition.category() == boost::system::generic_category() && full(condition.value());
+    }
+    return false;
+}
+
 // Runs one conversion and reports its outcome once the converter is gone and the gate is open again.
 bool runConversion(const ConversionJob& job, ConversionTicket ticket)
 {
@@ -113,7 +132,11 @@ bool runConversion(const ConversionJob& job, ConversionTicket ticket)
         } catch (const std::exception& error) {
             OXMLogException(name, error);
             ok = false;
-            code = job.forImport && std::string(error.what()) == "Z_DATA_ERROR" ? kResultZipDataError : kResultFailure;
+            if (job.forImport) {
+                code = std::string(error.what()) == "Z_DATA_ERROR" ? kResultZipDataError : kResultFailure;
+            } else {
+                code = isOutOfSpace(error) ? kResultNoSpace : kResultFailure;
+            }
         } catch (...) {
             ok = false;
             code = kResultFailure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,8 +15,9 @@ class CBaseConverter;
 // the caller's thread and run the conversion on a thread the engine owns; the outcome reaches the installed
 // tools object's callback on the process's result thread (OXMAsyncCallback), addressed to the receiver
 // installed when the conversion started: 0 success, 4 an import whose zip data could not be inflated
-// ("Z_DATA_ERROR": a wrong or missing password), 5 any other failure. A failed check is reported after
-// 100 ms, the outcome of a conversion that ran at once.
+// ("Z_DATA_ERROR": a wrong or missing password), 5 any other failure, 6 an export that failed for lack of
+// space (a write in the working folder or at the target answered ENOSPC or EDQUOT). A failed check is reported
+// after 100 ms, the outcome of a conversion that ran at once.
 //
 // Only one conversion runs in the process at a time, since the converters share the working folders and
 // the current reader and writer factories: a read or write started while another one runs is refused with
@@ -24,6 +26,9 @@ class CBaseConverter;
 class COXMEngine {
 public:
     using path = boost::filesystem::path;
+
+    // The result of an export that ran out of space on a disk or in the user's quota.
+    static constexpr std::int32_t kResultNoSpace = 6;
 
     // Switches the conversion core's logging off for the whole process.
     COXMEngine();

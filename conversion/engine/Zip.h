@@ -6,7 +6,9 @@
 // Result codes: 0 success; UNZ_BADZIPFILE (-103) the archive to extract cannot be opened;
 // UNZ_INTERNALERROR / ZIP_INTERNALERROR (-104) a general failure (bad source path, an archive or file that
 // cannot be created or read, an entry name that would leave the destination, an archive beyond the
-// extraction limits or whose entries share data, a file that cannot be written completely); -1 a read error of a file to pack;
+// extraction limits or whose entries share data, a file that cannot be written completely); -1 (ZIP_ERRNO) a read
+// error of a file to pack, or a write of the archive being packed that failed, errno then holding the system's
+// error (ENOSPC on a full disk);
 // Z_DATA_ERROR (-3) data that cannot be inflated, which is what a wrong or missing password gives;
 // any other value is a code of minizip or zlib passed on unchanged.
 
@@ -90,6 +92,11 @@ int ZipForCFF(const char* sourceFolder, const char* archivePath, ZipProgressCall
 // As ZipForCFF, at deflate level 1 and with the archive comment "version2.0_0.0".
 int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCallback progress, void* userData,
     ZipWrittenEntries* written = nullptr);
+
+// Raises the error of a packing that answered `result` (not 0), `error` being errno right after it: for a full
+// disk or quota (ZIP_ERRNO with ENOSPC or EDQUOT) a std::system_error of that code, so that the engine reports
+// the lack of space; otherwise a runtime error with the text.
+[[noreturn]] void ZipRaisePackingFailure(int result, int error, const std::string& text);
 
 // What differs between the archive and the entries its packing wrote, read back before the archive replaces
 // anything: its central directory must list exactly those entries, in that order, with their names, sizes and

@@ -3,9 +3,12 @@
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipDeflate.h"
 
+#include "base/WriteFaults.h"
+
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -180,13 +183,72 @@ int writeDeflatedEntry(zipFile archive, const ZipDeflatedData& deflated)
     return ZIP_OK;
 }
 
+// The archive's file as minizip writes it: the C library's functions, with the system's error of the first
+// write or close that failed kept, so that the packing can tell why it failed (a full disk, say).
+class ArchiveOutput {
+public:
+    explicit ArchiveOutput(const char* path) : m_path(path)
+    {
+        fill_fopen64_filefunc(&m_system);
+        m_functions = m_system;
+        m_functions.opaque = this;
+        m_functions.zwrite_file = &ArchiveOutput::write;
+        m_functions.zclose_file = &ArchiveOutput::close;
+    }
+    ArchiveOutput(const ArchiveOutput&) = delete;
+    ArchiveOutput& operator=(const ArchiveOutput&) = delete;
+
+    zlib_filefunc64_def* functions() { return &m_functions; }
+    // errno of the first failed write or close; 0 when none failed.
+    int error() const { return m_error; }
+
+private:
+    static uLong ZCALLBACK write(voidpf opaque, voidpf stream, const void* data, uLong size)
+    {
+        auto& output = *static_cast<ArchiveOutput*>(opaque);
+        if (const std::error_code fault = base::writeFault(base::WritePoint::ArchiveData, output.m_path)) {
+            output.keep(fault.value());
+            return 0;
+        }
+        errno = 0;
+        const uLong done = output.m_system.zwrite_file(output.m_system.opaque, stream, data, size);
+        if (done != size) {
+            output.keep(errno);
+        }
+        return done;
+    }
+    static int ZCALLBACK close(voidpf opaque, voidpf stream)
+    {
+        auto& output = *static_cast<ArchiveOutput*>(opaque);
+        errno = 0;
+        const int result = output.m_system.zclose_file(output.m_system.opaque, stream);
+        if (result != 0) {
+            output.keep(errno);
+        }
+        return result;
+    }
+    void keep(int error)
+    {
+        if (m_error == 0) {
+            m_error = error != 0 ? error : EIO;
+        }
+    }
+
+    std::string m_path;
+    zlib_filefunc64_def m_system {};
+    zlib_filefunc64_def m_functions {};
+    int m_error = 0;
+};
+
 // Creates the archive, walks the folder (first only counting, when progress is reported) and closes the
-// archive with the comment. A failure to close counts as a failure of the whole packing.
+// archive with the comment. A failure to close counts as a failure of the whole packing. When writing the
+// archive failed, the answer is ZIP_ERRNO with errno set to the system's error.
 int packFolder(const std::string& baseFolder, const char* relativeFolder, const char* archivePath,
     ZipProgressCallback progress, void* userData, int folderEntriesFlag, int level, const char* comment,
     const ZipDeflatedFiles* deflated, ZipWrittenEntries* written)
 {
-    const zipFile archive = zipOpen64(archivePath, APPEND_STATUS_CREATE);
+    ArchiveOutput output(archivePath);
+    const zipFile archive = zipOpen2_64(archivePath, APPEND_STATUS_CREATE, nullptr, output.functions());
     if (archive == nullptr) {
         return ZIP_INTERNALERROR;
     }
@@ -202,6 +264,10 @@ int packFolder(const std::string& baseFolder, const char* relativeFolder, const 
             folderEntriesFlag, level, deflated, written);
     }
     const int closed = zipClose(archive, comment);
+    if (output.error() != 0) {
+        errno = output.error();
+        return ZIP_ERRNO;
+    }
     return result != ZIP_OK ? result : closed;
 }
 
@@ -364,4 +430,12 @@ int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCall
     }
     return packFolder(
         sourceFolder, nullptr, archivePath, progress, userData, 0, kDZVLevel, kDZVComment, nullptr, written);
+}
+
+void ZipRaisePackingFailure(int result, int error, const std::string& text)
+{
+    if (result == ZIP_ERRNO && (error == ENOSPC || error == EDQUOT)) {
+        throw std::system_error(error, std::generic_category(), text);
+    }
+    throw std::runtime_error(text);
 }

@@ -56,7 +56,8 @@ void replaceFileAtomically(const fs::path& package, const fs::path& target, cons
         error = replacement->writeContentsOf(package.string());
     }
     if (error) {
-        throw std::runtime_error("cannot replace " + target.string() + ": " + error.message());
+        // The system's error goes with it: a full disk is reported as such.
+        throw std::system_error(error, "cannot replace " + target.string());
     }
     const fs::path staged = replacement->temporaryPath().string();
     runStagedPackageHook(staged);
@@ -66,7 +67,7 @@ void replaceFileAtomically(const fs::path& package, const fs::path& target, cons
         }
     }
     if ((error = replacement->commit())) {
-        throw std::runtime_error("cannot replace " + target.string() + ": " + error.message());
+        throw std::system_error(error, "cannot replace " + target.string());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "conversion/iwb/CCFFConverter.h"
 
+#include <cerrno>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -228,7 +229,8 @@ bool CCFFConverter::zip()
             ZipWrittenEntries written;
             const int result = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr, &written);
             if (result != 0) {
-                throw std::runtime_error(message("Zip() returns invalid %1%", result));
+                const int error = errno;
+                ZipRaisePackingFailure(result, error, message("Zip() returns invalid %1%", result));
             }
             setPackageCheck([written = std::move(written)](
                                 const path& package) { return ZipCheckWritten(package.c_str(), written); });

@@ -1,6 +1,7 @@
 #include "conversion/native/CZAMConverter.h"
 
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -340,9 +341,10 @@ bool CZAMConverter::zip()
             const fs::path data = getConvertFromZAMDstPath() / kDataFolder;
             ZipWrittenEntries written;
             const int result = Zip(data.c_str(), archive.c_str(), nullptr, nullptr, 1, 1, &m_deflatedAhead, &written);
+            const int error = errno;
             m_deflatedAhead.clear();
             if (result != 0) {
-                throw std::runtime_error(OXMFormat("Zip() returns invalid %1%", result));
+                ZipRaisePackingFailure(result, error, OXMFormat("Zip() returns invalid %1%", result));
             }
             setPackageCheck([written = std::move(written)](
                                 const path& package) { return ZipCheckWritten(package.c_str(), written); });

@@ -1,4 +1,5 @@
 #include "base/FileReplacement.h"
+#include "base/WriteFaults.h"
 
 #include "conversion/testkit/FileSizeLimit.h"
 #include "platform/foundation/TestEnvironment.h"
@@ -7,13 +8,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,32 +91,149 @@ TEST_F(FileReplacementTest, KeepsThePermissionsOfTheReplacedFile)
     ::umask(mask);
 }
 
-TEST_F(FileReplacementTest, TheNewFileHasAShortNameOfItsOwnBesideTheTarget)
+// The two ways of making the new file: unnamed where the file system can (here it can), else named.
+struct Way {
+    const char* name;
+    bool named;
+};
+const std::vector<Way> kWays = {{"unnamed", false}, {"named", true}};
+
+// Refuses the unnamed file when the way is the named one, as a file system without O_TMPFILE does.
+std::error_code forceWay(const Way& way, base::WritePoint point)
+{
+    if (way.named && point == base::WritePoint::UnnamedFile)
+        return std::make_error_code(std::errc::operation_not_supported);
+    return {};
+}
+
+std::string leftoverPattern(pid_t pid)
+{
+    return "\\.replacing-" + std::to_string(pid) + "-[A-Za-z0-9]{8}\\.tmp";
+}
+
+TEST_F(FileReplacementTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideTheTarget)
 {
     const fs::path target = m_folder / "picture.png";
-    writeText(target, "old");
-    std::error_code error;
-    {
-        std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
-        ASSERT_TRUE(replacement) << error.message();
-        EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
-        EXPECT_TRUE(
-            std::regex_match(replacement->temporaryPath().filename().string(), std::regex("\\.[A-Za-z0-9]{8}\\.tmp")));
-        // A writer that opens the new file by its name.
-        std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
-        EXPECT_EQ(replacement->size(), 7u);
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        writeText(target, "old");
+        base::ScopedWriteFaultHook hook(
+            [&way](base::WritePoint point, const fs::path&) { return forceWay(way, point); });
+        std::error_code error;
+        {
+            std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+            ASSERT_TRUE(replacement) << error.message();
+            if (way.named) {
+                EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
+                EXPECT_TRUE(std::regex_match(
+                    replacement->temporaryPath().filename().string(), std::regex(leftoverPattern(::getpid()))));
+                EXPECT_EQ(names(m_folder).size(), 2u);
+            } else {
+                // Nothing shows in the folder while the new file is written.
+                EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+            }
+            // A writer that opens the new file by its name.
+            std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
+            EXPECT_EQ(replacement->size(), 7u);
+            EXPECT_EQ(contentOf(target), "old");
+            // Given up without commit: the target stays and the new file goes.
+        }
         EXPECT_EQ(contentOf(target), "old");
-        // Given up without commit: the target stays and the new file goes.
-    }
-    EXPECT_EQ(contentOf(target), "old");
-    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+        EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
 
-    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
-    ASSERT_TRUE(replacement);
-    std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
-    ASSERT_FALSE(replacement->commit());
-    EXPECT_EQ(contentOf(target), "by name");
-    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+        std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+        ASSERT_TRUE(replacement);
+        std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
+        ASSERT_FALSE(replacement->commit());
+        EXPECT_EQ(contentOf(target), "by name");
+        EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+    }
+}
+
+TEST_F(FileReplacementTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNothingForGood)
+{
+    using Point = base::WritePoint;
+    struct KillCase {
+        const char* name;
+        Point point;
+        bool replaced; // the rename was done before the kill
+    };
+    const std::vector<KillCase> cases = {
+        {"created", Point::Created, false},
+        {"writing", Point::Data, false},
+        {"written", Point::Written, false},
+        {"flushed", Point::Flushed, false},
+        {"linked", Point::Linked, false},
+        {"renamed", Point::Renamed, true},
+    };
+    const fs::path target = m_folder / "lesson.zam";
+    const std::string previous(300000, 'o');
+    const std::string next(400000, 'n');
+    for (const Way& way : kWays) {
+        for (const KillCase& kill : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", killed when " + kill.name);
+            writeText(target, previous);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                base::setWriteFaultHook([&way, &kill](Point point, const fs::path&) {
+                    if (point == kill.point)
+                        ::raise(SIGKILL);
+                    return forceWay(way, point);
+                });
+                base::replaceFile(target, bytesOf(next));
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            EXPECT_TRUE(contentOf(target) == (kill.replaced ? next : previous));
+            const std::set<std::string> left = names(m_folder);
+            // An unnamed file has a name only between its link and the rename.
+            if (!way.named && kill.point != Point::Linked) {
+                EXPECT_EQ(left, std::set<std::string> {"lesson.zam"});
+            }
+            for (const std::string& name : left) {
+                if (name != "lesson.zam") {
+                    EXPECT_TRUE(std::regex_match(name, std::regex(leftoverPattern(child)))) << name;
+                }
+            }
+
+            // The next save into the folder removes what the killed one left.
+            ASSERT_FALSE(base::replaceFile(m_folder / "other", bytesOf("other")));
+            EXPECT_EQ(names(m_folder), (std::set<std::string> {"lesson.zam", "other"}));
+            fs::remove(m_folder / "other");
+        }
+    }
+}
+
+TEST_F(FileReplacementTest, OnlyTheNewFilesOfProcessesThatNoLongerRunAreRemoved)
+{
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string goneName = ".replacing-" + std::to_string(gone) + "-";
+    const std::string runningName = ".replacing-" + std::to_string(::getppid()) + "-";
+    writeText(m_folder / (goneName + "abcdEFGH.tmp"), "stale");
+    writeText(m_folder / (runningName + "abcdEFGH.tmp"), "being written by the parent");
+    // A process of another process-id space or machine holds the lock on its file: it stays.
+    writeText(m_folder / (goneName + "lockedXY.tmp"), "locked");
+    const int holder = ::open((m_folder / (goneName + "lockedXY.tmp")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Names that are not ours stay.
+    for (const std::string& foreign : {goneName + "short.tmp", goneName + "abcdEFGH.txt", std::string(".abcdEFGH.tmp"),
+             ".replacing-x" + std::to_string(gone) + "-abcdEFGH.tmp"})
+        writeText(m_folder / foreign, "foreign");
+    fs::create_directory(m_folder / (goneName + "folderXY.tmp"));
+    std::set<std::string> expected = names(m_folder);
+    expected.erase(goneName + "abcdEFGH.tmp");
+    expected.insert("target");
+
+    ASSERT_FALSE(base::replaceFile(m_folder / "target", bytesOf("new")));
+    EXPECT_EQ(names(m_folder), expected);
+    ::close(holder);
 }
 
 TEST_F(FileReplacementTest, NamesOfTheLongestLengthAreReplaced)

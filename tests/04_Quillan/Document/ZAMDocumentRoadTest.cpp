@@ -8,6 +8,8 @@
 #include "04_Quillan/Document/ZAMProgressLoop.h"
 #include "04_Quillan/Graphic/ZAMText.h"
 
+#include "base/WriteFaults.h"
+
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/engine/COXMToolsMac.h"
@@ -432,6 +434,72 @@ TEST_F(ZAMDocumentRoadTest, AFailedEngineWriteIsAFailure)
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_EQ(controller.recent.size(), 1u);
     EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
+}
+
+TEST_F(ZAMDocumentRoadTest, AFullDiskOrQuotaAtTheTargetOrInTheWorkingFolderTellsThereIsNotEnoughSpace)
+{
+    using Point = base::WritePoint;
+    struct FaultCase {
+        const char* place;
+        Point point;
+        std::vector<const char*> types;
+    };
+    const std::vector<FaultCase> places = {
+        {"target, writing the new file", Point::Data, {"ZAM", "IWB", "DZV2", "PNG"}},
+        {"target, flushing the new file", Point::Written, {"ZAM", "IWB", "PNG"}},
+        {"working folder, packing", Point::ArchiveData, {"ZAM", "IWB", "DZV2"}},
+    };
+    struct ErrorCase {
+        std::errc error;
+        long code;
+        const char* alert;
+    };
+    const std::vector<ErrorCase> errors = {
+        {std::errc::no_space_on_device, 3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
+        {static_cast<std::errc>(EDQUOT), 3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
+        // Any other failure of the disk is not a lack of space.
+        {std::errc::io_error, 3002, "STR_ALERT_FAILED_SAVE_SCREEN"},
+    };
+    for (const FaultCase& place : places) {
+        for (const char* typeName : place.types) {
+            for (const ErrorCase& failure : errors) {
+                SCOPED_TRACE(
+                    std::string(place.place) + ", " + typeName + ", " + std::make_error_code(failure.error).message());
+                services.alerts.clear();
+                auto document = whiteboard();
+                const fs::path file =
+                    saveFolder() / ("lesson." + *ZAMDocument::saveFileExtensionFromTypeName(typeName));
+                platform::Error error;
+                ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error));
+                const std::vector<std::string> before = folderNames(saveFolder());
+                const std::string content = fs::exists(file) ? fileText(file) : std::string();
+
+                document->updateChangeCount(platform::DocumentChangeType::Done);
+                bool failed = false;
+                const bool saved = [&] {
+                    base::ScopedWriteFaultHook full([&](Point point, const fs::path& written) {
+                        const bool atTarget = point != Point::ArchiveData && written.parent_path() == saveFolder();
+                        if (point != place.point || (point != Point::ArchiveData && !atTarget))
+                            return std::error_code();
+                        failed = true;
+                        return std::make_error_code(failure.error);
+                    });
+                    return document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveOperation, &error);
+                }();
+                ASSERT_TRUE(failed) << "the write reached the point";
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(error.code, failure.code) << error.domain;
+                EXPECT_EQ(services.alerts, std::vector<std::string> {failure.alert});
+                EXPECT_TRUE(document->isDocumentEdited());
+                EXPECT_EQ(folderNames(saveFolder()), before) << "nothing is left beside the file";
+                if (fs::exists(file)) {
+                    EXPECT_TRUE(fileText(file) == content) << "the previous file is unchanged";
+                }
+                for (const auto& entry : fs::directory_iterator(saveFolder()))
+                    fs::remove_all(entry.path());
+            }
+        }
+    }
 }
 
 TEST_F(ZAMDocumentRoadTest, ClosingAnEditedDocumentAsks)

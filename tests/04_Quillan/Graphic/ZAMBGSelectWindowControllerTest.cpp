@@ -1,5 +1,7 @@
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 
+#include "ObjectTestSupport.h"
+
 #include "platform/foundation/TestEnvironment.h"
 #include "platform/graphics/Color.h"
 
@@ -21,15 +23,7 @@ using platform::Size;
 
 namespace {
 
-void ensureApplication()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "quillan_graphic_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
+using object_test::ensureApplication;
 
 // What the fakes were asked, in order.
 using Log = std::vector<std::string>;

@@ -5,6 +5,7 @@
 
 #include "04_Quillan/Utility/ScratchHome.h"
 #include "04_Quillan/Utility/ZAMGALogSender.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "DZVConverter/DZVConverter/Controllers/MainWindowController.h"
 #include "DZVConverter/DZVConverter/ConverterAppDelegate.h"
@@ -45,9 +46,16 @@ protected:
         m_variables.emplace_back("QUILLAN_GA_MEASUREMENT_ID", "G-VARNEL0001");
         delegate.emplace();
         delegate->setQuit([this] { ++quits; });
+        // The server and the sender live as long as the program: a case sees only its own requests, and
+        // the settings model the sender asks starts from the defaults of the new home.
+        m_earlierRequests = server().requests().size();
+        ZAMPreferenceManager::sharedManager().initializeSetting();
+        ZAMPreferenceManager::sharedManager().loadFromPreference();
     }
     void TearDown() override
     {
+        // What this case asked the sender to do is done before its home goes.
+        flushSender();
         delegate.reset();
         m_variables.clear();
         ScratchHome::TearDown();
@@ -55,20 +63,28 @@ protected:
 
     fs::path settingsFile() const { return home() / "Library/Preferences/net.quillanboard.Tavorin.Settings.plist"; }
     platform::Value::Dictionary settings() const { return ZAMPreference::shared().loadStoredPreferences(); }
-    // The requests the usage server has had once the sender's queue has done what it was given.
-    static std::vector<LoopbackHttpServer::Request> sentRequests()
+    // The requests of this case the usage server has had once the sender's queue has done what it was given.
+    std::vector<LoopbackHttpServer::Request> sentRequests() const
     {
-        std::promise<void> flushed;
-        ZAMGALogSender::sharedSender().requestGALogSendProcessAsync({}, [&flushed] { flushed.set_value(); });
-        flushed.get_future().wait();
-        return server().requests();
+        flushSender();
+        std::vector<LoopbackHttpServer::Request> requests = server().requests();
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(m_earlierRequests));
+        return requests;
     }
 
     std::optional<ConverterAppDelegate> delegate;
     int quits = 0;
 
 private:
+    static void flushSender()
+    {
+        std::promise<void> flushed;
+        ZAMGALogSender::sharedSender().requestGALogSendProcessAsync({}, [&flushed] { flushed.set_value(); });
+        flushed.get_future().wait();
+    }
+
     std::list<ScopedEnvironment> m_variables;
+    std::size_t m_earlierRequests = 0;
 };
 
 TEST_F(LaunchTest, AFirstLaunchAsksBothQuestionsStoresTheAnswersAndSendsTheStartEvent)
