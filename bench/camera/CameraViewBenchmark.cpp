@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 
@@ -79,9 +80,8 @@ const QByteArray& cameraJPEG()
 
 // The camera view in an image area of the shown size, with the session it shows.
 struct ViewBench {
-    explicit ViewBench(int width, int height)
+    explicit ViewBench(int width, int height) : app(application())
     {
-        application();
         scroll.setGeometry(0, 0, width, height);
         view = std::make_unique<ZAMCameraView>(scroll, mainThread, ZAMCameraViewContext {});
         view->setDefault();
@@ -102,6 +102,7 @@ struct ViewBench {
         view->drawInClip(painter, clip.height());
     }
 
+    QApplication& app;
     BenchMainThread mainThread;
     ZAMCameraScrollView scroll;
     platform::CaptureSession session;
@@ -116,15 +117,14 @@ platform::VideoFrame copied(platform::VideoFrame frame)
     return frame;
 }
 
-void report(benchmark::State& state, const ViewBench& bench, int madeWidth)
+void report(benchmark::State& state, const ViewBench& bench, int madeWidth, std::chrono::duration<double> wall)
 {
     const double frames = static_cast<double>(state.iterations());
     state.counters["made width"] = madeWidth;
     state.counters["shown width"] = bench.clip.width();
-    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["frames/s"] = frames / wall.count();
     // The share of a core at 30 frames a second: 30 times the seconds one frame takes.
-    state.counters["core at 30 fps"] =
-        benchmark::Counter(frames / kFramesPerSecond, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core % at 30 fps"] = 100.0 * kFramesPerSecond * wall.count() / frames;
 }
 
 // Arguments: shown width (the height keeps 16:9), road (0 whole, 1 shown).
@@ -136,6 +136,7 @@ void BM_CameraViewMJPEG(benchmark::State& state)
     const QByteArray& jpeg = cameraJPEG();
     platform::VideoFrameConverter converter(platform::V4L2PixelMJPG, kCameraWidth, kCameraHeight);
     int madeWidth = 0;
+    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::optional<platform::VideoFrame> frame =
             converter.convert(reinterpret_cast<const std::uint8_t*>(jpeg.constData()), std::size_t(jpeg.size()),
@@ -148,7 +149,7 @@ void BM_CameraViewMJPEG(benchmark::State& state)
         bench.show(shownSize ? *frame : copied(*frame));
         benchmark::DoNotOptimize(bench.clip.constBits());
     }
-    report(state, bench, madeWidth);
+    report(state, bench, madeWidth, std::chrono::steady_clock::now() - begin);
 }
 
 void BM_CameraViewSynthetic(benchmark::State& state)
@@ -159,6 +160,7 @@ void BM_CameraViewSynthetic(benchmark::State& state)
     const platform::VideoPixelSize camera {kCameraWidth, kCameraHeight};
     int madeWidth = 0;
     std::uint64_t counter = 0;
+    const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const platform::VideoPixelSize size = shownSize ? platform::wantedPictureSize(camera, bench.wanted()) : camera;
         platform::VideoFrame frame = platform::renderSyntheticFrame(size.width, size.height, counter++);
@@ -168,7 +170,7 @@ void BM_CameraViewSynthetic(benchmark::State& state)
         bench.show(shownSize ? frame : copied(frame));
         benchmark::DoNotOptimize(bench.clip.constBits());
     }
-    report(state, bench, madeWidth);
+    report(state, bench, madeWidth, std::chrono::steady_clock::now() - begin);
 }
 
 void shownSizes(benchmark::internal::Benchmark* benchmark)
