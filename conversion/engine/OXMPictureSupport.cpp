@@ -2,6 +2,8 @@
 
 #include <QColorSpace>
 
+#include "platform/graphics/LargeBitmap.h"
+
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -15,7 +17,9 @@ QImage OXMNewBitmap(double width, double height)
     if (!(width >= 1.0 && height >= 1.0 && width <= kLargestSide && height <= kLargestSide)) {
         return {};
     }
-    QImage bitmap(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    // Page-sized pictures take large pages: far fewer first-touch faults.
+    QImage bitmap = platform::newLargeBitmap(
+        QSize(static_cast<int>(width), static_cast<int>(height)), QImage::Format_ARGB32_Premultiplied);
     if (!bitmap.isNull()) {
         bitmap.fill(Qt::transparent);
     }
