@@ -35,8 +35,8 @@ using PanTiltPair = std::array<std::int32_t, 2>;
 
 // ---- Preview ---------------------------------------------------------------------------------------
 
-// The session's video as the view shows it: keeps the newest frame and asks the main thread for one
-// repaint at a time.
+// The session's video as the view shows it: keeps the newest frame, asks the source for pictures of the size
+// the view shows them at, and asks the main thread for one repaint at a time.
 class ZAMCameraView::PreviewOutput : public platform::VideoDataOutput {
 public:
     PreviewOutput(ZAMCameraMainThread& mainThread, std::weak_ptr<bool> alive, ZAMCameraView& view)
@@ -44,17 +44,27 @@ public:
     {
     }
 
+    platform::WantedVideoSize wantedVideoSize() const override
+    {
+        const std::uint64_t box = m_shownBox.load();
+        return platform::VideoPixelSize {std::int32_t(box >> 32), std::int32_t(box & 0xffffffffu)};
+    }
+
+    // The box, in pixels, that the view shows the picture in.
+    void setShownBox(platform::VideoPixelSize box)
+    {
+        m_shownBox =
+            (std::uint64_t(std::uint32_t(std::max(box.width, 0))) << 32) | std::uint32_t(std::max(box.height, 0));
+    }
+
     void deliverVideo(const platform::VideoFrame& frame) override
     {
-        if (!frame.pixels || frame.width <= 0 || frame.height <= 0 ||
+        if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.bytesPerRow < frame.width * 4 ||
             frame.pixels->size() < static_cast<std::size_t>(frame.bytesPerRow) * static_cast<std::size_t>(frame.height))
             return;
-        // BGRA bytes are Qt's 32-bit ARGB on a little-endian machine.
-        QImage image(reinterpret_cast<const uchar*>(frame.pixels->data()), frame.width, frame.height, frame.bytesPerRow,
-            QImage::Format_ARGB32);
         {
             std::lock_guard lock(m_mutex);
-            m_newest = image.copy();
+            m_newest = frame;
         }
         if (m_repaintPending->exchange(true))
             return;
@@ -66,7 +76,7 @@ public:
         });
     }
 
-    std::optional<QImage> newest() const
+    std::optional<platform::VideoFrame> newest() const
     {
         std::lock_guard lock(m_mutex);
         return m_newest;
@@ -76,8 +86,9 @@ private:
     ZAMCameraMainThread& m_mainThread;
     std::weak_ptr<bool> m_alive;
     ZAMCameraView& m_view;
+    std::atomic<std::uint64_t> m_shownBox {0};
     mutable std::mutex m_mutex;
-    std::optional<QImage> m_newest;
+    std::optional<platform::VideoFrame> m_newest;
     std::shared_ptr<std::atomic<bool>> m_repaintPending = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -166,6 +177,7 @@ void ZAMCameraView::attachPreview(platform::CaptureSession* session)
     if (!session)
         return;
     m_previewLayer = std::make_shared<PreviewOutput>(m_mainThread, m_alive, *this);
+    publishShownBox();
     session->addOutput(m_previewLayer);
 }
 
@@ -180,7 +192,14 @@ void ZAMCameraView::removePreview()
 
 std::optional<QImage> ZAMCameraView::newestFrame() const
 {
-    return m_previewLayer ? m_previewLayer->newest() : std::nullopt;
+    const std::optional<platform::VideoFrame> shown = m_previewLayer ? m_previewLayer->newest() : std::nullopt;
+    if (!shown)
+        return std::nullopt;
+    // A still is made of the camera's whole picture, also when the view shows it smaller.
+    const std::optional<platform::VideoFrame> full = platform::fullSizeVideoFrame(*shown);
+    if (!full || !full->pixels)
+        return std::nullopt;
+    return QImage(full->pixels->data(), full->width, full->height, full->bytesPerRow, QImage::Format_ARGB32).copy();
 }
 
 void ZAMCameraView::frameArrived()
@@ -193,19 +212,47 @@ void ZAMCameraView::frameArrived()
     }
 }
 
+void ZAMCameraView::publishShownBox()
+{
+    if (!m_previewLayer)
+        return;
+    // The view's frame in the screen's pixels: the picture is fitted into it.
+    const double ratio = m_scrollView.devicePixelRatioF();
+    const Rect view = frame();
+    m_previewLayer->setShownBox({static_cast<std::int32_t>(std::ceil(view.width() * ratio)),
+        static_cast<std::int32_t>(std::ceil(view.height() * ratio))});
+}
+
 void ZAMCameraView::drawInClip(QPainter& painter, double clipHeight) const
 {
-    const std::optional<QImage> image = newestFrame();
-    if (!image || image->isNull())
+    const std::optional<platform::VideoFrame> shown = m_previewLayer ? m_previewLayer->newest() : std::nullopt;
+    if (!shown)
         return;
+    // Fitted by the camera's own size: a picture made smaller keeps its place and size on screen.
+    const platform::VideoPixelSize source = platform::sourceSizeOf(*shown);
     const Rect view = frame();
     const QRectF target(view.minX(), clipHeight - view.maxY(), view.width(), view.height());
-    const double scale = std::min(target.width() / image->width(), target.height() / image->height());
-    const QSizeF fitted(image->width() * scale, image->height() * scale);
+    const double scale = std::min(target.width() / source.width, target.height() / source.height);
+    const QSizeF fitted(source.width * scale, source.height * scale);
     const QRectF placed(target.center().x() - fitted.width() / 2, target.center().y() - fitted.height() / 2,
         fitted.width(), fitted.height());
+    // The bitmap reads the frame's pixels where they are (it writes none): BGRA bytes are Qt's 32-bit pixels
+    // on a little-endian machine, and a camera's pictures are opaque.
+    const platform::VideoFrame& pixels = *shown;
+    QImage bitmap(const_cast<uchar*>(pixels.pixels->data()), pixels.width, pixels.height, pixels.bytesPerRow,
+        QImage::Format_RGB32);
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const bool onlyMoved = painter.worldTransform().type() <= QTransform::TxTranslate;
+    if (onlyMoved && std::lround(placed.width() * ratio) == bitmap.width() &&
+        std::lround(placed.height() * ratio) == bitmap.height()) {
+        // Made at the size it is shown: copied to the screen as it is.
+        bitmap.setDevicePixelRatio(ratio);
+        painter.drawImage(
+            QPointF(std::round(placed.x() * ratio) / ratio, std::round(placed.y() * ratio) / ratio), bitmap);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(placed, *image);
+    painter.drawImage(placed, bitmap);
 }
 
 Rect ZAMCameraView::contentBounds() const
@@ -220,6 +267,7 @@ Rect ZAMCameraView::superviewBounds() const
 
 void ZAMCameraView::frameChanged()
 {
+    publishShownBox();
     m_scrollView.update();
     if (m_frameDidChange)
         m_frameDidChange();

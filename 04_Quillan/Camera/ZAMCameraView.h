@@ -3,8 +3,10 @@
 // The live camera image of the camera window. ZAMCameraView is the document of the image area
 // (ZAMCameraScrollView, the clip): its frame lies in the clip's unflipped coordinates, so a
 // zoomed-in view has a negative origin while it is panned and always covers the clip. The newest
-// frame of the session is painted aspect-fit into the view's frame on the main thread; frames that
-// arrive while a repaint is pending replace the waiting one (a busy view drops frames). Drags pan
+// frame of the session is painted aspect-fit into the view's frame on the main thread, only when a
+// new one arrived; frames that arrive while a repaint is pending replace the waiting one (a busy view
+// drops frames). The view asks the source for pictures of the size it shows them at, so a camera's
+// pictures are decoded once, smaller, and copied to the screen from the decoder's own bytes. Drags pan
 // the enlarged view in software, or, for cameras with the pan-tilt control, gather the distance
 // that a 0.1 s timer sends to the camera. Main thread, except the frame delivery.
 
@@ -87,9 +89,10 @@ public:
     void removePreview();
     platform::CaptureSession* captureSession() const { return m_session; }
     bool hasInputDevice() const { return m_session && !m_session->inputs().empty(); }
-    // The newest frame, none before the first.
+    // The newest frame at the camera's size (an independent bitmap), none before the first.
     std::optional<QImage> newestFrame() const;
-    // Paints the newest frame aspect-fit into the view's frame (clip coordinates, top-left origin).
+    // Paints the newest frame aspect-fit into the view's frame (clip coordinates, top-left origin); a frame made
+    // at the size it is shown is copied as it is.
     void drawInClip(QPainter& painter, double clipHeight) const;
 
     // --- Zoom -------------------------------------------------------------------------------------
@@ -160,6 +163,8 @@ private:
     void updateCursor();
     void frameChanged();
     void frameArrived();
+    // Tells the source the size the picture is shown at.
+    void publishShownBox();
 
     ZAMCameraScrollView& m_scrollView;
     ZAMCameraMainThread& m_mainThread;

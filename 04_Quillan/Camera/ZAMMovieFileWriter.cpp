@@ -28,6 +28,24 @@ double seconds(platform::Clock::SteadyTime time)
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
+// The recorder's video: pictures of any size while nothing is recorded (the view asks for its own), the
+// camera's whole picture while a movie is written.
+class RecorderVideoOutput : public platform::VideoDataOutput {
+public:
+    explicit RecorderVideoOutput(std::shared_ptr<const std::atomic<bool>> recording) : m_recording(std::move(recording))
+    {
+    }
+    platform::WantedVideoSize wantedVideoSize() const override
+    {
+        if (*m_recording)
+            return std::nullopt;
+        return platform::VideoPixelSize {};
+    }
+
+private:
+    std::shared_ptr<const std::atomic<bool>> m_recording;
+};
+
 } // namespace
 
 ZAMMovieFileWriter::ZAMMovieFileWriter() : ZAMMovieFileWriter(Options {})
@@ -62,7 +80,7 @@ void ZAMMovieFileWriter::createSession()
     m_audioDataOutput = std::make_shared<platform::AudioDataOutput>();
     m_audioDataOutput->setSampleBufferHandler(
         [this](const platform::AudioBuffer& buffer) { captureOutputDidOutputAudio(buffer); });
-    m_videoDataOutput = std::make_shared<platform::VideoDataOutput>();
+    m_videoDataOutput = std::make_shared<RecorderVideoOutput>(m_recordsWholePictures);
     m_videoDataOutput->setSampleBufferHandler(
         [this](const platform::VideoFrame& frame) { captureOutputDidOutputVideo(frame); });
     if (!m_sessionManager)
@@ -426,8 +444,13 @@ void ZAMMovieFileWriter::gateFrame(const StampedFrame& stamped, Gate gate)
     m_captureDuration += stamped.duration;
 }
 
-bool ZAMMovieFileWriter::addVideoFrame(const platform::VideoFrame& frame, double presentationTime, double duration)
+bool ZAMMovieFileWriter::addVideoFrame(const platform::VideoFrame& shown, double presentationTime, double duration)
 {
+    // A frame made smaller for the view before the recording asked for whole pictures is made whole.
+    const std::optional<platform::VideoFrame> whole = platform::fullSizeVideoFrame(shown);
+    if (!whole)
+        return true;
+    const platform::VideoFrame& frame = *whole;
     double magnification = 1.0;
     platform::Rect docRect;
     platform::Rect visRect;
@@ -437,9 +460,10 @@ bool ZAMMovieFileWriter::addVideoFrame(const platform::VideoFrame& frame, double
         docRect = m_docRect;
         visRect = m_visRect;
     }
-    const platform::Rect whole(0, 0, frame.width, frame.height);
-    m_pixelBufferRef = createFilteredImage(
-        frame, rectConverterMagnificationDocRectVisRect(whole, magnification, docRect, visRect), magnification);
+    m_pixelBufferRef = createFilteredImage(frame,
+        rectConverterMagnificationDocRectVisRect(
+            platform::Rect(0, 0, frame.width, frame.height), magnification, docRect, visRect),
+        magnification);
     bool appended = true;
     if (m_writer->isReadyForVideo()) {
         appended = m_writer->appendVideo(*m_pixelBufferRef, presentationTime, duration);
@@ -474,6 +498,7 @@ bool ZAMMovieFileWriter::startSteps(const fs::path& url)
         return false;
     }
     m_hasWriter = true;
+    *m_recordsWholePictures = true;
     appendFirstVideoFrame();
     if (auto receiver = delegate())
         receiver->fileWriterDidStartRecordingToOutputFileAtURL(m_outputURL);
@@ -594,6 +619,7 @@ void ZAMMovieFileWriter::stopSteps()
 void ZAMMovieFileWriter::disposeWriter()
 {
     m_hasWriter = false;
+    *m_recordsWholePictures = false;
     {
         std::lock_guard lock(m_errorMutex);
         m_error.reset();

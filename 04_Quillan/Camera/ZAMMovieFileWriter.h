@@ -144,6 +144,8 @@ private:
     std::atomic<bool> m_isKyrnoCamera {false};
     std::atomic<bool> m_deviceWasDisconnected {false};
     std::atomic<bool> m_hasWriter {false};
+    // Whether the camera's pictures are wanted whole (while a movie is written), shared with the video output.
+    std::shared_ptr<std::atomic<bool>> m_recordsWholePictures = std::make_shared<std::atomic<bool>>(false);
     std::atomic<double> m_recordingStartTime {0.0};
 
     mutable std::mutex m_errorMutex;

@@ -102,6 +102,11 @@ std::optional<QImage> drawnBackgroundPage(
         QPainter painter(&page);
         draw(painter, *pageSize);
     }
+    if (white) {
+        // Whatever was drawn over the white, every pixel is opaque: the page is written without alpha, a
+        // quarter fewer bytes to compress.
+        page.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     return page;
 }
 
@@ -163,17 +168,22 @@ bool COXMToolsMac::writeBackground(Image picture, const path& file)
     if (!writePNG(picture, file)) {
         return false;
     }
+    if (std::optional<QImage> written = Image::bitmapAsReadFromQuickPNG(std::move(picture))) {
+        keepBackground(std::move(*written), file);
+    }
+    return true;
+}
+
+void COXMToolsMac::keepBackground(QImage bitmap, const path& file)
+{
     std::shared_ptr<OXMWrittenPictures> pictures;
     {
         std::lock_guard lock(m_writtenPicturesMutex);
         pictures = m_writtenPictures;
     }
     if (pictures) {
-        if (std::optional<QImage> bitmap = Image::bitmapAsReadFromQuickPNG(std::move(picture))) {
-            pictures->keep(std::filesystem::path(file.string()), std::move(*bitmap));
-        }
+        pictures->keep(std::filesystem::path(file.string()), std::move(bitmap));
     }
-    return true;
 }
 
 bool COXMToolsMac::createPolygonImage(const path& file, const OXMAttrMap& params, OXMAttrMap& result)
@@ -316,20 +326,27 @@ bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, c
         return false;
     }
     return backgroundOperation([&] {
-        std::optional<QImage> page;
-        {
-            const std::optional<Image> picture = readPicture(file);
-            page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size) {
-                if (picture) {
-                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                    const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
-                    painter.drawImage(
-                        QRectF(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3])),
-                        picture->bitmap(), source);
-                }
-            });
+        std::optional<Image> picture = readPicture(file);
+        const Rect placed(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3]));
+        const std::optional<Size> pageSize = pageSizeOf(size);
+        if (picture && pageSize && OXMCoversPageAsIs(picture->bitmap(), *pageSize, placed)) {
+            // White under an opaque picture that fills the page pixel for pixel changes nothing: a PNG file is
+            // the page picture already, any other is written as it is, without a page to draw it into.
+            if (OXMIsPNGFile(std::filesystem::path(file.string()))) {
+                keepBackground(picture->takeBitmap(), file);
+                return true;
+            }
+            return writeBackground(Image(picture->takeBitmap()), file);
         }
+        std::optional<QImage> page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size) {
+            if (picture) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
+                painter.drawImage(placed.toQRectF(), picture->bitmap(), source);
+            }
+        });
         // The source picture is let go before the page is written.
+        picture.reset();
         return page && writeBackground(Image(std::move(*page)), file);
     });
 }

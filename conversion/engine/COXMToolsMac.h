@@ -64,6 +64,8 @@ public:
 private:
     // Writes a page background picture and keeps it where setWrittenPictures said.
     bool writeBackground(platform::Image picture, const path& file);
+    // Keeps the bitmap as what the reader gets from the page background file, where setWrittenPictures said.
+    void keepBackground(QImage bitmap, const path& file);
 
     OXMRTFCodec m_rtfCodec = OXMPlatformRTFCodec();
     std::mutex m_writtenPicturesMutex;

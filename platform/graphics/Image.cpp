@@ -3,6 +3,7 @@
 #include "base/FileReplacement.h"
 
 #include "platform/graphics/GifEncoder.h"
+#include "platform/graphics/LargeBitmap.h"
 #include "platform/graphics/PngEncoder.h"
 
 #include <QBuffer>
@@ -54,8 +55,14 @@ std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path&
 {
     QImageReader reader(QString::fromStdString(path.string()));
     reader.setAutoTransform(true);
-    QImage bitmap = reader.read();
-    if (bitmap.isNull())
+    // The reader decodes into a bitmap of the picture's size and format given to it: a large picture goes
+    // into large pages.
+    QImage bitmap;
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (size.isValid() && format != QImage::Format_Invalid)
+        bitmap = newLargeBitmap(size, format);
+    if (!reader.read(&bitmap) || bitmap.isNull())
         return std::nullopt;
     return Image(std::move(bitmap));
 }

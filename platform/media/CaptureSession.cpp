@@ -1,8 +1,46 @@
 #include "platform/media/CaptureSession.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
+
+WantedVideoSize combinedWantedVideoSize(const WantedVideoSize& first, const WantedVideoSize& second)
+{
+    if (!first || !second)
+        return std::nullopt;
+    return VideoPixelSize {std::max(first->width, second->width), std::max(first->height, second->height)};
+}
+
+VideoPixelSize wantedPictureSize(VideoPixelSize source, const WantedVideoSize& wanted)
+{
+    if (!wanted || wanted->width <= 0 || wanted->height <= 0 || source.width <= 0 || source.height <= 0)
+        return source;
+    const double scale = std::min(double(wanted->width) / source.width, double(wanted->height) / source.height);
+    if (scale >= 1.0)
+        return source;
+    return {std::clamp(std::int32_t(std::lround(source.width * scale)), 1, source.width),
+        std::clamp(std::int32_t(std::lround(source.height * scale)), 1, source.height)};
+}
+
+VideoPixelSize sourceSizeOf(const VideoFrame& frame)
+{
+    if (frame.sourceSize.width > 0 && frame.sourceSize.height > 0)
+        return frame.sourceSize;
+    return {frame.width, frame.height};
+}
+
+std::optional<VideoFrame> fullSizeVideoFrame(const VideoFrame& frame)
+{
+    if (!frame.original)
+        return frame;
+    std::optional<VideoFrame> full = frame.original->fullSizeFrame();
+    if (full) {
+        full->frameNumber = frame.frameNumber;
+        full->presentationTime = frame.presentationTime;
+    }
+    return full;
+}
 
 CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CaptureDevice> device, std::unique_ptr<CaptureSource> source)
     : m_device(std::move(device)), m_source(std::move(source))
@@ -171,7 +209,7 @@ void CaptureSession::applyInputs()
             continue;
         m_startedInputs.push_back(input);
         input->start(CaptureSink {[this](const VideoFrame& frame) { deliverVideo(frame); },
-            [this](const AudioBuffer& buffer) { deliverAudio(buffer); }});
+            [this](const AudioBuffer& buffer) { deliverAudio(buffer); }, [this] { return wantedVideoSize(); }});
     }
 }
 
@@ -181,6 +219,16 @@ void CaptureSession::deliverVideo(const VideoFrame& frame)
         if (output->mediaType() == MediaType::Video)
             output->deliverVideo(frame);
     }
+}
+
+WantedVideoSize CaptureSession::wantedVideoSize() const
+{
+    std::lock_guard lock(m_outputMutex);
+    WantedVideoSize wanted = VideoPixelSize {};
+    for (const auto& output : m_outputs)
+        if (output->mediaType() == MediaType::Video)
+            wanted = combinedWantedVideoSize(wanted, output->wantedVideoSize());
+    return wanted;
 }
 
 void CaptureSession::deliverAudio(const AudioBuffer& buffer)

@@ -7,9 +7,36 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
+
+struct VideoFrame;
+
+// A picture's size in pixels.
+struct VideoPixelSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const VideoPixelSize&, const VideoPixelSize&) = default;
+};
+
+// The size at which an output wants a source's pictures: none for the source's own size, or a box into which
+// the picture is shown aspect-true, so that a picture fitted into it suffices (an empty box: any size).
+using WantedVideoSize = std::optional<VideoPixelSize>;
+// What two outputs want together: the source's size when one wants it, else the larger of each side.
+WantedVideoSize combinedWantedVideoSize(const WantedVideoSize& first, const WantedVideoSize& second);
+// The size a source of `source` pixels makes its pictures at for `wanted`: fitted aspect-true into the box, at
+// least one pixel a side, never larger than the source; the source's size for none or an empty box.
+VideoPixelSize wantedPictureSize(VideoPixelSize source, const WantedVideoSize& wanted);
+
+// Makes the source-size picture of a frame that was delivered smaller (from the compressed picture or the
+// source's own drawing); any thread.
+class VideoFrameOriginal {
+public:
+    virtual ~VideoFrameOriginal() = default;
+    virtual std::optional<VideoFrame> fullSizeFrame() const = 0;
+};
 
 // One video frame in BGRA order (bytes blue, green, red, alpha), rows of `bytesPerRow` bytes.
 struct VideoFrame {
@@ -20,7 +47,16 @@ struct VideoFrame {
     std::uint64_t frameNumber = 0;
     // Seconds since the capture started.
     double presentationTime = 0.0;
+    // For a frame made smaller than its source makes it: the source's size and what makes the picture at
+    // that size. Empty for a frame at its source's size.
+    VideoPixelSize sourceSize;
+    std::shared_ptr<const VideoFrameOriginal> original;
 };
+
+// The size the frame's source makes it at.
+VideoPixelSize sourceSizeOf(const VideoFrame& frame);
+// The frame at its source's size: itself, or made from its original (none when that fails).
+std::optional<VideoFrame> fullSizeVideoFrame(const VideoFrame& frame);
 
 // Interleaved signed 16-bit samples.
 struct AudioBuffer {
@@ -30,10 +66,12 @@ struct AudioBuffer {
     double presentationTime = 0.0;
 };
 
-// Where a running source delivers, on its own capture thread.
+// Where a running source delivers, on its own capture thread. A video source asks `wantedVideoSize` (when
+// set) before it makes each picture, and makes it no larger than the outputs need where that costs less.
 struct CaptureSink {
     std::function<void(const VideoFrame&)> video;
     std::function<void(const AudioBuffer&)> audio;
+    std::function<WantedVideoSize()> wantedVideoSize;
 };
 
 // The running part of an input: a backend's capture thread. `start` begins delivering to the sink,
@@ -72,6 +110,8 @@ class CaptureOutput {
 public:
     virtual ~CaptureOutput() = default;
     virtual MediaType mediaType() const = 0;
+    // The size this output wants the pictures at; any thread. The source's own size unless told.
+    virtual WantedVideoSize wantedVideoSize() const { return std::nullopt; }
     virtual void deliverVideo(const VideoFrame&) {}
     virtual void deliverAudio(const AudioBuffer&) {}
 };
@@ -133,6 +173,8 @@ private:
     void applyInputs();
     void deliverVideo(const VideoFrame& frame);
     void deliverAudio(const AudioBuffer& buffer);
+    // What the video outputs want together; an empty box without any.
+    WantedVideoSize wantedVideoSize() const;
 
     int m_configurationDepth = 0;
     int m_commits = 0;

@@ -458,8 +458,8 @@ private:
                 break;
             }
             if (buffer.index < buffers.size() && buffer.bytesused <= buffers[buffer.index].length) {
-                auto frame =
-                    converter.convert(static_cast<const std::uint8_t*>(buffers[buffer.index].start), buffer.bytesused);
+                auto frame = converter.convert(static_cast<const std::uint8_t*>(buffers[buffer.index].start),
+                    buffer.bytesused, sink.wantedVideoSize ? sink.wantedVideoSize() : WantedVideoSize());
                 if (frame && sink.video) {
                     frame->frameNumber = counter++;
                     frame->presentationTime =

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -68,6 +69,20 @@ private:
     std::thread m_thread;
 };
 
+// The picture of a frame drawn smaller, drawn again at the camera's size.
+class SyntheticOriginal : public VideoFrameOriginal {
+public:
+    SyntheticOriginal(VideoPixelSize size, std::uint64_t counter) : m_size(size), m_counter(counter) {}
+    std::optional<VideoFrame> fullSizeFrame() const override
+    {
+        return renderSyntheticFrame(m_size.width, m_size.height, m_counter);
+    }
+
+private:
+    VideoPixelSize m_size;
+    std::uint64_t m_counter;
+};
+
 class SyntheticVideoSource : public CaptureSource {
 public:
     explicit SyntheticVideoSource(std::shared_ptr<CaptureDevice> device) : m_device(std::move(device)) {}
@@ -78,8 +93,16 @@ public:
         m_thread.start([this] { return framePeriod(); },
             [this, sink = std::move(sink), begin, counter = std::uint64_t(0)]() mutable {
                 CaptureDeviceFormat format = m_device->activeFormat();
-                VideoFrame frame = renderSyntheticFrame(
-                    format.width > 0 ? format.width : 640, format.height > 0 ? format.height : 480, counter);
+                const VideoPixelSize full {
+                    format.width > 0 ? format.width : 640, format.height > 0 ? format.height : 480};
+                // Drawn at the size the outputs want, as a camera's decoder decodes its pictures smaller.
+                const VideoPixelSize size =
+                    wantedPictureSize(full, sink.wantedVideoSize ? sink.wantedVideoSize() : WantedVideoSize());
+                VideoFrame frame = renderSyntheticFrame(size.width, size.height, counter);
+                if (!(size == full)) {
+                    frame.sourceSize = full;
+                    frame.original = std::make_shared<SyntheticOriginal>(full, counter);
+                }
                 frame.frameNumber = counter++;
                 frame.presentationTime =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -136,12 +159,18 @@ VideoFrame renderSyntheticFrame(std::int32_t width, std::int32_t height, std::ui
     height = std::max(height, 1);
     auto pixels = std::make_shared<Bytes>(std::size_t(width) * height * 4);
     Bytes& p = *pixels;
-    // BGRA of the quarters: red, green / blue, yellow.
+    // BGRA of the quarters: red, green / blue, yellow. The first row of each half is drawn, the others copied.
     constexpr std::uint8_t quarters[4][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 255, 255, 255}};
+    const std::size_t rowBytes = std::size_t(width) * 4;
     for (std::int32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = p.data() + std::size_t(y) * rowBytes;
+        if (y != 0 && y != height / 2) {
+            std::memcpy(row, row - rowBytes, rowBytes);
+            continue;
+        }
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t* colour = quarters[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)];
-            std::copy(colour, colour + 4, p.begin() + (std::size_t(y) * width + x) * 4);
+            std::memcpy(row + std::size_t(x) * 4, colour, 4);
         }
     }
     std::string digits = std::to_string(counter);
@@ -162,7 +191,7 @@ VideoFrame renderSyntheticFrame(std::int32_t width, std::int32_t height, std::ui
             }
         }
     }
-    return VideoFrame {width, height, width * 4, std::move(pixels), counter, 0.0};
+    return VideoFrame {width, height, width * 4, std::move(pixels), counter, 0.0, {}, nullptr};
 }
 
 AudioBuffer renderSyntheticTone(std::int32_t sampleRate, std::uint64_t first, std::int32_t frames)

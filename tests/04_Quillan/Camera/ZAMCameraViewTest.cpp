@@ -3,7 +3,10 @@
 #include "04_Quillan/Camera/ZAMCameraView.h"
 #include "04_Quillan/Camera/ZAMUVCController.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+
+#include "platform/media/SyntheticMediaDevices.h"
 
 namespace camera_window_test {
 namespace {
@@ -190,7 +193,7 @@ TEST_F(CameraViewTest, TheNewestFrameIsPaintedAspectFitOnTheMainThread)
         auto pixels = std::make_shared<platform::Bytes>();
         for (int i = 0; i < 8; ++i)
             pixels->insert(pixels->end(), {blue, 0, red, 255});
-        return platform::VideoFrame {4, 2, 16, pixels, 0, 0.0};
+        return platform::VideoFrame {4, 2, 16, pixels, 0, 0.0, {}, nullptr};
     };
     session.outputs()[0]->deliverVideo(frameOf(0, 255));
     session.outputs()[0]->deliverVideo(frameOf(255, 0));
@@ -212,6 +215,135 @@ TEST_F(CameraViewTest, TheNewestFrameIsPaintedAspectFitOnTheMainThread)
 
     view->attachPreview(nullptr);
     EXPECT_TRUE(session.outputs().empty());
+}
+
+// The camera's picture drawn again at its whole size, as a frame made smaller carries it.
+class WholeSyntheticPicture : public platform::VideoFrameOriginal {
+public:
+    std::optional<platform::VideoFrame> fullSizeFrame() const override
+    {
+        return platform::renderSyntheticFrame(1920, 1080, 5);
+    }
+};
+
+// The synthetic camera's 1920 x 1080 picture of frame 5 as made for a box of the view.
+platform::VideoFrame syntheticFrameFor(const platform::WantedVideoSize& box)
+{
+    const platform::VideoPixelSize camera {1920, 1080};
+    const platform::VideoPixelSize size = platform::wantedPictureSize(camera, box);
+    platform::VideoFrame frame = platform::renderSyntheticFrame(size.width, size.height, 5);
+    if (!(size == camera)) {
+        frame.sourceSize = camera;
+        frame.original = std::make_shared<WholeSyntheticPicture>();
+    }
+    return frame;
+}
+
+QImage paintedClip(const ZAMCameraView& view)
+{
+    QImage clip(400, 300, QImage::Format_RGB32);
+    clip.fill(Qt::black);
+    QPainter painter(&clip);
+    view.drawInClip(painter, 300);
+    return clip;
+}
+
+TEST_F(CameraViewTest, TheViewAsksForPicturesOfTheSizeItShowsThemAt)
+{
+    platform::CaptureSession session;
+    view->attachPreview(&session);
+    ASSERT_EQ(session.outputs().size(), 1u);
+    const auto wanted = [&] { return session.outputs()[0]->wantedVideoSize(); };
+    EXPECT_EQ(wanted(), (platform::WantedVideoSize {platform::VideoPixelSize {400, 300}}));
+    view->zoomIn();
+    EXPECT_EQ(wanted(), (platform::WantedVideoSize {platform::VideoPixelSize {500, 375}}));
+    view->setDefault();
+    EXPECT_EQ(wanted(), (platform::WantedVideoSize {platform::VideoPixelSize {400, 300}}));
+    view->attachPreview(nullptr);
+}
+
+TEST_F(CameraViewTest, APictureMadeAtTheShownSizeIsCopiedAsItIsAndAWholeOneIsScaledToTheSamePlace)
+{
+    platform::CaptureSession session;
+    view->attachPreview(&session);
+    const platform::VideoFrame small = syntheticFrameFor(session.outputs()[0]->wantedVideoSize());
+    ASSERT_EQ(small.width, 400);
+    ASSERT_EQ(small.height, 225);
+    session.outputs()[0]->deliverVideo(small);
+    mainThread.drain();
+    const QImage shown = paintedClip(*view);
+    // 16:9 in 400 x 300: letterboxed from row 37.5, drawn from row 38 pixel for pixel.
+    const QImage picture(small.pixels->data(), small.width, small.height, small.bytesPerRow, QImage::Format_RGB32);
+    EXPECT_EQ(shown.copy(0, 38, 400, 225), picture);
+    EXPECT_EQ(shown.pixelColor(200, 20), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(200, 280), QColor(Qt::black));
+    const std::pair<QPoint, QColor> quarters[] = {
+        {{100, 90}, Qt::red}, {{300, 90}, Qt::green}, {{100, 210}, Qt::blue}, {{300, 210}, Qt::yellow}};
+    for (const auto& [point, colour] : quarters)
+        EXPECT_EQ(shown.pixelColor(point), colour) << point.x() << ", " << point.y();
+    // A still takes the camera's whole picture.
+    const std::optional<QImage> still = view->newestFrame();
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->size(), QSize(1920, 1080));
+    EXPECT_EQ(still->pixelColor(1500, 900), QColor(Qt::yellow));
+
+    // The whole picture lands in the same place in the same colours.
+    session.outputs()[0]->deliverVideo(platform::renderSyntheticFrame(1920, 1080, 5));
+    mainThread.drain();
+    const QImage scaled = paintedClip(*view);
+    for (const auto& [point, colour] : quarters)
+        EXPECT_EQ(scaled.pixelColor(point), colour) << point.x() << ", " << point.y();
+    EXPECT_EQ(scaled.pixelColor(200, 20), QColor(Qt::black));
+    int differing = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            differing += qGray(scaled.pixel(x, y)) / 64 != qGray(shown.pixel(x, y)) / 64;
+    EXPECT_LT(differing, 400 * 300 / 50) << "only the edges and the counter's outline differ";
+    view->attachPreview(nullptr);
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(CameraViewTest, TheImageAreaIsPaintedOnlyWhenANewFrameArrives)
+{
+    platform::CaptureSession session;
+    view->attachPreview(&session);
+    scroll.show();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    PaintCounter counter;
+    scroll.installEventFilter(&counter);
+    const auto settle = [] {
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    EXPECT_EQ(counter.paints, 0) << "nothing to paint without a frame";
+    const platform::VideoFrame frame = syntheticFrameFor(session.outputs()[0]->wantedVideoSize());
+    session.outputs()[0]->deliverVideo(frame);
+    session.outputs()[0]->deliverVideo(frame);
+    mainThread.drain();
+    settle();
+    EXPECT_EQ(counter.paints, 1) << "one paint for the frames that arrived together";
+    mainThread.drain();
+    settle();
+    EXPECT_EQ(counter.paints, 1) << "none while no frame arrives";
+    session.outputs()[0]->deliverVideo(frame);
+    mainThread.drain();
+    settle();
+    EXPECT_EQ(counter.paints, 2);
+    scroll.removeEventFilter(&counter);
+    scroll.hide();
+    view->attachPreview(nullptr);
 }
 
 } // namespace

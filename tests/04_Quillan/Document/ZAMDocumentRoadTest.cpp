@@ -23,7 +23,10 @@
 #include "platform/foundation/TemporaryDirectory.h"
 #include "platform/foundation/WorkingDirectory.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QTimer>
 
 #include <QXmlStreamReader>
@@ -1534,6 +1537,121 @@ TEST_F(ZAMDocumentRoadTest, ALessonWithoutPagesDoesNotOpen)
     EXPECT_FALSE(opened.result);
     EXPECT_EQ(opened.error.code, ZAMFormatConverter::NoContentFileError) << opened.error.description;
     EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_CANNOT_OPEN_FILE"});
+}
+
+// --- Page backgrounds of another maker's lessons ------------------------------------------------------
+
+// A picture of the size with a gradient, shapes and, when `translucent`, a see-through band.
+QImage lessonPicture(QSize size, bool translucent)
+{
+    QImage picture(size, translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(30, 90, 200));
+    gradient.setColorAt(1, QColor(240, 200, 40));
+    painter.fillRect(picture.rect(), gradient);
+    painter.setBrush(QColor(200, 30, 60));
+    painter.drawEllipse(QRectF(size.width() * 0.1, size.height() * 0.2, size.width() * 0.3, size.height() * 0.4));
+    if (translucent) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(0, size.height() * 0.6, size.width(), size.height() * 0.2), QColor(0, 160, 0, 90));
+        painter.fillRect(QRectF(size.width() * 0.8, 0, size.width() * 0.1, size.height()), Qt::transparent);
+    }
+    return picture;
+}
+
+QByteArray encodedPicture(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format, 90);
+    return bytes;
+}
+
+// The page background as placing the picture on a white page draws it: what the application showed before
+// a background could be taken over as it is.
+QImage placedOnWhite(const QImage& picture, QSize page, QRectF box)
+{
+    QImage drawn(page, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(box, picture, QRectF(0, 0, picture.width(), picture.height()));
+    painter.end();
+    return drawn.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(ZAMDocumentRoadTest, APictureBackgroundShowsAsThePictureOnAWhitePageWhateverItsSizeKindAndFormat)
+{
+    struct Case {
+        const char* name;
+        QSize page;
+        QSize picture;
+        QRectF box;
+        bool translucent;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"page-sized", {320, 200}, {320, 200}, {0, 0, 320, 200}, false, "PNG"},
+        {"page-sized with opaque alpha", {320, 200}, {320, 200}, {0, 0, 320, 200}, false, "PNG"},
+        {"large page-sized", {1400, 800}, {1400, 800}, {0, 0, 1400, 800}, false, "PNG"},
+        {"smaller, placed", {320, 200}, {120, 80}, {100, 50, 120, 80}, false, "PNG"},
+        {"page-sized, scaled into a box", {320, 200}, {320, 200}, {10, 10, 300, 180}, false, "PNG"},
+        {"larger than the page", {320, 200}, {400, 250}, {0, 0, 320, 200}, false, "PNG"},
+        {"page-sized with transparency", {320, 200}, {320, 200}, {0, 0, 320, 200}, true, "PNG"},
+        {"page-sized JPEG", {320, 200}, {320, 200}, {0, 0, 320, 200}, false, "JPEG"},
+        {"smaller JPEG", {320, 200}, {160, 100}, {40, 30, 160, 100}, false, "JPEG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture = lessonPicture(c.picture, c.translucent);
+        if (std::string_view(c.name) == "page-sized with opaque alpha")
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+        const QByteArray bytes = encodedPicture(picture, c.format);
+        const std::string member = std::string("images/slide.") + (std::string_view(c.format) == "PNG" ? "png" : "jpg");
+        const auto number = [](double value) { return std::to_string(static_cast<int>(value)); };
+        const fs::path file = folder() / "backgrounds.iwb";
+        testkit::ZipBuilder()
+            .addFile("content.xml",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<iwb version=\"1.0\" "
+                "xmlns:iwb=\"http://www.becta.org.uk/iwb\""
+                " xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                "<svg:svg width=\"" +
+                    number(c.page.width()) + "\" height=\"" + number(c.page.height()) + "\" viewbox=\"0 0 " +
+                    number(c.page.width()) + " " + number(c.page.height()) +
+                    "\"><svg:pageset><svg:page id=\"page1\" width=\"" + number(c.page.width()) + "\" height=\"" +
+                    number(c.page.height()) + "\"><svg:image id=\"background1\" xlink:href=\"" + member + "\" x=\"" +
+                    number(c.box.x()) + "\" y=\"" + number(c.box.y()) + "\" width=\"" + number(c.box.width()) +
+                    "\" height=\"" + number(c.box.height()) +
+                    "\"/></svg:page></svg:pageset></svg:svg><iwb:element ref=\"background1\" "
+                    "background=\"true\"/></iwb>")
+            .addFile(member, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+            .writeTo(file.string());
+        // The reference is drawn from the picture as the file gives it back.
+        const QImage expected = placedOnWhite(QImage::fromData(bytes, c.format), c.page, c.box);
+
+        const auto backgroundOf = [](const ZAMDocument& document) {
+            const ZAMBGImageListRef images = document.pages()[0]->backgroundImages();
+            return images && !images->empty() ? images->front().bitmap().convertToFormat(QImage::Format_ARGB32)
+                                              : QImage();
+        };
+        Opened opened = open(file);
+        ASSERT_TRUE(opened.result) << opened.error.description;
+        ASSERT_EQ(opened.document->countPages(), 1u);
+        EXPECT_EQ(backgroundOf(*opened.document), expected);
+
+        // The page picture the import left in the document shows the same after a save and an open.
+        const fs::path saved = saveFolder() / "backgrounds.zam";
+        platform::Error error;
+        ASSERT_TRUE(opened.document->saveToURLOfTypeForSaveOperation(saved, "ZAM", ZAMSaveAsOperation, &error))
+            << error.code;
+        Opened reopened = open(saved);
+        ASSERT_TRUE(reopened.result) << reopened.error.description;
+        EXPECT_EQ(backgroundOf(*reopened.document), expected);
+    }
 }
 
 } // namespace

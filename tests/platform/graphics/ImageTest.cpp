@@ -307,6 +307,43 @@ TEST_P(QuickPng, ReadsBackAsThePngWriterFileDoes)
 INSTANTIATE_TEST_SUITE_P(Bitmaps, QuickPng, ::testing::ValuesIn(kQuickPngCases),
     [](const ::testing::TestParamInfo<QuickPngCase>& info) { return std::string(info.param.name); });
 
+// Pictures of several megabytes are decoded into memory of large pages; every picture reads as Qt reads it.
+TEST_F(ImageFiles, LargePicturesReadIntoLargePagesAsTheyReadOtherwise)
+{
+    struct Case {
+        QSize size;
+        QImage::Format format;
+        const char* type;
+        bool large;
+    };
+    const Case cases[] = {
+        {{1600, 900}, QImage::Format_RGB32, "png", true},
+        {{1600, 900}, QImage::Format_ARGB32, "png", true},
+        {{1600, 900}, QImage::Format_RGB32, "jpg", true},
+        {{800, 600}, QImage::Format_RGB32, "png", false},
+    };
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << " " << c.type << " " << c.format);
+        QImage picture(c.size, c.format);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] =
+                    qRgba(x % 256, y % 256, int(random() % 256), c.format == QImage::Format_ARGB32 ? x % 255 : 255);
+        }
+        const fs::path file = dir / (std::string("picture.") + c.type);
+        ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), c.type == std::string("jpg") ? "JPEG" : "PNG"));
+        const std::optional<Image> read = Image::imageWithContentsOfFile(file);
+        ASSERT_TRUE(read);
+        QImageReader reader(QString::fromStdString(file.string()));
+        reader.setAutoTransform(true);
+        EXPECT_EQ(read->bitmap(), reader.read());
+        const auto address = reinterpret_cast<std::uintptr_t>(read->bitmap().constBits());
+        EXPECT_EQ(address % (std::uintptr_t(2) << 20) == 0, c.large) << "the pixels start on a large page";
+    }
+}
+
 TEST(ImageData, LoadsPicturesAndRefusesGarbage)
 {
     QByteArray png;

@@ -351,4 +351,67 @@ TEST(LibusbTransportTest, ParsedConfigurationsAreWrittenBackAsDescriptorBytes)
     EXPECT_EQ(bytes[18 + 1], 0x24);
 }
 
+// The synthetic camera's picture of a 1920 x 1080 frame as a Motion-JPEG camera sends it.
+QByteArray syntheticJPEG()
+{
+    const VideoFrame frame = renderSyntheticFrame(1920, 1080, 42);
+    const QImage picture(frame.pixels->data(), frame.width, frame.height, frame.bytesPerRow, QImage::Format_RGB32);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 90);
+    return jpeg;
+}
+
+// The quarters' colours (red, green / blue, yellow) a quarter of the way in from each corner.
+void expectQuarters(const VideoFrame& frame)
+{
+    const int x = frame.width / 4;
+    const int y = frame.height / 4;
+    expectNear(bgr(frame, x, y), {0, 0, 255});
+    expectNear(bgr(frame, frame.width - 1 - x, y), {0, 255, 0});
+    expectNear(bgr(frame, x, frame.height - 1 - y), {255, 0, 0});
+    expectNear(bgr(frame, frame.width - 1 - x, frame.height - 1 - y), {0, 255, 255});
+}
+
+TEST(VideoFrameConverterTest, AMotionJPEGPictureWantedSmallerIsDecodedReducedAndMadeWholeOnDemand)
+{
+    const QByteArray jpeg = syntheticJPEG();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
+    struct Case {
+        WantedVideoSize wanted;
+        VideoPixelSize made;
+        int reduction;
+    };
+    const Case cases[] = {
+        {std::nullopt, {1920, 1080}, 0}, {VideoPixelSize {}, {1920, 1080}, 0}, // any size: the stream's
+        {VideoPixelSize {960, 540}, {960, 540}, 1},
+        {VideoPixelSize {800, 600}, {800, 450}, 1}, // the box of the view's base size
+        {VideoPixelSize {1280, 720}, {1280, 720}, 0}, {VideoPixelSize {400, 300}, {400, 225}, 2},
+        {VideoPixelSize {100, 100}, {100, 56}, 3},
+        {VideoPixelSize {4000, 3000}, {1920, 1080}, 0}, // zoomed in past the camera's size
+    };
+    VideoFrameConverter converter(V4L2PixelMJPG, 1920, 1080);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.made.width << " x " << c.made.height);
+        std::optional<VideoFrame> frame = converter.convert(data, std::size_t(jpeg.size()), c.wanted);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ((VideoPixelSize {frame->width, frame->height}), c.made);
+        EXPECT_EQ(frame->bytesPerRow, c.made.width * 4);
+        EXPECT_EQ(converter.lastReduction(), c.reduction);
+        expectQuarters(*frame);
+        EXPECT_EQ(sourceSizeOf(*frame), (VideoPixelSize {1920, 1080}));
+        const bool whole = c.made == VideoPixelSize {1920, 1080};
+        EXPECT_EQ(frame->original == nullptr, whole);
+        // The frame made whole again from its compressed picture, as a still or a recording takes it.
+        frame->frameNumber = 9;
+        std::optional<VideoFrame> full = fullSizeVideoFrame(*frame);
+        ASSERT_TRUE(full);
+        EXPECT_EQ((VideoPixelSize {full->width, full->height}), (VideoPixelSize {1920, 1080}));
+        EXPECT_EQ(full->frameNumber, 9u);
+        EXPECT_FALSE(full->original);
+        expectQuarters(*full);
+    }
+}
+
 } // namespace

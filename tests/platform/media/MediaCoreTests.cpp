@@ -5,6 +5,7 @@
 #include "platform/media/UsbIdentity.h"
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -157,6 +158,97 @@ TEST(SyntheticProviderTest, TheDemonstrationSetHasTheMakersCameraWithItsMicropho
     ASSERT_EQ(audios.size(), 2u);
     EXPECT_TRUE(provider->usbDevicePropertiesOfAudioDevice(audios[0]->uniqueID()));
     EXPECT_FALSE(provider->usbDevicePropertiesOfAudioDevice(audios[1]->uniqueID()));
+}
+
+TEST(WantedVideoSizeTest, OutputsWantTheLargestBoxAndThePictureFitsIntoItNeverLargerThanTheSource)
+{
+    const VideoPixelSize camera {1920, 1080};
+    struct Case {
+        WantedVideoSize wanted;
+        VideoPixelSize made;
+    };
+    const Case cases[] = {
+        {std::nullopt, camera},
+        {VideoPixelSize {}, camera},
+        {VideoPixelSize {800, 450}, {800, 450}},
+        {VideoPixelSize {800, 600}, {800, 450}},
+        {VideoPixelSize {1000, 300}, {533, 300}},
+        {VideoPixelSize {1920, 1080}, camera},
+        {VideoPixelSize {3200, 1800}, camera},
+        {VideoPixelSize {1, 1}, {1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wantedPictureSize(camera, c.wanted), c.made) << c.made.width << " x " << c.made.height;
+
+    EXPECT_EQ(combinedWantedVideoSize(VideoPixelSize {800, 300}, VideoPixelSize {400, 600}),
+        (WantedVideoSize {VideoPixelSize {800, 600}}));
+    EXPECT_EQ(combinedWantedVideoSize(VideoPixelSize {800, 300}, std::nullopt), std::nullopt);
+    EXPECT_EQ(combinedWantedVideoSize(VideoPixelSize {}, VideoPixelSize {400, 600}),
+        (WantedVideoSize {VideoPixelSize {400, 600}}));
+}
+
+// A video output that wants its pictures in a box and keeps the frames it gets.
+class BoxedOutput : public CaptureOutput {
+public:
+    explicit BoxedOutput(WantedVideoSize box) : m_box(box) {}
+    MediaType mediaType() const override { return MediaType::Video; }
+    WantedVideoSize wantedVideoSize() const override { return m_box; }
+    void deliverVideo(const VideoFrame& frame) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_first) {
+            m_first = true;
+            m_frame.set_value(frame);
+        }
+    }
+    std::future<VideoFrame> firstFrame() { return m_frame.get_future(); }
+
+private:
+    WantedVideoSize m_box;
+    std::mutex m_mutex;
+    bool m_first = false;
+    std::promise<VideoFrame> m_frame;
+};
+
+TEST(CaptureSessionTest, TheSyntheticCameraDrawsItsPicturesAtTheSizeItsOutputsWant)
+{
+    struct Case {
+        std::vector<WantedVideoSize> boxes;
+        VideoPixelSize made;
+    };
+    const Case cases[] = {
+        {{VideoPixelSize {480, 270}}, {480, 270}},
+        {{VideoPixelSize {480, 270}, VideoPixelSize {}}, {480, 270}}, // with an output that takes any size
+        {{VideoPixelSize {480, 270}, VideoPixelSize {960, 400}}, {711, 400}},
+        {{VideoPixelSize {480, 270}, std::nullopt}, {1920, 1080}}, // with one that wants the whole picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.made.width << " x " << c.made.height);
+        SyntheticMediaDeviceProvider provider;
+        auto device = provider.addDevice({"Camera", MediaType::Video,
+            {{MediaSubType::JPEGOpenDML, 1920, 1080, {{100.0, 100.0, {1, 100}, {1, 100}}}, 0}}, std::nullopt, "", 0,
+            false});
+        auto input = provider.deviceInputWithDevice(device);
+        ASSERT_TRUE(input);
+        CaptureSession session;
+        std::vector<std::shared_ptr<BoxedOutput>> outputs;
+        for (const WantedVideoSize& box : c.boxes) {
+            outputs.push_back(std::make_shared<BoxedOutput>(box));
+            session.addOutput(outputs.back());
+        }
+        std::future<VideoFrame> first = outputs.front()->firstFrame();
+        session.addInput(input);
+        session.startRunning();
+        const VideoFrame frame = first.get();
+        session.stopRunning();
+        EXPECT_EQ((VideoPixelSize {frame.width, frame.height}), c.made);
+        EXPECT_EQ(sourceSizeOf(frame), (VideoPixelSize {1920, 1080}));
+        // The same picture drawn whole: the quarters at the same places, the counter at the same height.
+        const std::optional<VideoFrame> whole = fullSizeVideoFrame(frame);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ((VideoPixelSize {whole->width, whole->height}), (VideoPixelSize {1920, 1080}));
+        EXPECT_EQ(*whole->pixels, *renderSyntheticFrame(1920, 1080, frame.frameNumber).pixels);
+    }
 }
 
 } // namespace
