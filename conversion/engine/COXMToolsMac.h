@@ -9,6 +9,7 @@
 #include "conversion/engine/OXMRichText.h"
 
 class OXMWrittenPictures;
+class QImage;
 namespace platform {
 class Image;
 }
