@@ -392,7 +392,11 @@ void QtWindowSystem::checkCompositing()
         noteCompositingChanged(!x11::isAvailable() || x11::compositingManagerWindow() != 0);
 }
 
-QtWindowSystem::~QtWindowSystem() = default;
+QtWindowSystem::~QtWindowSystem()
+{
+    // The owners of windows waiting for their release go while the widgets can still be destroyed.
+    releaseWaitingOwners();
+}
 
 std::shared_ptr<Window> QtWindowSystem::createWindow(WindowDescription description)
 {
