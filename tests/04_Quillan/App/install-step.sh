@@ -31,12 +31,13 @@ done
 [ -f "$prefix/lib/quillan/varnel/resources/Localizable.strings" ] || fail "Varnel has no resources"
 [ -f "$prefix/lib/quillan/resources/overwrites.ini" ] || fail "Quillan has no resources"
 # Varnel finds libTarnby through its run path (the loader resolves the links to the program first).
-varnel=$prefix/lib/quillan/varnel/Varnel
-if ldd "$varnel" | grep -q "not found"; then
-  ldd "$varnel" >&2
+# (The lists are read whole: grep -q ending a pipe early would fail it under pipefail.)
+libraries=$(ldd "$prefix/lib/quillan/varnel/Varnel")
+if grep -q "not found" <<<"$libraries"; then
+  echo "$libraries" >&2
   fail "Varnel's libraries are not all found"
 fi
-ldd "$varnel" | grep -q "$prefix/lib/quillan/varnel/libTarnby.so" || fail "Varnel loads another libTarnby"
+grep -q "$prefix/lib/quillan/varnel/libTarnby.so" <<<"$libraries" || fail "Varnel loads another libTarnby"
 
 # The desktop entries and their icons.
 for pair in net.quillanboard.Tavorin:Quillan net.quillanboard.Varnel:Varnel; do
@@ -55,7 +56,8 @@ for pair in net.quillanboard.Tavorin:Quillan net.quillanboard.Varnel:Varnel; do
   [ "$icon" = "$id" ] || fail "$id.desktop names the icon '$icon'"
   for side in 16 32 48 64 128 256; do
     picture=$prefix/share/icons/hicolor/${side}x${side}/apps/$icon.png
-    file "$picture" | grep -q "PNG image data, $side x $side," || fail "no $side px icon $icon: $(file "$picture")"
+    kind=$(file "$picture")
+    grep -q "PNG image data, $side x $side," <<<"$kind" || fail "no $side px icon $icon: $kind"
   done
 done
 exit $status
