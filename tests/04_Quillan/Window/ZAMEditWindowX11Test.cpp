@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 using platform::Point;
@@ -186,6 +187,8 @@ TEST_F(ZAMEditWindowX11Test, TheMinimisedWhiteboardWindowsIconIsItsMiniatureAndT
     window.miniaturize();
     ASSERT_TRUE(window.miniwindowImage());
     EXPECT_EQ(window.miniwindowImage()->bitmap().size(), QSize(512, 512));
+    if (const char* shot = std::getenv("QUILLAN_MINIATURE_SHOT"))
+        window.miniwindowImage()->bitmap().save(QString::fromLocal8Bit(shot));
     // The 800 x 500 window fitted into 512 x 512: the white page at the centre.
     EXPECT_EQ(icon(), std::pair(QSize(512, 512), QColor(Qt::white)));
     window.deminiaturize();
