@@ -233,3 +233,21 @@ function(_quillan_pch_headers out)
   list(REMOVE_DUPLICATES _result)
   set(${out} ${_result} PARENT_SCOPE)
 endfunction()
+
+# A program's icon for the install step: its picture at the hicolor theme's sizes (16 to 256 pixels),
+# made by the build tool quillan-icon-sizes into the build folder, installed with the desktop component
+# as <data>/icons/hicolor/<side>x<side>/apps/<name>.png.
+function(quillan_install_program_icon name picture)
+  set(folder ${CMAKE_BINARY_DIR}/icons/${name}/hicolor)
+  set(outputs)
+  foreach(side 16 32 48 64 128 256)
+    list(APPEND outputs ${folder}/${side}x${side}/apps/${name}.png)
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND quillan-icon-sizes ${picture} ${folder} ${name}
+    DEPENDS quillan-icon-sizes ${picture}
+    COMMENT "Icons of ${name}"
+    VERBATIM)
+  add_custom_target(${name}.icons ALL DEPENDS ${outputs})
+  install(DIRECTORY ${folder} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT desktop)
+endfunction()

@@ -67,6 +67,9 @@ class QuillanApplication : public ZAMActionSender {
 public:
     // A deferred termination ends at the latest this long after it was deferred.
     static constexpr std::chrono::seconds kTerminationWatchdog {5};
+    // How often a termination asked for while a panel runs its own event loop looks again whether
+    // that loop has returned.
+    static constexpr std::chrono::milliseconds kModalPanelWait {20};
     // The usage event types sent at quit, in this order.
     static const std::vector<int>& quitTimeUsageEventTypes();
 
@@ -290,6 +293,8 @@ private:
 
     bool m_finishedLaunching = false;
     bool m_terminationRunning = false;
+    // A termination waits for a panel's own event loop to return.
+    bool m_terminationWaitsForPanel = false;
     bool m_terminationDeferred = false;
     bool m_terminated = false;
     std::unique_ptr<platform::Timer> m_terminationWatchdog;

@@ -7,12 +7,27 @@
 #include "04_Quillan/Document/ZAMDocumentController.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/ui/QuitRequests.h"
 
 void QuillanApplication::terminate(ZAMActionSender*)
 {
     // One road at a time: a second request while one runs (or waits for its reply) is ignored.
-    if (m_terminationRunning || m_terminated)
+    if (m_terminationRunning || m_terminated || m_terminationWaitsForPanel)
         return;
+    // A panel that runs its own event loop (save, print, page layout) is cancelled first, and the road
+    // starts once that loop has returned and the panel's caller has finished: the road closes the
+    // documents that caller still works on.
+    if (platform::cancelModalPanels()) {
+        m_terminationWaitsForPanel = true;
+        platform::TimerScheduler::main().performAfterDelay(kModalPanelWait, [lifetime = std::weak_ptr(m_lifetime)] {
+            const auto self = lifetime.lock();
+            if (!self || !*self)
+                return;
+            (*self)->m_terminationWaitsForPanel = false;
+            (*self)->terminate(nullptr);
+        });
+        return;
+    }
     m_terminationRunning = true;
     m_isTerminating = true;
     // A stroke still under a pen, or whose release is held back for a double click, ends now: the review

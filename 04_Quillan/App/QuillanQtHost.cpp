@@ -36,5 +36,9 @@ int QuillanQtHost::run(std::function<void()> didLaunch)
         if (didLaunch)
             didLaunch();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Releases the loop would have run on its next turn (shields of a panel still up at the end) run
+    // now, while the application and its window system still exist.
+    m_windows.releaseWaitingOwners();
+    return status;
 }

@@ -147,10 +147,13 @@ void ZAMCameraWindow::windowWillNormal()
 
 // ---- Miniature -------------------------------------------------------------------------------------
 
+// The miniature becomes the window's picture while it is miniaturised (its icon in task bars);
+// without one the window keeps the program's icon.
 void ZAMCameraWindow::windowWillMiniaturize()
 {
-    // The Dock picture has no counterpart on Linux desktops: nothing shows a miniature.
     closeQuickToolBars();
+    if (std::optional<platform::Image> miniature = miniaturizeImage())
+        m_window->window().setMiniwindowImage(std::move(miniature));
 }
 
 // The canvas window comes back over the image, with the window key.

@@ -15,6 +15,7 @@
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMScreenCapture.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebWindow.h"
 
@@ -1026,9 +1027,13 @@ void ZAMEditWindowController::windowWillMove()
     m_services->closeQuickToolBars();
 }
 
+// The miniature of the window's group becomes its picture while it is miniaturised (its icon in
+// task bars); without one the window keeps the program's icon.
 void ZAMEditWindowController::windowWillMiniaturize()
 {
-    // The Dock picture of the window has no counterpart on Linux desktops.
+    if (const auto window = m_window->platformWindow())
+        if (std::optional<platform::Image> miniature = MiniWindowCapture(*window))
+            window->setMiniwindowImage(std::move(miniature));
     m_services->closeZAMSubPanel();
 }
 

@@ -196,7 +196,11 @@ void ShieldWindow::closeAndRelease()
         QuillanApplicationClass::setPenMode(m_savePenMode);
         m_savePenMode = -1;
     }
-    platform::TimerScheduler::main().performOnNextTurn([self = shared_from_this()] {});
+    // The window system holding the shields keeps the pair until its next turn, and releases it
+    // before it goes itself when the program ends first.
+    platform::WindowSystem& system =
+        m_shieldWindow ? m_shieldWindow->window().windowSystem() : platform::WindowSystem::shared();
+    system.releaseOnNextTurn(shared_from_this());
 }
 
 void ShieldWindow::screenDidChange(const platform::Notification&)

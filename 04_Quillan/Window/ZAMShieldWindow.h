@@ -64,7 +64,8 @@ public:
     // The sheet host framed for the window (none: the first screen), less a visible menu bar.
     ZAMBorderlessWindow* windowForSheet(const platform::Window* window);
     // Clears the buttons' processing button and gives the pen mode back; the shields stay until the
-    // next turn of the run loop, so a caller still in the panel's completion keeps its object.
+    // next turn of the run loop, so a caller still in the panel's completion keeps its object (the
+    // window system holds the pair meanwhile: it goes before the window system does).
     void closeAndRelease();
     // Moves both shields to the new target frame.
     void screenDidChange(const platform::Notification& notification);

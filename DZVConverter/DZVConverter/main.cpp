@@ -1,8 +1,10 @@
 #include "DZVConverter/DZVConverter/ConverterAppDelegate.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 
 // Process entry: the application object with the converter's delegate in the application loop. The
@@ -15,6 +17,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLAN_SHORT_VERSION));
+    // The program's picture is its windows' icon.
+    QApplication::setWindowIcon(
+        QIcon(QString::fromStdString((platform::mainBundleResourcesFolder() / "Varnel.png").string())));
     // Closing the main window is a quit request that the delegate may hold back.
     QApplication::setQuitOnLastWindowClosed(false);
     int status = 0;

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -95,7 +97,9 @@ protected:
             // miniaturised is brought back when the application deminiaturises it.
             if (!isMiniaturized() && (m_widget->windowState() & Qt::WindowMinimized))
                 m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
+            applyIcon();
             break;
+        case Aspect::MiniwindowImage: applyIcon(); break;
         case Aspect::Key: m_widget->activateWindow(); break;
         }
     }
@@ -217,6 +221,19 @@ private:
         return std::find(hints.states.begin(), hints.states.end(), state) != hints.states.end();
     }
 
+    // The miniature while the window is miniaturised (Qt writes it as _NET_WM_ICON), else the
+    // program's icon. A window never miniaturised keeps Qt's default, which is the program's icon.
+    void applyIcon()
+    {
+        const std::optional<Image>& miniature = miniwindowImage();
+        const bool showsMiniature = isMiniaturized() && miniature && miniature->isValid();
+        if (!showsMiniature && !m_iconSet)
+            return;
+        m_widget->setWindowIcon(
+            showsMiniature ? QIcon(QPixmap::fromImage(miniature->bitmap())) : QGuiApplication::windowIcon());
+        m_iconSet = true;
+    }
+
     void applyDesktops() { x11::setOnAllDesktops(QtWindowSystem::nativeWindowId(*this), joinsAllSpaces()); }
 
     QtWindowSystem& m_qtSystem;
@@ -225,6 +242,8 @@ private:
     // What the window manager was last told of the shown window; none: nothing yet.
     std::optional<WindowManagerHints> m_applied;
     std::uint32_t m_appliedTransientFor = 0;
+    // The window's icon was set here (a miniature shown once).
+    bool m_iconSet = false;
 };
 
 } // namespace
@@ -392,7 +411,11 @@ void QtWindowSystem::checkCompositing()
         noteCompositingChanged(!x11::isAvailable() || x11::compositingManagerWindow() != 0);
 }
 
-QtWindowSystem::~QtWindowSystem() = default;
+QtWindowSystem::~QtWindowSystem()
+{
+    // The owners of windows waiting for their release go while the widgets can still be destroyed.
+    releaseWaitingOwners();
+}
 
 std::shared_ptr<Window> QtWindowSystem::createWindow(WindowDescription description)
 {

@@ -1,8 +1,11 @@
 #include "platform/ui/QuitRequests.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <array>
 #include <atomic>
@@ -95,6 +98,17 @@ bool QuitRequestWatcher::eventFilter(QObject* watched, QEvent* event)
     if (m_onRequest)
         m_onRequest();
     event->ignore();
+    return true;
+}
+
+bool cancelModalPanels()
+{
+    // The application's own loop is the first; a panel's exec adds one.
+    if (QThread::currentThread()->loopLevel() <= 1)
+        return false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
     return true;
 }
 

@@ -25,4 +25,9 @@ private:
     std::unique_ptr<SignalPipe> m_pipe;
 };
 
+// Whether a panel runs its own event loop inside the application's (a modal dialog's exec): the
+// modal dialogs shown are cancelled, so that their loops return and their callers go on. Code that
+// would pull objects from under those callers (ending the program) waits until this answers false.
+bool cancelModalPanels();
+
 } // namespace platform

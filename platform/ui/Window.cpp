@@ -180,6 +180,12 @@ void Window::deminiaturize()
     m_system.notificationCenter().postNotificationName(kWindowDidDeminiaturizeNotification, this);
 }
 
+void Window::setMiniwindowImage(std::optional<Image> image)
+{
+    m_miniwindowImage = std::move(image);
+    apply(Aspect::MiniwindowImage);
+}
+
 void Window::noteMiniaturizedBySystem(bool miniaturized)
 {
     if (miniaturized == m_miniaturized)
@@ -188,6 +194,7 @@ void Window::noteMiniaturizedBySystem(bool miniaturized)
     if (miniaturized) {
         center.postNotificationName(kWindowWillMiniaturizeNotification, this);
         m_miniaturized = true;
+        apply(Aspect::Miniaturized);
         orderOutChildrenForMiniaturize();
         // Ordered out without hiding the backend's window, which the desktop holds miniaturised.
         m_visible = false;
@@ -198,6 +205,7 @@ void Window::noteMiniaturizedBySystem(bool miniaturized)
         return;
     }
     m_miniaturized = false;
+    apply(Aspect::Miniaturized);
     m_visible = true;
     m_orderStamp = m_system.nextFrontStamp();
     m_system.restack();

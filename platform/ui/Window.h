@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/WindowManagerHints.h"
 
 #include <cstdint>
@@ -166,6 +167,11 @@ public:
     bool isMiniaturized() const { return m_miniaturized; }
     void miniaturize();
     void deminiaturize();
+    // The picture the desktop shows for the window while it is miniaturised: on X11 the window's
+    // icon, which task bars and window switchers show. Out of that state, or without a picture,
+    // the window shows the program's icon.
+    const std::optional<Image>& miniwindowImage() const { return m_miniwindowImage; }
+    void setMiniwindowImage(std::optional<Image> image);
 
     // --- Key window --------------------------------------------------------------------------
     bool canBecomeKeyWindow() const { return m_description.canBecomeKey; }
@@ -208,7 +214,19 @@ public:
 
 protected:
     // What changed, for the backend to apply from the window's state.
-    enum class Aspect { Frame, Visibility, Level, Title, MouseEvents, Spaces, Alpha, Miniaturized, Key, Role };
+    enum class Aspect {
+        Frame,
+        Visibility,
+        Level,
+        Title,
+        MouseEvents,
+        Spaces,
+        Alpha,
+        Miniaturized,
+        MiniwindowImage,
+        Key,
+        Role
+    };
 
     Window(WindowSystem& system, WindowDescription description);
     virtual void apply(Aspect) {}
@@ -240,6 +258,7 @@ private:
     std::int64_t m_orderStamp = 0;
     bool m_visible = false;
     bool m_miniaturized = false;
+    std::optional<Image> m_miniwindowImage;
     Window* m_parent = nullptr;
     std::vector<std::weak_ptr<Window>> m_children;
     std::vector<std::weak_ptr<Window>> m_childrenOutWhileMiniaturized;

@@ -30,7 +30,27 @@ WindowSystem::WindowSystem(NotificationCenter& center) : m_center(center)
 
 WindowSystem::~WindowSystem()
 {
+    releaseWaitingOwners();
     NotificationCenter::defaultCenter().removeObserver(m_screensObserver);
+}
+
+void WindowSystem::releaseOnNextTurn(std::shared_ptr<void> owner)
+{
+    if (!owner)
+        return;
+    m_waitingOwners.push_back(std::move(owner));
+    if (!m_releaseTimer || !m_releaseTimer->isValid())
+        m_releaseTimer = TimerScheduler::main().scheduledTimer(
+            TimerScheduler::Duration::zero(), false, [this] { releaseWaitingOwners(); });
+}
+
+void WindowSystem::releaseWaitingOwners()
+{
+    if (m_releaseTimer)
+        m_releaseTimer->invalidate();
+    // A release may hand over further owners: they go in the same call.
+    while (!m_waitingOwners.empty())
+        std::exchange(m_waitingOwners, {}).clear();
 }
 
 WindowSystem& WindowSystem::shared()

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedInstallation.h"
+#include "platform/foundation/TimerScheduler.h"
 #include "platform/ui/Window.h"
 
 #include <cstdint>
@@ -65,6 +66,15 @@ public:
     // on each change.
     bool isCompositing() const { return m_compositing; }
 
+    // --- Deferred releases --------------------------------------------------------------------
+    // Keeps an owner of windows until the next turn of the run loop, so that a caller still inside
+    // its completion handling keeps a valid object. Owners still waiting when the window system
+    // goes are released before it does, never after: their windows need it.
+    void releaseOnNextTurn(std::shared_ptr<void> owner);
+    // Releases the waiting owners now, and those their release hands over meanwhile.
+    void releaseWaitingOwners();
+    bool hasWaitingOwners() const { return !m_waitingOwners.empty(); }
+
     NotificationCenter& notificationCenter() const { return m_center; }
 
     // The window system in use: the one installed (the Qt one in the application), else an
@@ -115,6 +125,8 @@ private:
     std::int64_t m_frontStamp = 0;
     std::int64_t m_backStamp = 0;
     NotificationCenter::Token m_screensObserver = 0;
+    std::vector<std::shared_ptr<void>> m_waitingOwners;
+    std::unique_ptr<Timer> m_releaseTimer;
 };
 
 // What a window manager is told of each window listed back to front: level, family, role, key rule,

@@ -98,6 +98,28 @@ QImage screenPicture()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 
+// The menu application's stand-in is up, announces its launch and the program links to it.
+bool menuLinked(Program& menu)
+{
+    if (!menu.waitForText("ready"))
+        return false;
+    menu.command("didlaunch");
+    return menu.waitForText("called zam_agentWillConnect");
+}
+
+// A stroke dragged with the system mouse along a row.
+void dragStroke(platform::XTestInputInjector& mouse, int row, int fromX, int toX)
+{
+    mouse.postMouseEvent(platform::MouseEventType::Moved, fromX, row);
+    mouse.postMouseEvent(platform::MouseEventType::LeftDown, fromX, row);
+    for (int x = fromX + 10; x <= toX; x += 10) {
+        mouse.postMouseEvent(platform::MouseEventType::LeftDragged, x, row);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+        std::this_thread::sleep_for(15ms);
+    }
+    mouse.postMouseEvent(platform::MouseEventType::LeftUp, toX, row);
+}
+
 class EndToEndTest : public ScratchHome {
 protected:
     void SetUp() override
@@ -190,9 +212,7 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
     Program quillan(std::getenv("QUILLAN_PROGRAM"), environment);
     ASSERT_TRUE(quillan.waitForText("Quillan launched")) << quillan.output();
     Program menu(std::getenv("QUILLAN_HALVERN_STANDIN"), environment);
-    ASSERT_TRUE(menu.waitForText("ready")) << menu.output();
-    menu.command("didlaunch");
-    ASSERT_TRUE(menu.waitForText("called zam_agentWillConnect")) << quillan.output();
+    ASSERT_TRUE(menuLinked(menu)) << menu.output() << quillan.output();
 
     // The whiteboard is up: the screen is the light page under the tool bar.
     ASSERT_TRUE(waitUntil([] { return qGray(screenPicture().pixel(400, 300)) > 200; })) << quillan.output();
@@ -201,14 +221,7 @@ TEST_F(EndToEndTest, AStrokeIsDrawnAndSavedWhenTheMenuApplicationTerminates)
     // A stroke dragged with the system mouse.
     platform::XTestInputInjector mouse;
     const int row = 300;
-    mouse.postMouseEvent(platform::MouseEventType::Moved, 300, row);
-    mouse.postMouseEvent(platform::MouseEventType::LeftDown, 300, row);
-    for (int x = 310; x <= 700; x += 10) {
-        mouse.postMouseEvent(platform::MouseEventType::LeftDragged, x, row);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
-        std::this_thread::sleep_for(15ms);
-    }
-    mouse.postMouseEvent(platform::MouseEventType::LeftUp, 700, row);
+    dragStroke(mouse, row, 300, 700);
     QImage picture;
     ASSERT_TRUE(waitUntil([&] {
         picture = screenPicture();
@@ -393,4 +406,99 @@ TEST_F(EndToEndTest, ATextBeingTypedIsSavedWhenTheExitButtonAsks)
     ASSERT_TRUE(std::regex_search(content, found, text)) << content.substr(0, 2000);
     const std::string rtf = QByteArray::fromBase64(QByteArray::fromStdString(found[1].str())).toStdString();
     EXPECT_NE(rtf.find("hello"), std::string::npos) << rtf;
+}
+
+namespace {
+
+// How many points of an 8-point grid over the picture are light.
+int lightArea(const QImage& picture)
+{
+    int light = 0;
+    for (int y = 0; y < picture.height(); y += 8)
+        for (int x = 0; x < picture.width(); x += 8)
+            light += qGray(picture.pixel(x, y)) > 180 ? 1 : 0;
+    return light;
+}
+
+// The names of the X server's windows, as xwininfo lists them.
+std::string windowNames()
+{
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-tree"});
+    tree.waitForFinished(10000);
+    return tree.readAllStandardOutput().toStdString();
+}
+
+} // namespace
+
+// The program ends with status 0 on every quit road while a panel stands over its shield: by SIGTERM
+// and by the menu application's terminate, with the board unchanged and, asking first, changed.
+TEST_F(EndToEndTest, EveryQuitRoadEndsCleanlyWhileAPanelStandsOverItsShield)
+{
+    struct Panel {
+        const char* action;
+        // What the panel's window is named.
+        const char* name;
+    };
+    const Panel panels[] = {
+        {"openDocument:", "\"Open\""},
+        {"insertImage:", "\"Open\""},
+        {"exportDocument:", "\"Save As\""},
+        {"runPageLayout:", "\"Page Setup\""},
+    };
+    enum class Road { Signal, Terminate };
+    int run = 0;
+    for (const Panel& panel : panels)
+        for (const Road road : {Road::Signal, Road::Terminate}) {
+            // Each panel once with a change on the board and once without, each road both ways.
+            const bool changed = (run++ / 2 + (road == Road::Signal ? 0 : 1)) % 2 == 0;
+            const std::string label = std::string(panel.action) + (road == Road::Signal ? " SIGTERM" : " terminate") +
+                (changed ? " changed" : " unchanged");
+            SCOPED_TRACE(label);
+            const std::filesystem::path folder = saveFolder(false);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const QProcessEnvironment environment = programEnvironment();
+            Program quillan(std::getenv("QUILLAN_PROGRAM"), environment);
+            ASSERT_TRUE(quillan.waitForText("Quillan launched")) << quillan.output();
+            Program menu(std::getenv("QUILLAN_HALVERN_STANDIN"), environment);
+            ASSERT_TRUE(menuLinked(menu)) << menu.output() << quillan.output();
+            ASSERT_TRUE(waitUntil([] { return qGray(screenPicture().pixel(400, 300)) > 200; })) << quillan.output();
+
+            platform::XTestInputInjector mouse;
+            if (changed) {
+                dragStroke(mouse, 300, 300, 600);
+                ASSERT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), 300, 320, 580) > 60; }))
+                    << quillan.output();
+            }
+
+            // The panel is up: its window is there and drawn, light over the dark desktop (our other
+            // windows are hidden while it shows).
+            menu.command(std::string("call zamv4.quillan zam_sendAction ") + panel.action);
+            ASSERT_TRUE(menu.waitForText(std::string("reply zam_sendAction"))) << menu.output();
+            ASSERT_TRUE(waitUntil([&] {
+                return windowNames().find(panel.name) != std::string::npos && lightArea(screenPicture()) > 500;
+            })) << windowNames()
+                << quillan.output();
+            if (const char* shots = std::getenv("QUILLAN_PANEL_SHOTS"))
+                screenPicture().save(QString::fromLocal8Bit(shots) + "/" + QString::number(run) + ".png");
+
+            if (road == Road::Signal)
+                quillan.terminate();
+            else
+                menu.command("send zamv4.quillan zam_terminate");
+            if (changed) {
+                ASSERT_TRUE(waitUntil(closeQuestionShown)) << quillan.output();
+                if (const char* shots = std::getenv("QUILLAN_PANEL_SHOTS"))
+                    screenPicture().save(QString::fromLocal8Bit(shots) + "/" + QString::number(run) + "-question.png");
+                mouse.postKeyEvent(36, true, 0);
+                mouse.postKeyEvent(36, false, 0);
+            }
+            ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
+            EXPECT_EQ(quillan.exitStatus(), QProcess::NormalExit) << quillan.output();
+            EXPECT_EQ(quillan.exitCode(), 0) << quillan.output();
+            EXPECT_EQ(std::filesystem::is_regular_file(folder / "Whiteboard0001.zam"), changed) << quillan.output();
+            menu.command("quit");
+            menu.waitForEnd();
+        }
 }

@@ -6,8 +6,10 @@
 
 #include "platform/ui/QtWindowSystem.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QWindow>
 
 namespace camera_window_test {
@@ -131,6 +133,10 @@ TEST_F(CameraOnQtWindowsTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndT
     EXPECT_TRUE(journal.contains("quick.close:all"));
     EXPECT_FALSE(canvas.isVisible()) << "the layer goes with the window";
     EXPECT_FALSE(canvas.widget()->isVisible());
+    // The miniature of the window with its annotation is the window's icon while it is away.
+    ASSERT_TRUE(window.miniwindowImage());
+    EXPECT_EQ(window.miniwindowImage()->bitmap().size(), QSize(512, 512));
+    EXPECT_EQ(window.widget()->windowIcon().availableSizes(), QList<QSize> {QSize(512, 512)});
 
     // The layer is somewhere else while the window is away.
     canvas.setFrame(Rect(0, 0, 10, 10));
@@ -143,6 +149,8 @@ TEST_F(CameraOnQtWindowsTest, TheDesktopsMiniaturisingClosesTheQuickToolBarsAndT
     EXPECT_EQ(canvas.parentWindow(), &window);
     EXPECT_EQ(camera.annotationWindowRect(), imageOnScreen(camera));
     EXPECT_TRUE(window.isKeyWindow());
+    EXPECT_EQ(window.widget()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey())
+        << "the program's icon once back";
 }
 
 class CameraTitleButtonsTest : public CameraOnQtWindowsTest, public testing::WithParamInterface<Qt::LayoutDirection> {

@@ -14,10 +14,14 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -158,4 +162,36 @@ TEST_F(ZAMEditWindowX11Test, TheWhiteboardWindowShowsItsPageAboveItsStatusStrip)
     EXPECT_GE(canvas.minY(), frame.minY() + 16);
     EXPECT_EQ(at(shot, Point(canvas.midX(), canvas.midY())), QColor(Qt::white));
     EXPECT_LT(stackPosition(controller->editWindow().window()), stackPosition(controller->canvasWindow().window()));
+}
+
+TEST_F(ZAMEditWindowX11Test, TheMinimisedWhiteboardWindowsIconIsItsMiniatureAndTheProgramsIconOnceBack)
+{
+    const QIcon before = QApplication::windowIcon();
+    QPixmap programPicture(32, 32);
+    programPicture.fill(Qt::blue);
+    QApplication::setWindowIcon(QIcon(programPicture));
+    services->mode = 2;
+    controller->switchWhiteboardWindowMode(nullptr);
+    platform::Window& window = controller->editWindow().window();
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(window) && exposed(controller->canvasWindow().window()); }));
+    // The largest picture of the window's icon and the colour at its centre.
+    const auto icon = [&] {
+        const QIcon shown = window.widget()->windowIcon();
+        QSize largest;
+        for (const QSize size : shown.availableSizes())
+            largest = size.width() > largest.width() ? size : largest;
+        const QImage picture = shown.pixmap(largest).toImage();
+        return std::pair {largest, picture.pixelColor(picture.width() / 2, picture.height() / 2)};
+    };
+
+    window.miniaturize();
+    ASSERT_TRUE(window.miniwindowImage());
+    EXPECT_EQ(window.miniwindowImage()->bitmap().size(), QSize(512, 512));
+    if (const char* shot = std::getenv("QUILLAN_MINIATURE_SHOT"))
+        window.miniwindowImage()->bitmap().save(QString::fromLocal8Bit(shot));
+    // The 800 x 500 window fitted into 512 x 512: the white page at the centre.
+    EXPECT_EQ(icon(), std::pair(QSize(512, 512), QColor(Qt::white)));
+    window.deminiaturize();
+    EXPECT_EQ(icon(), std::pair(QSize(32, 32), QColor(Qt::blue)));
+    QApplication::setWindowIcon(before);
 }

@@ -2,17 +2,23 @@
 #include "platform/ui/ApplicationEventFilter.h"
 #include "platform/ui/QtScreenProvider.h"
 
+#include "platform/foundation/VirtualTimerScheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,4 +274,138 @@ TEST_F(QtWindowSystemTest, TheApplicationsMiniaturisingOrdersTheWindowAndItsChil
     EXPECT_TRUE(window->widget()->isVisible());
     EXPECT_TRUE(child->widget()->isVisible());
     EXPECT_FALSE(hiddenChild->isVisible()) << "only the children that were shown come back";
+}
+
+namespace {
+
+// The program's icon while a test runs: one colour, 32 x 32.
+class ProgramIcon {
+public:
+    explicit ProgramIcon(Qt::GlobalColor colour) : m_before(QApplication::windowIcon())
+    {
+        QPixmap picture(32, 32);
+        picture.fill(colour);
+        QApplication::setWindowIcon(QIcon(picture));
+    }
+    ~ProgramIcon() { QApplication::setWindowIcon(m_before); }
+
+private:
+    QIcon m_before;
+};
+
+// The colour in the middle of the widget's window icon, and the icon's largest size.
+std::pair<QColor, QSize> iconOf(const QWidget& widget)
+{
+    const QIcon icon = widget.windowIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    const QSize largest = sizes.isEmpty()
+        ? QSize()
+        : *std::max_element(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    return {icon.pixmap(32, 32).toImage().pixelColor(16, 16), largest};
+}
+
+} // namespace
+
+TEST_F(QtWindowSystemTest, AMiniaturisedWindowShowsItsMiniatureAsItsIconAndTheProgramsIconOnceBack)
+{
+    const ProgramIcon program(Qt::blue);
+    QImage miniature(512, 512, QImage::Format_ARGB32);
+    miniature.fill(Qt::red);
+    auto window = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 200)));
+    window->orderFront();
+    QCoreApplication::processEvents();
+    QWidget& widget = *window->widget();
+    const std::pair<QColor, QSize> programIcon {QColor(Qt::blue), QSize(32, 32)};
+    const std::pair<QColor, QSize> miniatureIcon {QColor(Qt::red), QSize(512, 512)};
+    EXPECT_EQ(iconOf(widget), programIcon);
+    window->setMiniwindowImage(platform::Image(miniature));
+    EXPECT_EQ(iconOf(widget), programIcon) << "the miniature shows only while the window is miniaturised";
+
+    struct Road {
+        const char* name;
+        std::function<void()> miniaturize;
+        std::function<void()> restore;
+    };
+    const auto nativeState = [&](Qt::WindowState state) {
+        widget.windowHandle()->setWindowState(state);
+        QCoreApplication::processEvents();
+    };
+    const Road roads[] = {
+        {"the application's", [&] { window->miniaturize(); }, [&] { window->deminiaturize(); }},
+        {"the desktop's", [&] { nativeState(Qt::WindowMinimized); }, [&] { nativeState(Qt::WindowNoState); }},
+        {"the desktop's, restored by the application", [&] { nativeState(Qt::WindowMinimized); },
+            [&] { window->deminiaturize(); }},
+    };
+    for (const Road& road : roads) {
+        road.miniaturize();
+        ASSERT_TRUE(window->isMiniaturized()) << road.name;
+        EXPECT_EQ(iconOf(widget), miniatureIcon) << road.name;
+        road.restore();
+        ASSERT_FALSE(window->isMiniaturized()) << road.name;
+        EXPECT_EQ(iconOf(widget), programIcon) << road.name;
+    }
+
+    // A new miniature while miniaturised shows at once; none leaves the program's icon.
+    window->miniaturize();
+    miniature.fill(Qt::green);
+    window->setMiniwindowImage(platform::Image(miniature));
+    EXPECT_EQ(iconOf(widget).first, QColor(Qt::green));
+    window->setMiniwindowImage(std::nullopt);
+    EXPECT_EQ(iconOf(widget), programIcon);
+    window->deminiaturize();
+    EXPECT_EQ(iconOf(widget), programIcon);
+}
+
+namespace {
+
+// An owner of a window that notes, as it goes, whether the window's widget still exists.
+class WindowOwner {
+public:
+    WindowOwner(std::shared_ptr<platform::Window> window, std::vector<std::string>& seen, std::string name)
+        : m_window(std::move(window)), m_seen(seen), m_name(std::move(name))
+    {
+    }
+    ~WindowOwner()
+    {
+        m_seen.push_back(m_name + (m_window->widget() ? " with its widget" : " without a widget"));
+        m_window->close();
+    }
+    WindowOwner(const WindowOwner&) = delete;
+    WindowOwner& operator=(const WindowOwner&) = delete;
+
+private:
+    std::shared_ptr<platform::Window> m_window;
+    std::vector<std::string>& m_seen;
+    std::string m_name;
+};
+
+} // namespace
+
+TEST(QtWindowSystemReleaseTest, AWaitingOwnerGoesOnTheNextTurnOrBeforeItsWindowSystemGoes)
+{
+    platform::VirtualTimerScheduler scheduler;
+    platform::ScopedMainTimerScheduler installed(scheduler);
+    platform::NotificationCenter center;
+    platform::QtScreenProvider screens;
+    std::vector<std::string> seen;
+    auto system = std::make_unique<platform::QtWindowSystem>(screens, center);
+    const auto owner = [&](const char* name) {
+        auto window = system->createWindow(platform::WindowDescription::make({"Shield"}, Rect(0, 0, 100, 100)));
+        window->orderFront();
+        return std::make_shared<WindowOwner>(std::move(window), seen, name);
+    };
+
+    system->releaseOnNextTurn(owner("first"));
+    EXPECT_TRUE(seen.empty()) << "a caller still in its completion keeps the owner";
+    EXPECT_TRUE(system->hasWaitingOwners());
+    scheduler.runDueWork();
+    EXPECT_EQ(seen, (std::vector<std::string> {"first with its widget"}));
+    EXPECT_FALSE(system->hasWaitingOwners());
+
+    // The program ends before the next turn: the owner goes first, its window still whole.
+    system->releaseOnNextTurn(owner("second"));
+    system.reset();
+    EXPECT_EQ(seen, (std::vector<std::string> {"first with its widget", "second with its widget"}));
+    scheduler.runDueWork();
+    EXPECT_EQ(seen.size(), 2u) << "nothing is left to the timer of a window system that has gone";
 }

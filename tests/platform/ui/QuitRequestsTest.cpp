@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <array>
@@ -88,4 +90,29 @@ TEST_F(QuitRequestsTest, AQuitRequestOfTheApplicationTakesTheRoadInsteadOfEnding
     QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_EQ(requests, 1);
+}
+
+TEST(CancelModalPanelsTest, AModalPanelsOwnLoopIsCancelledAndAModelessWindowLeftAlone)
+{
+    EXPECT_FALSE(platform::cancelModalPanels()) << "no loop runs";
+    QDialog panel;
+    QDialog modeless;
+    modeless.show();
+    // A panel left running would be accepted after a while: the test then fails instead of hanging.
+    QTimer::singleShot(5000, &panel, &QDialog::accept);
+    bool insideApplicationLoop = true;
+    bool insidePanelLoop = false;
+    int result = -1;
+    QEventLoop application;
+    QTimer::singleShot(0, [&] {
+        insideApplicationLoop = platform::cancelModalPanels();
+        QTimer::singleShot(0, [&] { insidePanelLoop = platform::cancelModalPanels(); });
+        result = panel.exec();
+        application.quit();
+    });
+    application.exec();
+    EXPECT_FALSE(insideApplicationLoop) << "the application's own loop is no panel's";
+    EXPECT_TRUE(insidePanelLoop);
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(modeless.isVisible());
 }

@@ -11,17 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QProcess>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 using platform::Rect;
 using platform::WindowDescription;
@@ -133,6 +138,63 @@ TEST_F(X11WindowsTest, WindowsOnAllDesktopsCarryTheDesktopProperty)
     EXPECT_FALSE(platform::x11::desktopOfWindow(id));
 }
 
+namespace {
+
+// The first picture of the window's _NET_WM_ICON: its size and the colour at its centre (none without
+// the property).
+std::optional<std::pair<QSize, QColor>> netWmIcon(std::uint32_t id)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::pair<QSize, QColor>> icon;
+    if (XGetWindowProperty(display, id, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 22, False, XA_CARDINAL,
+            &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 2) {
+        // Format 32 comes as longs: width, height, then the ARGB pixels row by row.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        const auto width = static_cast<int>(values[0]);
+        const auto height = static_cast<int>(values[1]);
+        const unsigned long centre = 2 + static_cast<unsigned long>(height / 2 * width + width / 2);
+        if (centre < count)
+            icon = std::pair {QSize(width, height), QColor::fromRgba(static_cast<QRgb>(values[centre]))};
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return icon;
+}
+
+} // namespace
+
+TEST_F(X11WindowsTest, AMiniaturisedWindowsIconIsItsMiniatureAndTheProgramsIconOnceRestored)
+{
+    const QIcon before = QApplication::windowIcon();
+    QPixmap programPicture(32, 32);
+    programPicture.fill(Qt::blue);
+    QApplication::setWindowIcon(QIcon(programPicture));
+    QImage miniature(512, 512, QImage::Format_ARGB32);
+    miniature.fill(Qt::red);
+    auto window = shownWindow(WindowDescription::make({"ZAMWindow"}, Rect(0, 0, 200, 100)));
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    window->setMiniwindowImage(platform::Image(miniature));
+
+    window->miniaturize();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return netWmIcon(id) == std::pair {QSize(512, 512), QColor(Qt::red)};
+    })) << (netWmIcon(id) ? netWmIcon(id)->first.width() : 0);
+    window->deminiaturize();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return netWmIcon(id) == std::pair {QSize(32, 32), QColor(Qt::blue)};
+    })) << (netWmIcon(id) ? netWmIcon(id)->first.width() : 0);
+    QApplication::setWindowIcon(before);
+}
+
 TEST_F(X11WindowsTest, InjectedKeysReachTheFocusedWindow)
 {
     auto content = std::make_unique<QWidget>();
@@ -161,8 +223,8 @@ TEST_F(X11WindowsTest, ACompositingManagerIsSeenToArriveAndLeave)
     // The fixture's Xvfb runs none.
     EXPECT_FALSE(system.isCompositing());
     int changes = 0;
-    const auto token = center.addObserver(platform::kWindowSystemCompositingDidChangeNotification,
-        [&](const platform::Notification& note) {
+    const auto token = center.addObserver(
+        platform::kWindowSystemCompositingDidChangeNotification, [&](const platform::Notification& note) {
             EXPECT_EQ(note.object, &system);
             ++changes;
         });
