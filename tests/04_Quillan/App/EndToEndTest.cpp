@@ -173,8 +173,9 @@ protected:
 // dimmed centre.
 bool closeQuestionShown()
 {
+    // The shield dims what lies below it to half or less, also where it shows a picture of the screen.
     const QImage screen = screenPicture();
-    if (qGray(screen.pixel(640, 512)) > 60)
+    if (qGray(screen.pixel(640, 512)) > 160)
         return false;
     int panel = 0;
     for (int y = 0; y < screen.height(); ++y) {
@@ -291,7 +292,9 @@ TEST_F(EndToEndTest, FilesOnTheCommandLineOpenAndASecondStartHandsItsFilesOver)
     EXPECT_EQ(failing.exitCode(), 0) << failing.output();
     ASSERT_TRUE(quillan.waitForText("truncated.dzv\" could not be opened")) << quillan.output();
     ASSERT_TRUE(waitUntil([&] {
-        return pageAt(empty.x(), empty.y()) == 0 && qGray(screenPicture().pixel(600, 440)) > 200;
+        // The shield shows the page dimmed (this desktop has no compositing manager, and no black screen).
+        const int page = qGray(screenPicture().pixel(empty));
+        return page > 60 && page < 160 && qGray(screenPicture().pixel(600, 440)) > 200;
     })) << "the alert over its shield";
     platform::XTestInputInjector keys;
     keys.postKeyEvent(36, true, 0);
