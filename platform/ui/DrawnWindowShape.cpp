@@ -201,8 +201,11 @@ void DrawnWindowShape::updateNow()
     const QRegion removed = (m_shape & area).subtracted(drawn);
     if (removed.isEmpty()) {
         const QRegion added = drawn.subtracted(m_shape);
-        if (added.isEmpty())
+        if (added.isEmpty()) {
+            if (nativeId(m_window) != m_shapedWindow)
+                sendShape(m_shape, false);
             return;
+        }
         m_shape += added;
         sendShape(added, true);
         return;
@@ -258,16 +261,20 @@ QRegion DrawnWindowShape::drawnIn(const QRegion& area)
     return drawn & area;
 }
 
-void DrawnWindowShape::sendShape(const QRegion& rectangles, bool unite) const
+void DrawnWindowShape::sendShape(const QRegion& rectangles, bool unite)
 {
     const std::uint32_t id = nativeId(m_window);
     if (id == 0 || !m_shaping)
         return;
-    std::vector<x11::ShapeRectangle> sent;
-    sent.reserve(static_cast<std::size_t>(rectangles.rectCount()));
-    for (const QRect& rect : rectangles)
-        sent.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
-    x11::setBoundingShape(id, sent, unite);
+    // A native window Qt made anew for the widget starts unshaped: it takes the whole shape.
+    const bool whole = unite && id != m_shapedWindow;
+    const QRegion& sent = whole ? m_shape : rectangles;
+    std::vector<x11::ShapeRectangle> list;
+    list.reserve(static_cast<std::size_t>(sent.rectCount()));
+    for (const QRect& rect : sent)
+        list.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+    x11::setBoundingShape(id, list, unite && !whole);
+    m_shapedWindow = id;
 }
 
 void DrawnWindowShape::setHoldsPointer(bool hold)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <cstdint>
 #include <memory>
 
 class QTimer;
@@ -60,7 +61,7 @@ private:
     void noteChanged(const QRegion& area);
     // The drawn pixels of the area, from the backing store.
     QRegion drawnIn(const QRegion& area);
-    void sendShape(const QRegion& rectangles, bool unite) const;
+    void sendShape(const QRegion& rectangles, bool unite);
     void updatePointerHold();
 
     QPointer<QWidget> m_window;
@@ -75,6 +76,8 @@ private:
     bool m_rendering = false;
     QRegion m_pending;
     QRegion m_shape;
+    // The native window the shape was last sent to.
+    std::uint32_t m_shapedWindow = 0;
 };
 
 } // namespace platform

@@ -986,10 +986,11 @@ void WindowManagerSmokeTest::camera()
             }
         return false;
     })) << "the synthetic camera in the device list";
-    const auto pictureShows = [&](const Rect& area) {
-        return waitUntil([&] { return syntheticPictureShows(screenPicture(), rootRect(area)); });
+    // The area is asked for anew while waiting: the layer takes its place as the picture comes.
+    const auto pictureShows = [&](const std::function<Rect()>& area) {
+        return waitUntil([&] { return syntheticPictureShows(screenPicture(), rootRect(area())); });
     };
-    EXPECT_TRUE(pictureShows(camera->annotationWindowRect())) << "the camera's picture";
+    const auto layerArea = [&] { return camera->annotationWindowRect(); };
     expectStackingHolds("camera");
     keepScreen("camera");
 
@@ -1000,13 +1001,19 @@ void WindowManagerSmokeTest::camera()
         })) << "annotation on the camera picture";
     }
     ASSERT_NE(camera->annotationLayer(), nullptr);
+    EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture under the layer";
     click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
     const Rect layer = camera->annotationWindowRect();
     const QPoint strokeFrom = rootPoint(Point(layer.minX() + 60, layer.maxY() - layer.height() * 0.3));
     const std::uint32_t layerId =
         platform::QtWindowSystem::nativeWindowId(camera->annotationLayer()->canvasWindow().window());
-    EXPECT_TRUE(waitUntil([&] { return pressGoesTo(strokeFrom, layerId); }))
-        << "the annotation layer takes the stroke, not " << windowNameAt(strokeFrom);
+    // Without a compositing manager the layer takes presses on its drawing only; the camera window
+    // below it is ours, and the pens find the layer above it by its frame.
+    const std::uint32_t cameraId = platform::QtWindowSystem::nativeWindowId(*window);
+    EXPECT_TRUE(waitUntil([&] {
+        return pressGoesTo(strokeFrom, layerId) || (!desktopComposites() && pressGoesTo(strokeFrom, cameraId));
+    })) << "the annotation layer takes the stroke, not "
+        << windowNameAt(strokeFrom);
     const QImage beforeStroke = screenPicture();
     dragAlongRow(strokeFrom.y(), strokeFrom.x(), strokeFrom.x() + 300);
     QImage afterStroke;
@@ -1016,7 +1023,7 @@ void WindowManagerSmokeTest::camera()
                    beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280) > 50;
     })) << "the stroke shows on the camera picture: "
         << changedPixelsAlong(beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280);
-    EXPECT_TRUE(pictureShows(camera->annotationWindowRect())) << "the camera's picture beside the stroke";
+    EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture beside the stroke";
     keepScreen("camera-stroke");
     click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
 
@@ -1025,12 +1032,9 @@ void WindowManagerSmokeTest::camera()
     const auto fullScreen = [&] { return camera->fullScreenWindow() != nullptr; };
     EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
     EXPECT_TRUE(waitUntil([&] { return bar.window().window().isVisible(); })) << "the control bar";
-    // The black full-screen window covers the page, the control bar stands above it.
+    // The full-screen window covers the page with the picture, the control bar stands above it.
     const Rect screen = editWindow().canvasWindow().frame();
-    EXPECT_TRUE(waitUntil([&] {
-        return qGray(colourAt(screenPicture(), Point(screen.minX() + 60, screen.maxY() - 60)).rgb()) < 30;
-    })) << "the full-screen window shows";
-    EXPECT_TRUE(pictureShows(screen)) << "the camera's picture in full screen";
+    EXPECT_TRUE(pictureShows([&] { return screen; })) << "the camera's picture in full screen";
     if (!desktopComposites()) {
         const platform::DrawnWindowShape* layerShape = camera->annotationLayer()->canvasWindowShape();
         EXPECT_TRUE(layerShape && layerShape->isShaping() && !layerShape->shape().isEmpty())
@@ -1049,7 +1053,10 @@ void WindowManagerSmokeTest::camera()
         return !fullScreen();
     })) << "the control bar leaves full screen";
     keepScreen("camera-back");
+    // The stroke taken back, the camera's annotation closes without a question.
+    camera->annotationLayer()->graphicCanvasView()->undo();
     camera->closeCameraWindow();
+    answerAlertIfAny("camera-save-question");
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
 }
 
