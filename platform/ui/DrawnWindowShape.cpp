@@ -121,14 +121,14 @@ void DrawnWindowShape::compositingChanged()
     if (shaping == m_shaping)
         return;
     m_shaping = shaping;
-    m_shape = QRegion();
+    m_tiles.clear();
     if (shaping) {
         qApp->installEventFilter(this);
         // The window is unshaped until now: the whole shape goes out, from what the window holds.
         if (m_window)
             m_pending = m_window->rect();
         updateNow();
-        sendShape(m_shape, false);
+        sendWholeShape();
     } else {
         qApp->removeEventFilter(this);
         m_turn->stop();
@@ -169,15 +169,22 @@ bool DrawnWindowShape::eventFilter(QObject* watched, QEvent* event)
     // A new native window of the widget starts unshaped.
     if (type == QEvent::PlatformSurface && watched == m_window->windowHandle() &&
         static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
-        QTimer::singleShot(0, this, [this] { sendShape(m_shape, false); });
+        QTimer::singleShot(0, this, [this] { sendWholeShape(); });
         return false;
     }
     if (watched != m_window)
         return false;
     switch (type) {
-    case QEvent::Resize: setNeedsUpdate(); break;
+    case QEvent::Resize:
+        // What lies outside the window now is no part of its shape.
+        for (auto tile = m_tiles.begin(); tile != m_tiles.end();) {
+            tile->second &= m_window->rect();
+            tile = tile->second.isEmpty() ? m_tiles.erase(tile) : std::next(tile);
+        }
+        setNeedsUpdate();
+        break;
     case QEvent::Show:
-        sendShape(m_shape, false);
+        sendWholeShape();
         updatePointerHold();
         break;
     case QEvent::Hide: updatePointerHold(); break;
@@ -193,25 +200,44 @@ void DrawnWindowShape::updateNow()
     m_pending = QRegion();
     if (!m_shaping || !m_window)
         return;
-    if (!m_window->rect().contains(m_shape.boundingRect()))
-        m_shape &= m_window->rect();
     if (area.isEmpty())
         return;
     const QRegion drawn = drawnIn(area);
-    const QRegion removed = (m_shape & area).subtracted(drawn);
-    if (removed.isEmpty()) {
-        const QRegion added = drawn.subtracted(m_shape);
-        if (added.isEmpty()) {
-            if (nativeId(m_window) != m_shapedWindow)
-                sendShape(m_shape, false);
-            return;
+    const QRect bounds = area.boundingRect();
+    bool removed = false;
+    QRegion added;
+    for (int row = bounds.top() / kTileSize; row <= bounds.bottom() / kTileSize; ++row)
+        for (int column = bounds.left() / kTileSize; column <= bounds.right() / kTileSize; ++column) {
+            const QRect tileRect(column * kTileSize, row * kTileSize, kTileSize, kTileSize);
+            const QRegion areaHere = area & tileRect;
+            if (areaHere.isEmpty())
+                continue;
+            const QRegion drawnHere = drawn & tileRect;
+            const auto found = m_tiles.find({column, row});
+            const QRegion before = found == m_tiles.end() ? QRegion() : found->second & areaHere;
+            removed = removed || !before.subtracted(drawnHere).isEmpty();
+            added += drawnHere.subtracted(before);
+            if (found == m_tiles.end()) {
+                if (!drawnHere.isEmpty())
+                    m_tiles.emplace(std::pair(column, row), drawnHere);
+                continue;
+            }
+            found->second = found->second.subtracted(areaHere).united(drawnHere);
+            if (found->second.isEmpty())
+                m_tiles.erase(found);
         }
-        m_shape += added;
+    if (removed || nativeId(m_window) != m_shapedWindow)
+        sendWholeShape();
+    else if (!added.isEmpty())
         sendShape(added, true);
-        return;
-    }
-    m_shape = m_shape.subtracted(area).united(drawn);
-    sendShape(m_shape, false);
+}
+
+QRegion DrawnWindowShape::shape() const
+{
+    QRegion whole;
+    for (const auto& [place, tile] : m_tiles)
+        whole += tile;
+    return whole;
 }
 
 QRegion DrawnWindowShape::drawnIn(const QRegion& area)
@@ -267,13 +293,20 @@ void DrawnWindowShape::sendShape(const QRegion& rectangles, bool unite)
     if (id == 0 || !m_shaping)
         return;
     // A native window Qt made anew for the widget starts unshaped: it takes the whole shape.
-    const bool whole = unite && id != m_shapedWindow;
-    const QRegion& sent = whole ? m_shape : rectangles;
+    const bool whole = !unite || id != m_shapedWindow;
     std::vector<x11::ShapeRectangle> list;
-    list.reserve(static_cast<std::size_t>(sent.rectCount()));
-    for (const QRect& rect : sent)
-        list.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
-    x11::setBoundingShape(id, list, unite && !whole);
+    const auto add = [&list](const QRegion& region) {
+        for (const QRect& rect : region)
+            list.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+    };
+    if (whole) {
+        // The tiles do not overlap: their rectangles together are the shape.
+        for (const auto& [place, tile] : m_tiles)
+            add(tile);
+    } else {
+        add(rectangles);
+    }
+    x11::setBoundingShape(id, list, !whole);
     m_shapedWindow = id;
 }
 

@@ -7,7 +7,9 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 class QTimer;
 class QWidget;
@@ -44,7 +46,7 @@ public:
     // Whether the window is shaped (no compositing manager runs).
     bool isShaping() const { return m_shaping; }
     // The shape in the window's coordinates, as last applied; empty while unshaped.
-    const QRegion& shape() const { return m_shape; }
+    QRegion shape() const;
     // The whole window is read back at the next turn (its look changed as a whole).
     void setNeedsUpdate();
     // Reads back what is pending now rather than at the next turn.
@@ -61,7 +63,9 @@ private:
     void noteChanged(const QRegion& area);
     // The drawn pixels of the area, from the backing store.
     QRegion drawnIn(const QRegion& area);
+    // Sends the rectangles to add (`unite`), else the whole shape.
     void sendShape(const QRegion& rectangles, bool unite);
+    void sendWholeShape() { sendShape(QRegion(), false); }
     void updatePointerHold();
 
     QPointer<QWidget> m_window;
@@ -75,7 +79,10 @@ private:
     // The window draws into a picture of the shape's own: its paint events are not news.
     bool m_rendering = false;
     QRegion m_pending;
-    QRegion m_shape;
+    // The shape in tiles of kTileSize pixels, by column and row: a change looks at the tiles it
+    // touches only, however much the window draws elsewhere.
+    static constexpr int kTileSize = 128;
+    std::map<std::pair<int, int>, QRegion> m_tiles;
     // The native window the shape was last sent to.
     std::uint32_t m_shapedWindow = 0;
 };

@@ -173,7 +173,10 @@ TEST_F(ZAMEditWindowX11Test, WithoutACompositingManagerTheAnnotationLayerShowsOn
     ASSERT_TRUE(layer && edit);
     // The fixture's Xvfb runs no compositing manager: over the desktop, nothing drawn, nothing shown.
     ASSERT_TRUE(layer->isShaping());
-    EXPECT_TRUE(processEventsUntil([&] { return layer->shape().isEmpty() && edit->shape().isEmpty(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return layer->shape().isEmpty() && edit->shape().isEmpty(); }))
+        << layer->shape().boundingRect().width() << "x" << layer->shape().boundingRect().height() << " "
+        << edit->shape().boundingRect().width() << "x" << edit->shape().boundingRect().height() << "+"
+        << edit->shape().boundingRect().x() << "+" << edit->shape().boundingRect().y();
     EXPECT_TRUE(processEventsUntil([&] { return layer->isHoldingPointer(); })) << "presses beside the drawing draw";
     // A diagonal stroke shows, and nothing beside it.
     GraphicCanvasView& canvas = *controller->graphicCanvasView();
