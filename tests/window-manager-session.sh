@@ -2,7 +2,8 @@
 # Runs a command on a private desktop: Xvfb (1920 x 1080) with a window manager and a compositing
 # manager, on a private session bus.
 #   window-manager-session.sh <desktop> <command> [arguments...]
-# <desktop>: openbox (with xcompmgr), xfwm4 (with its own compositor) or none (Xvfb alone).
+# <desktop>: openbox (with xcompmgr), openbox-alone (openbox without a compositing manager), xfwm4
+# (with its own compositor) or none (Xvfb alone).
 # The command gets DISPLAY and QUILLAN_WINDOW_MANAGER=<desktop>; it waits itself until the window
 # manager and the compositor have taken the screen. Everything started here ends with the command.
 set -euo pipefail
@@ -45,6 +46,10 @@ run() {
     openbox --sm-disable >"$state/wm.log" 2>&1 &
     pids+=($!)
     xcompmgr >"$state/compositor.log" 2>&1 &
+    pids+=($!)
+    ;;
+  openbox-alone)
+    openbox --sm-disable >"$state/wm.log" 2>&1 &
     pids+=($!)
     ;;
   xfwm4)

@@ -3,6 +3,7 @@
 #include "04_Quillan/Graphic/ZAMTextView.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 
+#include "platform/ui/DrawnWindowShape.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QEvent>
@@ -56,6 +57,7 @@ ZAMTextEditWindow::ZAMTextEditWindow(
         canvasWindow ? canvasWindow->level() : 0);
     description.clear = true;
     m_window = platform::WindowSystem::shared().createWindow(std::move(description));
+    m_shape = platform::DrawnWindowShape::follow(*m_window);
     m_contentView = std::make_unique<ZAMTextEditWindowContentsView>(canvas);
     m_window->frameView().addSubview(*m_contentView);
     m_contentView->setFrame(m_window->frameView().bounds());

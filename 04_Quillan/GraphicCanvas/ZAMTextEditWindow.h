@@ -17,6 +17,9 @@
 #include <memory>
 
 class GraphicCanvasView;
+namespace platform {
+class DrawnWindowShape;
+}
 
 class ZAMTextEditWindowContentsView : public QWidget, public platform::PenAwareNode {
 public:
@@ -54,4 +57,6 @@ private:
     std::unique_ptr<ZAMTextEditWindowContentsView> m_contentView;
     QPointer<ZAMTextView> m_view;
     std::unique_ptr<QObject> m_frameWatcher;
+    // Without a compositing manager the window shows only what it draws.
+    std::unique_ptr<platform::DrawnWindowShape> m_shape;
 };

@@ -115,6 +115,8 @@ void ZAMEditWindowController::initialWindowSetup()
     m_canvasWindow = std::make_unique<ZAMCanvasWindow>(canvasFrame, 128, 0, true);
     m_canvasWindow->window().setTitle(m_cameraAnnotation ? "CameraCanvasWindow" : "CanvasWindow");
     m_canvasWindow->setConstrainingToScreenSuspended(true);
+    m_editWindowShape = platform::DrawnWindowShape::follow(window);
+    m_canvasWindowShape = platform::DrawnWindowShape::follow(m_canvasWindow->window());
     // 5.
     const Size contents = m_contentsView->frame().size;
     m_graphicCanvasView = std::make_unique<GraphicCanvasView>(Rect(Point(), contents), this, nullptr);
@@ -518,6 +520,7 @@ void ZAMEditWindowController::setBackgroundTransparent(bool transparent)
     m_backgroundView->setTransparent(transparent);
     m_backgroundPaintView->setTransparent(transparent);
     m_canvasBackground->update();
+    updatePointerHold();
 }
 
 void ZAMEditWindowController::setIgnoreMouseEvents(bool ignore)
@@ -527,6 +530,13 @@ void ZAMEditWindowController::setIgnoreMouseEvents(bool ignore)
     m_ignoreMouseEvents = ignore;
     m_canvasWindow->window().setIgnoresMouseEvents(ignore);
     m_window->window().setIgnoresMouseEvents(ignore);
+    updatePointerHold();
+}
+
+void ZAMEditWindowController::updatePointerHold()
+{
+    if (m_canvasWindowShape)
+        m_canvasWindowShape->setHoldsPointer(!m_cameraAnnotation && m_backgroundTransparent && !m_ignoreMouseEvents);
 }
 
 void ZAMEditWindowController::setCameraAnnotationWithDrawScale(double scale)

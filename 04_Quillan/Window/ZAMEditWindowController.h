@@ -21,6 +21,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimerScheduler.h"
+#include "platform/ui/DrawnWindowShape.h"
 
 #include <chrono>
 #include <memory>
@@ -222,6 +223,9 @@ public:
     ZAMWBOperationAreaWindowController* operationArea() const { return m_wbOperationAreaWindowController; }
     ZAMDocumentTitleBarWindowController* titlebarWindowController() const { return m_titlebarWindowController; }
     ZAMEditWindowServices& services() const { return *m_services; }
+    // The shapes of the edit and canvas windows; none for in-memory windows.
+    platform::DrawnWindowShape* editWindowShape() const { return m_editWindowShape.get(); }
+    platform::DrawnWindowShape* canvasWindowShape() const { return m_canvasWindowShape.get(); }
     const platform::Rect& originalRect() const { return m_originalRect; }
 
 private:
@@ -252,6 +256,8 @@ private:
     void makeResizeEdges();
     // The edges follow the window's size and show in the whiteboard window only.
     void layoutResizeEdges();
+    // Over the desktop, taking presses, the layer holds the pointer where its shape lets it through.
+    void updatePointerHold();
 
     std::shared_ptr<ZAMEditWindowServices> m_services;
     ZAMDocument* m_document = nullptr;
@@ -287,4 +293,7 @@ private:
     std::vector<std::unique_ptr<ZAMResizeView>> m_resizeEdges;
     std::vector<platform::NotificationCenter::Token> m_observations;
     std::vector<platform::NotificationCenter::Token> m_systemObservations;
+    // Without a compositing manager the clear windows show only what they draw.
+    std::unique_ptr<platform::DrawnWindowShape> m_editWindowShape;
+    std::unique_ptr<platform::DrawnWindowShape> m_canvasWindowShape;
 };

@@ -10,6 +10,8 @@
 #include "04_Quillan/Graphic/ZAMGrouping.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 
+#include "bench/graphiccanvas/CanvasBenchSupport.h"
+
 #include "platform/ui/WindowSystem.h"
 
 #include <QApplication>
@@ -25,34 +27,9 @@ using platform::Rect;
 
 namespace {
 
-class BenchController : public GraphicCanvasWindowControlling {
-public:
-    ZAMPage* currentPage() const override { return page.get(); }
-    ZAMDocument* document() const override { return nullptr; }
-    double drawScale() const override { return 1.0; }
-    std::unique_ptr<ZAMPage> page = std::make_unique<ZAMPage>(nullptr);
-};
-
-class BenchServices : public GraphicCanvasServices {
-public:
-    std::int32_t currentZAMMode() const override { return 1; }
-    void closeGraphicMenu() override {}
-};
-
-std::shared_ptr<ZAMGraphic> freeStroke(std::mt19937& random, Rect area)
-{
-    std::uniform_real_distribution<double> x(area.minX(), area.maxX()), y(area.minY(), area.maxY()), step(-15, 15);
-    auto stroke = ZAMGraphicClassRegistry::makeGraphic("ZAMBezierPath");
-    stroke->setStrokeWidth(2.0);
-    Point at(x(random), y(random));
-    stroke->beginCreating(at);
-    for (int index = 0; index < 8; ++index) {
-        at = Point(at.x + step(random), at.y + step(random));
-        stroke->dragCreating(at);
-    }
-    stroke->endCreating(at);
-    return stroke;
-}
+using canvas_bench::BenchController;
+using canvas_bench::BenchServices;
+using canvas_bench::freeStroke;
 
 // A canvas of 1920 x 1080 whose page holds `count` strokes in its right part; when `grouped`, all but
 // one in a hundred lie in one group on top, the one the pen's next stroke joins.

@@ -57,6 +57,25 @@ std::vector<std::uint32_t> clientStackingOrder();
 // The owner of the compositing manager's selection of the first screen (_NET_WM_CM_S0); 0: none.
 std::uint32_t compositingManagerWindow();
 
+// --- Shapes and grabs (X Shape extension, XInput 2) ------------------------------------------------
+// A rectangle of a window's shape, in the window's coordinates.
+struct ShapeRectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The window's bounding shape becomes the rectangles (none: the window shows nothing and takes no
+// input), or gains them (`unite`).
+void setBoundingShape(std::uint32_t window, const std::vector<ShapeRectangle>& rectangles, bool unite);
+// The window is unshaped again: all of its rectangle shows.
+void clearBoundingShape(std::uint32_t window);
+// Holds the pointer for the window (an active XInput 2 grab of the master pointer): presses and
+// moves over this program's windows reach them as before, those over any other window come to
+// this one. False when the grab was refused (another client holds the pointer).
+bool grabPointer(std::uint32_t window);
+void ungrabPointer();
+
 // _NET_WM_WINDOW_TYPE, by the type atom's name.
 void setWindowType(std::uint32_t window, const std::string& type);
 // WM_TRANSIENT_FOR; 0 removes it.

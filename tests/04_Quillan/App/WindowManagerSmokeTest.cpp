@@ -9,6 +9,7 @@
 #include "04_Quillan/App/QuillanProgram.h"
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+#include "04_Quillan/Camera/ZAMCameraServices.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
 #include "04_Quillan/Document/ZAMDocument.h"
@@ -88,6 +89,16 @@ std::string desktopName()
     return name ? name : "";
 }
 
+// Whether the desktop has a compositing manager (openbox with xcompmgr, xfwm4); without one (Xvfb
+// alone, openbox alone) clear windows show only what they draw.
+bool desktopComposites()
+{
+    return desktopName() == "openbox" || desktopName() == "xfwm4";
+}
+
+// The xterm's own background, which no window of ours draws.
+constexpr const char* kXtermBackground = "#3050a0";
+
 QImage screenPicture()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -133,6 +144,33 @@ bool nearly(QColor a, QColor b, int tolerance = 12)
         std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Whether the synthetic camera's picture fills the middle of the area (root coordinates), as the camera
+// view fits it: red top left, green top right, blue bottom left, yellow bottom right.
+bool syntheticPictureShows(const QImage& picture, const QRect& area)
+{
+    const auto at = [&](double x, double y) {
+        return picture.pixelColor(
+            area.x() + static_cast<int>(area.width() * x), area.y() + static_cast<int>(area.height() * y));
+    };
+    const auto is = [](QColor colour, bool red, bool green, bool blue) {
+        return (colour.red() > 150) == red && (colour.green() > 150) == green && (colour.blue() > 150) == blue;
+    };
+    return is(at(0.3, 0.2), true, false, false) && is(at(0.7, 0.2), false, true, false) &&
+        is(at(0.3, 0.8), false, false, true) && is(at(0.7, 0.8), true, true, false);
+}
+
+// Whether the xterm's background shows 12 pixels above and below a stroke along the row, over the
+// stroke's length (370 to 730), and right beside its end.
+bool xtermShowsAround(const QImage& picture, int row)
+{
+    const QColor background(kXtermBackground);
+    int shown = 0;
+    for (int x = 380; x <= 720; x += 20)
+        shown += (nearly(picture.pixelColor(x, row - 12), background) ? 1 : 0) +
+            (nearly(picture.pixelColor(x, row + 12), background) ? 1 : 0);
+    return shown >= 32 && nearly(picture.pixelColor(770, row), background);
+}
+
 // Whether the screen shows the widget as it draws itself (a compositing manager shows a new window blank until its
 // first paint reaches it): the widget's own opaque pixels on a grid against the screen's.
 bool shownOnScreen(QWidget& widget)
@@ -165,7 +203,8 @@ protected:
         // The window manager and the compositing manager have taken the screen.
         if (desktopName() != "none") {
             ASSERT_TRUE(waitUntil([] {
-                return platform::x11::windowManagerName().has_value() && platform::x11::compositingManagerWindow() != 0;
+                return platform::x11::windowManagerName().has_value() &&
+                    (platform::x11::compositingManagerWindow() != 0) == desktopComposites();
             })) << "no window manager or compositing manager on the screen";
         }
         if (const char* folder = std::getenv("QUILLAN_SCREENSHOTS"))
@@ -191,6 +230,12 @@ protected:
         return QPoint(static_cast<int>(global.x), static_cast<int>(global.y));
     }
     static Rect screenRect(const platform::PenAwareNode& view) { return view.convertRectToScreen(view.bounds()); }
+    // A rectangle of screen coordinates in X's coordinates of the root window.
+    QRect rootRect(const Rect& screen) const
+    {
+        const QPoint topLeft = rootPoint(Point(screen.minX(), screen.maxY()));
+        return QRect(topLeft, QSize(static_cast<int>(screen.width()), static_cast<int>(screen.height())));
+    }
     QColor colourAt(const QImage& picture, Point screen) const
     {
         const QPoint at = rootPoint(screen);
@@ -964,6 +1009,21 @@ void WindowManagerSmokeTest::camera()
         [&] { return !box->window()->isVisible(); });
     ASSERT_TRUE(waitUntil(shown, 15000)) << "the camera window opens";
     const auto window = camera->window();
+    // The synthetic camera, chosen in the device list, shows its picture.
+    EXPECT_TRUE(waitUntil([&] {
+        for (int index = 0; index < camera->devicesPop().numberOfItems(); ++index)
+            if (camera->devicesPop().itemAtIndex(index).representedObject) {
+                if (camera->devicesPop().indexOfSelectedItem() != index)
+                    camera->devicesPop().pick(index);
+                return true;
+            }
+        return false;
+    })) << "the synthetic camera in the device list";
+    // The area is asked for anew while waiting: the layer takes its place as the picture comes.
+    const auto pictureShows = [&](const std::function<Rect()>& area) {
+        return waitUntil([&] { return syntheticPictureShows(screenPicture(), rootRect(area())); });
+    };
+    const auto layerArea = [&] { return camera->annotationWindowRect(); };
     expectStackingHolds("camera");
     keepScreen("camera");
 
@@ -974,13 +1034,19 @@ void WindowManagerSmokeTest::camera()
         })) << "annotation on the camera picture";
     }
     ASSERT_NE(camera->annotationLayer(), nullptr);
+    EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture under the layer";
     click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
     const Rect layer = camera->annotationWindowRect();
     const QPoint strokeFrom = rootPoint(Point(layer.minX() + 60, layer.maxY() - layer.height() * 0.3));
     const std::uint32_t layerId =
         platform::QtWindowSystem::nativeWindowId(camera->annotationLayer()->canvasWindow().window());
-    EXPECT_TRUE(waitUntil([&] { return pressGoesTo(strokeFrom, layerId); }))
-        << "the annotation layer takes the stroke, not " << windowNameAt(strokeFrom);
+    // Without a compositing manager the layer takes presses on its drawing only; the camera window
+    // below it is ours, and the pens find the layer above it by its frame.
+    const std::uint32_t cameraId = platform::QtWindowSystem::nativeWindowId(*window);
+    EXPECT_TRUE(waitUntil([&] {
+        return pressGoesTo(strokeFrom, layerId) || (!desktopComposites() && pressGoesTo(strokeFrom, cameraId));
+    })) << "the annotation layer takes the stroke, not "
+        << windowNameAt(strokeFrom);
     const QImage beforeStroke = screenPicture();
     dragAlongRow(strokeFrom.y(), strokeFrom.x(), strokeFrom.x() + 300);
     QImage afterStroke;
@@ -990,6 +1056,7 @@ void WindowManagerSmokeTest::camera()
                    beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280) > 50;
     })) << "the stroke shows on the camera picture: "
         << changedPixelsAlong(beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280);
+    EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture beside the stroke";
     keepScreen("camera-stroke");
     click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
 
@@ -998,11 +1065,14 @@ void WindowManagerSmokeTest::camera()
     const auto fullScreen = [&] { return camera->fullScreenWindow() != nullptr; };
     EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
     EXPECT_TRUE(waitUntil([&] { return bar.window().window().isVisible(); })) << "the control bar";
-    // The black full-screen window covers the page, the control bar stands above it.
+    // The full-screen window covers the page with the picture, the control bar stands above it.
     const Rect screen = editWindow().canvasWindow().frame();
-    EXPECT_TRUE(waitUntil([&] {
-        return qGray(colourAt(screenPicture(), Point(screen.minX() + 60, screen.maxY() - 60)).rgb()) < 30;
-    })) << "the full-screen window shows";
+    EXPECT_TRUE(pictureShows([&] { return screen; })) << "the camera's picture in full screen";
+    if (!desktopComposites()) {
+        const platform::DrawnWindowShape* layerShape = camera->annotationLayer()->canvasWindowShape();
+        EXPECT_TRUE(layerShape && layerShape->isShaping() && !layerShape->shape().isEmpty())
+            << "the layer over the full-screen picture shows the stroke";
+    }
     expectStackingHolds("camera full screen");
     keepScreen("camera-full-screen");
     EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(camera->fullScreenWindow()->widget()); }))
@@ -1016,7 +1086,10 @@ void WindowManagerSmokeTest::camera()
         return !fullScreen();
     })) << "the control bar leaves full screen";
     keepScreen("camera-back");
+    // The stroke taken back, the camera's annotation closes without a question.
+    camera->annotationLayer()->graphicCanvasView()->undo();
     camera->closeCameraWindow();
+    answerAlertIfAny("camera-save-question");
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
 }
 
@@ -1027,23 +1100,39 @@ void WindowManagerSmokeTest::desktopWindows()
     const std::filesystem::path clicks = home() / "xterm-clicks";
     QProcess xterm;
     xterm.start("xterm",
-        {"-geometry", "80x24+300+200", "-bg", "gray85", "-e", "sh", "-c",
+        {"-geometry", "80x24+300+200", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
             QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
                 .arg(QString::fromStdString(clicks.string()))});
     ASSERT_TRUE(xterm.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(clicks); })) << "the xterm runs";
     waitUntil([] { return false; }, 500);
+    const auto reported = [&] {
+        std::ifstream in(clicks, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("\033[M") != std::string::npos;
+    };
 
     // Annotation: the page is the desktop; a stroke over the xterm draws.
     QuillanApplicationClass::switchZAMMode(0, nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
     answerAlertIfAny();
     const int row = 300;
-    EXPECT_TRUE(waitUntil([&] { return windowNameAt(QPoint(350, row)).starts_with("ZAM"); }))
-        << "the annotation takes the stroke, not " << windowNameAt(QPoint(350, row));
+    if (desktopComposites()) {
+        EXPECT_TRUE(waitUntil([&] { return windowNameAt(QPoint(350, row)).starts_with("ZAM"); }))
+            << "the annotation takes the stroke, not " << windowNameAt(QPoint(350, row));
+    } else {
+        // The layer shows only its drawing and holds the pointer for the strokes over the desktop.
+        EXPECT_TRUE(waitUntil([&] {
+            const platform::DrawnWindowShape* shape = editWindow().canvasWindowShape();
+            return shape && shape->isHoldingPointer();
+        })) << "the annotation holds the pointer";
+    }
     dragAlongRow(row, 350, 750);
     EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
         << "the stroke over the xterm";
+    EXPECT_TRUE(waitUntil([&] { return xtermShowsAround(screenPicture(), row); }))
+        << "the xterm shows beside and under the stroke";
+    EXPECT_FALSE(reported()) << "the stroke went to the xterm";
     expectStackingHolds("annotation");
     // The edit window's title strip lies above the screen: nothing of it shows at the top-left,
     // where the bare desktop shows, as it does below (the xterm stands further right and down).
@@ -1062,14 +1151,11 @@ void WindowManagerSmokeTest::desktopWindows()
     QuillanApplicationClass::switchZAMMode(3, nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 3; }));
     answerAlertIfAny();
-    const auto reported = [&] {
-        std::ifstream in(clicks, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
-        return text.find("\033[M") != std::string::npos;
-    };
     EXPECT_TRUE(clickUntil([] { return QPoint(500, 400); }, reported)) << "the click reaches the xterm";
-    EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
-        << "the annotation stays visible";
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage picture = screenPicture();
+        return darkPixelsAlong(picture, row, 370, 730) > 80 && xtermShowsAround(picture, row);
+    })) << "the annotation stays visible over the xterm";
     expectStackingHolds("mouse mode");
     keepScreen("mouse-mode-click");
     xterm.kill();

@@ -2,6 +2,8 @@
 // whiteboard as the screen shows it, the stacking of its windows, and the whiteboard window.
 
 #include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/Window/X11ScreenTestSupport.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
@@ -194,4 +196,51 @@ TEST_F(ZAMEditWindowX11Test, TheMinimisedWhiteboardWindowsIconIsItsMiniatureAndT
     window.deminiaturize();
     EXPECT_EQ(icon(), std::pair(QSize(32, 32), QColor(Qt::blue)));
     QApplication::setWindowIcon(before);
+}
+
+TEST_F(ZAMEditWindowX11Test, WithoutACompositingManagerTheAnnotationLayerShowsOnlyItsDrawing)
+{
+    registerBuiltInGraphicClasses();
+    services->mode = 0;
+    controller->switchAnnotationMode(nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return exposed(controller->canvasWindow().window()); }));
+    platform::DrawnWindowShape* layer = controller->canvasWindowShape();
+    platform::DrawnWindowShape* edit = controller->editWindowShape();
+    ASSERT_TRUE(layer && edit);
+    // The fixture's Xvfb runs no compositing manager: over the desktop, nothing drawn, nothing shown.
+    ASSERT_TRUE(layer->isShaping());
+    EXPECT_TRUE(processEventsUntil([&] { return layer->shape().isEmpty() && edit->shape().isEmpty(); }))
+        << layer->shape().boundingRect().width() << "x" << layer->shape().boundingRect().height() << " "
+        << edit->shape().boundingRect().width() << "x" << edit->shape().boundingRect().height() << "+"
+        << edit->shape().boundingRect().x() << "+" << edit->shape().boundingRect().y();
+    EXPECT_TRUE(processEventsUntil([&] { return layer->isHoldingPointer(); })) << "presses beside the drawing draw";
+    // A diagonal stroke shows, and nothing beside it.
+    GraphicCanvasView& canvas = *controller->graphicCanvasView();
+    auto stroke = ZAMGraphicClassRegistry::makeGraphic("ZAMBezierPath");
+    stroke->setStrokeWidth(6.0);
+    stroke->setStrokeColor(platform::Color::colorWithDeviceRed(0, 0, 0, 1));
+    stroke->beginCreating(Point(100, 100));
+    for (int step = 1; step <= 30; ++step)
+        stroke->dragCreating(Point(100 + step * 10, 100 + step * 10));
+    stroke->endCreating(Point(400, 400));
+    controller->currentPage()->graphics().push_back(stroke);
+    canvas.setNeedsDisplayInRect(stroke->operationBounds());
+    EXPECT_TRUE(processEventsUntil([&] { return layer->shape().contains(QPoint(250, 250)); }))
+        << layer->shape().boundingRect().x() << "," << layer->shape().boundingRect().y() << " "
+        << layer->shape().boundingRect().width() << "x" << layer->shape().boundingRect().height();
+    EXPECT_FALSE(layer->shape().contains(QPoint(300, 200)));
+    EXPECT_FALSE(layer->shape().contains(QPoint(200, 300)));
+    // Taken away, it leaves nothing.
+    controller->currentPage()->graphics().pop_back();
+    canvas.setNeedsDisplayInRect(stroke->operationBounds());
+    EXPECT_TRUE(processEventsUntil([&] { return layer->shape().isEmpty(); }));
+    // Mouse mode lets the pointer go; a compositing manager arriving unshapes the layer.
+    controller->setIgnoreMouseEvents(true);
+    EXPECT_FALSE(layer->isHoldingPointer());
+    system.setCompositingOverride(true);
+    EXPECT_FALSE(layer->isShaping());
+    EXPECT_FALSE(edit->isShaping());
+    system.setCompositingOverride(std::nullopt);
+    EXPECT_TRUE(layer->isShaping());
+    controller->setIgnoreMouseEvents(false);
 }

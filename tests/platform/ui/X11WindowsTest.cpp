@@ -1,6 +1,7 @@
 // Windows, screens and synthesized keys on a real X server: the private Xvfb of the test fixture.
 
 #include "platform/input/XTestInputInjector.h"
+#include "platform/ui/DrawnWindowShape.h"
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/X11Support.h"
@@ -14,6 +15,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
 #include <QVBoxLayout>
@@ -241,4 +243,52 @@ TEST_F(X11WindowsTest, ACompositingManagerIsSeenToArriveAndLeave)
     EXPECT_TRUE(system.isCompositing());
     EXPECT_EQ(changes, 3);
     center.removeObserver(token);
+}
+
+namespace {
+
+// Draws one diagonal stroke and counts the presses it gets.
+class StrokeView : public PressCounter {
+public:
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(QPen(Qt::red, 8));
+        painter.drawLine(20, 20, 180, 180);
+    }
+};
+
+} // namespace
+
+TEST_F(X11WindowsTest, WithoutACompositingManagerAClearWindowTakesOnlyWhatItDraws)
+{
+    auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(0, 0, 200, 200), 0);
+    description.clear = true;
+    auto window = system.createWindow(description);
+    auto* view = new StrokeView;
+    view->setParent(window->widget());
+    view->setGeometry(0, 0, 200, 200);
+    platform::DrawnWindowShape shape(*window->widget(), system);
+    window->orderFront();
+    ASSERT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    const QPoint origin = window->widget()->mapToGlobal(QPoint());
+    const auto takes = [&](QPoint at) {
+        const std::vector<std::uint32_t> chain = platform::x11::windowsAt(origin.x() + at.x(), origin.y() + at.y());
+        return std::find(chain.begin(), chain.end(), id) != chain.end();
+    };
+    // The X server has the window only where it draws: on the stroke, not beside it.
+    EXPECT_TRUE(processEventsUntil([&] { return takes(QPoint(100, 100)) && !takes(QPoint(150, 50)); }));
+    EXPECT_FALSE(takes(QPoint(60, 140)));
+    // Held, the pointer's presses beside the stroke come to the window all the same.
+    shape.setHoldsPointer(true);
+    EXPECT_TRUE(processEventsUntil([&] { return shape.isHoldingPointer(); }));
+    clickAt(origin + QPoint(150, 50));
+    EXPECT_TRUE(processEventsUntil([&] { return view->presses == 1; }));
+    shape.setHoldsPointer(false);
+    // A compositing manager shows the window whole again.
+    system.setCompositingOverride(true);
+    EXPECT_TRUE(processEventsUntil([&] { return takes(QPoint(150, 50)); }));
+    system.setCompositingOverride(std::nullopt);
 }
