@@ -6,6 +6,8 @@
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <random>
 
@@ -40,6 +42,24 @@ inline std::shared_ptr<ZAMGraphic> freeStroke(std::mt19937& random, platform::Re
     }
     stroke->endCreating(at);
     return stroke;
+}
+
+// Draws a stroke a round, each row in turn, after `warmUps` untimed ones; the page is restored after
+// each outside the timing.
+template <class Stroke, class Restore>
+void timeStrokes(benchmark::State& state, int warmUps, Stroke stroke, Restore restore)
+{
+    int row = 0;
+    for (int warmUp = 0; warmUp < warmUps; ++warmUp) {
+        stroke(row++);
+        restore();
+    }
+    for (auto _ : state) {
+        stroke(row++);
+        state.PauseTiming();
+        restore();
+        state.ResumeTiming();
+    }
 }
 
 } // namespace canvas_bench

@@ -94,7 +94,6 @@ void BM_OneStroke(benchmark::State& state)
 {
     const bool grouped = state.range(1) != 0;
     Bench bench(static_cast<std::size_t>(state.range(0)), grouped);
-    int row = 0;
     // Keeps the page as it was: the stroke's undo step is undone and dropped, what the undo changed
     // repainted and the pen's group restored, outside the timing. The dropped step is the one drawing on would
     // drop: left waiting for a redo, its group would hold the place on top of the group below,
@@ -105,16 +104,8 @@ void BM_OneStroke(benchmark::State& state)
         bench.repaint();
         bench.joinGroup(grouped);
     };
-    for (int warmUp = 0; warmUp < 50; ++warmUp) {
-        bench.stroke(Point(20, 20 + (row++ % 40) * 12));
-        restore();
-    }
-    for (auto _ : state) {
-        bench.stroke(Point(20, 20 + (row++ % 40) * 12));
-        state.PauseTiming();
-        restore();
-        state.ResumeTiming();
-    }
+    canvas_bench::timeStrokes(
+        state, 50, [&](int row) { bench.stroke(Point(20, 20 + (row % 40) * 12)); }, restore);
 }
 BENCHMARK(BM_OneStroke)
     ->ArgNames({"strokes", "grouped"})

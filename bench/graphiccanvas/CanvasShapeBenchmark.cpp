@@ -93,23 +93,14 @@ struct Bench {
 void BM_StrokeInClearWindow(benchmark::State& state)
 {
     Bench bench(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
-    int row = 0;
     // The page stays as it was: the stroke is undone and its step dropped outside the timing.
     const auto restore = [&] {
         bench.canvas->undo();
         bench.controller.page->undoManager().removeAllActions();
         bench.turn();
     };
-    for (int warmUp = 0; warmUp < 20; ++warmUp) {
-        bench.stroke(Point(20, 40 + (row++ % 40) * 24));
-        restore();
-    }
-    for (auto _ : state) {
-        bench.stroke(Point(20, 40 + (row++ % 40) * 24));
-        state.PauseTiming();
-        restore();
-        state.ResumeTiming();
-    }
+    canvas_bench::timeStrokes(
+        state, 20, [&](int row) { bench.stroke(Point(20, 40 + (row % 40) * 24)); }, restore);
 }
 BENCHMARK(BM_StrokeInClearWindow)
     ->ArgNames({"strokes", "shaped"})
