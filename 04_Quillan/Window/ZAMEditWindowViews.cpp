@@ -322,13 +322,18 @@ void ZAMResizeView::mousePressEvent(QMouseEvent* event)
         return;
     bringWindowFront(window());
     beginResize(screenLocationOfMouseEvent(*this, *event));
+    m_systemPressGlobal = event->globalPosition();
     m_systemMouseResizing = true;
 }
 
 void ZAMResizeView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_systemMouseResizing)
-        resizeTo(screenLocationOfMouseEvent(*this, *event));
+    if (!m_systemMouseResizing)
+        return;
+    // The pointer's way since the press, in the root window's coordinates: the view's position in them
+    // moves with the window it resizes, and the X server may have it at the last frame or the one before.
+    const QPointF moved = event->globalPosition() - m_systemPressGlobal;
+    resizeTo(Point(m_startPoint.x + moved.x(), m_startPoint.y - moved.y()));
 }
 
 void ZAMResizeView::mouseReleaseEvent(QMouseEvent* event)

@@ -11,6 +11,7 @@
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/ToolBar/ZAMShadeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMSpotlightWindowController.h"
+#include "04_Quillan/Utility/ChosenTools.h"
 #include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
@@ -220,15 +221,7 @@ TEST_F(LiveWhiteboardTest, EndingATextByAnyRoadShowsOnlyThePensToolAsChosen)
     // shows that pen's tool as the only chosen one among the tool and colour buttons.
     ZAMVirtualHIDMouse& writer = pen(0x1000);
     using L = ZAMToolBarLayout::Control;
-    const L tools[] = {L::kTextButton, L::kSelectionButton, L::kEraserButton, L::kColorButton1, L::kColorButton2,
-        L::kColorButton3, L::kColorButton4, L::kColorButton5, L::kColorButton6};
-    const auto chosen = [&] {
-        std::vector<L> on;
-        for (const L control : tools)
-            if (toolBar->button(control)->state() == 1)
-                on.push_back(control);
-        return on;
-    };
+    const auto chosen = [&] { return chosen_tools::chosenTools(*toolBar); };
     const auto colourButtonOfPen = [&] {
         return static_cast<L>(L::kColorButton1 + platform::Color::indexWithColorType(writer.penColor()));
     };
