@@ -70,7 +70,22 @@ void ZAMBGPainter::drawImage(QPainter& painter, const Rect& rect) const
         return white;
     };
     auto draw = [&](const Image& image, const Rect& target) {
-        image.drawInRect(painter, target, QPainter::CompositionMode_Source, 1.0);
+        // A picture drawn at another size than its own is scaled smoothly first: sampled straight,
+        // its one-pixel lines are kept or dropped unevenly, which reads as a second pattern at
+        // another scale.
+        const QTransform& transform = painter.worldTransform();
+        const QRectF device = transform.mapRect(target.toQRectF());
+        const QSize size(static_cast<int>(std::lround(device.width())), static_cast<int>(std::lround(device.height())));
+        if (size.isEmpty() || size == image.bitmap().size() || transform.isRotating()) {
+            image.drawInRect(painter, target, QPainter::CompositionMode_Source, 1.0);
+            return;
+        }
+        const QImage scaled = ZAMBGPictureCache::sharedCache().scaledPicture(image.bitmap(), size);
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target.toQRectF(), scaled);
+        painter.restore();
     };
     const bool hasImages = m_BGImages && !m_BGImages->empty();
 

@@ -11,6 +11,8 @@
 
 #include "platform/graphics/Image.h"
 
+#include <QImage>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -39,6 +41,11 @@ public:
     // Whether the slot of `type` holds a list.
     bool holdsListForType(int type) const;
 
+    // The picture smoothly scaled to the size (area-averaged when smaller), kept for the few sizes
+    // drawn last: a page shown at a scale is painted in pieces again and again at that size.
+    QImage scaledPicture(const QImage& picture, QSize size);
+    static constexpr std::size_t kScaledPictureCount = 4;
+
 private:
     ZAMBGPictureCache() = default;
 
@@ -48,4 +55,11 @@ private:
     // sMusicPaperGreenImages (9), sHorizontalLine*Images (10..12), sVerticalLine*Images (13..15),
     // sCross*Images (16..18). Slot 0 stays unused.
     std::array<ZAMBGImageListRef, kLastCachedType + 1> m_slots;
+    struct ScaledPicture {
+        qint64 source = 0;
+        QSize size;
+        QImage picture;
+    };
+    // The last drawn first.
+    std::vector<ScaledPicture> m_scaled;
 };

@@ -664,6 +664,10 @@ void GraphicCanvasView::endEditTextGraphic(bool hideSystemCursor)
     m_services->closeTextToolWindow();
     m_services->closeKeyboardWindow();
     m_services->setPenMode(m_savePenMode, hideSystemCursor);
+    // The key text window went: the window set is stacked and the key window chosen again, as at the
+    // start, before the desktop gives the focus (and the top of the stack) to a window of its choice.
+    if (m_mainWindowController)
+        m_mainWindowController->resetWindowLayer();
 }
 
 // ==== Magnifier area =================================================================================

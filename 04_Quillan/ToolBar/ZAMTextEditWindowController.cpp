@@ -480,6 +480,17 @@ void ZAMTextEditWindowController::updateControls()
     m_sizeMenu->update();
     m_boldButton->setEnabled(m_fonts->hasBoldFace(font.family));
     m_italicButton->setEnabled(m_fonts->hasItalicFace(font.family));
+    updateTextColorButtonPictures();
+}
+
+void ZAMTextEditWindowController::updateTextColorButtonPictures()
+{
+    // The colour the next typed characters get; characters without one draw black.
+    ZAMTextView* target = targetTextView();
+    const Color color = target ? target->typingAttributes().foregroundColor.value_or(Color::blackColor())
+                               : Color::colorWithColorType(0);
+    m_textColorButton->setImage(textColorButtonPicture(isSmall(), false, color));
+    m_textColorButton->setAlternateImage(textColorButtonPicture(isSmall(), true, color));
 }
 
 void ZAMTextEditWindowController::updateWindowSize()
@@ -504,6 +515,7 @@ void ZAMTextEditWindowController::updateWindowSize()
         button.setAlternateImage(toolWindowPicture(*m_services, stem + "_Press_" + letter + ".png"));
     }
     m_backgroundView->setImage(toolWindowPicture(*m_services, std::string("Text_Background_") + letter + ".png"));
+    updateTextColorButtonPictures();
 }
 
 void ZAMTextEditWindowController::updatePanelColor()

@@ -179,6 +179,8 @@ public:
 
 private:
     bool isSmall() const;
+    // The text-colour button shows the colour of the target's typing attributes.
+    void updateTextColorButtonPictures();
     void stopFollowingTarget();
     // Bold or italic toggled over the selection, or in the typing attributes.
     void toggleTrait(bool bold);

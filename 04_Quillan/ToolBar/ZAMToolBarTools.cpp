@@ -255,6 +255,9 @@ void ZAMToolBarWindowController::drawingToolsButton(ZAMActionSender* sender)
     if (!pen)
         return;
     drawingToolsButtonControls(pen);
+    // The pen took another tool (the text or selection tool it had ends): the buttons show it.
+    if (auto* acting = dynamic_cast<ZAMVirtualHIDMouse*>(pen))
+        endToolOperation(*acting);
     if (m_penSettingsPanelController) {
         m_penSettingsPanelController->updatePanelSize(m_whiteboardToolBarSizeType);
         Rect anchor = button(kDrawingToolsButton)->frame();

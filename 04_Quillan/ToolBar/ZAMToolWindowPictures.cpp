@@ -53,8 +53,8 @@ platform::Image letterButton(int width, int height, const QString& letter, bool 
     });
 }
 
-// A colour button: an "A" over a bar of colour, or a filled square for the background.
-platform::Image colorButton(int width, int height, bool text, bool pressed)
+// A colour button: an "A" over a bar of the colour, or a filled square for the background.
+platform::Image colorButton(int width, int height, bool text, bool pressed, const QColor& bar = QColor(60, 60, 60))
 {
     return drawn(width, height, [&](QPainter& p) {
         if (pressed) {
@@ -70,7 +70,14 @@ platform::Image colorButton(int width, int height, bool text, bool pressed)
             p.setFont(font);
             p.setPen(ink);
             p.drawText(QRectF(0, 2, width, height * 0.65), Qt::AlignCenter, QStringLiteral("A"));
-            p.fillRect(QRectF(width * 0.25, height * 0.72, width * 0.5, height * 0.12), QColor(255, 0, 0));
+            const QRectF swatch(width * 0.25, height * 0.72, width * 0.5, height * 0.12);
+            p.fillRect(swatch, bar);
+            // A light colour keeps an outline on the light panel.
+            if (bar.lightness() > 200) {
+                p.setPen(QPen(kDim, 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(swatch);
+            }
         } else {
             p.setPen(QPen(ink, 1.5));
             p.setBrush(QColor(255, 230, 0));
@@ -166,4 +173,9 @@ std::optional<platform::Image> toolWindowPicture(const ZAMToolBarServices& servi
     if (auto picture = services.imageNamed(name))
         return picture;
     return ownDrawing(services, name);
+}
+
+platform::Image textColorButtonPicture(bool small, bool pressed, const platform::Color& color)
+{
+    return colorButton(small ? 41 : 52, small ? 32 : 40, true, pressed, color.toQColor());
 }

@@ -84,9 +84,11 @@ public:
     platform::Rect drawTitleWithFrame(QImage& canvas, const platform::Rect& frame) const override;
 };
 
-// Page-control buttons: the pressed picture lies over the normal one.
+// Page-control buttons: the pressed picture lies over the normal one. They act once (momentary):
+// the pressed picture shows only while pressed, whatever state a click leaves.
 class ZAMPageControlButtonCell : public ZAMButtonCell {
 public:
+    ZAMPageControlButtonCell() { showsStateByChangingBackground = false; }
     void changedStateDrawImage(
         QImage& canvas, const platform::Image& picture, const platform::Rect& frame) const override;
 };

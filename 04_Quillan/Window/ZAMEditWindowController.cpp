@@ -490,10 +490,13 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
         fixWindowFace();
         return;
     } else {
-        // 5.
+        // 5. The minimum size holds from the first placement on: a first window below it would grow to it
+        // along an edge that is not dragged as soon as another edge is.
+        m_minSize = Size(800, m_window->titleFrame().height() + 500 + 16);
         const Rect stored = m_services->whiteboardWindowRect();
         if (stored.width() <= 0 || stored.height() <= 0) {
-            setEditWindowFrame(Rect(m_originalRect.origin, Size(kFirstWindowWidth, kFirstWindowHeight)));
+            setEditWindowFrame(
+                withinMinimumSize(Rect(m_originalRect.origin, Size(kFirstWindowWidth, kFirstWindowHeight))));
             ZAMScreenManager::sharedManager().centering(m_window->window(), ZAMScreenManager::kFirstScreen);
             m_window->setFrame(m_window->window().frame());
             if (const auto toolbar = m_services->toolBarWindow()) {
@@ -501,12 +504,11 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
                 toolbar->setFrameOrigin(Point(frame.maxX() - toolbar->frame().width(), frame.minY() + 16));
             }
         } else {
-            setEditWindowFrame(stored);
+            setEditWindowFrame(withinMinimumSize(stored));
             checkWindowFrame();
         }
         m_whiteboardWindowFirstShow = false;
         m_ScreenDidChange = false;
-        m_minSize = Size(800, m_window->titleFrame().height() + 500 + 16);
     }
     // 6.
     fixWindowFace();
@@ -562,6 +564,13 @@ void ZAMEditWindowController::setEditWindowFrame(const Rect& frame)
 {
     m_window->setFrame(frame);
     layoutEditWindowContent();
+}
+
+Rect ZAMEditWindowController::withinMinimumSize(const Rect& frame) const
+{
+    // Screen coordinates grow upwards: the top-left corner stays.
+    const Size size(std::max(frame.width(), m_minSize.width), std::max(frame.height(), m_minSize.height));
+    return Rect(frame.minX(), frame.maxY() - size.height, size.width, size.height);
 }
 
 void ZAMEditWindowController::layoutEditWindowContent()

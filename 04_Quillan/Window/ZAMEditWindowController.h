@@ -247,6 +247,8 @@ private:
     // The edit window's frame for the content rectangle: the title strip goes above it.
     platform::Rect frameRectForContentRect(const platform::Rect& rect) const;
     void setEditWindowFrame(const platform::Rect& frame);
+    // The frame grown to the minimum size where it is smaller, its top-left corner kept.
+    platform::Rect withinMinimumSize(const platform::Rect& frame) const;
     platform::Rect contentsFrameOnScreen() const;
     platform::Size effectivePageSize() const;
     std::shared_ptr<platform::Window> pageListWindow() const;

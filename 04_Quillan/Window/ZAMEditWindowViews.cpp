@@ -249,6 +249,10 @@ Rect ZAMResizeView::resizedFrame(Point location) const
     const double h0 = m_startFrame.height();
     const double dx = location.x - m_startPoint.x;
     const double dy = location.y - m_startPoint.y;
+    // Only the dragged sides move: the size limits bound the dragged dimensions, so a window outside
+    // its limits in the other dimension keeps it as it is.
+    const auto width = [&](double w) { return fitinWindowSizeRange(Size(w, h0)).width; };
+    const auto height = [&](double h) { return fitinWindowSizeRange(Size(w0, h)).height; };
     switch (m_type) {
     case Top: {
         double h = h0 + dy;
@@ -257,17 +261,17 @@ Rect ZAMResizeView::resizedFrame(Point location) const
             if (y0 + h > top)
                 h = top - y0;
         }
-        return Rect(Point(x0, y0), fitinWindowSizeRange(Size(w0, h)));
+        return Rect(x0, y0, w0, height(h));
     }
     case Bottom: {
-        const Size size = fitinWindowSizeRange(Size(w0, h0 - dy));
-        return Rect(x0, y0 + h0 - size.height, size.width, size.height);
+        const double h = height(h0 - dy);
+        return Rect(x0, y0 + h0 - h, w0, h);
     }
     case Left: {
-        const Size size = fitinWindowSizeRange(Size(w0 - dx, h0));
-        return Rect(x0 + w0 - size.width, y0, size.width, size.height);
+        const double w = width(w0 - dx);
+        return Rect(x0 + w0 - w, y0, w, h0);
     }
-    case Right: return Rect(Point(x0, y0), fitinWindowSizeRange(Size(w0 + dx, h0)));
+    case Right: return Rect(x0, y0, width(w0 + dx), h0);
     case BottomRight: {
         const Size size = fitinWindowSizeRange(Size(w0 + dx, h0 - dy));
         return Rect(x0, y0 + h0 - size.height, size.width, size.height);
@@ -318,13 +322,18 @@ void ZAMResizeView::mousePressEvent(QMouseEvent* event)
         return;
     bringWindowFront(window());
     beginResize(screenLocationOfMouseEvent(*this, *event));
+    m_systemPressGlobal = event->globalPosition();
     m_systemMouseResizing = true;
 }
 
 void ZAMResizeView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_systemMouseResizing)
-        resizeTo(screenLocationOfMouseEvent(*this, *event));
+    if (!m_systemMouseResizing)
+        return;
+    // The pointer's way since the press, in the root window's coordinates: the view's position in them
+    // moves with the window it resizes, and the X server may have it at the last frame or the one before.
+    const QPointF moved = event->globalPosition() - m_systemPressGlobal;
+    resizeTo(Point(m_startPoint.x + moved.x(), m_startPoint.y - moved.y()));
 }
 
 void ZAMResizeView::mouseReleaseEvent(QMouseEvent* event)

@@ -152,6 +152,8 @@ protected:
 private:
     std::uint64_t m_type;
     bool m_systemMouseResizing = false;
+    // Where the system mouse pressed, in the root window's coordinates (y down).
+    QPointF m_systemPressGlobal;
     platform::Point m_startPoint;
     platform::Rect m_startFrame;
     platform::Size m_minSize;

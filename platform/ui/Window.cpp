@@ -58,10 +58,16 @@ bool Window::isKindOfClass(std::string_view name) const
 
 void Window::setFrame(const Rect& frame)
 {
-    const Point origin = m_description.frame.origin;
-    const double dx = frame.minX() - origin.x;
-    const double dy = frame.minY() - origin.y;
+    // The children move first: the did-resize listeners place children anew for the new frame, which
+    // a move after them would undo.
+    moveChildrenWithOrigin(frame.origin);
     setFrameInternal(frame);
+}
+
+void Window::moveChildrenWithOrigin(Point origin)
+{
+    const double dx = origin.x - m_description.frame.origin.x;
+    const double dy = origin.y - m_description.frame.origin.y;
     if (dx == 0.0 && dy == 0.0)
         return;
     for (const auto& child : childWindows())
@@ -87,12 +93,14 @@ void Window::noteFrameChangedBySystem(const Rect& frame)
 {
     const Size current = m_description.frame.size;
     if (frame.size == current || !m_representedObject) {
+        moveChildrenWithOrigin(frame.origin);
         setFrameInternal(frame);
         return;
     }
     const Size answered = m_representedObject->windowWillResizeToSize(frame.size);
     // Screen coordinates grow upwards: the top-left corner stays where the system put it.
     const Rect taken(frame.minX(), frame.maxY() - answered.height, answered.width, answered.height);
+    moveChildrenWithOrigin(taken.origin);
     setFrameInternal(taken);
     if (!(answered == frame.size))
         apply(Aspect::Frame);

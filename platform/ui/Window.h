@@ -231,7 +231,7 @@ protected:
     Window(WindowSystem& system, WindowDescription description);
     virtual void apply(Aspect) {}
     // The system moved or resized the window (a window manager placing it): the frame is taken
-    // over, with did-move when the origin changed. A new size is the represented object's answer
+    // over, with did-move when the origin changed; the child windows keep their place relative to it. A new size is the represented object's answer
     // to it (windowWillResizeToSize), its top-left corner where the system put it; a size other
     // than the system's goes back to the backend.
     void noteFrameChangedBySystem(const Rect& frame);
@@ -246,6 +246,8 @@ private:
     friend class WindowSystem;
     friend class WindowRepresentedObject;
     void setFrameInternal(const Rect& frame);
+    // The child windows move by the way the origin goes from the present one to `origin`.
+    void moveChildrenWithOrigin(Point origin);
     void setVisible(bool visible, bool front);
     // The visible child windows go out with their miniaturised parent and come back with it.
     void orderOutChildrenForMiniaturize();

@@ -11,6 +11,7 @@
 #include "04_Quillan/Graphic/ZAMImage.h"
 #include "04_Quillan/ToolBar/ZAMShadeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMSpotlightWindowController.h"
+#include "04_Quillan/Utility/ChosenTools.h"
 #include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Window/ZAMAlert.h"
@@ -214,6 +215,56 @@ TEST_F(LiveWhiteboardTest, FinishAToolChangeAndAModeChangeEndTheTextEditingAndFr
     EXPECT_EQ(whiteboard->currentPageIndex(), 1u);
 }
 
+TEST_F(LiveWhiteboardTest, EndingATextByAnyRoadShowsOnlyThePensToolAsChosen)
+{
+    // One pen types and ends the text, as a user with one pen or the mouse does; the tool bar then
+    // shows that pen's tool as the only chosen one among the tool and colour buttons.
+    ZAMVirtualHIDMouse& writer = pen(0x1000);
+    using L = ZAMToolBarLayout::Control;
+    const auto chosen = [&] { return chosen_tools::chosenTools(*toolBar); };
+    const auto colourButtonOfPen = [&] {
+        return static_cast<L>(L::kColorButton1 + platform::Color::indexWithColorType(writer.penColor()));
+    };
+    ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
+    struct Road {
+        const char* name;
+        std::function<void()> end;
+        std::function<L()> shown;
+    };
+    const Road roads[] = {
+        {"Finish", [&] { click(writer, textTool.finishButton()); }, [] { return L::kTextButton; }},
+        {"the selection tool", [&] { click(writer, *toolBar->button(L::kSelectionButton)); },
+            [] { return L::kSelectionButton; }},
+        {"the pen button",
+            [&] {
+                click(writer, *toolBar->button(L::kDrawingToolsButton));
+                toolBar->closeZAMSubPanel();
+            },
+            colourButtonOfPen},
+        {"a colour button", [&] { click(writer, *toolBar->button(L::kColorButton3)); }, colourButtonOfPen},
+        {"a mode change",
+            [&] {
+                toolBar->annotationModeButton(&writer);
+                toolBar->whiteboardModeButton(&writer);
+            },
+            [] { return L::kTextButton; }},
+        {"a click on the page", [&] { stroke(writer, Point(1400, 300), Point(1400, 300)); },
+            [] { return L::kTextButton; }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        click(writer, *toolBar->button(L::kTextButton));
+        ASSERT_EQ(chosen(), std::vector<L> {L::kTextButton});
+        ASSERT_TRUE(typeText(writer, Point(400, 500), road.name));
+        road.end();
+        // A tap on the page with the text tool starts the next text: it is ended as well.
+        if (canvas().isEditingText())
+            click(writer, textTool.finishButton());
+        EXPECT_FALSE(canvas().isEditingText());
+        EXPECT_EQ(chosen(), std::vector<L> {road.shown()});
+    }
+}
+
 TEST_F(LiveWhiteboardTest, QuitEndsTheTextBeingEditedKeepingItAndAsksToSaveIt)
 {
     ZAMVirtualHIDMouse& writer = penWithTool(0x1000, "ZAMText");
@@ -414,9 +465,9 @@ TEST_F(LiveWhiteboardTest, AResizeOfTheWhiteboardWindowResizesTheCanvasAndSavesT
     resizer.leftDrag(display(Point(grip.midX() + 200, grip.midY())), 0);
     resizer.leftUp(display(Point(grip.midX() + 200, grip.midY())), 0);
     advance(100ms);
-    // (The first window is lower than the window's minimum, which a resize brings it to.)
-    EXPECT_EQ(window.frame(),
-        Rect(before.origin, Size(before.width() + 200, std::max(before.height(), controller->minSize().height))));
+    // The first window has the window's minimum size: only the right edge moves.
+    EXPECT_GE(before.height(), controller->minSize().height);
+    EXPECT_EQ(window.frame(), Rect(before.origin, Size(before.width() + 200, before.height())));
     const Size canvasAfter = controller->canvasWindow().frame().size;
     EXPECT_GT(canvasAfter.width * canvasAfter.height, canvasBefore.width * canvasBefore.height);
     EXPECT_EQ(ZAMPreferenceManager::sharedManager().whiteboardWindowRect(), window.frame());

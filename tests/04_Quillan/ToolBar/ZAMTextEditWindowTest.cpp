@@ -159,6 +159,27 @@ TEST_F(ZAMTextEditWindowTest, TheColourPanelsAndTheNoneBackground)
     EXPECT_EQ(panel.window().frame().midX(), window.minX() + button.midX());
 }
 
+TEST_F(ZAMTextEditWindowTest, TheTextColourButtonShowsTheColourTheNextCharactersGet)
+{
+    // The bar under the "A", in the middle of the button's lower part.
+    const auto bar = [&] {
+        const QImage picture = tool->textColorButton().picture();
+        return picture.pixelColor(picture.width() / 2, static_cast<int>(picture.height() * 0.78));
+    };
+    platform::StringAttributes typing = view->typingAttributes();
+    typing.foregroundColor = Color::colorWithColorType(0);
+    view->setTypingAttributes(typing);
+    EXPECT_EQ(bar(), QColor(60, 60, 60)) << "a new text's dark grey";
+
+    tool->selectTextColor(2);
+    EXPECT_EQ(bar(), Color::colorWithColorType(2).toQColor()) << "blue chosen";
+
+    // Characters without a colour of their own draw black.
+    typing.foregroundColor.reset();
+    view->setTypingAttributes(typing);
+    EXPECT_EQ(bar(), QColor(Qt::black));
+}
+
 TEST_F(ZAMTextEditWindowTest, WithoutAnEditingViewEveryActionDoesNothing)
 {
     view.reset();

@@ -277,3 +277,36 @@ TEST_F(ZAMButtonTest, MenuItemActsOncePerShowingAfterItsBlinkAsThePenThatChoseIt
     advance(1s);
     EXPECT_EQ(actions().size(), 2u) << "a disabled item does nothing";
 }
+
+TEST_F(ZAMButtonTest, APageControlButtonShowsItsPressedPictureOnlyWhilePressed)
+{
+    // The new-page and background buttons act once: after the click, by pen or by the system mouse,
+    // the button looks as before it.
+    const auto tile = [](QColor colour) {
+        QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(colour);
+        return platform::Image(std::move(image));
+    };
+    auto pageButton = std::make_unique<ZAMButton>(std::make_unique<ZAMPageControlButtonCell>());
+    pageButton->setFrame(Rect(50, 50, 100, 40));
+    pageButton->setImage(tile(Qt::white));
+    pageButton->setAlternateImage(tile(Qt::blue));
+    window->contentView().addSubview(*pageButton);
+    int acted = 0;
+    pageButton->setAction([&](ZAMButton&) { ++acted; });
+    button->setHidden(true);
+    const QImage normal = pageButton->picture();
+    ZAMVirtualHIDMouse& tapper = pen(0x1000);
+
+    press(tapper, inside);
+    EXPECT_EQ(pageButton->picture().pixelColor(50, 20), QColor(Qt::blue)) << "pressed";
+    release(tapper, inside);
+    EXPECT_EQ(acted, 1);
+    EXPECT_EQ(pageButton->picture(), normal) << "after a pen's click";
+
+    advance(ZAMButton::kRejectSecondClickInterval);
+    press(tapper, inside);
+    release(tapper, inside);
+    EXPECT_EQ(acted, 2);
+    EXPECT_EQ(pageButton->picture(), normal) << "after a second click";
+}

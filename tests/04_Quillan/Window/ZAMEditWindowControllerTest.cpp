@@ -193,10 +193,12 @@ TEST_F(EditWindowTest, TheFirstWhiteboardWindowIsCentredOnTheFirstScreenWithTheT
     services->mode = 2;
     edit.switchWhiteboardWindowMode(nullptr);
 
+    // 800 x 500 grown to the window's minimum size, which a resize by any edge keeps.
     const Rect frame = edit.editWindow().frame();
-    EXPECT_EQ(frame.size, Size(800, 500));
+    const double height = ZAMWindow::kTitleStripHeight + 516;
+    EXPECT_EQ(frame.size, Size(800, height));
     EXPECT_EQ(frame.minX(), std::floor((1920 - 800) / 2.0));
-    EXPECT_EQ(frame.minY(), std::floor(290 * 5 / 4.0));
+    EXPECT_EQ(frame.minY(), std::floor((1080 - height) / 2 * 5 / 4.0));
     EXPECT_EQ(services->toolbar->frame().origin, Point(frame.maxX() - 300, frame.minY() + 16));
     EXPECT_EQ(edit.minSize(), Size(800, ZAMWindow::kTitleStripHeight + 516));
     // The strip along the bottom, the page above it.

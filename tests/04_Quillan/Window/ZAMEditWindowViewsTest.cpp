@@ -38,35 +38,45 @@ TEST_F(EditWindowTest, ATitleStripDragStopsAtTheVisibleTopAndFollowsAgainAtOnce)
     EXPECT_EQ(mover.trackingTarget(), nullptr);
 }
 
-TEST_F(EditWindowTest, ResizeEdgesKeepTheirOppositeSideAndTheSizeLimits)
+TEST_F(EditWindowTest, ResizeEdgesMoveOnlyTheDraggedSidesWithinTheSizeLimits)
 {
     struct Case {
         const char* name;
         std::uint64_t type;
+        Rect start;
         Point to;
         Rect expected;
     };
-    // The window (100, 100, 400, 300), pressed at (300, 250); sizes from 200 x 100.
+    // Pressed at (300, 250); sizes from 200 x 100, or (for the low window) from 800 x 538.
+    const Rect window(100, 100, 400, 300);
+    const Rect low(100, 100, 800, 500);
     const Case cases[] = {
-        {"bottom-right inward past the minimum", ZAMResizeView::BottomRight, Point(-200, 900),
+        {"bottom-right inward past the minimum", ZAMResizeView::BottomRight, window, Point(-200, 900),
             Rect(100, 300, 200, 100)},
-        {"bottom-right outward", ZAMResizeView::BottomRight, Point(350, 200), Rect(100, 50, 450, 350)},
-        {"left", ZAMResizeView::Left, Point(250, 0), Rect(50, 100, 450, 300)},
-        {"bottom", ZAMResizeView::Bottom, Point(0, 300), Rect(100, 150, 400, 250)},
-        {"top to the visible top", ZAMResizeView::Top, Point(0, 5000), Rect(100, 100, 400, 980)},
-        {"right", ZAMResizeView::Right, Point(0, 250), Rect(100, 100, 200, 300)},
+        {"bottom-right outward", ZAMResizeView::BottomRight, window, Point(350, 200), Rect(100, 50, 450, 350)},
+        {"left", ZAMResizeView::Left, window, Point(250, 0), Rect(50, 100, 450, 300)},
+        {"bottom", ZAMResizeView::Bottom, window, Point(0, 300), Rect(100, 150, 400, 250)},
+        {"top to the visible top", ZAMResizeView::Top, window, Point(0, 5000), Rect(100, 100, 400, 980)},
+        {"right", ZAMResizeView::Right, window, Point(0, 250), Rect(100, 100, 200, 300)},
+        // A window lower than its minimum keeps its height and its top when only its width changes,
+        // and its width when only its height changes.
+        {"right of a low window", ZAMResizeView::Right, low, Point(600, 250), Rect(100, 100, 1100, 500)},
+        {"left of a low window", ZAMResizeView::Left, low, Point(0, 250), Rect(-200, 100, 1100, 500)},
+        {"top of a low window", ZAMResizeView::Top, low, Point(300, 310), Rect(100, 100, 800, 560)},
+        {"bottom of a low window", ZAMResizeView::Bottom, low, Point(300, 200), Rect(100, 50, 800, 550)},
+        {"bottom-right of a low window", ZAMResizeView::BottomRight, low, Point(400, 240), Rect(100, 62, 900, 538)},
     };
     for (const Case& c : cases) {
-        ZAMBorderlessWindow window(Rect(100, 100, 400, 300), 0);
-        window.window().orderFront();
+        ZAMBorderlessWindow shown(c.start, 0);
+        shown.window().orderFront();
         ZAMResizeView edge(Rect(0, 0, 16, 16), c.type);
-        window.contentView().addSubview(edge);
-        edge.setSizeLimits(Size(200, 100), Size(1920, 1080));
+        shown.contentView().addSubview(edge);
+        edge.setSizeLimits(c.start == low ? Size(800, 538) : Size(200, 100), Size(1920, 1080));
         ZAMVirtualHIDMouse& mover = pen(0x1000);
         edge.penLeftDown(mover, Point(300, 250), 0);
         edge.penLeftDrag(mover, c.to, 0);
         edge.penLeftUp(mover, c.to, 0);
-        EXPECT_EQ(window.frame(), c.expected) << c.name;
+        EXPECT_EQ(shown.frame(), c.expected) << c.name;
     }
 }
 

@@ -150,7 +150,8 @@ TEST_F(ZAMEditWindowX11Test, TheWhiteboardWindowShowsItsPageAboveItsStatusStrip)
     services->mode = 2;
     controller->switchWhiteboardWindowMode(nullptr);
     const Rect frame = controller->editWindow().frame();
-    ASSERT_EQ(frame.size, platform::Size(800, 500));
+    // The first window has the window's minimum size.
+    ASSERT_EQ(frame.size, controller->minSize());
     ASSERT_TRUE(processEventsUntil(
         [&] { return exposed(controller->editWindow().window()) && exposed(controller->canvasWindow().window()); }));
     EXPECT_FALSE(ZAMDocumentTitleBarWindowController::sharedWindowController().window().isVisible());

@@ -230,6 +230,27 @@ TEST_F(WindowNotificationsTest, TheSystemsResizesAreAnsweredByTheRepresentedObje
     EXPECT_EQ(plain->frame(), Rect(0, 0, 50, 60));
 }
 
+TEST_F(WindowNotificationsTest, ChildrenPlacedOnAResizeStayAndFollowTheSystemsMoves)
+{
+    // A did-resize listener lays the child out for the parent's new frame (as the whiteboard window
+    // places its page): a resize that also moves the origin leaves the child where the listener put
+    // it, not shifted once more by the move.
+    auto parent = make("parent", 0, Rect(100, 100, 400, 300));
+    auto child = make("child", 0, Rect(110, 110, 100, 100));
+    parent->addChildWindow(*child);
+    center.addObserver(platform::kWindowDidResizeNotification, [&](const platform::Notification& notification) {
+        if (notification.object == parent.get())
+            child->setFrame(Rect(parent->frame().minX() + 10, parent->frame().minY() + 10, 100, 100));
+    });
+    parent->setFrame(Rect(50, 80, 450, 320));
+    EXPECT_EQ(child->frame(), Rect(60, 90, 100, 100));
+    // The desktop moves the parent, and resizes and moves it: the child keeps its place by it.
+    system.setFrameBySystem(*parent, Rect(70, 90, 450, 320));
+    EXPECT_EQ(child->frame(), Rect(80, 100, 100, 100));
+    system.setFrameBySystem(*parent, Rect(30, 40, 500, 300));
+    EXPECT_EQ(child->frame(), Rect(40, 50, 100, 100));
+}
+
 TEST_F(WindowNotificationsTest, AScreenChangeIsAnnouncedWhenMostOfTheWindowLiesOnAnotherScreen)
 {
     platform::ScriptedScreenProvider screens {{platform::ScriptedScreenProvider::screen(Rect(0, 0, 1920, 1080), 1),
