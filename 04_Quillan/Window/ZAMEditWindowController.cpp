@@ -612,6 +612,14 @@ void ZAMEditWindowController::layoutResizeEdges()
         edge->setSizeLimits(m_minSize, m_maxSize);
         edge->setHidden(!shown);
     }
+    // The bands draw nothing, but a shaped window must keep them to take their presses.
+    if (m_editWindowShape) {
+        QRegion bands;
+        if (QWidget* top = m_window->window().widget(); top && shown)
+            for (const auto& edge : m_resizeEdges)
+                bands += QRect(edge->mapTo(top, QPoint()), edge->size());
+        m_editWindowShape->setKeptArea(bands);
+    }
 }
 
 Rect ZAMEditWindowController::contentsFrameOnScreen() const

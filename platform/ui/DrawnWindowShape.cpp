@@ -234,10 +234,20 @@ void DrawnWindowShape::updateNow()
 
 QRegion DrawnWindowShape::shape() const
 {
-    QRegion whole;
+    if (!m_shaping)
+        return QRegion();
+    QRegion whole = m_keptArea;
     for (const auto& [place, tile] : m_tiles)
         whole += tile;
     return whole;
+}
+
+void DrawnWindowShape::setKeptArea(const QRegion& area)
+{
+    if (area == m_keptArea)
+        return;
+    m_keptArea = area;
+    sendWholeShape();
 }
 
 QRegion DrawnWindowShape::drawnIn(const QRegion& area)
@@ -300,9 +310,11 @@ void DrawnWindowShape::sendShape(const QRegion& rectangles, bool unite)
             list.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
     };
     if (whole) {
-        // The tiles do not overlap: their rectangles together are the shape.
+        // The tiles do not overlap: their rectangles together are the shape, with the kept area
+        // (overlaps do no harm to the X server's union).
         for (const auto& [place, tile] : m_tiles)
             add(tile);
+        add(m_keptArea);
     } else {
         add(rectangles);
     }

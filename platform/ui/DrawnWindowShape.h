@@ -52,6 +52,10 @@ public:
     // Reads back what is pending now rather than at the next turn.
     void updateNow();
 
+    // An area of the window (its coordinates) that stays in the shape whatever is drawn there: parts
+    // that draw nothing yet must take presses (a window's resize bands).
+    void setKeptArea(const QRegion& area);
+
     void setHoldsPointer(bool hold);
     bool isHoldingPointer() const { return m_holding; }
 
@@ -83,6 +87,7 @@ private:
     // touches only, however much the window draws elsewhere.
     static constexpr int kTileSize = 128;
     std::map<std::pair<int, int>, QRegion> m_tiles;
+    QRegion m_keptArea;
     // The native window the shape was last sent to.
     std::uint32_t m_shapedWindow = 0;
 };
