@@ -247,7 +247,11 @@ void LoupeWindowController::screenRefresh()
 
 void LoupeWindowController::canvasDidDraw()
 {
-    m_loupeView->refreshPicture();
+    // The canvas tells from inside its paint: picturing it there would paint it within its own paint.
+    if (m_loupeView->isPicturing() || (m_drawnRefresh && m_drawnRefresh->isValid()))
+        return;
+    m_drawnRefresh = platform::TimerScheduler::main().scheduledTimer(
+        platform::TimerScheduler::Duration::zero(), false, [this] { m_loupeView->refreshPicture(); });
 }
 
 void LoupeWindowController::stopRefreshing()
@@ -255,6 +259,7 @@ void LoupeWindowController::stopRefreshing()
     platform::NotificationCenter::defaultCenter().removeObserver(m_drawObservation);
     m_drawObservation = 0;
     m_refreshTimer.reset();
+    m_drawnRefresh.reset();
 }
 
 void LoupeWindowController::close()

@@ -2,8 +2,9 @@
 
 // The loupe: a titled window at level 33 that shows a magnifier area of a canvas enlarged to 85 %
 // of the canvas's screen area in its limiting direction, centred there, and keeps the picture live:
-// the area is pictured again ten times a second while its refresh runs, and after every drawing of
-// any canvas whatever the refresh says; the window is drawn again only when that picture changed
+// the area is pictured again ten times a second while its refresh runs, and on the run loop's next
+// turn after any canvas draws (never inside that drawing: picturing the canvas paints it) whatever
+// the refresh says; the window is drawn again only when that picture changed
 // (or the view's size did), smoothed as it is enlarged. Pens with a tool draw through it: their
 // presses, drags and releases go to the canvas at the matching points of the framed area, marked
 // as relayed by the loupe (bit 28); the selection tool relays nothing. The picture comes from a
@@ -48,6 +49,7 @@ public:
     // Pictures the framed area again and marks the view for display when the picture changed.
     // Drawings that the picturing itself causes (the canvas below draws into it) change nothing.
     void refreshPicture();
+    bool isPicturing() const { return m_picturing; }
     // Marks the view for display; counted, so a redraw request can be seen before any painting.
     void setNeedsDisplay();
     int needsDisplayCount() const { return m_needsDisplayCount; }
@@ -124,7 +126,8 @@ public:
 
     // The refresh timer's tick: the area is pictured again while the refresh runs.
     void screenRefresh();
-    // Any canvas finished drawing: the area is pictured again.
+    // Any canvas finished drawing: the area is pictured again on the run loop's next turn, once for
+    // any number of drawings until then; drawings that the picturing causes ask for nothing.
     void canvasDidDraw();
 
     // --- ZAMLoupeWindowControlling ------------------------------------------------------------
@@ -144,6 +147,7 @@ private:
     bool m_screenRefresh = true;
     ZAMEditWindowController* m_delegate = nullptr;
     std::unique_ptr<platform::Timer> m_refreshTimer;
+    std::unique_ptr<platform::Timer> m_drawnRefresh;
     std::shared_ptr<ZAMPresentationToolServices> m_services;
     std::unique_ptr<LoupeWindow> m_window;
     platform::NotificationCenter::Token m_drawObservation = 0;

@@ -1446,6 +1446,15 @@ void WindowManagerSmokeTest::scenario()
 TEST_F(WindowManagerSmokeTest, EveryWindowStandsWhereItsLevelSaysAndAnswersClicks)
 {
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt tells of a widget painted again from inside its own paint: no road of the scenario may do that.
+    static int recursiveRepaints = 0;
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains(QLatin1String("Recursive repaint")))
+            ++recursiveRepaints;
+        if (previous)
+            previous(type, context, message);
+    });
     {
         QuillanProgram program;
         program.run([this] {
@@ -1453,6 +1462,8 @@ TEST_F(WindowManagerSmokeTest, EveryWindowStandsWhereItsLevelSaysAndAnswersClick
             QCoreApplication::exit(0);
         });
     }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(recursiveRepaints, 0) << "widgets repainted from inside their own paint";
     // The scenario leaves the program without its termination road, whose end releases the shared
     // windows of the camera and the tool bars before the application object: the process ends here,
     // with the test's verdict.

@@ -227,18 +227,26 @@ TEST_F(LoupeTest, TheAreaIsPicturedTenTimesASecondAndAfterCanvasDrawingButRedraw
     advance(300ms);
     EXPECT_EQ(capture->captures, pictured + 6);
     capture->colour = Qt::green;
-    platform::NotificationCenter::defaultCenter().postNotificationName(
-        GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    // The canvas tells from inside its paint, where picturing it would paint it again: the area is
+    // pictured on the next turn, once for the drawings until then.
+    for (int drawing = 0; drawing < 3; ++drawing) {
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    }
+    EXPECT_EQ(capture->captures, pictured + 6);
+    advance(0ms);
     EXPECT_EQ(capture->captures, pictured + 7);
     EXPECT_EQ(view.needsDisplayCount(), start + 2);
+    advance(0ms);
+    EXPECT_EQ(capture->captures, pictured + 7);
 
     loupe->setScreenRefresh(true);
     loupe->close();
     EXPECT_FALSE(loupe->window()->isVisible());
     EXPECT_FALSE(loupe->hasRefreshTimer());
-    advance(1s);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    advance(1s);
     EXPECT_EQ(capture->captures, pictured + 7);
 }
 
@@ -250,6 +258,11 @@ TEST_F(LoupeTest, DrawingThatThePicturingCausesPicturesNothingAgain)
     const int pictured = capture->captures;
     advance(500ms);
     EXPECT_EQ(capture->captures, pictured + 5);
+    loupe->setScreenRefresh(false);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    advance(500ms);
+    EXPECT_EQ(capture->captures, pictured + 6);
 }
 
 TEST_F(LoupeTest, WithoutRefreshOnlyCanvasDrawingPicturesTheArea)
@@ -261,6 +274,7 @@ TEST_F(LoupeTest, WithoutRefreshOnlyCanvasDrawingPicturesTheArea)
     EXPECT_EQ(capture->captures, pictured);
     platform::NotificationCenter::defaultCenter().postNotificationName(
         GraphicCanvasViewDidEndDrawingNotification, canvas.get());
+    advance(0ms);
     EXPECT_EQ(capture->captures, pictured + 1);
 }
 
