@@ -74,6 +74,9 @@ ZAMTextEditWindow::ZAMTextEditWindow(
 
 ZAMTextEditWindow::~ZAMTextEditWindow()
 {
+    // Detached and closed: the desktop hears of the window's going once, never of it standing
+    // alone at the bottom on the way.
+    const platform::WindowSystem::StackingBatch batch(platform::WindowSystem::shared());
     if (m_view)
         m_view->removeEventFilter(m_frameWatcher.get());
     if (platform::Window* parent = m_window->parentWindow())

@@ -805,6 +805,8 @@ std::shared_ptr<platform::Window> ZAMEditWindowController::operationAreaWindow()
 
 void ZAMEditWindowController::resetWindowLayer()
 {
+    // The window set is taken apart and put together again: the desktop hears only the result.
+    const platform::WindowSystem::StackingBatch batch(platform::WindowSystem::shared());
     platform::Window& edit = m_window->window();
     const std::int32_t mode = currentMode();
     // 1.

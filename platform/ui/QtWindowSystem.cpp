@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -62,9 +63,7 @@ protected:
     void apply(Aspect aspect) override
     {
         switch (aspect) {
-        case Aspect::Frame:
-            m_widget->setGeometry(roundedRect(m_qtSystem.screens().displaySpace().globalRectFromScreen(frame())));
-            break;
+        case Aspect::Frame: m_widget->setGeometry(nativeGeometry()); break;
         case Aspect::Visibility:
             if (isVisible()) {
                 // What the window manager reads as it maps the window: how it is managed, its
@@ -82,6 +81,9 @@ protected:
             // While shown the new hints go with the next restack; the unmanaged ones when shown next.
             if (!isVisible())
                 applyUnmappedHints();
+            // Asking for full screen or bypassing the window manager decides the geometry too.
+            if (m_widget->geometry() != nativeGeometry())
+                m_widget->setGeometry(nativeGeometry());
             break;
         case Aspect::Title: m_widget->setWindowTitle(QString::fromStdString(title())); break;
         case Aspect::MouseEvents:
@@ -183,11 +185,30 @@ private:
         QtWindow& m_window;
     };
 
+    // Where the window stands on the X server: its frame, one pixel wider where the frame is exactly
+    // a screen and the window does not ask for full screen. Window managers take an undecorated
+    // window that is exactly a screen for an old-style full-screen window: openbox raises it into
+    // its full-screen layer, above every floating window, while it or one of its transient windows
+    // has the focus (a page canvas under the text being typed). The column beyond the screen's edge
+    // is never shown; the views inside are laid out by the frame.
+    QRect nativeGeometry() const
+    {
+        QRect geometry = roundedRect(m_qtSystem.screens().displaySpace().globalRectFromScreen(frame()));
+        if (!x11::isAvailable() || isFullScreen() || ownHints().overrideRedirect)
+            return geometry;
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        if (std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+                return screen->geometry() == geometry;
+            }))
+            geometry.setWidth(geometry.width() + 1);
+        return geometry;
+    }
+
     void takeSystemGeometry()
     {
         const QRect geometry = m_widget->geometry();
         const DisplaySpace space = m_qtSystem.screens().displaySpace();
-        if (geometry == roundedRect(space.globalRectFromScreen(frame())))
+        if (geometry == nativeGeometry())
             return;
         noteFrameChangedBySystem(
             space.screenRectFromGlobal(Rect(geometry.x(), geometry.y(), geometry.width(), geometry.height())));

@@ -161,6 +161,10 @@ std::vector<std::shared_ptr<Window>> WindowSystem::orderedWindows() const
 
 void WindowSystem::restack(bool force)
 {
+    if (m_stackingBatches > 0) {
+        m_heldRestack = m_heldRestack.value_or(false) || force;
+        return;
+    }
     const std::vector<Window*> stacking = stackingBackToFront();
     std::vector<std::uint64_t> numbers;
     for (const Window* window : stacking)
@@ -169,6 +173,20 @@ void WindowSystem::restack(bool force)
         return;
     m_lastStacking = std::move(numbers);
     applyStacking(stacking);
+}
+
+WindowSystem::StackingBatch::StackingBatch(WindowSystem& system) : m_system(system)
+{
+    ++m_system.m_stackingBatches;
+}
+
+WindowSystem::StackingBatch::~StackingBatch()
+{
+    if (--m_system.m_stackingBatches > 0 || !m_system.m_heldRestack)
+        return;
+    const bool force = *m_system.m_heldRestack;
+    m_system.m_heldRestack.reset();
+    m_system.restack(force);
 }
 
 std::vector<ManagedWindowEntry> managedWindowEntries(const std::vector<Window*>& backToFront)

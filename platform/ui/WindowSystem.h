@@ -59,6 +59,22 @@ public:
     // (those gone meanwhile are left out). Activating the application unhides it.
     void unhide();
 
+    // Holds back what the desktop is told of the windows' order and hints while it lives: a set of
+    // windows rebuilt step by step (detached and attached again as child windows, a level raised
+    // and lowered again) reaches it once, as it stands at the end. A window manager acts on every
+    // state it hears (its layers and transient chains follow each one), and some keep a window in
+    // the layer an intermediate state gave it. Batches nest; the outermost one's end restacks.
+    class StackingBatch {
+    public:
+        explicit StackingBatch(WindowSystem& system);
+        ~StackingBatch();
+        StackingBatch(const StackingBatch&) = delete;
+        StackingBatch& operator=(const StackingBatch&) = delete;
+
+    private:
+        WindowSystem& m_system;
+    };
+
     // --- Clear windows ------------------------------------------------------------------------
     // Whether the desktop shows clear windows with their alpha (a compositing manager runs).
     // Without one a clear window shows black wherever it draws nothing: clear windows then show only
@@ -127,6 +143,9 @@ private:
     NotificationCenter::Token m_screensObserver = 0;
     std::vector<std::shared_ptr<void>> m_waitingOwners;
     std::unique_ptr<Timer> m_releaseTimer;
+    // Open stacking batches, and the restack they hold back (forced or not).
+    int m_stackingBatches = 0;
+    std::optional<bool> m_heldRestack;
 };
 
 // What a window manager is told of each window listed back to front: level, family, role, key rule,
@@ -159,6 +178,10 @@ public:
         m_placement = std::move(placement);
     }
     int activationCount() const { return m_activations; }
+    // How often the windows' order was handed to the backend (the desktop), and the last order
+    // handed, back to front.
+    int appliedStackings() const { return m_appliedStackings; }
+    const std::vector<Window*>& lastAppliedStacking() const { return m_lastApplied; }
     // Stands for the desktop: it moves or resizes the window, or moves the focus to one of our
     // windows (none: to another program).
     void setFrameBySystem(Window& window, const Rect& frame) { noteFrameChangedBySystem(window, frame); }
@@ -168,11 +191,18 @@ public:
 
 protected:
     std::optional<Point> placementOnOrderFront(const Window& window) override;
+    void applyStacking(const std::vector<Window*>& backToFront) override
+    {
+        ++m_appliedStackings;
+        m_lastApplied = backToFront;
+    }
 
 private:
     bool m_active = true;
     std::int64_t m_otherActivePid = 0;
     int m_activations = 0;
+    int m_appliedStackings = 0;
+    std::vector<Window*> m_lastApplied;
     std::function<std::optional<Point>(const Window&)> m_placement;
 };
 

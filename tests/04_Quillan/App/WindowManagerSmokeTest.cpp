@@ -1403,11 +1403,7 @@ void WindowManagerSmokeTest::textEndings()
         waitUntil([] { return false; }, 300);
         road.end();
         ASSERT_TRUE(waitUntil([&] { return !canvas.isEditingText(); })) << "the text ends";
-        // Under xfwm4 the tool bar's click that ends the text does not reach the button's action yet
-        // (the text ends, its tool stays chosen): an open fault, left unchecked there.
-        if (desktopName() != "xfwm4" || road.shown == L::kTextButton) {
-            EXPECT_EQ(chosen(), std::vector<L> {road.shown});
-        }
+        EXPECT_EQ(chosen(), std::vector<L> {road.shown});
         expectStackingHolds(std::string("text ended by ") + road.name);
         expectToolBarOnTop(std::string("text ended by ") + road.name);
         // The tool bar shows on the screen as it draws itself: its chosen tool and nothing else.

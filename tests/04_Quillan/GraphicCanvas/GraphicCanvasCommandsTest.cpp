@@ -293,6 +293,10 @@ protected:
 
 TEST_F(TextEditingTest, ATextToolTapOpensAnEditorInAChildWindowAndTypingIsOneUndoStep)
 {
+    // The canvas window stands on a floating window, as in the full-screen whiteboard.
+    const auto host = shownWindow({"ZAMEditWindow"}, kWindowFrame);
+    host->setLevel(26);
+    host->addChildWindow(*canvasWindow);
     services->penModeValue = 2;
     ZAMVirtualHIDMouse& writer = penWithTool(0x1000, "ZAMText");
     stroke(writer, {Point(100, 100), Point(100, 100)});
@@ -308,9 +312,13 @@ TEST_F(TextEditingTest, ATextToolTapOpensAnEditorInAChildWindowAndTypingIsOneUnd
     EXPECT_FALSE(canvas->canUndoOperation());
 
     editingView()->setAttributedString(platform::AttributedString("typed"));
+    const int handedOver = windowSystem.appliedStackings();
     canvas->endEditTextGraphic(false);
     EXPECT_EQ(services->penModeValue, 2);
     EXPECT_EQ(canvas->textEditWindow(), nullptr);
+    // The editor's window leaves its canvas window and closes: the desktop hears of it once.
+    EXPECT_EQ(windowSystem.appliedStackings(), handedOver + 1);
+    EXPECT_EQ(windowSystem.lastAppliedStacking(), (std::vector<platform::Window*> {host.get(), canvasWindow.get()}));
     ASSERT_EQ(pageGraphics().size(), 1u);
     EXPECT_EQ(static_cast<ZAMText&>(*pageGraphics().front()).contents().string(), "typed");
     EXPECT_EQ(pageGraphics().front()->bounds().origin, Point(100, 100));

@@ -133,7 +133,10 @@ TEST_F(EditWindowTest, ReStackingPutsTheWindowsAboveTheEditWindowInTheirOrder)
     edit.showPageList(nullptr);
     services->mode = 2;
     edit.switchWhiteboardWindowMode(nullptr);
+    const int handedOver = windowSystem.appliedStackings();
     edit.resetWindowLayer();
+    // The windows are taken apart and put together again; the desktop hears the result once.
+    EXPECT_EQ(windowSystem.appliedStackings(), handedOver + 1);
 
     platform::Window& editWindow = edit.editWindow().window();
     const auto name = [&editWindow](const platform::Window& window) {

@@ -88,6 +88,62 @@ TEST_F(WindowSystemTest, ChildWindowsStackRightAboveTheirParentAndMoveWithIt)
     EXPECT_EQ(frontToBack(), (std::vector<std::string> {"child", "other"}));
 }
 
+TEST_F(WindowSystemTest, ABatchHandsTheDesktopOnlyTheOrderItEndsWith)
+{
+    auto parent = make("parent");
+    auto child = make("child");
+    auto panel = make("panel", 3);
+    for (auto* window : {parent.get(), child.get(), panel.get()})
+        window->orderFront();
+    parent->addChildWindow(*child);
+    const auto titles = [](const std::vector<Window*>& backToFront) {
+        std::vector<std::string> result;
+        for (const Window* window : backToFront)
+            result.push_back(window->title());
+        return result;
+    };
+    const auto steps = [&] {
+        // Taken apart and put together again, the panel raised and lowered on the way.
+        parent->removeChildWindow(*child);
+        panel->setLevel(0);
+        parent->orderFront();
+        panel->setLevel(3);
+        parent->addChildWindow(*child);
+    };
+
+    int before = system.appliedStackings();
+    steps();
+    EXPECT_GT(system.appliedStackings() - before, 1) << "each step alone reaches the desktop";
+
+    before = system.appliedStackings();
+    {
+        const platform::WindowSystem::StackingBatch outer(system);
+        {
+            const platform::WindowSystem::StackingBatch inner(system);
+            steps();
+        }
+        EXPECT_EQ(system.appliedStackings(), before) << "an inner batch's end hands nothing over";
+        child->orderFront();
+    }
+    EXPECT_EQ(system.appliedStackings(), before + 1);
+    EXPECT_EQ(titles(system.lastAppliedStacking()), (std::vector<std::string> {"parent", "child", "panel"}));
+
+    // A level changed and changed back leaves the order as it was, yet what the desktop was told
+    // of the window changed: the batch's end still hands it over.
+    before = system.appliedStackings();
+    {
+        const platform::WindowSystem::StackingBatch batch(system);
+        panel->setLevel(0);
+        panel->setLevel(3);
+    }
+    EXPECT_EQ(system.appliedStackings(), before + 1);
+    // A batch in which nothing changed hands nothing over.
+    {
+        const platform::WindowSystem::StackingBatch batch(system);
+    }
+    EXPECT_EQ(system.appliedStackings(), before + 1);
+}
+
 TEST_F(WindowSystemTest, MovesAndClosesAreAnnounced)
 {
     auto window = make("w");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -127,6 +129,44 @@ TEST_F(X11WindowsTest, ClickReachesTheWindowBelowAClickThroughOne)
     clickAt(centre);
     EXPECT_TRUE(processEventsUntil([&] { return counter->presses == 1; }));
     EXPECT_EQ(cover->presses, 1);
+}
+
+TEST_F(X11WindowsTest, AWindowExactlyTheScreenThatDoesNotAskForFullScreenIsOnePixelWiderOnTheServer)
+{
+    // Window managers take an undecorated window that is exactly a screen for a full-screen one.
+    const Rect screen(0, 0, 1280, 1024);
+    struct Case {
+        const char* name;
+        Rect frame;
+        bool fullScreen;
+        bool bypasses;
+        int wanted;
+    };
+    const Case cases[] = {
+        {"exactly the screen", screen, false, false, 1281},
+        {"asks for full screen", screen, true, false, 1280},
+        {"bypasses the window manager", screen, false, true, 1280},
+        {"smaller than the screen", Rect(0, 0, 1280, 1000), false, false, 1280},
+    };
+    for (const Case& c : cases) {
+        auto description = WindowDescription::make({}, c.frame);
+        description.fullScreen = c.fullScreen;
+        description.bypassesWindowManager = c.bypasses;
+        auto window = shownWindow(description);
+        // The server's configure notice comes back: the frame stays what the window was given.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(window->widget()->geometry().width(), c.wanted) << c.name;
+        EXPECT_EQ(window->frame(), c.frame) << c.name;
+    }
+    // Asking for full screen later takes the margin away, and giving it up brings it back.
+    auto window = shownWindow(WindowDescription::make({}, screen));
+    window->setFullScreen(true);
+    EXPECT_EQ(window->widget()->geometry().width(), 1280);
+    window->setFullScreen(false);
+    EXPECT_EQ(window->widget()->geometry().width(), 1281);
 }
 
 TEST_F(X11WindowsTest, WindowsOnAllDesktopsCarryTheDesktopProperty)
