@@ -18,6 +18,8 @@
 #include "conversion/engine/OXMWrittenPictures.h"
 #include "conversion/framework/OXMNumbers.h"
 
+#include "platform/graphics/Image.h"
+
 using platform::Image;
 using platform::Rect;
 using platform::Size;
@@ -146,6 +148,11 @@ const std::map<std::string, PatternKind>& patternKinds()
 }
 
 } // namespace
+
+COXMToolsMac::COXMToolsMac()
+{
+    platform::Image::makeCodecs();
+}
 
 std::string COXMToolsMac::getDate()
 {

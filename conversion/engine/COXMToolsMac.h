@@ -20,6 +20,9 @@ class Image;
 // atomically; an operation whose picture could not be written answers false.
 class COXMToolsMac : public COXMTools {
 public:
+    // Made on the thread that installs it, which makes the picture codecs there: the conversions read
+    // pictures on a thread of their own (see platform::Image::makeCodecs).
+    COXMToolsMac();
     std::string getDate() override;
     // The drawing operations touch only their own pictures, so the file creators of a conversion make their
     // files side by side: one a processor the process may use, at most four, since a page background holds its

@@ -8,18 +8,33 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// Picture codecs made as a program's application object starts, on its main thread.
+void makePictureCodecs()
+{
+    Image::makeCodecs();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(makePictureCodecs)
+
+namespace {
+
 
 int errorCodeForErrno(int error)
 {
@@ -49,6 +64,21 @@ Image::Image(QImage bitmap) : m_bitmap(std::move(bitmap)), m_size(m_bitmap.width
 
 Image::Image(QImage bitmap, Size sizeInPoints) : m_bitmap(std::move(bitmap)), m_size(sizeInPoints)
 {
+}
+
+void Image::makeCodecs()
+{
+    // Asking the codec of each format whether it reads a few bytes of nothing makes every codec.
+    static std::once_flag made;
+    std::call_once(made, [] {
+        QByteArray nothing(16, '\0');
+        QBuffer device(&nothing);
+        device.open(QIODevice::ReadOnly);
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            device.seek(0);
+            QImageReader(&device, format).canRead();
+        }
+    });
 }
 
 std::optional<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path)

@@ -33,6 +33,11 @@ public:
     explicit Image(QImage bitmap);
     Image(QImage bitmap, Size sizeInPoints);
 
+    // Makes the picture codecs (plugins) on the calling thread, once per process. Codecs made first
+    // on a worker thread belong to it and corrupt the heap when they are unloaded at exit, after the
+    // thread has gone: a program's application object makes them on its main thread as it starts,
+    // and code that reads pictures on a worker thread calls this before starting the thread.
+    static void makeCodecs();
     static std::optional<Image> imageWithContentsOfFile(const std::filesystem::path& path);
     static std::optional<Image> imageWithData(std::span<const std::uint8_t> bytes);
 
