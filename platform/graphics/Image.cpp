@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QColorSpace>
-#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -22,19 +21,6 @@
 namespace platform {
 
 namespace {
-
-// Picture codecs made as a program's application object starts, on its main thread.
-void makePictureCodecs()
-{
-    Image::makeCodecs();
-}
-
-} // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(makePictureCodecs)
-
-namespace {
-
 
 int errorCodeForErrno(int error)
 {
@@ -68,16 +54,14 @@ Image::Image(QImage bitmap, Size sizeInPoints) : m_bitmap(std::move(bitmap)), m_
 
 void Image::makeCodecs()
 {
-    // Asking the codec of each format whether it reads a few bytes of nothing makes every codec.
+    // A reader of each format asked about an option makes that format's codec (without reading,
+    // so no codec complains of the empty device).
     static std::once_flag made;
     std::call_once(made, [] {
-        QByteArray nothing(16, '\0');
-        QBuffer device(&nothing);
+        QBuffer device;
         device.open(QIODevice::ReadOnly);
-        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-            device.seek(0);
-            QImageReader(&device, format).canRead();
-        }
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            QImageReader(&device, format).supportsOption(QImageIOHandler::Size);
     });
 }
 

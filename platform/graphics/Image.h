@@ -35,8 +35,8 @@ public:
 
     // Makes the picture codecs (plugins) on the calling thread, once per process. Codecs made first
     // on a worker thread belong to it and corrupt the heap when they are unloaded at exit, after the
-    // thread has gone: a program's application object makes them on its main thread as it starts,
-    // and code that reads pictures on a worker thread calls this before starting the thread.
+    // thread has gone: code that has pictures read on a worker thread calls this on a thread that
+    // lasts (the main thread) before starting it.
     static void makeCodecs();
     static std::optional<Image> imageWithContentsOfFile(const std::filesystem::path& path);
     static std::optional<Image> imageWithData(std::span<const std::uint8_t> bytes);
