@@ -20,7 +20,6 @@
 #include "platform/media/VideoFrameConverter.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -64,17 +63,9 @@ private:
 };
 
 // The synthetic camera's picture of frame 1234 as a Motion-JPEG camera sends it.
-const QByteArray& cameraJPEG()
+const platform::Bytes& cameraJPEG()
 {
-    static const QByteArray bytes = [] {
-        const platform::VideoFrame frame = platform::renderSyntheticFrame(kCameraWidth, kCameraHeight, 1234);
-        const QImage picture(frame.pixels->data(), frame.width, frame.height, frame.bytesPerRow, QImage::Format_RGB32);
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG", 85);
-        return encoded;
-    }();
+    static const platform::Bytes bytes = platform::renderSyntheticJPEG(kCameraWidth, kCameraHeight, 1234, 85);
     return bytes;
 }
 
@@ -133,14 +124,13 @@ void BM_CameraViewMJPEG(benchmark::State& state)
     const int width = static_cast<int>(state.range(0));
     const bool shownSize = state.range(1) == 1;
     ViewBench bench(width, width * 9 / 16);
-    const QByteArray& jpeg = cameraJPEG();
+    const platform::Bytes& jpeg = cameraJPEG();
     platform::VideoFrameConverter converter(platform::V4L2PixelMJPG, kCameraWidth, kCameraHeight);
     int madeWidth = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::optional<platform::VideoFrame> frame =
-            converter.convert(reinterpret_cast<const std::uint8_t*>(jpeg.constData()), std::size_t(jpeg.size()),
-                shownSize ? bench.wanted() : platform::WantedVideoSize());
+            converter.convert(jpeg.data(), jpeg.size(), shownSize ? bench.wanted() : platform::WantedVideoSize());
         if (!frame) {
             state.SkipWithError("the picture did not decode");
             return;

@@ -1,6 +1,10 @@
 #include "platform/media/SyntheticMediaDevices.h"
 #include "platform/media/UsbIdentity.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -152,6 +156,17 @@ private:
 };
 
 } // namespace
+
+Bytes renderSyntheticJPEG(std::int32_t width, std::int32_t height, std::uint64_t counter, int quality)
+{
+    const VideoFrame frame = renderSyntheticFrame(width, height, counter);
+    const QImage picture(frame.pixels->data(), frame.width, frame.height, frame.bytesPerRow, QImage::Format_RGB32);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", quality);
+    return Bytes(encoded.begin(), encoded.end());
+}
 
 VideoFrame renderSyntheticFrame(std::int32_t width, std::int32_t height, std::uint64_t counter)
 {

@@ -11,6 +11,8 @@ namespace platform {
 // A BGRA picture of four coloured quarters (red top left, green top right, blue bottom left, yellow
 // bottom right) with the counter written in white digits across the middle.
 VideoFrame renderSyntheticFrame(std::int32_t width, std::int32_t height, std::uint64_t counter);
+// That picture as a Motion-JPEG camera sends it: JPEG at the quality given (0 to 100).
+Bytes renderSyntheticJPEG(std::int32_t width, std::int32_t height, std::uint64_t counter, int quality);
 // `frames` samples of a 440 Hz sine tone, mono, signed 16-bit, at `sampleRate`, from sample `first` on.
 AudioBuffer renderSyntheticTone(std::int32_t sampleRate, std::uint64_t first, std::int32_t frames);
 

@@ -197,9 +197,8 @@ private:
         if (!x11::isAvailable() || isFullScreen() || ownHints().overrideRedirect)
             return geometry;
         const QList<QScreen*> screens = QGuiApplication::screens();
-        if (std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
-                return screen->geometry() == geometry;
-            }))
+        if (std::any_of(
+                screens.begin(), screens.end(), [&](const QScreen* screen) { return screen->geometry() == geometry; }))
             geometry.setWidth(geometry.width() + 1);
         return geometry;
     }

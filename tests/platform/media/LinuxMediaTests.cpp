@@ -351,18 +351,6 @@ TEST(LibusbTransportTest, ParsedConfigurationsAreWrittenBackAsDescriptorBytes)
     EXPECT_EQ(bytes[18 + 1], 0x24);
 }
 
-// The synthetic camera's picture of a 1920 x 1080 frame as a Motion-JPEG camera sends it.
-QByteArray syntheticJPEG()
-{
-    const VideoFrame frame = renderSyntheticFrame(1920, 1080, 42);
-    const QImage picture(frame.pixels->data(), frame.width, frame.height, frame.bytesPerRow, QImage::Format_RGB32);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPEG", 90);
-    return jpeg;
-}
-
 // The quarters' colours (red, green / blue, yellow) a quarter of the way in from each corner.
 void expectQuarters(const VideoFrame& frame)
 {
@@ -376,8 +364,9 @@ void expectQuarters(const VideoFrame& frame)
 
 TEST(VideoFrameConverterTest, AMotionJPEGPictureWantedSmallerIsDecodedReducedAndMadeWholeOnDemand)
 {
-    const QByteArray jpeg = syntheticJPEG();
-    const auto* data = reinterpret_cast<const std::uint8_t*>(jpeg.constData());
+    // The synthetic camera's picture of a 1920 x 1080 frame as a Motion-JPEG camera sends it.
+    const Bytes jpeg = renderSyntheticJPEG(1920, 1080, 42, 90);
+    const std::uint8_t* data = jpeg.data();
     struct Case {
         WantedVideoSize wanted;
         VideoPixelSize made;
