@@ -10,8 +10,8 @@
 // for a missing application object as for a missing object.
 //
 // Missing objects: a controller that was not made (the launch stopped at a missing permission, or
-// its subsystem does not exist yet) or a service that is not installed is answered for as the
-// original design's messages to nil are: nothing happens, and questions answer none, NO or 0.
+// its subsystem does not exist yet) or a service that is not installed is answered for as a
+// missing receiver: nothing happens, and questions answer none, NO or 0.
 //
 // Operating mode: -1 none chosen yet, 0 annotation, 1 full-screen whiteboard, 2 whiteboard window,
 // 3 mouse. Pen mode: 0 mouse, 1 single pen, 2 multi pen. Main thread only, except

@@ -52,7 +52,7 @@ private:
     void updateTitleField();
 
     std::shared_ptr<ZAMPresentationToolServices> m_services;
-    // Kept as the design has it; nothing draws it.
+    // The title bar's back pattern; kept for its controller, nothing draws it.
     std::optional<platform::Image> m_backPattern;
     std::unique_ptr<QLabel> m_titleField;
     std::unique_ptr<platform::PenAwareNode> m_titleNode;

@@ -29,7 +29,7 @@ private:
     std::shared_ptr<Impl> m_impl;
 };
 
-// A thread with its own event loop, for the work that the design gives a run loop of its own (device watching,
+// A thread with its own event loop, for the work that runs on a loop of its own (device watching,
 // report reading, keep-alive timers). Socket watches and timers made on the thread run there. The owner stops
 // it (or destroys it), which quits the loop and joins the thread.
 class RunLoopThread {

@@ -107,8 +107,8 @@ private:
 // The smallest upright rectangle that holds the points; the zero rectangle for none.
 Rect boundingRectOfPoints(std::span<const Point> points);
 
-// A coordinate rounded to single precision, as the window geometry of the original platform computes it: frames
-// and scales that must come out exactly as there are passed through this.
+// A coordinate rounded to single precision, as window geometry is computed in single precision: frames
+// and scales that must come out exactly so are passed through this.
 inline double singlePrecision(double value)
 {
     return static_cast<double>(static_cast<float>(value));

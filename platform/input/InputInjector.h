@@ -15,9 +15,9 @@ namespace EventModifierFlag {
 inline constexpr std::uint64_t CapsLock = 0x10000;
 inline constexpr std::uint64_t Shift = 0x20000;
 inline constexpr std::uint64_t Control = 0x40000;
-// Alt: the Option key of the original design.
+// Alt, the key the key-code vocabulary calls Option.
 inline constexpr std::uint64_t Alternate = 0x80000;
-// Super (the Windows key): the Command key of the original design.
+// Super (the Windows key), the key the key-code vocabulary calls Command.
 inline constexpr std::uint64_t Command = 0x100000;
 inline constexpr std::uint64_t Function = 0x800000;
 // Shift, Control, Alt and Super.
