@@ -340,7 +340,8 @@ std::optional<std::string> ZAMFormatConverter::savePicture(
     const std::string name = numberedName(nameFormat, index);
     const int result = image.saveAsPNGFile(folder / name);
     if (result != 0) {
-        putWriteError(writeErrorCodeFor(platform::Image::writeFailureOfResult(result)), "cannot save the picture " + name);
+        putWriteError(
+            writeErrorCodeFor(platform::Image::writeFailureOfResult(result)), "cannot save the picture " + name);
         return std::nullopt;
     }
     ++index;

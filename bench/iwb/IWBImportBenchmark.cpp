@@ -468,7 +468,9 @@ void printSummary()
             const double limit = 4.0 * figures.contentMiB + 100.0;
             std::printf("%-16s %6ju %10.3f %10.3f %10.1f %10.0f %12.1f %8s %14.2f %8s\n", shape.c_str(), mebibytes,
                 figures.seconds, figures.faults * faultCost, figures.peakMiB, figures.faults, bounded ? limit : 0.0,
-                !bounded ? "-" : figures.peakMiB <= limit ? "yes" : "NO",
+                !bounded                       ? "-"
+                    : figures.peakMiB <= limit ? "yes"
+                                               : "NO",
                 reference != bySize.end() && reference->second.seconds > 0.0
                     ? figures.seconds / reference->second.seconds
                     : 0.0,

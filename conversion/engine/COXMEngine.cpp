@@ -111,9 +111,8 @@ base::WriteFailure writeFailureOf(const std::exception& error)
     }
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error)) {
         const boost::system::error_condition condition = system->code().default_error_condition();
-        return condition.category() == boost::system::generic_category()
-            ? base::writeFailureOfErrno(condition.value())
-            : base::WriteFailure::Other;
+        return condition.category() == boost::system::generic_category() ? base::writeFailureOfErrno(condition.value())
+                                                                         : base::WriteFailure::Other;
     }
     return base::WriteFailure::Other;
 }

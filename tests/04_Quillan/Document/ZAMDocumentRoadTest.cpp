@@ -513,7 +513,7 @@ TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesThe
         {EIO, Other},
     };
     const auto alertOf = [](Cause cause) {
-        return cause == NoSpace ? "STR_ALERT_SAVE_DRIVE_NO_SPACE"
+        return cause == NoSpace    ? "STR_ALERT_SAVE_DRIVE_NO_SPACE"
             : cause == NotWritable ? "STR_ALERT_SAVE_TRY_AGAIN"
                                    : "STR_ALERT_FAILED_SAVE_SCREEN";
     };
@@ -551,7 +551,10 @@ TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesThe
                 EXPECT_EQ(services.alerts, std::vector<std::string> {alertOf(failure.cause)});
                 // The PDF plug-in's own statuses stand for its other failures.
                 if (failure.cause != Other || std::string_view(typeName) != "PDF") {
-                    EXPECT_EQ(error.code, failure.cause == NoSpace ? 3001 : failure.cause == NotWritable ? 3000 : 3002)
+                    EXPECT_EQ(error.code,
+                        failure.cause == NoSpace           ? 3001
+                            : failure.cause == NotWritable ? 3000
+                                                           : 3002)
                         << error.domain;
                 }
                 EXPECT_TRUE(document->isDocumentEdited());
