@@ -187,11 +187,13 @@ void ZAMDocument::oxmCallbackParam(std::int32_t code)
                 ZAMDocumentControllerServices::shared().noteNewRecentDocumentURL(*m_absoluteURL);
         } else {
             // The engine could not write the file: the save fails and the document keeps its state. A full
-            // disk or quota, in the working folder or at the target, is told as such.
+            // disk or quota, or a place that may not be written to, in the working folder or at the target, is
+            // told as such.
+            const base::WriteFailure failure = code == COXMEngine::kResultNoSpace ? base::WriteFailure::NoSpace
+                : code == COXMEngine::kResultNotWritable                          ? base::WriteFailure::NotWritable
+                                                                                  : base::WriteFailure::Other;
             error = platform::makeError(ZAMFormatConverter::kConvertFromZAMDocumentErrorDomain,
-                code == COXMEngine::kResultNoSpace ? ZAMFormatConverter::OutOfSpaceError
-                                                   : ZAMFormatConverter::WriteFailedError,
-                "conversion engine code " + std::to_string(code));
+                ZAMFormatConverter::writeErrorCodeFor(failure), "conversion engine code " + std::to_string(code));
         }
         m_oxmProcess = kProcessNone;
         postWriteResult(succeeded, std::move(error), m_absoluteURL.value_or(fs::path()), m_typeName);

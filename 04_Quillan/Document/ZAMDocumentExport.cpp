@@ -25,9 +25,6 @@ using platform::Size;
 namespace {
 
 constexpr const char* kImageErrorDomain = "Tavorin save Image";
-constexpr long kImageNoPermission = 3000;
-constexpr long kImageNoSpace = 3001;
-constexpr long kImageOtherFailure = 3002;
 // A tool window taller than its frame by this much or more carries a shadow to take off.
 constexpr double kToolShadowThreshold = 3.0;
 constexpr double kToolShadowExtra = 4.0;
@@ -145,15 +142,6 @@ private:
     std::size_t m_bytes = 0;
     std::vector<std::unique_ptr<uchar[]>> m_free;
 };
-
-long imageErrorCode(int result)
-{
-    switch (result) {
-    case Image::kNoPermissionError: return kImageNoPermission;
-    case Image::kOutOfSpaceError: return kImageNoSpace;
-    default: return kImageOtherFailure;
-    }
-}
 
 } // namespace
 
@@ -494,7 +482,8 @@ bool ZAMDocument::writeImageFileToURLOfType(const fs::path& url, std::string_vie
         else if (typeName == "BMP")
             result = picture->saveAsBMPFile(file);
         if (result != 0) {
-            platform::setError(error, platform::makeError(kImageErrorDomain, imageErrorCode(result), "error"));
+            const long code = ZAMFormatConverter::writeErrorCodeFor(Image::writeFailureOfResult(result));
+            platform::setError(error, platform::makeError(kImageErrorDomain, code, "error"));
             return false;
         }
         updateProgressRate(static_cast<double>(index + 1) / static_cast<double>(count));

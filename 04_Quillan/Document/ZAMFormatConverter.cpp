@@ -36,13 +36,7 @@ namespace {
 // The writer's error code for a failure of the file system (an errno value).
 long writeErrorCodeForErrno(int code)
 {
-    switch (code) {
-    case EACCES:
-    case EPERM: return ZAMFormatConverter::NoWritePermissionError;
-    case ENOSPC:
-    case EDQUOT: return ZAMFormatConverter::OutOfSpaceError;
-    default: return ZAMFormatConverter::WriteFailedError;
-    }
+    return ZAMFormatConverter::writeErrorCodeFor(base::writeFailureOfErrno(code));
 }
 
 // The native text is handed to its file in parts of about this size.
@@ -96,16 +90,6 @@ private:
     std::FILE* m_file = nullptr;
     int m_code = 0;
 };
-
-// The writer's error code for a failure of a picture writer.
-long writeErrorCodeForImageResult(int result)
-{
-    if (result == platform::Image::kNoPermissionError)
-        return ZAMFormatConverter::NoWritePermissionError;
-    if (result == platform::Image::kOutOfSpaceError)
-        return ZAMFormatConverter::OutOfSpaceError;
-    return ZAMFormatConverter::WriteFailedError;
-}
 
 std::string numberedName(const char* format, std::int32_t index)
 {
@@ -333,6 +317,15 @@ void ZAMFormatConverter::putWriteError(long code, std::string description)
         m_writeError = platform::makeError(kConvertFromZAMDocumentErrorDomain, code, std::move(description));
 }
 
+long ZAMFormatConverter::writeErrorCodeFor(base::WriteFailure failure)
+{
+    switch (failure) {
+    case base::WriteFailure::NoSpace: return OutOfSpaceError;
+    case base::WriteFailure::NotWritable: return NoWritePermissionError;
+    default: return WriteFailedError;
+    }
+}
+
 std::optional<std::string> ZAMFormatConverter::savePicture(
     const platform::Image& image, const char* nameFormat, std::int32_t& index)
 {
@@ -347,7 +340,8 @@ std::optional<std::string> ZAMFormatConverter::savePicture(
     const std::string name = numberedName(nameFormat, index);
     const int result = image.saveAsPNGFile(folder / name);
     if (result != 0) {
-        putWriteError(writeErrorCodeForImageResult(result), "cannot save the picture " + name);
+        putWriteError(
+            writeErrorCodeFor(platform::Image::writeFailureOfResult(result)), "cannot save the picture " + name);
         return std::nullopt;
     }
     ++index;

@@ -18,6 +18,8 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 
+#include "base/WriteFailure.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -98,9 +100,12 @@ public:
     static bool createZAMNativeDirectory(std::filesystem::path* path);
 
     // --- Writing --------------------------------------------------------------------------------
+    // The error code of a failed write of the user's file: 3001 for a full disk or quota, 3000 where the place
+    // may not be written to (no permission, a read-only file system), 3002 for anything else.
+    static long writeErrorCodeFor(base::WriteFailure failure);
     // Empties the folder and writes the document into it: the pictures first, then "content.xml"
     // atomically. A picture or "content.xml" that cannot be written stops the write with error
-    // 3000 (no permission), 3001 (disk full) or 3002 in the domain "ConvertFromZAMDocument".
+    // 3000 (no permission, a read-only file system), 3001 (disk full) or 3002 in the domain "ConvertFromZAMDocument".
     bool convertFromZAMDocument(const ZAMDocument& document, platform::Error* error);
 
     // Planned progress units: the root, each page and each drawing object (group members too).

@@ -444,16 +444,14 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToImage(const Attributes& a
 
 namespace {
 
-// The keyed archive of the rich text that a Base64 RTF attribute holds; none when it does not
-// decode to RTF that loads. RTF longer than the reader reads is refused before it is decoded.
-std::optional<Value> archivedRichText(const std::string_view* base64)
+// The rich text that a Base64 RTF attribute holds; none when it does not decode to RTF that loads. RTF longer
+// than the reader reads is refused before it is decoded. The text goes to its object as it is, never through
+// an archive: a long text is then held once, in the form the object keeps.
+std::optional<platform::AttributedString> richText(const std::string_view* base64)
 {
     if (!base64 || base64->size() > (platform::kMaximumRTFSize + 2) / 3 * 4)
         return std::nullopt;
-    auto text = platform::attributedStringWithBase64RTF(*base64);
-    if (!text)
-        return std::nullopt;
-    return Value(platform::KeyedArchiver::archivedDataWithRootObject(*text));
+    return platform::attributedStringWithBase64RTF(*base64);
 }
 
 } // namespace
@@ -461,15 +459,16 @@ std::optional<Value> archivedRichText(const std::string_view* base64)
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToText(const Attributes& attributes, std::string_view elementName)
 {
     const auto bounds = boundsText(attributes, false);
-    const auto text = bounds ? archivedRichText(find(attributes, "text")) : std::nullopt;
+    auto text = bounds ? richText(find(attributes, "text")) : std::nullopt;
     if (!text) {
         addIllegalItem(elementName);
         return nullptr;
     }
     Value::Dictionary property;
-    property[ZAMTextProperty::text] = *text;
     property[ZAMGraphicProperty::bounds] = Value(*bounds);
-    return contentObject<ZAMText>(attributes, elementName, std::move(property), "bg-color");
+    auto object = contentObject<ZAMText>(attributes, elementName, std::move(property), "bg-color");
+    static_cast<ZAMText&>(*object).setContents(std::move(*text));
+    return object;
 }
 
 std::optional<Value::Dictionary> ZAMFormatConverter::parseLinkedBox(
@@ -508,12 +507,13 @@ std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToLink(const Attributes& at
     auto property = parseLinkedBox(attributes, elementName);
     if (!property)
         return nullptr;
-    // A text that does not load is left out; the link stays.
-    if (auto text = archivedRichText(find(attributes, "text")))
-        (*property)[ZAMTextProperty::text] = *text;
     if (const std::string_view* imagePath = find(attributes, "image"))
         (*property)[ZAMLinkProperty::imagePath] = Value(*imagePath);
-    return contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
+    auto link = contentObject<ZAMLink>(attributes, elementName, std::move(*property), "fill");
+    // A text that does not load is left out; the link stays.
+    if (auto text = richText(find(attributes, "text")))
+        static_cast<ZAMLink&>(*link).setContents(std::move(*text));
+    return link;
 }
 
 std::shared_ptr<ZAMGraphic> ZAMFormatConverter::parseToVideo(const Attributes& attributes, std::string_view elementName)

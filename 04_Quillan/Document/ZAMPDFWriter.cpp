@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
 #include "base/FileReplacement.h"
+#include "base/WriteFailure.h"
 #include "platform/foundation/Bundle.h"
 
 #include <QImage>
@@ -362,6 +363,8 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
     std::optional<base::FileReplacement> staged;
+    // The file system's answer where the new file could not be made, written or put in place.
+    std::error_code fileError;
     int32_t status = 0;
     bool started = false;
     try {
@@ -375,7 +378,7 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
             if (!url.empty()) {
                 // The plug-in writes a new file beside the target, which replaces the target only
                 // when the whole document was written.
-                staged = base::FileReplacement::begin(url, nullptr);
+                staged = base::FileReplacement::begin(url, &fileError);
                 if (!staged)
                     status = kUnknownStatus;
             }
@@ -404,12 +407,26 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
     }
 
     if (staged) {
-        if (staged->size() == 0) {
+        if (status == FOLIMO_ERR_FILE) {
+            // The plug-in tells no reason for a file it could not write: a write of the same new file asks the
+            // file system why (a full disk or quota, a place that may not be written to). The file goes anyway.
+            static constexpr std::uint8_t kProbe[64 * 1024] = {};
+            fileError = staged->write(kProbe);
+        } else if (staged->size() == 0) {
             if (status == 0)
                 status = kUnknownStatus;
-        } else if (status == 0 && staged->commit()) {
-            status = kUnknownStatus;
+        } else if (status == 0) {
+            fileError = staged->commit();
         }
+    }
+    switch (base::writeFailureOf(fileError)) {
+    case base::WriteFailure::None: break;
+    case base::WriteFailure::NoSpace: status = kNoSpaceStatus; break;
+    case base::WriteFailure::NotWritable: status = kNotWritableStatus; break;
+    case base::WriteFailure::Other:
+        if (status == 0)
+            status = kUnknownStatus;
+        break;
     }
     if (status != 0) {
         platform::setError(error, platform::makeError(kErrorDomain, status, "error"));

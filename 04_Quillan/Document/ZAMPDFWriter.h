@@ -35,6 +35,10 @@ public:
     static constexpr int32_t kNoMemoryStatus = -108;
     // The file came out empty, could not be put in place, or the run was interrupted.
     static constexpr int32_t kUnknownStatus = -20;
+    // The file could not be written for a full disk or quota, or where it may not be written (no permission,
+    // a read-only file system): the save errors of the same meaning.
+    static constexpr int32_t kNoSpaceStatus = 3001;
+    static constexpr int32_t kNotWritableStatus = 3000;
     static constexpr const char* kBundleName = "Folimo.bundle";
     static constexpr const char* kLibraryName = "Folimo.so";
 
@@ -59,7 +63,8 @@ public:
     // the target that replaces it (base::FileReplacement; a symbolic link has the file it points
     // to replaced) only when every step succeeded, the plug-in's closing of the document included,
     // so a failed write leaves whatever was at the target before. False with an error of
-    // kErrorDomain on failure.
+    // kErrorDomain on failure: kNoSpaceStatus or kNotWritableStatus where the file system said so
+    // of the new file (made, written by the plug-in, flushed or renamed), else the status.
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
     // The same for `count` pictures made as their pages come: picture k (from 0) is asked for when its page

@@ -2,7 +2,10 @@
 // holds 8, 16, 32, 64 and 128 MiB in four shapes: one long token (a comment as long as the file, before a page
 // of one stroke), many pages of pen strokes, one page of one polyline as long as the file, and one page of one
 // text area whose one span is as long as the file (read whole where its rich text is no longer than the
-// application reads, else refused at once with the partial-read notice); and the
+// application reads, else refused at once with the partial-read notice); the application's whole open (the
+// engine's import, then the document's reading of the native folder) of the long text span at 8, 16, 32, 44 (the
+// longest whose rich text the application reads) and 60 MiB and of the long polyline at 128 MiB, measured against
+// the size of that one span or line (the last column tells whether it was kept or refused); and the
 // application's whole open of a package of one stroke of 1.8 million points, and the whiteboard's redraws of
 // it. The text is random, so that the packages compress as real ones do.
 //
@@ -17,6 +20,7 @@
 #include "04_Quillan/Document/ZAMDocument.h"
 #include "04_Quillan/Document/ZAMPage.h"
 #include "04_Quillan/Graphic/ZAMBezierPath.h"
+#include "04_Quillan/Graphic/ZAMText.h"
 
 #include "conversion/engine/COXMEngine.h"
 #include "conversion/engine/COXMTools.h"
@@ -109,12 +113,13 @@ constexpr std::string_view kPagesStart = "<svg:svg viewbox=\"0 0 1280 800\"><svg
 constexpr std::string_view kPageStart = "<svg:page width=\"1280\" height=\"800\">";
 constexpr std::string_view kPagesEnd = "</svg:pageset></svg:svg></iwb>";
 
-// A pen stroke of points 2.5 apart that wanders a little, from a random start.
-void addStroke(ContentText& text, std::mt19937& random, int points, int& id)
+// A pen stroke of points 2.5 apart that wanders a little, from a random start; answers the bytes of its points.
+std::uintmax_t addStroke(ContentText& text, std::mt19937& random, int points, int& id)
 {
     std::uniform_real_distribution<double> start(50.0, 1200.0);
     std::uniform_real_distribution<double> jitter(-0.8, 0.8);
     text.add("<svg:polyline id=\"annotation." + std::to_string(++id) + "\" points=\"");
+    const std::uintmax_t first = text.size();
     double x = start(random);
     double y = start(random) * 0.6;
     double heading = jitter(random) * 3.0;
@@ -127,12 +132,16 @@ void addStroke(ContentText& text, std::mt19937& random, int points, int& id)
         text.addNumber(y);
         text.add(" ");
     }
+    const std::uintmax_t bytes = text.size() - first;
     text.add("\" stroke=\"#1E3FCC\" stroke-width=\"3\" fill=\"none\"/>");
+    return bytes;
 }
 
-// The "content.xml" of one shape and size (for the long polyline with a size of 0: 1.8 million points).
-void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
+// The "content.xml" of one shape and size (for the long polyline with a size of 0: 1.8 million points); answers
+// the bytes of its longest item (the comment, the polyline's points, the text span; 0 for many pages).
+std::uintmax_t writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
 {
+    std::uintmax_t longest = 0;
     std::mt19937 random(11);
     ContentText text(file);
     text.add(kHead);
@@ -142,6 +151,7 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
         std::uniform_int_distribution<int> letter(0, 61);
         const std::string_view letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         text.add("<!--");
+        longest = text.size();
         std::string piece(4096, ' ');
         while (text.size() + 512 < size) {
             const std::size_t count = std::min<std::uintmax_t>(piece.size(), size - 512 - text.size());
@@ -149,6 +159,7 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
                 piece[i] = letters[static_cast<std::size_t>(letter(random))];
             text.add(std::string_view(piece).substr(0, count));
         }
+        longest = text.size() - longest;
         text.add("-->");
         text.add(kPagesStart);
         text.add(kPageStart);
@@ -170,7 +181,7 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
         text.add(kPageStart);
         // Points of about 14 bytes each.
         const int points = size == 0 ? kPolylinePoints : static_cast<int>((size - 1024) / 14);
-        addStroke(text, random, points, id);
+        longest = addStroke(text, random, points, id);
         text.add("</svg:page>");
         break;
     }
@@ -188,6 +199,7 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
         text.add(kPageStart);
         text.add("<svg:textarea x=\"40\" y=\"40\" width=\"1200\" height=\"720\" font-size=\"18\">"
                  "<svg:tspan fill=\"#1E3FCC\">");
+        longest = text.size();
         std::string piece;
         int words = 0;
         while (text.size() + piece.size() + 512 < size) {
@@ -206,27 +218,40 @@ void writeContent(const fs::path& file, Shape shape, std::uintmax_t size)
             }
         }
         text.add(piece);
+        longest = text.size() - longest;
         text.add("</svg:tspan></svg:textarea></svg:page>");
         break;
     }
     }
     text.add(kPagesEnd);
+    return longest;
 }
 
-// The package of one shape and size, made once and kept; empty when it could not be made.
-fs::path packageFor(Shape shape, std::uintmax_t mebibytes)
+// A generated package and the bytes of its longest item.
+struct Package {
+    fs::path path;
+    std::uintmax_t longest = 0;
+};
+
+// The package of one shape and size, made once and kept with the size of its longest item beside it; an empty
+// path when it could not be made.
+Package packageFor(Shape shape, std::uintmax_t mebibytes)
 {
     const std::string name = std::string(kShapeNames[shape]) + "-" + std::to_string(mebibytes);
-    const fs::path package = benchFolder() / (name + ".iwb");
+    Package made {benchFolder() / (name + ".iwb")};
+    const fs::path longestFile = benchFolder() / (name + ".longest");
     std::error_code error;
-    if (fs::file_size(package, error) > 0 && !error)
-        return package;
+    if (fs::file_size(made.path, error) > 0 && !error && (std::ifstream(longestFile) >> made.longest))
+        return made;
     const fs::path folder = benchFolder() / name;
     fs::create_directories(folder, error);
-    writeContent(folder / "content.xml", shape, mebibytes * kMiB);
-    const int packed = ZipForCFF(folder.c_str(), package.c_str(), nullptr, nullptr);
+    made.longest = writeContent(folder / "content.xml", shape, mebibytes * kMiB);
+    const int packed = ZipForCFF(folder.c_str(), made.path.c_str(), nullptr, nullptr);
     fs::remove_all(folder, error);
-    return packed == 0 ? package : fs::path();
+    if (packed != 0)
+        return {};
+    std::ofstream(longestFile) << made.longest;
+    return made;
 }
 
 // The figures of every run, printed as one table at the end.
@@ -235,6 +260,8 @@ struct Figures {
     double peakMiB = 0.0;
     double contentMiB = 0.0;
     double faults = 0.0;
+    // What became of the long item in an open: "kept", or "refused" where it is longer than the application reads.
+    const char* note = "";
 };
 std::map<std::string, std::map<std::uintmax_t, Figures>>& results()
 {
@@ -269,7 +296,7 @@ void measure(benchmark::State& state, const std::string& name, std::uintmax_t me
     state.counters["peak_MiB"] = peak;
     state.counters["content_MiB"] = contentMiB;
     state.counters["faults"] = static_cast<double>(faults) / runs;
-    results()[name][mebibytes] = {total / runs, peak, contentMiB, static_cast<double>(faults) / runs};
+    results()[name][mebibytes] = {total / runs, peak, contentMiB, static_cast<double>(faults) / runs, ""};
 }
 
 // The engine's import of the package into its working folder, as an open runs it before the application reads
@@ -278,7 +305,7 @@ void BM_ImportIWB(benchmark::State& state)
 {
     const auto shape = static_cast<Shape>(state.range(0));
     const auto mebibytes = static_cast<std::uintmax_t>(state.range(1));
-    const fs::path package = packageFor(shape, mebibytes);
+    const fs::path package = packageFor(shape, mebibytes).path;
     if (package.empty()) {
         state.SkipWithError("the package could not be made");
         return;
@@ -297,12 +324,50 @@ void BM_ImportIWB(benchmark::State& state)
     COXMTools::destroyTool();
 }
 
+// The application's whole open of a package of one long text span or one long polyline: the engine's import,
+// then the document's reading of the native folder. The bound is that of the span or line alone.
+void BM_OpenIWB(benchmark::State& state)
+{
+    application();
+    const auto shape = static_cast<Shape>(state.range(0));
+    const auto mebibytes = static_cast<std::uintmax_t>(state.range(1));
+    const Package package = packageFor(shape, mebibytes);
+    if (package.path.empty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    const double longestMiB = static_cast<double>(package.longest) / static_cast<double>(kMiB);
+    const std::string name = std::string("open ") + kShapeNames[shape];
+    bool kept = false;
+    measure(state, name, mebibytes, longestMiB, [&] {
+        auto document = std::make_shared<ZAMDocument>();
+        platform::Error error;
+        if (!document->initWithContentsOfURLOfType(package.path, "IWB", &error) || document->countPages() != 1)
+            return false;
+        const auto& graphics = document->pages().front()->graphics();
+        if (shape == LongText) {
+            // A text whose RTF is longer than the application reads is left out with the partial-read notice.
+            if (graphics.empty())
+                return error.code == 3010;
+            // Every letter of the span arrived (its line breaks and multi-byte letters are fewer UTF-16 units).
+            auto* text = graphics.size() == 1 ? dynamic_cast<ZAMText*>(graphics.front().get()) : nullptr;
+            kept = text != nullptr && text->hasContents() &&
+                static_cast<double>(text->contents().length()) > 0.5 * static_cast<double>(package.longest);
+            return kept;
+        }
+        const auto* stroke = graphics.size() == 1 ? dynamic_cast<ZAMBezierPath*>(graphics.front().get()) : nullptr;
+        kept = stroke != nullptr && stroke->points().size() > package.longest / 16;
+        return kept;
+    });
+    results()[name][mebibytes].note = kept ? "kept" : "refused";
+}
+
 // The application's open of the package of one stroke of 1.8 million points: the engine's import, then the
 // document's reading of the native folder; with the page drawn once as the whiteboard shows it.
 void openStroke(benchmark::State& state, bool draw)
 {
     application();
-    const fs::path package = packageFor(LongPolyline, 0);
+    const fs::path package = packageFor(LongPolyline, 0).path;
     if (package.empty()) {
         state.SkipWithError("the package could not be made");
         return;
@@ -336,7 +401,7 @@ void BM_OpenAndDrawIWBStroke(benchmark::State& state)
 void BM_RedrawIWBStroke(benchmark::State& state)
 {
     application();
-    const fs::path package = packageFor(LongPolyline, 0);
+    const fs::path package = packageFor(LongPolyline, 0).path;
     auto document = std::make_shared<ZAMDocument>();
     platform::Error error;
     if (package.empty() || !document->initWithContentsOfURLOfType(package, "IWB", &error) ||
@@ -376,6 +441,16 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_ImportIWB)->Apply(sizes);
+BENCHMARK(BM_OpenIWB)
+    ->Args({LongText, 8})
+    ->Args({LongText, 16})
+    ->Args({LongText, 32})
+    ->Args({LongText, 44})
+    ->Args({LongText, 60})
+    ->Args({LongPolyline, 128})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_OpenIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenAndDrawIWBStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RedrawIWBStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -384,18 +459,22 @@ void printSummary()
 {
     const double faultCost = bench::secondsPerFault();
     std::printf("\nOne first-touch page fault costs %.2f us here.\n", faultCost * 1e6);
-    std::printf("%-16s %6s %10s %10s %10s %10s %12s %14s\n", "shape", "MiB", "wall s", "faults s", "peak MiB", "faults",
-        "limit MiB", "x 16 MiB time");
+    std::printf("%-16s %6s %10s %10s %10s %10s %12s %8s %14s %8s\n", "shape", "MiB", "wall s", "faults s", "peak MiB",
+        "faults", "limit MiB", "within", "x 16 MiB time", "item");
     for (const auto& [shape, bySize] : results()) {
         const auto reference = bySize.find(16);
         for (const auto& [mebibytes, figures] : bySize) {
+            const bool bounded = figures.contentMiB > 0.0;
             const double limit = 4.0 * figures.contentMiB + 100.0;
-            std::printf("%-16s %6ju %10.3f %10.3f %10.1f %10.0f %12.1f %14.2f\n", shape.c_str(), mebibytes,
-                figures.seconds, figures.faults * faultCost, figures.peakMiB, figures.faults,
-                figures.contentMiB > 0.0 ? limit : 0.0,
+            std::printf("%-16s %6ju %10.3f %10.3f %10.1f %10.0f %12.1f %8s %14.2f %8s\n", shape.c_str(), mebibytes,
+                figures.seconds, figures.faults * faultCost, figures.peakMiB, figures.faults, bounded ? limit : 0.0,
+                !bounded                       ? "-"
+                    : figures.peakMiB <= limit ? "yes"
+                                               : "NO",
                 reference != bySize.end() && reference->second.seconds > 0.0
                     ? figures.seconds / reference->second.seconds
-                    : 0.0);
+                    : 0.0,
+                figures.note);
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "base/WriteFailure.h"
+
 #include "conversion/engine/COXMConverterTable.h"
 #include "conversion/engine/COXMTools.h"
 #include "conversion/framework/CBaseConverter.h"
@@ -100,19 +102,29 @@ std::unique_ptr<CBaseConverter> preparedConverter(const ConversionJob& job)
     return converter;
 }
 
-// Whether the error is the system's answer that a disk or the user's quota is full.
-bool isOutOfSpace(const std::exception& error)
+// What the system's answer inside the error tells of a failed write: a full disk or quota, a place that may not
+// be written to, or nothing of the kind.
+base::WriteFailure writeFailureOf(const std::exception& error)
 {
-    const auto full = [](int code) { return code == ENOSPC || code == EDQUOT; };
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-        const std::error_condition condition = system->code().default_error_condition();
-        return condition.category() == std::generic_category() && full(condition.value());
+        return base::writeFailureOf(system->code());
     }
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error)) {
         const boost::system::error_condition condition = system->code().default_error_condition();
-        return condition.category() == boost::system::generic_category() && full(condition.value());
+        return condition.category() == boost::system::generic_category() ? base::writeFailureOfErrno(condition.value())
+                                                                         : base::WriteFailure::Other;
     }
-    return false;
+    return base::WriteFailure::Other;
+}
+
+// The result of an export that failed with the error.
+std::int32_t exportFailureResult(const std::exception& error)
+{
+    switch (writeFailureOf(error)) {
+    case base::WriteFailure::NoSpace: return kResultNoSpace;
+    case base::WriteFailure::NotWritable: return COXMEngine::kResultNotWritable;
+    default: return kResultFailure;
+    }
 }
 
 // Runs one conversion and reports its outcome once the converter is gone and the gate is open again.
@@ -135,7 +147,7 @@ bool runConversion(const ConversionJob& job, ConversionTicket ticket)
             if (job.forImport) {
                 code = std::string(error.what()) == "Z_DATA_ERROR" ? kResultZipDataError : kResultFailure;
             } else {
-                code = isOutOfSpace(error) ? kResultNoSpace : kResultFailure;
+                code = exportFailureResult(error);
             }
         } catch (...) {
             ok = false;

@@ -16,8 +16,9 @@ class CBaseConverter;
 // tools object's callback on the process's result thread (OXMAsyncCallback), addressed to the receiver
 // installed when the conversion started: 0 success, 4 an import whose zip data could not be inflated
 // ("Z_DATA_ERROR": a wrong or missing password), 5 any other failure, 6 an export that failed for lack of
-// space (a write in the working folder or at the target answered ENOSPC or EDQUOT). A failed check is reported
-// after 100 ms, the outcome of a conversion that ran at once.
+// space (a write in the working folder or at the target answered ENOSPC or EDQUOT), 7 an export refused where it
+// writes (the target's folder or the working folder answered EACCES, EPERM or EROFS). A failed check is
+// reported after 100 ms, the outcome of a conversion that ran at once.
 //
 // Only one conversion runs in the process at a time, since the converters share the working folders and
 // the current reader and writer factories: a read or write started while another one runs is refused with
@@ -29,6 +30,8 @@ public:
 
     // The result of an export that ran out of space on a disk or in the user's quota.
     static constexpr std::int32_t kResultNoSpace = 6;
+    // The result of an export that the file system refused: no permission, or a read-only file system.
+    static constexpr std::int32_t kResultNotWritable = 7;
 
     // Switches the conversion core's logging off for the whole process.
     COXMEngine();

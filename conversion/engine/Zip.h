@@ -94,8 +94,8 @@ int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCall
     ZipWrittenEntries* written = nullptr);
 
 // Raises the error of a packing that answered `result` (not 0), `error` being errno right after it: for a full
-// disk or quota (ZIP_ERRNO with ENOSPC or EDQUOT) a std::system_error of that code, so that the engine reports
-// the lack of space; otherwise a runtime error with the text.
+// disk or quota or a folder that may not be written (ZIP_ERRNO with ENOSPC, EDQUOT, EACCES, EPERM or EROFS) a
+// std::system_error of that code, so that the engine reports the cause; otherwise a runtime error with the text.
 [[noreturn]] void ZipRaisePackingFailure(int result, int error, const std::string& text);
 
 // What differs between the archive and the entries its packing wrote, read back before the archive replaces

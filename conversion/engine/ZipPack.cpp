@@ -3,6 +3,7 @@
 #include "conversion/engine/Zip.h"
 #include "conversion/engine/ZipDeflate.h"
 
+#include "base/WriteFailure.h"
 #include "base/WriteFaults.h"
 
 #include <zlib.h>
@@ -434,7 +435,7 @@ int ZipForDZV(const char* sourceFolder, const char* archivePath, ZipProgressCall
 
 void ZipRaisePackingFailure(int result, int error, const std::string& text)
 {
-    if (result == ZIP_ERRNO && (error == ENOSPC || error == EDQUOT)) {
+    if (result == ZIP_ERRNO && base::writeFailureOfErrno(error) != base::WriteFailure::Other) {
         throw std::system_error(error, std::generic_category(), text);
     }
     throw std::runtime_error(text);

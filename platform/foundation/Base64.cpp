@@ -1,5 +1,6 @@
 #include "platform/foundation/Base64.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -35,35 +36,70 @@ std::string stringByBase64Encode(std::span<const std::uint8_t> data)
     return text;
 }
 
-std::optional<Bytes> dataWithBase64String(std::string_view text)
+namespace {
+
+constexpr auto kDecoding = decodingTable();
+
+// The number of bytes a Base64 text holds; none when it is not Base64 (see dataWithBase64String).
+std::optional<std::size_t> decodedSize(std::string_view text)
 {
-    static constexpr auto table = decodingTable();
     if (text.empty() || text.size() % 4 != 0)
         return std::nullopt;
     std::size_t fill = 0;
     if (text.back() == '=')
         fill = text[text.size() - 2] == '=' ? 2 : 1;
+    const std::size_t digits = text.size() - fill;
+    for (std::size_t i = 0; i < digits; ++i)
+        if (kDecoding[static_cast<unsigned char>(text[i])] < 0)
+            return std::nullopt; // outside the alphabet, a misplaced "=" or not ASCII
+    return text.size() / 4 * 3 - fill;
+}
+
+// The three bytes of the group of four characters at `at` ("=" reads as zero bits).
+std::uint32_t groupAt(std::string_view text, std::size_t at)
+{
+    std::uint32_t group = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const std::int8_t sextet = kDecoding[static_cast<unsigned char>(text[i])];
+        group = (group << 6) | static_cast<std::uint32_t>(std::max<std::int8_t>(sextet, 0));
+    }
+    return group;
+}
+
+} // namespace
+
+std::optional<Bytes> dataWithBase64String(std::string_view text)
+{
+    const std::optional<std::size_t> size = decodedSize(text);
+    if (!size)
+        return std::nullopt;
     Bytes data;
     data.reserve(text.size() / 4 * 3);
-    const std::size_t digits = text.size() - fill;
-    std::uint32_t group = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::int8_t sextet = 0;
-        if (i < digits) {
-            sextet = table[static_cast<unsigned char>(text[i])];
-            if (sextet < 0)
-                return std::nullopt; // outside the alphabet, a misplaced "=" or not ASCII
-        }
-        group = (group << 6) | static_cast<std::uint32_t>(sextet);
-        if (i % 4 == 3) {
-            data.push_back(static_cast<std::uint8_t>(group >> 16));
-            data.push_back(static_cast<std::uint8_t>(group >> 8));
-            data.push_back(static_cast<std::uint8_t>(group));
-            group = 0;
-        }
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        const std::uint32_t group = groupAt(text, at);
+        data.push_back(static_cast<std::uint8_t>(group >> 16));
+        data.push_back(static_cast<std::uint8_t>(group >> 8));
+        data.push_back(static_cast<std::uint8_t>(group));
     }
-    data.resize(data.size() - fill);
+    data.resize(*size);
     return data;
+}
+
+std::optional<Base64Bytes> Base64Bytes::of(std::string_view text)
+{
+    const std::optional<std::size_t> size = decodedSize(text);
+    if (!size)
+        return std::nullopt;
+    return Base64Bytes(text, *size);
+}
+
+void Base64Bytes::decodeGroup(std::size_t group) const
+{
+    const std::uint32_t bits = groupAt(m_text, group * 4);
+    m_bytes[0] = static_cast<std::uint8_t>(bits >> 16);
+    m_bytes[1] = static_cast<std::uint8_t>(bits >> 8);
+    m_bytes[2] = static_cast<std::uint8_t>(bits);
+    m_group = group;
 }
 
 } // namespace platform

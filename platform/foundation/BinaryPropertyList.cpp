@@ -36,22 +36,6 @@ void putBigEndian(Bytes& out, std::uint64_t value, int size)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::u16string toUtf16(const std::u32string& codes)
-{
-    std::u16string result;
-    result.reserve(codes.size());
-    for (char32_t code : codes) {
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            result.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return result;
-}
-
 // Collects the objects of a value tree in depth-first order and writes them out.
 class BinaryWriter {
 public:
@@ -143,10 +127,21 @@ private:
             m_out.insert(m_out.end(), text.begin(), text.end());
             return;
         }
-        const std::u16string units = toUtf16(*decodeUtf8(text));
-        putMarker(0x60, units.size());
-        for (char16_t unit : units)
-            putBigEndian(m_out, unit, 2);
+        // UTF-16 units, big-endian, straight from the UTF-8 text (checked by countObjects): one pass counts
+        // them, one writes them.
+        std::size_t units = 0;
+        char32_t code = 0;
+        for (std::size_t at = 0; at < text.size() && nextUtf8CodePoint(text, at, code);)
+            units += code >= 0x10000 ? 2 : 1;
+        putMarker(0x60, units);
+        for (std::size_t at = 0; at < text.size() && nextUtf8CodePoint(text, at, code);) {
+            if (code >= 0x10000) {
+                code -= 0x10000;
+                putBigEndian(m_out, 0xD800 + (code >> 10), 2);
+                code = 0xDC00 + (code & 0x3FF);
+            }
+            putBigEndian(m_out, code, 2);
+        }
     }
 
     // Writes `value` as the next object and the objects it refers to after it; answers its index.

@@ -44,6 +44,17 @@ int writeFileAtomically(const std::filesystem::path& target, const QByteArray& b
 
 } // namespace
 
+base::WriteFailure Image::writeFailureOfResult(int result)
+{
+    switch (result) {
+    case 0: return base::WriteFailure::None;
+    case kNoPermissionError:
+    case kVolumeReadOnlyError: return base::WriteFailure::NotWritable;
+    case kOutOfSpaceError: return base::WriteFailure::NoSpace;
+    default: return base::WriteFailure::Other;
+    }
+}
+
 Image::Image(QImage bitmap) : m_bitmap(std::move(bitmap)), m_size(m_bitmap.width(), m_bitmap.height())
 {
 }

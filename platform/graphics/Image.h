@@ -2,6 +2,8 @@
 
 #include "platform/graphics/Geometry.h"
 
+#include "base/WriteFailure.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -27,6 +29,10 @@ public:
     static constexpr int kOutOfSpaceError = 640;
     static constexpr int kVolumeReadOnlyError = 642;
     static constexpr int kUnknownError = -20;
+
+    // What a writer's result tells the user: a full disk or quota, a place that may not be written to (no
+    // permission, a read-only file system), anything else.
+    static base::WriteFailure writeFailureOfResult(int result);
 
     Image() = default;
     // Size in points = the bitmap's size in pixels.

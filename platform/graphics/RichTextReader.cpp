@@ -1,3 +1,4 @@
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/NumberFormat.h"
 #include "platform/graphics/RichText.h"
 #include "platform/graphics/RichTextCodePage.h"
@@ -149,9 +150,11 @@ bool isSkippedDestination(std::string_view word)
     return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
+// Reads bytes in place (std::span) or decoded as they are read (Base64Bytes).
+template <class Input>
 class RTFReader {
 public:
-    explicit RTFReader(std::span<const std::uint8_t> input) : m_in(input) {}
+    explicit RTFReader(const Input& input) : m_in(input) {}
 
     std::optional<AttributedString> read()
     {
@@ -161,9 +164,11 @@ public:
             (m_in[m_pos] == ' ' || m_in[m_pos] == '\r' || m_in[m_pos] == '\n' || m_in[m_pos] == '\t'))
             ++m_pos;
         static constexpr std::string_view kSignature = "{\\rtf";
-        if (m_in.size() - m_pos < kSignature.size() ||
-            !std::equal(kSignature.begin(), kSignature.end(), m_in.begin() + static_cast<std::ptrdiff_t>(m_pos)))
+        if (m_in.size() - m_pos < kSignature.size())
             return std::nullopt;
+        for (std::size_t k = 0; k < kSignature.size(); ++k)
+            if (m_in[m_pos + k] != static_cast<std::uint8_t>(kSignature[k]))
+                return std::nullopt;
 
         while (m_pos < m_in.size()) {
             const std::uint8_t c = m_in[m_pos++];
@@ -252,8 +257,8 @@ private:
                 m_pos += high ? 1 : 0;
                 return;
             }
-            const auto byte = static_cast<std::uint8_t>(
-                hexIntValue(std::string_view(reinterpret_cast<const char*>(&m_in[m_pos]), 2)));
+            const char digits[2] = {static_cast<char>(m_in[m_pos]), static_cast<char>(m_in[m_pos + 1])};
+            const auto byte = static_cast<std::uint8_t>(hexIntValue(std::string_view(digits, 2)));
             m_pos += 2;
             if (consumeUnicodeFallback())
                 return;
@@ -494,7 +499,7 @@ private:
         m_fontName.clear();
     }
 
-    std::span<const std::uint8_t> m_in;
+    const Input& m_in;
     std::size_t m_pos = 0;
     std::vector<GroupState> m_groups;
 
@@ -519,6 +524,15 @@ private:
 std::optional<AttributedString> attributedStringWithRTF(std::span<const std::uint8_t> rtf)
 {
     return RTFReader(rtf).read();
+}
+
+std::optional<AttributedString> attributedStringWithBase64RTF(std::string_view base64)
+{
+    // The RTF is decoded as it is read: a long text is never held a second time as RTF.
+    const std::optional<Base64Bytes> rtf = Base64Bytes::of(base64);
+    if (!rtf)
+        return std::nullopt;
+    return RTFReader(*rtf).read();
 }
 
 } // namespace platform

@@ -210,12 +210,4 @@ std::string base64RTFFromAttributedString(const AttributedString& text)
     return stringByBase64Encode(RTFFromAttributedString(text));
 }
 
-std::optional<AttributedString> attributedStringWithBase64RTF(std::string_view base64)
-{
-    const std::optional<Bytes> rtf = dataWithBase64String(base64);
-    if (!rtf)
-        return std::nullopt;
-    return attributedStringWithRTF(*rtf);
-}
-
 } // namespace platform

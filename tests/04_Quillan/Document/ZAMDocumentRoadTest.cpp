@@ -39,15 +39,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -439,69 +444,125 @@ TEST_F(ZAMDocumentRoadTest, AFailedEngineWriteIsAFailure)
     EXPECT_EQ(services.alerts, std::vector<std::string> {"STR_ALERT_FAILED_SAVE_SCREEN"});
 }
 
-TEST_F(ZAMDocumentRoadTest, AFullDiskOrQuotaAtTheTargetOrInTheWorkingFolderTellsThereIsNotEnoughSpace)
+// The files of a folder, by name, with their bytes.
+std::map<std::string, std::string> folderFiles(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = fileText(entry.path());
+    return files;
+}
+
+// A file size limit for the process while this lives, with the signal of a write beyond it ignored: writes
+// past the limit fail (EFBIG), even for a process that may write everywhere.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousSignal);
+    }
+
+private:
+    rlimit m_previous {};
+    void (*m_previousSignal)(int) = SIG_DFL;
+};
+
+// Every format, every step of the write and every cause: the file system's answer is injected where the write
+// asks for it (as a process that may write everywhere, permission bits would not stop the test's own writes).
+TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesTheOldFile)
 {
     using Point = base::WritePoint;
-    struct FaultCase {
-        const char* place;
+    struct StepCase {
+        const char* step;
         Point point;
         std::vector<const char*> types;
     };
-    const std::vector<FaultCase> places = {
-        {"target, writing the new file", Point::Data, {"ZAM", "IWB", "DZV2", "PNG"}},
-        {"target, flushing the new file", Point::Written, {"ZAM", "IWB", "PNG"}},
+    const std::vector<StepCase> steps = {
+        {"target, making the new file", Point::Created, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
+        // The PDF plug-in writes the new file itself: its write fails for real (beyond a file size limit) and
+        // the file system's answer to the new file is what the injection gives.
+        {"target, writing the new file", Point::Data, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
+        {"target, flushing the new file", Point::Written, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
+        // Also a folder made read-only while the file was written.
+        {"target, renaming the new file over the old", Point::Linked, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
         {"working folder, packing", Point::ArchiveData, {"ZAM", "IWB", "DZV2"}},
     };
+    enum Cause { NoSpace, NotWritable, Other };
     struct ErrorCase {
-        std::errc error;
-        long code;
-        const char* alert;
+        int error;
+        Cause cause;
     };
     const std::vector<ErrorCase> errors = {
-        {std::errc::no_space_on_device, 3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
-        {static_cast<std::errc>(EDQUOT), 3001, "STR_ALERT_SAVE_DRIVE_NO_SPACE"},
-        // Any other failure of the disk is not a lack of space.
-        {std::errc::io_error, 3002, "STR_ALERT_FAILED_SAVE_SCREEN"},
+        {ENOSPC, NoSpace},
+        {EDQUOT, NoSpace},
+        {EACCES, NotWritable},
+        {EPERM, NotWritable},
+        {EROFS, NotWritable},
+        // Any other failure of the disk is neither.
+        {EIO, Other},
     };
-    for (const FaultCase& place : places) {
-        for (const char* typeName : place.types) {
+    const auto alertOf = [](Cause cause) {
+        return cause == NoSpace    ? "STR_ALERT_SAVE_DRIVE_NO_SPACE"
+            : cause == NotWritable ? "STR_ALERT_SAVE_TRY_AGAIN"
+                                   : "STR_ALERT_FAILED_SAVE_SCREEN";
+    };
+    for (const char* typeName : {"ZAM", "IWB", "DZV2", "PNG", "PDF"}) {
+        auto document = whiteboard();
+        const fs::path file = saveFolder() / ("lesson." + *ZAMDocument::saveFileExtensionFromTypeName(typeName));
+        platform::Error error;
+        ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error)) << typeName;
+        const std::map<std::string, std::string> before = folderFiles(saveFolder());
+        ASSERT_FALSE(before.empty());
+        for (const StepCase& step : steps) {
+            if (std::find(step.types.begin(), step.types.end(), std::string_view(typeName)) == step.types.end())
+                continue;
             for (const ErrorCase& failure : errors) {
-                SCOPED_TRACE(
-                    std::string(place.place) + ", " + typeName + ", " + std::make_error_code(failure.error).message());
+                SCOPED_TRACE(std::string(typeName) + ", " + step.step + ", " + std::strerror(failure.error));
                 services.alerts.clear();
-                auto document = whiteboard();
-                const fs::path file =
-                    saveFolder() / ("lesson." + *ZAMDocument::saveFileExtensionFromTypeName(typeName));
-                platform::Error error;
-                ASSERT_TRUE(document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveAsOperation, &error));
-                const std::vector<std::string> before = folderNames(saveFolder());
-                const std::string content = fs::exists(file) ? fileText(file) : std::string();
-
                 document->updateChangeCount(platform::DocumentChangeType::Done);
+                error = {};
                 bool failed = false;
                 const bool saved = [&] {
-                    base::ScopedWriteFaultHook full([&](Point point, const fs::path& written) {
+                    base::ScopedWriteFaultHook fault([&](Point point, const fs::path& written) {
                         const bool atTarget = point != Point::ArchiveData && written.parent_path() == saveFolder();
-                        if (point != place.point || (point != Point::ArchiveData && !atTarget))
+                        if (point != step.point || (point != Point::ArchiveData && !atTarget))
                             return std::error_code();
                         failed = true;
-                        return std::make_error_code(failure.error);
+                        return std::error_code(failure.error, std::generic_category());
                     });
+                    std::optional<ScopedFileSizeLimit> limit;
+                    if (step.point == Point::Data && std::string_view(typeName) == "PDF")
+                        limit.emplace(512);
                     return document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveOperation, &error);
                 }();
-                ASSERT_TRUE(failed) << "the write reached the point";
+                ASSERT_TRUE(failed) << "the write reached the step";
                 EXPECT_FALSE(saved);
-                EXPECT_EQ(error.code, failure.code) << error.domain;
-                EXPECT_EQ(services.alerts, std::vector<std::string> {failure.alert});
-                EXPECT_TRUE(document->isDocumentEdited());
-                EXPECT_EQ(folderNames(saveFolder()), before) << "nothing is left beside the file";
-                if (fs::exists(file)) {
-                    EXPECT_TRUE(fileText(file) == content) << "the previous file is unchanged";
+                EXPECT_EQ(services.alerts, std::vector<std::string> {alertOf(failure.cause)});
+                // The PDF plug-in's own statuses stand for its other failures.
+                if (failure.cause != Other || std::string_view(typeName) != "PDF") {
+                    EXPECT_EQ(error.code,
+                        failure.cause == NoSpace           ? 3001
+                            : failure.cause == NotWritable ? 3000
+                                                           : 3002)
+                        << error.domain;
                 }
-                for (const auto& entry : fs::directory_iterator(saveFolder()))
-                    fs::remove_all(entry.path());
+                EXPECT_TRUE(document->isDocumentEdited());
+                EXPECT_TRUE(folderFiles(saveFolder()) == before) << "the old file is unchanged, nothing beside it";
             }
         }
+        for (const auto& entry : fs::directory_iterator(saveFolder()))
+            fs::remove_all(entry.path());
     }
 }
 

@@ -116,6 +116,18 @@ TEST(Base64, EncodesAndDecodesStandardText)
         EXPECT_EQ(text.size() % 4, 0u);
         if (length > 0) {
             EXPECT_EQ(dataWithBase64String(text), data);
+            // The view decoded as it is read gives the same bytes, read forward or backward.
+            const std::optional<Base64Bytes> view = Base64Bytes::of(text);
+            ASSERT_TRUE(view);
+            ASSERT_EQ(view->size(), data.size());
+            Bytes forward;
+            Bytes backward(length);
+            for (std::size_t i = 0; i < length; ++i) {
+                forward.push_back((*view)[i]);
+                backward[length - 1 - i] = (*view)[length - 1 - i];
+            }
+            EXPECT_EQ(forward, data);
+            EXPECT_EQ(backward, data);
         }
     }
 }
@@ -125,5 +137,6 @@ TEST(Base64, MalformedTextIsRefused)
     for (const char* text : {"", "YWJ", "YWJjZ", "YW*j", "YW Jj", "YWJj\n", "=WJj", "Y=Jj", "YW=j",
              "Y===", "====", "YWI=YWJj", "YWJ\xC3\xA9"}) {
         EXPECT_EQ(dataWithBase64String(text), std::nullopt) << text;
+        EXPECT_FALSE(Base64Bytes::of(text)) << text;
     }
 }
