@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +20,7 @@
 using platform::Rect;
 
 struct ZAMShieldBackdrop::Picture {
-    Picture(QImage picture, const Rect& area);
+    Picture(QImage picture, const Rect& area, Watch::Time time);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -26,6 +28,8 @@ struct ZAMShieldBackdrop::Picture {
     QImage image;
     // Where it was taken, in screen coordinates.
     Rect frame;
+    // When it last showed the whole screen below as it was.
+    Watch::Time takenAt;
 };
 
 namespace {
@@ -35,7 +39,6 @@ int s_pictureCount = 0;
 std::vector<ZAMShieldBackdrop*> s_backdrops;
 // The picture of the last shield with one that went, while it may still be taken again.
 std::shared_ptr<const ZAMShieldBackdrop::Picture> s_reusablePicture;
-bool s_takingPictures = false;
 
 // The part of a screen rectangle within a window's content (y down from its top left).
 QRect rectInWindow(const Rect& rect, const Rect& windowFrame)
@@ -52,12 +55,14 @@ std::shared_ptr<const ZAMShieldBackdrop::Picture> pictureOfScreen(const Rect& fr
     std::optional<QImage> grabbed = platform::CaptureBackend::shared().grabRect(frame);
     if (!grabbed || grabbed->isNull())
         return nullptr;
-    return std::make_shared<const ZAMShieldBackdrop::Picture>(std::move(*grabbed), frame);
+    return std::make_shared<const ZAMShieldBackdrop::Picture>(
+        std::move(*grabbed), frame, ZAMShieldBackdrop::Watch::now());
 }
 
 } // namespace
 
-ZAMShieldBackdrop::Picture::Picture(QImage picture, const Rect& area) : image(std::move(picture)), frame(area)
+ZAMShieldBackdrop::Picture::Picture(QImage picture, const Rect& area, Watch::Time time)
+    : image(std::move(picture)), frame(area), takenAt(time)
 {
     ++s_pictureCount;
 }
@@ -72,39 +77,58 @@ int ZAMShieldBackdrop::pictureCount()
     return s_pictureCount;
 }
 
+const std::vector<ZAMShieldBackdrop*>& ZAMShieldBackdrop::alive()
+{
+    return s_backdrops;
+}
+
 ZAMShieldBackdrop::ZAMShieldBackdrop(ZAMBorderlessWindow& window, const platform::Color& color, double alpha)
     : m_window(window),
       m_system(window.window().windowSystem()),
       m_color(color),
       m_alpha(alpha),
-      m_clear(!(alpha > 0.0) || !(color.alphaComponent() > 0.0))
+      m_clear(!(alpha > 0.0) || !(color.alphaComponent() > 0.0)),
+      m_watch(watchOurWindows())
 {
     s_backdrops.push_back(this);
-    m_observation = m_system.notificationCenter().addObserver(
-        platform::kWindowSystemCompositingDidChangeNotification, [this](const platform::Notification&) {
-            const bool hadPicture = m_picture != nullptr;
-            if (!m_system.isCompositing())
-                takeMissingPictures();
-            applyLooks();
-            if (!hadPicture && m_showsPicture)
-                leaveOutWindowsAbove();
+    m_observation = m_system.notificationCenter().addObserver(platform::kWindowSystemCompositingDidChangeNotification,
+        [self = QPointer<ZAMShieldBackdrop>(this)](const platform::Notification&) {
+            if (self)
+                self->compositingChanged();
         });
     if (!m_clear && !m_system.isCompositing())
         m_picture = pictureOfScreen(m_window.frame(), true);
+    if (m_picture)
+        m_takenAt = m_picture->takenAt;
     applyLooks();
+    if (!m_showsPicture)
+        return;
     // A picture taken again was mended as it was taken.
-    if (m_showsPicture && m_picture != s_reusablePicture)
-        leaveOutWindowsAbove();
+    if (m_picture != s_reusablePicture)
+        leaveOutWindowsAbove(pictureRectInWindow());
+    // What our windows left lately may not have repainted below them yet.
+    m_watch->takeAgain(m_watch->leftSince(m_takenAt - kRepaintWait));
 }
 
-void ZAMShieldBackdrop::leaveOutWindowsAbove()
+void ZAMShieldBackdrop::compositingChanged()
+{
+    if (!m_clear && !m_system.isCompositing()) {
+        // A shield without a picture lets the screen through until it takes one; one with a picture
+        // takes again what our windows left since.
+        m_watch->takeAgain(m_picture ? m_watch->leftSince(m_takenAt - kRepaintWait) : QRegion(globalFrame()));
+    }
+    applyLooks();
+}
+
+void ZAMShieldBackdrop::leaveOutWindowsAbove(const QRegion& within)
 {
     // Our windows that will stand above the shield (pens' cursors, tool bars) are in the grab; where
     // our windows below lie under them, those are drawn in instead.
+    const QRegion area = within & pictureRectInWindow();
     const std::vector<platform::Window*> below = windowsBelow();
     for (platform::Window* each : m_system.stackingBackToFront())
         if (each != &m_window.window() && std::ranges::find(below, each) == below.end())
-            m_dirtyBelow += rectInWindow(each->frame(), m_window.frame()).intersected(pictureRectInWindow());
+            m_dirtyBelow += area & rectInWindow(each->frame(), m_window.frame());
     redrawBelow();
 }
 
@@ -116,10 +140,11 @@ ZAMShieldBackdrop::~ZAMShieldBackdrop()
     std::erase(s_backdrops, this);
     if (!m_picture)
         return;
-    // Kept for a shield that opens right after this one.
-    s_reusablePicture = m_picture;
+    // Kept for a shield that opens right after this one: the screen below as this one showed it.
+    s_reusablePicture =
+        m_showsPicture ? std::make_shared<const Picture>(m_composed, m_picture->frame, m_takenAt) : m_picture;
     platform::TimerScheduler::main().performAfterDelay(
-        kPictureReuseTime, [kept = std::weak_ptr<const Picture>(m_picture)] {
+        kPictureReuseTime, [kept = std::weak_ptr<const Picture>(s_reusablePicture)] {
             if (s_reusablePicture == kept.lock())
                 s_reusablePicture.reset();
         });
@@ -137,30 +162,101 @@ void ZAMShieldBackdrop::applyLooks()
         return;
     }
     const bool showPicture = !compositing && m_picture && content;
-    if (showPicture == m_showsPicture)
-        return;
-    m_showsPicture = showPicture;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (showPicture) {
-        setPicture(m_picture);
-        content->setAutoFillBackground(false);
-        content->setAttribute(Qt::WA_OpaquePaintEvent, true);
-        // Sees the content's paints and the repaints of our windows below.
-        if (application)
-            application->installEventFilter(this);
-    } else {
-        if (application)
-            application->removeEventFilter(this);
-        if (content) {
-            content->setAttribute(Qt::WA_OpaquePaintEvent, false);
-            content->setAutoFillBackground(true);
+    if (showPicture != m_showsPicture) {
+        m_showsPicture = showPicture;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (showPicture) {
+            setPicture(m_picture);
+            content->setAutoFillBackground(false);
+            content->setAttribute(Qt::WA_OpaquePaintEvent, true);
+            // Sees the content's paints and the repaints of our windows below.
+            if (application)
+                application->installEventFilter(this);
+        } else {
+            if (application)
+                application->removeEventFilter(this);
+            if (content) {
+                content->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                content->setAutoFillBackground(true);
+            }
+            m_composed = QImage();
+            m_dimmed = QPixmap();
+            m_dirtyBelow = QRegion();
         }
-        m_composed = QImage();
-        m_dimmed = QPixmap();
-        m_dirtyBelow = QRegion();
+        if (content)
+            content->update();
     }
-    if (content)
-        content->update();
+    if (top)
+        applyShape(*top);
+}
+
+void ZAMShieldBackdrop::applyShape(QWidget& top)
+{
+    const QRegion stale = m_system.isCompositing()
+        ? QRegion()
+        : m_watch->stale().translated(-globalFrame().topLeft()) & QRegion(top.rect());
+    if (stale.isEmpty()) {
+        if (!top.mask().isEmpty())
+            top.clearMask();
+        return;
+    }
+    const QRegion shown = QRegion(top.rect()) - stale;
+    // Nothing left: a shape wholly outside the window.
+    const QRegion shape = shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown;
+    if (top.mask() != shape)
+        top.setMask(shape);
+}
+
+QRect ZAMShieldBackdrop::globalFrame() const
+{
+    const QWidget* top = m_window.window().widget();
+    return top ? top->geometry() : QRect();
+}
+
+Rect ZAMShieldBackdrop::screenRectOfGlobal(const QRect& global) const
+{
+    const QRect frame = globalFrame();
+    const Rect own = m_window.frame();
+    return Rect(own.minX() + (global.left() - frame.left()),
+        own.maxY() - (global.top() - frame.top()) - global.height(), global.width(), global.height());
+}
+
+void ZAMShieldBackdrop::takeAgain(const QImage& grab, const QRect& grabbed, const QRegion& stale)
+{
+    if (m_clear)
+        return;
+    const QRect frame = globalFrame();
+    if (!m_picture) {
+        if (!grabbed.contains(frame))
+            return;
+        m_picture = std::make_shared<const Picture>(
+            grab.copy(frame.translated(-grabbed.topLeft())), m_window.frame(), Watch::now());
+        m_takenAt = m_picture->takenAt;
+        applyLooks();
+        if (m_showsPicture)
+            leaveOutWindowsAbove(pictureRectInWindow());
+        return;
+    }
+    if (!m_showsPicture)
+        return;
+    const QRect picture = pictureRectInWindow();
+    const QRegion area = stale.translated(-frame.topLeft()) & picture;
+    {
+        QPainter painter(&m_composed);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : area)
+            painter.drawImage(
+                rect.translated(-picture.topLeft()), grab, rect.translated(frame.topLeft() - grabbed.topLeft()));
+    }
+    QWidget* content = m_window.contentWidget();
+    for (const QRect& rect : area) {
+        dimInto(rect.translated(-picture.topLeft()).intersected(m_composed.rect()));
+        if (content)
+            content->update(rect);
+    }
+    leaveOutWindowsAbove(area);
+    if (m_watch->stale().isEmpty())
+        m_takenAt = Watch::now();
 }
 
 void ZAMShieldBackdrop::setPicture(std::shared_ptr<const Picture> picture)
@@ -201,7 +297,20 @@ bool ZAMShieldBackdrop::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow() && widget != m_window.window().widget())
             noteRepaintBelow(*widget);
     }
+    // Presses through the part let through meanwhile reach none of our windows below.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick) &&
+        watched->isWidgetType())
+        return m_watch->stale().contains(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()) &&
+            isBelow(*static_cast<QWidget*>(watched)->window());
     return false;
+}
+
+bool ZAMShieldBackdrop::isBelow(const QWidget& topLevel) const
+{
+    const std::vector<platform::Window*> below = windowsBelow();
+    return std::any_of(
+        below.begin(), below.end(), [&topLevel](const auto* each) { return each->widget() == &topLevel; });
 }
 
 void ZAMShieldBackdrop::paintContent(QWidget& content, const QRegion& region)
@@ -275,32 +384,4 @@ void ZAMShieldBackdrop::redrawBelow()
         if (content)
             content->update(rect);
     }
-}
-
-void ZAMShieldBackdrop::takeMissingPictures()
-{
-    const auto missing = [](const ZAMShieldBackdrop* each) { return !each->m_clear && !each->m_picture; };
-    if (s_takingPictures || std::none_of(s_backdrops.begin(), s_backdrops.end(), missing))
-        return;
-    s_takingPictures = true;
-    // Every shield goes out for the grab, back to front, and comes back in that order.
-    const auto isShield = [](const platform::Window* window) {
-        return std::any_of(s_backdrops.begin(), s_backdrops.end(),
-            [window](const ZAMShieldBackdrop* each) { return &each->m_window.window() == window; });
-    };
-    std::vector<platform::Window*> shown;
-    for (platform::Window* window : platform::WindowSystem::shared().stackingBackToFront())
-        if (isShield(window))
-            shown.push_back(window);
-    for (platform::Window* window : shown)
-        window->orderOut();
-    platform::CaptureBackend::shared().waitWithoutUserInput(kRepaintWait);
-    // Shields released during the wait stay out.
-    for (ZAMShieldBackdrop* each : s_backdrops)
-        if (missing(each))
-            each->m_picture = pictureOfScreen(each->m_window.frame(), false);
-    for (platform::Window* window : shown)
-        if (isShield(window))
-            window->orderFront();
-    s_takingPictures = false;
 }

@@ -17,9 +17,16 @@
 // below it are drawn again into the picture whenever they repaint (a page whose background changes
 // under the background chooser), coalesced to one redraw per turn of the run loop.
 //
+// What our windows leave on the screen (a window hidden, moved or resized) is stale in a picture
+// taken less than kRepaintWait later, or taken before: the screen below them repaints only then.
+// Such an area is taken again: every dimming shield lets it through (its window's shape leaves it
+// out) until kRepaintWait after the last change there, when the screen is grabbed there and the
+// shields close over it again. A Watch records what our windows leave; the shield services keep
+// one from the program's start, so that a shield knows what changed just before it opened.
+//
 // The looks follow a compositing manager that arrives or leaves while the shield is up. A dimming
-// shield that opened with one has no picture when it leaves: the shields are ordered out for
-// kRepaintWait while the windows below repaint, and the grab is taken then. Main thread only.
+// shield that opened with one has no picture when it leaves: it lets the whole screen through for
+// kRepaintWait, then takes its picture. Nothing here waits in a nested run loop. Main thread only.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TimerScheduler.h"
@@ -62,11 +69,18 @@ public:
     static int pictureCount();
 
     struct Picture;
+    class Watch;
+    // The watch of our windows, made when none is alive; the shields hold it while they live.
+    static std::shared_ptr<Watch> watchOurWindows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The backdrops alive, in the order they were made.
+    static const std::vector<ZAMShieldBackdrop*>& alive();
+    // A compositing manager arrived or left.
+    void compositingChanged();
     // The looks for the desktop as it is now: the picture or the plain colour, the empty shape or
     // none.
     void applyLooks();
@@ -75,16 +89,26 @@ private:
     QRect pictureRectInWindow() const;
     // Our visible windows below the shield, back to front.
     std::vector<platform::Window*> windowsBelow() const;
-    // A fresh picture: what our windows above the shield covered of our windows below is drawn in.
-    void leaveOutWindowsAbove();
+    // What our windows above the shield cover of our windows below within the area (window
+    // coordinates) is drawn in from those below.
+    void leaveOutWindowsAbove(const QRegion& within);
+    // Whether the top-level widget is one of our windows below the shield.
+    bool isBelow(const QWidget& topLevel) const;
     // Our windows below the shield that repainted are drawn again into the picture.
     void noteRepaintBelow(const QWidget& topLevel);
     void redrawBelow();
     // The dimmed picture within the rectangle of the content, from the composed one.
     void dimInto(const QRect& rect);
     void paintContent(QWidget& content, const QRegion& region);
-    // Every dimming shield up without a picture takes one, with the shields ordered out meanwhile.
-    static void takeMissingPictures();
+    // The window's frame in the coordinates of Qt's desktop (y down), and a rectangle of those in
+    // screen coordinates.
+    QRect globalFrame() const;
+    platform::Rect screenRectOfGlobal(const QRect& global) const;
+    // The window's shape: whole, or less the areas waiting to be taken again.
+    void applyShape(QWidget& top);
+    // The screen grabbed within `grabbed` (Qt's desktop coordinates) after `stale` was let through:
+    // a shield without a picture takes it, one with a picture takes the stale part of it.
+    void takeAgain(const QImage& grab, const QRect& grabbed, const QRegion& stale);
 
     ZAMBorderlessWindow& m_window;
     platform::WindowSystem& m_system;
@@ -92,11 +116,50 @@ private:
     double m_alpha = 0.0;
     bool m_clear = false;
     bool m_showsPicture = false;
+    std::shared_ptr<Watch> m_watch;
     std::shared_ptr<const Picture> m_picture;
+    // When the picture last showed the whole screen below as it was (on the watch's clock).
+    std::chrono::steady_clock::time_point m_takenAt;
     // The picture with our windows below drawn in again as they repaint, and that dimmed.
     QImage m_composed;
     QPixmap m_dimmed;
     QRegion m_dirtyBelow;
     std::unique_ptr<platform::Timer> m_redraw;
     platform::NotificationCenter::Token m_observation = 0;
+};
+
+// Records the areas of the screen that our windows leave (hidden, moved or resized; shields,
+// cursors and tool tips aside) for a while, and takes stale areas again for the shields: it lets
+// them through every dimming shield until kRepaintWait after their last change, then grabs the
+// screen there. Areas are in the coordinates of Qt's desktop (y down).
+class ZAMShieldBackdrop::Watch final : public QObject {
+public:
+    using Time = std::chrono::steady_clock::time_point;
+
+    Watch();
+    ~Watch() override;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // The time on the main timer scheduler's clock.
+    static Time now();
+    // What our windows left since the time.
+    QRegion leftSince(Time time) const;
+    // The area waits to be taken again (a picture-less shield's whole frame, what our windows left).
+    void takeAgain(const QRegion& area);
+    // The areas waiting to be taken again, which the dimming shields let through meanwhile.
+    const QRegion& stale() const { return m_stale; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Our window left the area (or came there): the pictures shown now have it as it was.
+    void noteLeft(const QRegion& area);
+    void takeStaleNow();
+
+    std::vector<std::pair<QRegion, Time>> m_left;
+    QRegion m_stale;
+    Time m_firstStale;
+    std::unique_ptr<platform::Timer> m_retake;
 };

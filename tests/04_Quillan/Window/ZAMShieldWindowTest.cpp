@@ -13,6 +13,7 @@
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -193,10 +194,21 @@ QImage desktopPicture(QSize size)
 class ColourWidget : public QWidget {
 public:
     QColor colour = Qt::green;
+    int presses = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
+
+// A press on the widget at a point of Qt's desktop, as the window system hands it over.
+void pressAt(QWidget& widget, QPoint global)
+{
+    const QPointF local = widget.mapFromGlobal(QPointF(global));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, local, local, QPointF(global), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
 
 // Shields on Qt's widgets (offscreen) with a desktop that says whether a compositing manager runs,
 // and a scripted screen grab.
@@ -232,6 +244,59 @@ protected:
         EXPECT_NEAR(pixel.green(), dimmed(grabbed.green()), 2) << at.x() << "," << at.y();
         EXPECT_NEAR(pixel.blue(), dimmed(grabbed.blue()), 2) << at.x() << "," << at.y();
     }
+    // The screen as the X server shows it within the rectangle: the desktop, then our visible windows
+    // back to front, each of them its colour, and a shield magenta wherever its shape lets it show.
+    // Our windows in `unpainted` still show where they stood: the screen below them has not repainted.
+    std::optional<QImage> screenShown(const Rect& rect) const
+    {
+        QImage screen = desktopPicture(QSize(1920, 1080));
+        QPainter painter(&screen);
+        for (const auto& [colour, place] : unpainted)
+            painter.fillRect(place, colour);
+        for (platform::Window* each : windows.stackingBackToFront()) {
+            const QRect place = rootRect(each->frame());
+            if (each->role() == platform::WindowRole::Shield) {
+                const QRegion mask = each->widget()->mask();
+                painter.setClipRegion(mask.isEmpty() ? QRegion(place) : mask.translated(place.topLeft()));
+                painter.fillRect(place, Qt::magenta);
+                painter.setClipping(false);
+            } else if (const auto* coloured = dynamic_cast<const ColourWidget*>(each->widget())) {
+                painter.fillRect(place, coloured->colour);
+            }
+        }
+        return screen.copy(rootRect(rect));
+    }
+    // A rectangle of screen coordinates on the 1080-pixel-high screen, y down.
+    static QRect rootRect(const Rect& rect)
+    {
+        return QRect(static_cast<int>(rect.minX()), static_cast<int>(1080 - rect.maxY()),
+            static_cast<int>(rect.width()), static_cast<int>(rect.height()));
+    }
+    // Whether the shield lets the point through (its shape leaves it out) and shows elsewhere.
+    static bool letsThrough(const ZAMBorderlessWindow& shield, QPoint at)
+    {
+        const QRegion mask = shield.window().widget()->mask();
+        return !mask.isEmpty() && !mask.contains(at);
+    }
+    // A window of ours below the shields, shown and painted a while ago.
+    std::shared_ptr<platform::Window> colourWindow(const Rect& frame, QColor colour)
+    {
+        auto widget = std::make_unique<ColourWidget>();
+        widget->colour = colour;
+        auto window = windows.createWindowWithWidget(
+            platform::WindowDescription::make({"ZAMCanvasWindow"}, frame), std::move(widget));
+        window->orderFront();
+        window->widget()->repaint();
+        settle();
+        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
+        return window;
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        scheduler.runDueWork();
+    }
+
     static void expectScreenDimmed(const QImage& shown, double alpha)
     {
         expectDimmed(shown, QPoint(100, 100), Qt::white, alpha);
@@ -239,6 +304,7 @@ protected:
         expectDimmed(shown, QPoint(1600, 200), Qt::blue, alpha);
     }
 
+    std::vector<std::pair<QColor, QRect>> unpainted;
     platform::QtScreenProvider screens;
     platform::NotificationCenter center;
     platform::QtWindowSystem windows {screens, center};
@@ -287,21 +353,56 @@ TEST_F(ShieldWithoutCompositorTest, DimmingShieldShowsTheScreenGrabbedBeforeItDi
 
 TEST_F(ShieldWithoutCompositorTest, CompositorLeavingAShieldOpenedWithItGrabsTheScreenWithTheShieldsOut)
 {
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
     windows.setCompositingOverride(true);
     auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.6, false);
     EXPECT_TRUE(capture.grabs.empty()) << "with a compositing manager nothing is grabbed";
     EXPECT_EQ(shownBy(*shield).pixelColor(100, 100), QColor(Qt::black));
 
     windows.setCompositingOverride(false);
+    EXPECT_TRUE(capture.waits.empty()) << "nothing waits in a nested run loop";
+    EXPECT_TRUE(capture.grabs.empty()) << "the screen below repaints first";
+    EXPECT_TRUE(letsThrough(*shield, QPoint(100, 100)) && letsThrough(*shield, QPoint(1800, 1000)))
+        << "the shield shows nothing meanwhile, rather than black";
+    advance(ZAMShieldBackdrop::kRepaintWait);
     ASSERT_EQ(capture.grabs.size(), 1u);
-    EXPECT_TRUE(std::ranges::find(capture.grabs[0].visibleWindows, shield->window().windowNumber()) ==
-        capture.grabs[0].visibleWindows.end())
-        << "the shield is out while the screen is grabbed";
-    EXPECT_EQ(capture.waits, std::vector<std::chrono::milliseconds> {ZAMShieldBackdrop::kRepaintWait});
+    EXPECT_EQ(capture.grabs[0].rect, Rect(0, 0, 1920, 1080));
     EXPECT_TRUE(shield->window().isVisible());
+    EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "the whole shield shows again";
     EXPECT_TRUE(ZAMShieldWindow::backdropOfShield(*shield)->showsPicture());
+    // Magenta where the grab had seen the shield.
     expectScreenDimmed(shownBy(*shield), 0.6);
     ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+}
+
+TEST_F(ShieldWithoutCompositorTest, ShieldReleasedWhileItWaitsForItsPictureIsLeftAlone)
+{
+    // A dialog's shield and an alert's above it; the compositing manager leaves, the alert goes before
+    // the screen is grabbed, the dialog's shield takes its picture.
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
+    windows.setCompositingOverride(true);
+    auto dialog = ZAMShieldWindow::showShieldWindowWithLevel(100, platform::Color::blackColor(), 0.5, false);
+    auto alert = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+    // What a timer may do while the program waits: the alert is answered.
+    capture.duringWait = [&] { ZAMShieldWindow::releaseShieldWindow(std::move(alert)); };
+    windows.setCompositingOverride(false);
+    EXPECT_TRUE(capture.waits.empty()) << "nothing waits in a nested run loop";
+    windows.setCompositingOverride(true);
+    windows.setCompositingOverride(false);
+    ZAMShieldWindow::releaseShieldWindow(std::move(alert));
+    advance(ZAMShieldBackdrop::kRepaintWait);
+    ASSERT_EQ(capture.grabs.size(), 1u) << "one grab for the shields left";
+    EXPECT_TRUE(ZAMShieldWindow::backdropOfShield(*dialog)->showsPicture());
+    expectScreenDimmed(shownBy(*dialog), 0.5);
+    ZAMShieldWindow::releaseShieldWindow(std::move(dialog));
+
+    // A shield gone before its picture was taken: nothing is grabbed for it.
+    windows.setCompositingOverride(true);
+    auto gone = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+    windows.setCompositingOverride(false);
+    ZAMShieldWindow::releaseShieldWindow(std::move(gone));
+    advance(ZAMShieldBackdrop::kRepaintWait);
+    EXPECT_EQ(capture.grabs.size(), 1u);
 }
 
 TEST_F(ShieldWithoutCompositorTest, ClearShieldsShowNothingAndTakeNoPicture)
@@ -394,4 +495,102 @@ TEST_F(ShieldWithoutCompositorTest, OurWindowsAboveTheShieldAreLeftOutOfItsPictu
     ZAMShieldWindow::releaseShieldWindow(std::move(shield));
     cursor.reset();
     below.reset();
+}
+
+TEST_F(ShieldWithoutCompositorTest, WhatOurWindowBelowLeavesIsTakenAgainOnceTheScreenBelowHasRepainted)
+{
+    // A green window at x 100 to 500 and y 500 to 700 from the top; the shield grabbed it, then it goes,
+    // moves or shrinks: where it stood the shield lets the screen through until the
+    // screen has repainted there, then shows the desktop dimmed, not the window of the grab.
+    struct Case {
+        const char* name;
+        std::function<void(platform::Window&)> change;
+        Rect grabbed; // what is grabbed again (where it stood and stands), in screen coordinates
+        QPoint stillThere; // a point it still covers, or none
+    };
+    const Case cases[] = {
+        {"hidden", [](platform::Window& window) { window.orderOut(); }, Rect(100, 380, 400, 200), QPoint()},
+        {"moved", [](platform::Window& window) { window.setFrameOrigin(Point(900, 380)); }, Rect(100, 380, 1200, 200),
+            QPoint(1000, 650)},
+        {"shrunk", [](platform::Window& window) { window.setFrame(Rect(100, 380, 100, 200)); },
+            Rect(100, 380, 400, 200), QPoint(150, 650)},
+    };
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.grabs.clear();
+        const auto window = colourWindow(Rect(100, 380, 400, 200), Qt::green);
+        auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+        settle();
+        expectDimmed(shownBy(*shield), QPoint(300, 650), Qt::green, 0.5);
+        EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "nothing changed lately";
+
+        c.change(*window);
+        settle();
+        EXPECT_TRUE(letsThrough(*shield, QPoint(300, 650))) << "the stale place shows as it is";
+        EXPECT_FALSE(letsThrough(*shield, QPoint(1600, 200))) << "the rest stays shielded";
+        EXPECT_EQ(capture.grabs.size(), 1u) << "nothing is grabbed before the screen below has repainted";
+        auto& widget = static_cast<ColourWidget&>(*window->widget());
+        const QPoint stillThere = widget.mapToGlobal(QPoint(5, 5));
+        if (!c.stillThere.isNull()) {
+            pressAt(widget, stillThere);
+            EXPECT_EQ(widget.presses, 0) << "a press let through reaches no window of ours below";
+        }
+
+        advance(ZAMShieldBackdrop::kRepaintWait);
+        settle();
+        ASSERT_EQ(capture.grabs.size(), 2u);
+        EXPECT_EQ(capture.grabs[1].rect, c.grabbed) << "only what changed is grabbed again";
+        EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "the whole shield shows again";
+        const QImage shown = shownBy(*shield);
+        expectDimmed(shown, QPoint(300, 650), Qt::white, 0.5);
+        if (!c.stillThere.isNull()) {
+            expectDimmed(shown, c.stillThere, Qt::green, 0.5);
+            pressAt(widget, stillThere);
+            EXPECT_EQ(widget.presses, 1) << "nothing is held back once the part is shielded again";
+        }
+        expectDimmed(shown, QPoint(1600, 200), Qt::blue, 0.5);
+        ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+        advance(ZAMShieldBackdrop::kPictureReuseTime);
+    }
+}
+
+TEST_F(ShieldWithoutCompositorTest, WindowHiddenJustBeforeAShieldOpensIsTakenAgainOnceTheScreenBelowHasRepainted)
+{
+    // The program's shield services watch our windows from the start. A green window at x 100 to 500
+    // and y 500 to 700 from the top is hidden as a question comes up: right before its shield opens,
+    // or between the shield of an earlier question and its own, which takes the earlier picture again.
+    // The screen below the window repaints only a moment later.
+    ZAMShieldServices services;
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
+    for (const bool afterAnotherShield : {false, true}) {
+        SCOPED_TRACE(afterAnotherShield ? "after another shield" : "first shield");
+        capture.grabs.clear();
+        unpainted.clear();
+        const auto window = colourWindow(Rect(100, 380, 400, 200), Qt::green);
+        if (afterAnotherShield) {
+            auto earlier = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+            settle();
+            ZAMShieldWindow::releaseShieldWindow(std::move(earlier));
+        }
+        window->orderOut();
+        unpainted.emplace_back(Qt::green, QRect(100, 500, 400, 200));
+        auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+        settle();
+        EXPECT_EQ(capture.grabs.size(), 1u);
+        EXPECT_TRUE(letsThrough(*shield, QPoint(300, 650))) << "the stale place shows as it is";
+        EXPECT_FALSE(letsThrough(*shield, QPoint(1600, 200)));
+
+        unpainted.clear();
+        advance(ZAMShieldBackdrop::kRepaintWait);
+        settle();
+        ASSERT_EQ(capture.grabs.size(), 2u);
+        EXPECT_EQ(capture.grabs[1].rect, Rect(100, 380, 400, 200));
+        EXPECT_TRUE(shield->window().widget()->mask().isEmpty());
+        const QImage shown = shownBy(*shield);
+        expectDimmed(shown, QPoint(300, 650), Qt::white, 0.5);
+        expectDimmed(shown, QPoint(1600, 200), Qt::blue, 0.5);
+        ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+        advance(ZAMShieldBackdrop::kPictureReuseTime);
+    }
 }
