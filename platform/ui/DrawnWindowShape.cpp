@@ -350,10 +350,11 @@ void DrawnWindowShape::updatePointerHold()
     }
     if (!x11::isAvailable())
         return;
-    // A press in progress keeps its own window until it is released, and a pop-up of the toolkit
+    // A press in progress keeps its own window until it is released (the X server's word: the
+    // toolkit may have missed a release that went to another window), and a pop-up of the toolkit
     // its own hold. Taking the hold again while it is held changes nothing on the X server, and
     // takes it back where the X server ended it.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton && !QApplication::activePopupWidget())
+    if (!x11::pointerButtonDown() && !QApplication::activePopupWidget())
         m_holding = x11::grabPointer(nativeId(m_window));
     m_holdRetry->start(m_holding ? kHoldRenewMilliseconds : kHoldRetryMilliseconds);
 }

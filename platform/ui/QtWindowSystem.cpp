@@ -105,7 +105,12 @@ protected:
             applyIcon();
             break;
         case Aspect::MiniwindowImage: applyIcon(); break;
-        case Aspect::Key: m_widget->activateWindow(); break;
+        case Aspect::Key:
+            // A window that lets clicks through to other programs leaves them the keyboard also as
+            // it becomes key.
+            if (!ignoresMouseEvents() || !m_qtSystem.leaveKeyboardFrom(*this))
+                m_widget->activateWindow();
+            break;
         }
     }
 
@@ -543,10 +548,12 @@ bool QtWindowSystem::hasWindowManager()
     return *m_windowManager;
 }
 
-void QtWindowSystem::leaveKeyboardFrom(const Window& window)
+bool QtWindowSystem::leaveKeyboardFrom(const Window& window)
 {
-    if (x11::isAvailable() && !hasWindowManager())
-        x11::giveFocusToPointerRootFrom(nativeWindowId(window));
+    if (!x11::isAvailable() || hasWindowManager())
+        return false;
+    x11::giveFocusToPointerRootFrom(nativeWindowId(window));
+    return true;
 }
 
 bool QtWindowSystem::widensScreenSizedWindows()

@@ -87,7 +87,8 @@ public:
     // A window that lets clicks through to other programs leaves them the keyboard: a window manager
     // gives the focus to the window the user clicks; without one, the focus on the window goes to
     // PointerRoot, where the keys follow the pointer (a click on one of our windows takes it again).
-    void leaveKeyboardFrom(const Window& window);
+    // Whether the window leaves the keyboard so (no window manager runs).
+    bool leaveKeyboardFrom(const Window& window);
 
 private:
     // Takes the compositing manager's presence from the override, else from the X server.

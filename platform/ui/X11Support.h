@@ -78,6 +78,8 @@ void clearBoundingShape(std::uint32_t window);
 // this one. False when the grab was refused (another client holds the pointer).
 bool grabPointer(std::uint32_t window);
 void ungrabPointer();
+// Whether a button of the pointer is down now, as the X server has it (whichever window has the press).
+bool pointerButtonDown();
 
 // _NET_WM_WINDOW_TYPE, by the type atom's name.
 void setWindowType(std::uint32_t window, const std::string& type);
