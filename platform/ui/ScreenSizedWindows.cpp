@@ -23,7 +23,9 @@ QRect screenSizedWindowGeometry(const QRect& geometry, const std::vector<QRect>&
 
 bool windowManagerTakesScreenSizedWindowsForFullScreen(const std::optional<std::string>& windowManagerName)
 {
-    return windowManagerName && *windowManagerName == "Openbox";
+    // Openbox and xfwm4 raise such a window into their full-screen layer, above the windows floating
+    // over it (the tool bar, a camera's full-screen window), and keep it there while it has the focus.
+    return windowManagerName && (*windowManagerName == "Openbox" || *windowManagerName == "Xfwm4");
 }
 
 } // namespace platform

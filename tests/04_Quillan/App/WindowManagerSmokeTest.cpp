@@ -1438,10 +1438,10 @@ void WindowManagerSmokeTest::textEndings()
 
 void WindowManagerSmokeTest::screenSizedWindowsOnTheServer()
 {
-    // In annotation the layer's windows are the screen: under openbox, which would take such a window
-    // for a full-screen one and lift it above the tool bar, each stands a column wider on the X server
-    // (off the screen's right edge, where no screen lies); elsewhere exactly as its frame says.
-    const bool widened = desktopName() == "openbox" || desktopName() == "openbox-alone";
+    // The layer's windows are the screen: under openbox and xfwm4, which would take such a window for a
+    // full-screen one and lift it above the tool bar, each stands a column wider on the X server (off
+    // the screen's right edge, where no screen lies); without a window manager exactly as its frame says.
+    const bool widened = desktopName() != "none";
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     int screenSized = 0;
     for (const auto& window : platform::WindowSystem::shared().orderedWindows()) {
@@ -1496,7 +1496,11 @@ void WindowManagerSmokeTest::keyboardInMouseMode()
     EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }))
         << "a window of ours has the keyboard after the stroke";
     enterMode(3);
+    // Once the desktop has settled into mouse mode, as a user sees it.
+    expectStackingHolds("mouse mode");
     clickAtRoot(QPoint(500, 400));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }))
+        << "the click on the xterm leaves our windows without the keyboard; the focus is on " << focusName();
     for (const std::uint16_t key : {0, 1, 2})
         pressKey(key);
     EXPECT_TRUE(waitUntil([&] { return typedText() == "asd"; }))

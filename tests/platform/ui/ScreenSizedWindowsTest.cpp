@@ -46,12 +46,14 @@ TEST(ScreenSizedWindowsTest, AScreenSizedWindowGrowsOnlyWherePixelsLieOnNoScreen
     }
 }
 
-TEST(ScreenSizedWindowsTest, OnlyOpenboxTakesScreenSizedWindowsForFullScreen)
+TEST(ScreenSizedWindowsTest, OpenboxAndXfwm4TakeScreenSizedWindowsForFullScreen)
 {
     using platform::windowManagerTakesScreenSizedWindowsForFullScreen;
-    EXPECT_TRUE(windowManagerTakesScreenSizedWindowsForFullScreen("Openbox"));
-    for (const std::optional<std::string>& other :
-        {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("Xfwm4")})
+    for (const char* name : {"Openbox", "Xfwm4"})
+        EXPECT_TRUE(windowManagerTakesScreenSizedWindowsForFullScreen(name)) << name;
+    // No window manager, one that gives no name, and names that only resemble them.
+    for (const std::optional<std::string>& other : {std::optional<std::string>(), std::optional<std::string>(""),
+             std::optional<std::string>("openbox"), std::optional<std::string>("Openbox-3")})
         EXPECT_FALSE(windowManagerTakesScreenSizedWindowsForFullScreen(other)) << other.value_or("no window manager");
 }
 
