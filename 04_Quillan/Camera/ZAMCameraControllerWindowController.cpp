@@ -79,6 +79,7 @@ ZAMCameraControllerWindowController::ZAMCameraControllerWindowController()
     : m_window(std::make_unique<ZAMBorderlessWindow>(Rect(0, 0, kBarWidth, kBarHeight), 0, kWindowLevel, true)),
       m_backgroundView(std::make_unique<ZAMToolBarImageView>())
 {
+    m_window->showOnlyWhatIsDrawn();
     m_resolveControls = [](const void* object) -> ControlsInfo* {
         ControlsInfo* camera = ZAMCameraWindow::sharedWindowController();
         return camera && static_cast<const void*>(camera) == object ? camera : nullptr;

@@ -136,6 +136,7 @@ void ZAMSlider::mouseReleaseEvent(QMouseEvent* event)
 ZAMUVCWindow::ZAMUVCWindow(const Rect& contentRect, int level)
     : ZAMBorderlessWindow(contentRect, 0, level, {"ZAMUVCWindow"}, /*clear=*/true, /*canBecomeKey=*/true)
 {
+    showOnlyWhatIsDrawn();
 }
 
 ZAMUVCWindowController::ZAMUVCWindowController()

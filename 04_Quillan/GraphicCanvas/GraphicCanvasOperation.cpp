@@ -663,6 +663,10 @@ void GraphicCanvasView::endEditTextGraphic(bool hideSystemCursor)
         setFocus(Qt::OtherFocusReason);
     m_services->closeTextToolWindow();
     m_services->closeKeyboardWindow();
+    // Typing took the system mouse's click mode (a clear canvas lets presses through): the canvas
+    // takes presses again as before the text, then the pens get their mode back.
+    if (m_savePenMode != 0)
+        m_services->setMouseMode(false);
     m_services->setPenMode(m_savePenMode, hideSystemCursor);
     // The key text window went: the window set is stacked and the key window chosen again, as at the
     // start, before the desktop gives the focus (and the top of the stack) to a window of its choice.

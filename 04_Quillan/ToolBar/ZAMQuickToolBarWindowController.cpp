@@ -40,6 +40,7 @@ const Rect kTabArea(
 ZAMQuickToolBarWindow::ZAMQuickToolBarWindow(const Rect& contentRect)
     : ZAMBorderlessWindow(contentRect, 0, ZAMQuickToolBarWindowController::kWindowLevel, {kClassName}, true)
 {
+    showOnlyWhatIsDrawn();
 }
 
 void ZAMQuickToolBarButtonCell::drawImageWithFrame(QImage& canvas, const Rect& frame) const

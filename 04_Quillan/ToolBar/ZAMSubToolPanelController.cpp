@@ -12,6 +12,7 @@ using platform::Size;
 ZAMSubToolPanel::ZAMSubToolPanel(const Rect& contentRect)
     : ZAMBorderlessWindow(contentRect, 0, ZAMSubToolPanelController::kWindowLevel, {kClassName}, true)
 {
+    showOnlyWhatIsDrawn();
 }
 
 ZAMSubToolPanelController::ZAMSubToolPanelController(ZAMToolBarWindowController& toolBar, Size contentSize)

@@ -180,6 +180,7 @@ ZAMTextEditColorPanelController::ZAMTextEditColorPanelController(std::shared_ptr
       m_window(std::make_unique<ZAMBorderlessWindow>(Rect(-500, -500, 162, 162), 0, kWindowLevel, true)),
       m_backgroundView(std::make_unique<ZAMToolBarImageView>())
 {
+    m_window->showOnlyWhatIsDrawn();
     platform::PenAwareNode& content = m_window->contentView();
     content.addSubview(*m_backgroundView);
     for (std::size_t index = 0; index < m_colorButtons.size(); ++index) {
@@ -298,6 +299,7 @@ ZAMTextEditWindowController::ZAMTextEditWindowController(
       m_fontMenu(std::make_unique<ZAMTextPopUpButton>()),
       m_sizeMenu(std::make_unique<ZAMTextPopUpButton>())
 {
+    m_window->showOnlyWhatIsDrawn();
     platform::PenAwareNode& content = m_window->contentView();
     content.addSubview(*m_backgroundView);
     content.addSubview(*m_fontMenu);

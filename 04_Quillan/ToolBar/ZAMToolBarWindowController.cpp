@@ -51,6 +51,7 @@ constexpr std::array<Control, 21> kEnabledButtons {kModeButton, kSaveButton, kPa
 ZAMToolBarWindow::ZAMToolBarWindow(const Rect& contentRect, int level)
     : ZAMBorderlessWindow(contentRect, 0, level, {kClassName}, true)
 {
+    showOnlyWhatIsDrawn();
 }
 
 // --- ZAMToolBarBackgroundView ------------------------------------------------------------------------------

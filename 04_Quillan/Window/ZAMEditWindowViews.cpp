@@ -223,6 +223,12 @@ ZAMResizeView::ZAMResizeView(const Rect& frame, std::uint64_t type) : ZAMWidgetV
     }
 }
 
+void ZAMResizeView::drawRect(QPainter& painter, const QRectF& rect)
+{
+    if (!platform::WindowSystem::shared().isCompositing())
+        painter.fillRect(rect, platform::Color::toolBarBackgroundColor().toQColor());
+}
+
 Size ZAMResizeView::fitinWindowSizeRange(Size size) const
 {
     return Size(std::min(m_maxSize.width, std::max(m_minSize.width, size.width)),

@@ -143,8 +143,10 @@ public:
     void resizeTo(platform::Point location);
 
 protected:
-    // Nothing is drawn: the edge is an invisible band along the window's border.
-    void drawRect(QPainter&, const QRectF&) override {}
+    // With a compositing manager the edge is an invisible band along the window's border. Without one
+    // the X server sends presses only where a window shows, and a clear window shows only what it
+    // draws: the band is drawn in the title strip's colour, a frame around the window.
+    void drawRect(QPainter& painter, const QRectF& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -29,6 +29,7 @@ ZAMMenuWindow::ZAMMenuWindow(const Rect& contentRect, ZAMMenuWindowController& c
     : ZAMBorderlessWindow(contentRect, 0, level, {kClassName}, true), m_controller(controller)
 {
     window().setRole(platform::WindowRole::Menu);
+    showOnlyWhatIsDrawn();
 }
 
 bool ZAMMenuWindow::hitTestLocation(ZAMVirtualHIDMouse&, Point location)

@@ -64,6 +64,7 @@ ZAMNotificationWindowController::ZAMNotificationWindowController()
       m_backgroundView(std::make_unique<ZAMToolBarImageView>())
 {
     m_window->window().setRole(platform::WindowRole::Notification);
+    m_window->showOnlyWhatIsDrawn();
     m_window->setIsNoCapture(true);
     m_backgroundView->setFrame(Rect(0, 0, kWidth, kHeight));
     m_backgroundView->setImage(notificationBackground(platform::Size(kWidth, kHeight)));

@@ -5,6 +5,7 @@
 #include "04_Quillan/Window/TitlebarView.h"
 
 #include "platform/ui/ApplicationEventFilter.h"
+#include "platform/ui/DrawnWindowShape.h"
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -104,12 +105,19 @@ ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level
         }
 }
 
+void ZAMWindow::showOnlyWhatIsDrawn()
+{
+    if (!m_drawnShape)
+        m_drawnShape = platform::DrawnWindowShape::follow(*m_window);
+}
+
 ZAMWindow::~ZAMWindow()
 {
     if (m_eventWatcher && m_window->widget())
         if (QWindow* native = m_window->widget()->windowHandle())
             native->removeEventFilter(m_eventWatcher.get());
     m_animationTimer.reset();
+    m_drawnShape.reset();
     m_window->orderOut();
     // The views go before the platform window, whose widget would otherwise delete their widgets.
     m_titlebarView.reset();

@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class DrawnWindowShape;
+}
 class TitlebarView;
 class ZAMActionSender;
 class ZAMTitlebarButton;
@@ -195,6 +198,9 @@ public:
     void setDefaultButtonCell(const void* cell) { m_defaultButtonCell = cell; }
     // A running animation of the window (a fade); replaced or stopped with the window.
     void setAnimationTimer(std::unique_ptr<platform::Timer> timer) { m_animationTimer = std::move(timer); }
+    // Without a compositing manager the clear window shows only what its views draw: its clear
+    // parts (rounded corners) show what lies below, never black, and let presses through.
+    void showOnlyWhatIsDrawn();
 
     // --- Pen-aware protocol -------------------------------------------------------------------
     std::uint32_t answeredOperations() const override { return PenLeftDown | PenLeftUp | PenLeftDrag | ChangeToArrow; }
@@ -223,6 +229,7 @@ private:
     bool m_titleStripHidden = false;
     std::unique_ptr<EventWatcher> m_eventWatcher;
     std::unique_ptr<platform::Timer> m_animationTimer;
+    std::unique_ptr<platform::DrawnWindowShape> m_drawnShape;
     std::uint64_t m_styleMask = 0;
     bool m_movableByWindowBackground = false;
     ZAMWindowZooming* m_windowController = nullptr;

@@ -23,6 +23,9 @@ namespace platform {
 namespace {
 
 constexpr int kHoldRetryMilliseconds = 100;
+// While the pointer is held it is taken again this often: whatever ended the hold (a grab and ungrab
+// of the toolkit's, another program's grab), it comes back.
+constexpr int kHoldRenewMilliseconds = 400;
 
 // The native window's own id: Qt may make a new one for the widget, which keeps the first id.
 std::uint32_t nativeId(QWidget* window)
@@ -94,7 +97,6 @@ DrawnWindowShape::DrawnWindowShape(QWidget& window, WindowSystem& system)
     m_turn->setInterval(0);
     QObject::connect(m_turn.get(), &QTimer::timeout, this, [this] { updateNow(); });
     m_holdRetry->setSingleShot(true);
-    m_holdRetry->setInterval(kHoldRetryMilliseconds);
     QObject::connect(m_holdRetry.get(), &QTimer::timeout, this, [this] { updatePointerHold(); });
     m_observer = system.notificationCenter().addObserver(
         kWindowSystemCompositingDidChangeNotification, [this](const Notification& notification) {
@@ -122,6 +124,9 @@ void DrawnWindowShape::compositingChanged()
         return;
     m_shaping = shaping;
     m_tiles.clear();
+    // What the window's views draw may depend on it.
+    if (m_window)
+        m_window->update();
     if (shaping) {
         qApp->installEventFilter(this);
         // The window is unshaped until now: the whole shape goes out, from what the window holds.
@@ -230,6 +235,9 @@ void DrawnWindowShape::updateNow()
         sendWholeShape();
     else if (!added.isEmpty())
         sendShape(added, true);
+    // The window draws: a hold it wants is its own again now.
+    if (m_wantsHold)
+        updatePointerHold();
 }
 
 QRegion DrawnWindowShape::shape() const
@@ -340,13 +348,15 @@ void DrawnWindowShape::updatePointerHold()
         m_holding = false;
         return;
     }
-    if (m_holding || !x11::isAvailable())
+    if (!x11::isAvailable())
         return;
-    // A press in progress keeps its own window until it is released.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+    // A press in progress keeps its own window until it is released (the X server's word: the
+    // toolkit may have missed a release that went to another window), and a pop-up of the toolkit
+    // its own hold. Taking the hold again while it is held changes nothing on the X server, and
+    // takes it back where the X server ended it.
+    if (!x11::pointerButtonDown() && !QApplication::activePopupWidget())
         m_holding = x11::grabPointer(nativeId(m_window));
-    if (!m_holding)
-        m_holdRetry->start();
+    m_holdRetry->start(m_holding ? kHoldRenewMilliseconds : kHoldRetryMilliseconds);
 }
 
 } // namespace platform

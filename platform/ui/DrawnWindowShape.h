@@ -31,7 +31,8 @@ class WindowSystem;
 // A shaped window lets presses through where it draws nothing. Where the window must take presses
 // over the whole of itself (a layer drawn on over the desktop), it holds the pointer while shaped
 // and shown and not transparent for input: an active grab that leaves the program's own windows
-// their events and brings the presses on other programs' windows to this one.
+// their events and brings the presses on other programs' windows to this one. The hold is taken
+// again as the window draws and every little while, so that whatever ended it, it comes back.
 class DrawnWindowShape : public QObject {
 public:
     static constexpr int kDrawnAlpha = 64;

@@ -1,6 +1,7 @@
 #include "platform/ui/QtWindowSystem.h"
 
 #include "platform/ui/ScreenProvider.h"
+#include "platform/ui/ScreenSizedWindows.h"
 #include "platform/ui/X11Support.h"
 
 #include <QApplication>
@@ -88,6 +89,8 @@ protected:
         case Aspect::Title: m_widget->setWindowTitle(QString::fromStdString(title())); break;
         case Aspect::MouseEvents:
             setNativeFlag(Qt::WindowTransparentForInput, ignoresMouseEvents());
+            if (ignoresMouseEvents())
+                m_qtSystem.leaveKeyboardFrom(*this);
             // Qt writes the window type anew with the flags.
             if (m_applied)
                 x11::setWindowType(QtWindowSystem::nativeWindowId(*this), m_applied->type);
@@ -102,7 +105,12 @@ protected:
             applyIcon();
             break;
         case Aspect::MiniwindowImage: applyIcon(); break;
-        case Aspect::Key: m_widget->activateWindow(); break;
+        case Aspect::Key:
+            // A window that lets clicks through to other programs leaves them the keyboard also as
+            // it becomes key.
+            if (!ignoresMouseEvents() || !m_qtSystem.leaveKeyboardFrom(*this))
+                m_widget->activateWindow();
+            break;
         }
     }
 
@@ -185,22 +193,18 @@ private:
         QtWindow& m_window;
     };
 
-    // Where the window stands on the X server: its frame, one pixel wider where the frame is exactly
-    // a screen and the window does not ask for full screen. Window managers take an undecorated
-    // window that is exactly a screen for an old-style full-screen window: openbox raises it into
-    // its full-screen layer, above every floating window, while it or one of its transient windows
-    // has the focus (a page canvas under the text being typed). The column beyond the screen's edge
-    // is never shown; the views inside are laid out by the frame.
+    // Where the window stands on the X server: its frame, a pixel larger where it is exactly a screen
+    // under a window manager that would take it for a full-screen window (see ScreenSizedWindows.h)
+    // and the window does not ask for full screen.
     QRect nativeGeometry() const
     {
-        QRect geometry = roundedRect(m_qtSystem.screens().displaySpace().globalRectFromScreen(frame()));
+        const QRect geometry = roundedRect(m_qtSystem.screens().displaySpace().globalRectFromScreen(frame()));
         if (!x11::isAvailable() || isFullScreen() || ownHints().overrideRedirect)
             return geometry;
-        const QList<QScreen*> screens = QGuiApplication::screens();
-        if (std::any_of(
-                screens.begin(), screens.end(), [&](const QScreen* screen) { return screen->geometry() == geometry; }))
-            geometry.setWidth(geometry.width() + 1);
-        return geometry;
+        std::vector<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens.push_back(screen->geometry());
+        return screenSizedWindowGeometry(geometry, screens, m_qtSystem.widensScreenSizedWindows());
     }
 
     void takeSystemGeometry()
@@ -341,6 +345,7 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         if (x11::isRootPropertyChange(message, "_NET_SUPPORTING_WM_CHECK")) {
+            // Read again when next asked for, with whether it widens screen-sized windows.
             m_system.m_windowManager.reset();
             m_system.scheduleStacking();
         } else if (x11::isRootPropertyChange(message, "_NET_CLIENT_LIST_STACKING")) {
@@ -535,10 +540,26 @@ void QtWindowSystem::scheduleStacking()
 bool QtWindowSystem::hasWindowManager()
 {
     if (!m_windowManager) {
-        m_windowManager = x11::windowManagerName().has_value();
+        const std::optional<std::string> name = x11::windowManagerName();
+        m_windowManager = name.has_value();
         m_netRestack = *m_windowManager && x11::windowManagerSupports("_NET_RESTACK_WINDOW");
+        m_widensScreenSized = windowManagerTakesScreenSizedWindowsForFullScreen(name);
     }
     return *m_windowManager;
+}
+
+bool QtWindowSystem::leaveKeyboardFrom(const Window& window)
+{
+    if (!x11::isAvailable() || hasWindowManager())
+        return false;
+    x11::giveFocusToPointerRootFrom(nativeWindowId(window));
+    return true;
+}
+
+bool QtWindowSystem::widensScreenSizedWindows()
+{
+    hasWindowManager();
+    return m_widensScreenSized;
 }
 
 void QtWindowSystem::sendStacking()

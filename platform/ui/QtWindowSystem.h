@@ -80,6 +80,17 @@ private:
     // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
     void scheduleStacking();
     bool hasWindowManager();
+public:
+    // Whether the window manager takes windows exactly a screen's size for full-screen windows, so
+    // that those stand a pixel larger on the X server (see ScreenSizedWindows.h).
+    bool widensScreenSizedWindows();
+    // A window that lets clicks through to other programs leaves them the keyboard: a window manager
+    // gives the focus to the window the user clicks; without one, the focus on the window goes to
+    // PointerRoot, where the keys follow the pointer (a click on one of our windows takes it again).
+    // Whether the window leaves the keyboard so (no window manager runs).
+    bool leaveKeyboardFrom(const Window& window);
+
+private:
     // Takes the compositing manager's presence from the override, else from the X server.
     void checkCompositing();
 
@@ -88,6 +99,7 @@ private:
     std::unique_ptr<StackingWatcher> m_stackingWatcher;
     std::optional<bool> m_windowManager;
     bool m_netRestack = false;
+    bool m_widensScreenSized = false;
     bool m_stackingScheduled = false;
     // Runs while a round of restack requests settles.
     std::unique_ptr<QTimer> m_restackSettle;

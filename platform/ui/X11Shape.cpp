@@ -75,6 +75,23 @@ bool grabPointer(std::uint32_t window)
     return status == GrabSuccess;
 }
 
+bool pointerButtonDown()
+{
+    Display* x = display();
+    if (!x)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;
+    return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) != 0;
+}
+
 void ungrabPointer()
 {
     Display* x = display();

@@ -156,6 +156,16 @@ void setInputFocus(std::uint32_t window)
     xcb_flush(x);
 }
 
+bool giveFocusToPointerRootFrom(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE || inputFocus() != window)
+        return false;
+    xcb_set_input_focus(x, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    xcb_flush(x);
+    return true;
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();

@@ -30,6 +30,9 @@ std::uint32_t activeWindow();
 std::uint32_t inputFocus();
 // Gives the window (one of this program's) the keyboard focus.
 void setInputFocus(std::uint32_t window);
+// When the window has the keyboard focus, the focus goes to PointerRoot (the keys go to the window
+// under the pointer), as it stands before any program takes it. Whether it had the focus.
+bool giveFocusToPointerRootFrom(std::uint32_t window);
 
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();
@@ -75,6 +78,8 @@ void clearBoundingShape(std::uint32_t window);
 // this one. False when the grab was refused (another client holds the pointer).
 bool grabPointer(std::uint32_t window);
 void ungrabPointer();
+// Whether a button of the pointer is down now, as the X server has it (whichever window has the press).
+bool pointerButtonDown();
 
 // _NET_WM_WINDOW_TYPE, by the type atom's name.
 void setWindowType(std::uint32_t window, const std::string& type);

@@ -18,6 +18,7 @@
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
 #include "04_Quillan/Utility/ChosenTools.h"
@@ -29,9 +30,12 @@
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowController.h"
 #include "04_Quillan/Window/ZAMEditWindowViews.h"
+#include "04_Quillan/Window/ZAMNotificationWindowController.h"
 #include "04_Quillan/Window/ZAMShieldWindow.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWindow.h"
+
+#include "OtherXClient.h"
 
 #include "platform/input/XTestInputInjector.h"
 #include "platform/ui/PenAwareNode.h"
@@ -104,6 +108,8 @@ bool desktopComposites()
 
 // The xterm's own background, which no window of ours draws.
 constexpr const char* kXtermBackground = "#3050a0";
+// The bare desktop's colour in the last steps, which no window of ours draws either.
+constexpr const char* kDesktopColour = "#c07830";
 
 QImage screenPicture()
 {
@@ -599,10 +605,20 @@ protected:
     // Runs the program with the steps, then ends the process with the test's verdict.
     void runProgram(const std::function<void()>& steps);
 
+    // --- The keyboard in mouse mode, and windows without a compositing manager -------------------
+    void keyboardInMouseMode();
+    void onlyDrawnPixelsShow();
+    void pointerHoldComesBack();
+    void screenSizedWindowsOnTheServer();
+    void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);
+    OtherXClient& otherClient();
+    void enterMode(int mode);
+
     platform::XTestInputInjector m_input;
     std::filesystem::path m_shots;
     int m_shotNumber = 0;
     int m_strokeRow = 0;
+    std::unique_ptr<OtherXClient> m_otherClient;
 };
 
 void WindowManagerSmokeTest::startState()
@@ -1652,6 +1668,265 @@ void WindowManagerSmokeTest::compositorChanges()
     EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question is cancelled";
 }
 
+// --- The keyboard in mouse mode, and windows without a compositing manager -----------------------------------
+
+void WindowManagerSmokeTest::screenSizedWindowsOnTheServer()
+{
+    // The layer's windows are the screen: under openbox and xfwm4, which would take such a window for a
+    // full-screen one and lift it above the tool bar, each stands a column wider on the X server (off
+    // the screen's right edge, where no screen lies); without a window manager exactly as its frame says.
+    const bool widened = desktopName() != "none";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    int screenSized = 0;
+    for (const auto& window : platform::WindowSystem::shared().orderedWindows()) {
+        if (!window->isVisible() || window->isFullScreen() || window->bypassesWindowManager() ||
+            rootRect(window->frame()) != screen)
+            continue;
+        ++screenSized;
+        const QRect shown = xGeometry(nativeId(*window));
+        EXPECT_EQ(shown.size(), QSize(screen.width() + (widened ? 1 : 0), screen.height()))
+            << window->className() << " at the X server";
+        EXPECT_EQ(shown.topLeft(), screen.topLeft()) << window->className() << " at the X server";
+    }
+    EXPECT_GT(screenSized, 0) << "no managed window of the screen's size";
+}
+
+void WindowManagerSmokeTest::enterMode(int mode)
+{
+    if (QuillanApplicationClass::currentZAMMode() == mode)
+        return;
+    // The whiteboard window is the full-screen whiteboard's button's.
+    if (mode == 2) {
+        enterMode(1);
+        ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
+            return QuillanApplicationClass::currentZAMMode() == 2;
+        })) << "the whiteboard window";
+        answerAlertIfAny("window-mode-notice", 2000);
+        return;
+    }
+    QuillanApplicationClass::switchZAMMode(mode, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return QuillanApplicationClass::currentZAMMode() == mode; })) << "mode " << mode;
+    answerAlertIfAny("mode-change-offer", 2000);
+}
+
+void WindowManagerSmokeTest::keyboardInMouseMode()
+{
+    // An xterm whose typed keys go to a file. A stroke in annotation gives our windows the keyboard;
+    // in mouse mode a click on the xterm leaves it the keys typed next, with a window manager that
+    // moves the focus on the click as without one.
+    const std::filesystem::path typed = home() / "xterm-typed";
+    QProcess xterm;
+    xterm.start("xterm",
+        {"-geometry", "80x24+300+200", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
+            QString("stty raw -echo; exec cat > '%1'").arg(QString::fromStdString(typed.string()))});
+    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(typed); })) << "the xterm runs";
+    const auto typedText = [&] {
+        std::ifstream in(typed, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    enterMode(0);
+    dragAlongRow(700, 350, 550);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "a window of ours has the keyboard after the stroke";
+    enterMode(3);
+    // Once the desktop has settled into mouse mode, as a user sees it.
+    expectStackingHolds("mouse mode");
+    clickAtRoot(QPoint(500, 400));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }))
+        << "the click on the xterm leaves our windows without the keyboard; the focus is on " << focusName();
+    for (const std::uint16_t key : {0, 1, 2})
+        pressKey(key);
+    EXPECT_TRUE(waitUntil([&] { return typedText() == "asd"; }))
+        << "typed in mouse mode: \"" << typedText() << "\"; the focus is on " << focusName();
+    keepScreen("mouse-mode-typing");
+    xterm.kill();
+    xterm.waitForFinished(3000);
+}
+
+OtherXClient& WindowManagerSmokeTest::otherClient()
+{
+    if (!m_otherClient)
+        m_otherClient = std::make_unique<OtherXClient>();
+    return *m_otherClient;
+}
+
+void WindowManagerSmokeTest::expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name)
+{
+    // At points along the window's edges (its corners and bands) and its middle, where no other window
+    // of ours lies above it: where the window draws nothing the X server's bounding shape leaves the
+    // point out and the screen shows the desktop's colour there, never black; where it draws, its
+    // bounding and input shapes hold the point, presses there go to the window and the screen shows
+    // what it draws.
+    QWidget* widget = window.widget();
+    ASSERT_NE(widget, nullptr) << name;
+    OtherXClient& other = otherClient();
+    const std::uint32_t id = nativeId(window);
+    const auto in = [](const std::vector<std::uint32_t>& chain, std::uint32_t each) {
+        return std::find(chain.begin(), chain.end(), each) != chain.end();
+    };
+    std::string failures;
+    const bool shown = waitUntil([&] {
+        failures.clear();
+        const QImage own = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage screen = screenPicture();
+        const QRegion bounding = other.boundingShape(id);
+        const QRegion input = other.inputShape(id);
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        const int w = own.width();
+        const int h = own.height();
+        std::vector<QPoint> points;
+        for (const int x : {1, 2, w / 2, w - 3, w - 2})
+            for (const int y : {1, 2, h / 2, h - 3, h - 2})
+                points.emplace_back(x, y);
+        for (const QPoint& at : points) {
+            const QPoint root = origin + at;
+            const std::vector<std::uint32_t> chain = platform::x11::windowsAt(root.x(), root.y());
+            const auto& all = platform::WindowSystem::shared().windows();
+            if (std::any_of(all.begin(), all.end(), [&](const auto& each) {
+                    return each.get() != &window && in(chain, nativeId(*each));
+                }))
+                continue;
+            const QColor drawn = own.pixelColor(at);
+            const QColor seen = screen.pixelColor(root);
+            std::ostringstream point;
+            point << " (" << at.x() << "," << at.y() << ": drew " << drawn.name(QColor::HexArgb).toStdString()
+                  << ", shows " << seen.name().toStdString() << ")";
+            if (drawn.alpha() == 0) {
+                if (bounding.contains(at) || in(chain, id) || !nearly(seen, QColor(kDesktopColour), 24))
+                    failures += " clear but shown" + point.str();
+            } else if (drawn.alpha() == 255) {
+                if (!bounding.contains(at) || !input.contains(at) || !in(chain, id) || !nearly(seen, drawn, 24))
+                    failures += " drawn but not shown" + point.str();
+            }
+        }
+        return failures.empty();
+    });
+    EXPECT_TRUE(shown) << name << ":" << failures;
+    keepScreen("only-drawn-" + name);
+}
+
+void WindowManagerSmokeTest::onlyDrawnPixelsShow()
+{
+    if (desktopComposites())
+        return;
+    // The bare desktop in a colour of its own: what a clear part of our windows must show.
+    ASSERT_TRUE(otherClient().isConnected());
+    otherClient().setDesktopColour(QColor(kDesktopColour));
+
+    // The whiteboard window: its resize bands show (a frame) and take presses.
+    enterMode(2);
+    expectShowsOnlyWhatItDraws(editWindow().editWindow().window(), "whiteboard-window");
+    for (const auto& edge : editWindow().resizeEdges())
+        if (edge->type() != ZAMResizeView::Bottom && edge->type() != ZAMResizeView::BottomRight) {
+            const QPoint middle = edge->mapToGlobal(edge->rect().center());
+            EXPECT_TRUE(pressGoesTo(middle, nativeId(editWindow().editWindow().window())))
+                << "the band " << edge->type() << " takes presses at " << middle.x() << "," << middle.y();
+        }
+
+    // Over the bare desktop in annotation: the mode's notice, the tool bar, the tool box, the mode
+    // menu and the text format bar.
+    enterMode(0);
+    ZAMNotificationWindowController& notice = ZAMNotificationWindowController::sharedController();
+    notice.stopAutoCloseTimer();
+    if (!notice.window().window().isVisible())
+        notice.showWindow();
+    notice.stopAutoCloseTimer();
+    expectShowsOnlyWhatItDraws(notice.window().window(), "mode-notice");
+    notice.autoClose();
+    expectShowsOnlyWhatItDraws(*toolBar().window(), "tool-bar");
+    openToolBox();
+    expectShowsOnlyWhatItDraws(*toolBar().toolBoxPanelController()->window(), "tool-box");
+    toolBar().closeZAMSubPanel();
+    ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
+    ZAMModeMenuWindowController* menu = nullptr;
+    EXPECT_TRUE(clickUntil(mode, [&] {
+        menu = ZAMModeMenuWindowController::existingSharedController();
+        return menu && menu->window().window().isVisible();
+    })) << "the mode menu opens";
+    if (menu && menu->window().window().isVisible()) {
+        expectShowsOnlyWhatItDraws(menu->window().window(), "mode-menu");
+        menu->close();
+    }
+    ZAMButton& textButton = *toolBar().button(ZAMToolBarLayout::kTextButton);
+    GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
+    ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
+    ASSERT_TRUE(clickUntil(textButton, [&] { return textButton.state() == 1; })) << "the text tool";
+    ASSERT_TRUE(clickUntil([] { return QPoint(400, 500); }, [&] { return canvas.isEditingText(); })) << "a text starts";
+    ASSERT_TRUE(waitUntil([&] { return textTool.window().isVisible(); })) << "the text format bar";
+    expectShowsOnlyWhatItDraws(textTool.window(), "text-format-bar");
+    clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); });
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the pen again";
+}
+
+void WindowManagerSmokeTest::pointerHoldComesBack()
+{
+    if (desktopComposites())
+        return;
+    // In annotation the layer holds the pointer (another program's grab is refused), after a text, a
+    // menu, an alert and a mode change too; in mouse mode it holds nothing.
+    enterMode(0);
+    const auto held = [&](const std::string& after) {
+        EXPECT_TRUE(waitUntil([&] { return otherClient().grabPointerAnswer() == OtherXClient::kAlreadyGrabbed; }))
+            << "the annotation holds the pointer after " << after;
+    };
+    held("annotation begins");
+    // A text, ended by Finish and by the pen.
+    ZAMButton& textButton = *toolBar().button(ZAMToolBarLayout::kTextButton);
+    GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
+    ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    for (const bool byFinish : {true, false}) {
+        ASSERT_TRUE(clickUntil(textButton, [&] { return textButton.state() == 1; })) << "the text tool";
+        ASSERT_TRUE(clickUntil([&] { return QPoint(byFinish ? 400 : 800, 500); }, [&] { return canvas.isEditingText(); }))
+            << "a text starts";
+        for (const std::uint16_t key : {0, 1, 2})
+            pressKey(key);
+        waitUntil([] { return false; }, 300);
+        if (byFinish)
+            clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); });
+        EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1 && !canvas.isEditingText(); }))
+            << "the pen again";
+        held(byFinish ? "a text ended by Finish" : "a text ended by the pen");
+    }
+    // A stroke beside everything drawn lands on the layer, not on the desktop.
+    const std::size_t before = editWindow().currentPage()->graphics().size();
+    dragAlongRow(600, 300, 500);
+    EXPECT_TRUE(waitUntil([&] { return editWindow().currentPage()->graphics().size() > before; }))
+        << "a stroke after the texts draws";
+    keepScreen("hold-after-texts");
+    // The mode menu, opened and closed.
+    ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
+    EXPECT_TRUE(clickUntil(mode, [&] {
+        const auto* menu = ZAMModeMenuWindowController::existingSharedController();
+        return menu && menu->window().window().isVisible();
+    })) << "the mode menu opens";
+    if (auto* menu = ZAMModeMenuWindowController::existingSharedController())
+        menu->close();
+    held("a menu");
+    // The clear-all question, cancelled.
+    std::shared_ptr<platform::Window> alert;
+    EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 999)
+                alert = window;
+        return alert != nullptr;
+    })) << "the clear-all question";
+    if (alert) {
+        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question closes";
+    }
+    held("an alert");
+    // Mouse mode lets the pointer go; annotation takes it again.
+    enterMode(3);
+    EXPECT_TRUE(waitUntil([&] { return otherClient().grabPointerAnswer() == OtherXClient::kGrabSuccess; }))
+        << "mouse mode leaves the pointer free";
+    enterMode(0);
+    held("a mode change");
+}
+
 void WindowManagerSmokeTest::scenario()
 {
     startState();
@@ -1669,6 +1944,11 @@ void WindowManagerSmokeTest::scenario()
     desktopWindows();
     whiteboardWindowResizing();
     textEndings();
+    // The keyboard in mouse mode, and windows without a compositing manager.
+    keyboardInMouseMode();
+    onlyDrawnPixelsShow();
+    pointerHoldComesBack();
+    screenSizedWindowsOnTheServer();
     shieldPictures();
 }
 

@@ -92,6 +92,7 @@ public:
     void setAllPenMagnifier(ZAMVirtualHIDMouse&, bool magnify) override { allPenMagnifier = magnify; }
     void setMouseMode(bool mouseMode) override
     {
+        clickMouseMode = mouseMode;
         if (mouseMode)
             penModeValue = 0;
     }
@@ -104,6 +105,8 @@ public:
     bool toolBarShown = true;
     int magnifierCancels = 0;
     int penModeValue = 2;
+    // The tool bar's click mode: the system mouse's (a clear canvas lets presses through).
+    bool clickMouseMode = false;
     bool cameraAnnotationMode = false;
     bool allPenMagnifier = false;
     std::shared_ptr<ZAMGraphic> menuOwner;

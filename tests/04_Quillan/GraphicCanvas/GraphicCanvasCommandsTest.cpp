@@ -308,6 +308,7 @@ TEST_F(TextEditingTest, ATextToolTapOpensAnEditorInAChildWindowAndTypingIsOneUnd
     EXPECT_EQ(textWindow.parentWindow(), canvasWindow.get());
     EXPECT_EQ(textWindow.level(), canvasWindow->level());
     EXPECT_EQ(services->penModeValue, 0) << "mouse mode while editing";
+    EXPECT_TRUE(services->clickMouseMode) << "the system mouse's click mode while editing";
     EXPECT_FALSE(canvas->canChangePage());
     EXPECT_FALSE(canvas->canUndoOperation());
 
@@ -315,6 +316,7 @@ TEST_F(TextEditingTest, ATextToolTapOpensAnEditorInAChildWindowAndTypingIsOneUnd
     const int handedOver = windowSystem.appliedStackings();
     canvas->endEditTextGraphic(false);
     EXPECT_EQ(services->penModeValue, 2);
+    EXPECT_FALSE(services->clickMouseMode) << "the canvas takes presses again once the text ends";
     EXPECT_EQ(canvas->textEditWindow(), nullptr);
     // The editor's window leaves its canvas window and closes: the desktop hears of it once.
     EXPECT_EQ(windowSystem.appliedStackings(), handedOver + 1);

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -131,9 +132,12 @@ TEST_F(X11WindowsTest, ClickReachesTheWindowBelowAClickThroughOne)
     EXPECT_EQ(cover->presses, 1);
 }
 
-TEST_F(X11WindowsTest, AWindowExactlyTheScreenThatDoesNotAskForFullScreenIsOnePixelWiderOnTheServer)
+TEST_F(X11WindowsTest, AWindowExactlyTheScreenStandsAsItsFrameSaysWithoutAWindowManager)
 {
-    // Window managers take an undecorated window that is exactly a screen for a full-screen one.
+    // Only a window manager that takes a window exactly a screen for a full-screen one has it made
+    // larger (tested with the rule's screen layouts on their own): here, with none, every window
+    // stands on the server as its frame says.
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
     const Rect screen(0, 0, 1280, 1024);
     struct Case {
         const char* name;
@@ -143,7 +147,7 @@ TEST_F(X11WindowsTest, AWindowExactlyTheScreenThatDoesNotAskForFullScreenIsOnePi
         int wanted;
     };
     const Case cases[] = {
-        {"exactly the screen", screen, false, false, 1281},
+        {"exactly the screen", screen, false, false, 1280},
         {"asks for full screen", screen, true, false, 1280},
         {"bypasses the window manager", screen, false, true, 1280},
         {"smaller than the screen", Rect(0, 0, 1280, 1000), false, false, 1280},
@@ -159,14 +163,9 @@ TEST_F(X11WindowsTest, AWindowExactlyTheScreenThatDoesNotAskForFullScreenIsOnePi
         while (settle.elapsed() < 100)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(window->widget()->geometry().width(), c.wanted) << c.name;
+        EXPECT_EQ(window->widget()->geometry().height(), static_cast<int>(c.frame.height())) << c.name;
         EXPECT_EQ(window->frame(), c.frame) << c.name;
     }
-    // Asking for full screen later takes the margin away, and giving it up brings it back.
-    auto window = shownWindow(WindowDescription::make({}, screen));
-    window->setFullScreen(true);
-    EXPECT_EQ(window->widget()->geometry().width(), 1280);
-    window->setFullScreen(false);
-    EXPECT_EQ(window->widget()->geometry().width(), 1281);
 }
 
 TEST_F(X11WindowsTest, WindowsOnAllDesktopsCarryTheDesktopProperty)
@@ -331,4 +330,65 @@ TEST_F(X11WindowsTest, WithoutACompositingManagerAClearWindowTakesOnlyWhatItDraw
     system.setCompositingOverride(true);
     EXPECT_TRUE(processEventsUntil([&] { return takes(QPoint(150, 50)); }));
     system.setCompositingOverride(std::nullopt);
+}
+
+TEST_F(X11WindowsTest, AHeldPointerTakenAwayIsHeldAgainOnceTheWindowDraws)
+{
+    auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(0, 0, 200, 200), 0);
+    description.clear = true;
+    auto window = system.createWindow(description);
+    auto* view = new StrokeView;
+    view->setParent(window->widget());
+    view->setGeometry(0, 0, 200, 200);
+    platform::DrawnWindowShape shape(*window->widget(), system);
+    window->orderFront();
+    ASSERT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+    // Another program's grab of the pointer: refused while the window holds it.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto otherGrab = [&] {
+        const int answer = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+            GrabModeAsync, None, None, CurrentTime);
+        if (answer == GrabSuccess)
+            XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return answer;
+    };
+    shape.setHoldsPointer(true);
+    EXPECT_TRUE(processEventsUntil([&] { return otherGrab() == AlreadyGrabbed; }));
+    // The program's own connection ends every grab of the pointer, as the toolkit does when a pop-up
+    // of its own closes.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    XUngrabPointer(x11->display(), CurrentTime);
+    XSync(x11->display(), False);
+    EXPECT_EQ(otherGrab(), GrabSuccess) << "the hold has ended";
+    // The window draws: it holds the pointer again.
+    view->update();
+    EXPECT_TRUE(processEventsUntil([&] { return otherGrab() == AlreadyGrabbed; }));
+    // Given up, the pointer is free.
+    shape.setHoldsPointer(false);
+    EXPECT_TRUE(processEventsUntil([&] { return otherGrab() == GrabSuccess; }));
+    XCloseDisplay(other);
+}
+
+TEST_F(X11WindowsTest, WithoutAWindowManagerAWindowThatLetsClicksThroughGivesTheKeyboardBack)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    auto window = shownWindow(WindowDescription::make({}, Rect(100, 100, 300, 200)));
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    platform::x11::setInputFocus(id);
+    ASSERT_TRUE(processEventsUntil([&] { return platform::x11::inputFocus() == id; }));
+    // Clicks go through it to the programs below, and so do the keys: the focus follows the pointer
+    // (PointerRoot) as before any program took it.
+    window->setIgnoresMouseEvents(true);
+    EXPECT_EQ(platform::x11::inputFocus(), static_cast<std::uint32_t>(PointerRoot));
+    // A window that takes clicks again keeps the focus it is given.
+    window->setIgnoresMouseEvents(false);
+    platform::x11::setInputFocus(id);
+    EXPECT_TRUE(processEventsUntil([&] { return platform::x11::inputFocus() == id; }));
+    // Another window letting clicks through leaves the focus where it is.
+    auto other = shownWindow(WindowDescription::make({}, Rect(500, 100, 300, 200)));
+    other->setIgnoresMouseEvents(true);
+    EXPECT_EQ(platform::x11::inputFocus(), id);
 }
