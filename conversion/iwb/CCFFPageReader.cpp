@@ -98,6 +98,16 @@ std::vector<std::shared_ptr<CCFFGroupReader>> CCFFPageReader::getGroups() const
     return iwbDocument(m_parentDocument)->m_groups;
 }
 
+std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(const std::string& id) const
+{
+    return iwbDocument(m_parentDocument)->elementRecordFor(id);
+}
+
+std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(const std::string& id) const
+{
+    return iwbDocument(m_parentDocument)->groupRecordFor(id);
+}
+
 void CCFFPageReader::setBGImage(const std::string& image)
 {
     m_attrMap["bg-image"] = image;
