@@ -119,6 +119,13 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
     }
 }
 
+void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes)
+{
+    auto record = std::make_shared<CCFFElementReader>();
+    record->m_parsedAttrs = std::move(attributes);
+    document.addElement(std::move(record));
+}
+
 bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
 {
     std::shared_ptr<CCFFShapeReader> reader = readPageItem(page, element);
