@@ -34,7 +34,9 @@ inline std::shared_ptr<ZAMBezierPath> handDrawnStroke(std::mt19937& random, int 
     return path;
 }
 
-inline std::shared_ptr<ZAMDocument> largeWhiteboard(int pages, int strokesPerPage, int pointsPerStroke)
+// A whiteboard of that many strokes spread over the pages, as evenly as the count allows (the first pages take one
+// more where it does not divide).
+inline std::shared_ptr<ZAMDocument> whiteboardOfStrokes(int pages, int strokes, int pointsPerStroke)
 {
     std::mt19937 random(7);
     auto document = std::make_shared<ZAMDocument>();
@@ -42,11 +44,17 @@ inline std::shared_ptr<ZAMDocument> largeWhiteboard(int pages, int strokesPerPag
     document->setPageSizePageType(0, platform::Size(1280, 800));
     for (int pageIndex = 0; pageIndex < pages; ++pageIndex) {
         auto page = std::make_shared<ZAMPage>(document.get());
-        for (int count = 0; count < strokesPerPage; ++count)
+        const int onPage = strokes / pages + (pageIndex < strokes % pages ? 1 : 0);
+        for (int count = 0; count < onPage; ++count)
             page->graphics().push_back(handDrawnStroke(random, pointsPerStroke));
         document->addPage(page);
     }
     return document;
+}
+
+inline std::shared_ptr<ZAMDocument> largeWhiteboard(int pages, int strokesPerPage, int pointsPerStroke)
+{
+    return whiteboardOfStrokes(pages, pages * strokesPerPage, pointsPerStroke);
 }
 
 } // namespace bench

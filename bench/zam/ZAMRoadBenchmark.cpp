@@ -15,6 +15,7 @@
 // virtual machines it costs tens of microseconds instead of a fraction of one), the table adds the time
 // those faults took, at the cost per fault measured at start, and the wall time without them.
 
+#include "bench/common/EarlierDocuments.h"
 #include "bench/common/LargeWhiteboard.h"
 #include "bench/common/PeakMemory.h"
 
@@ -45,6 +46,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::earlierDocuments;
+using bench::letEarlierDocumentsGo;
 using bench::minorFaults;
 using bench::peakMemoryMiB;
 using bench::resetPeakMemory;
@@ -60,27 +63,6 @@ QGuiApplication& application()
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     return app;
-}
-
-// The documents of earlier runs. A document's last holders can be a result delivery thread or a hand-off
-// to the main thread that runs only when the main thread handles its events; a run starts once they are gone,
-// so that its peak holds no document of the run before.
-std::vector<std::weak_ptr<ZAMDocument>>& earlierDocuments()
-{
-    static std::vector<std::weak_ptr<ZAMDocument>> documents;
-    return documents;
-}
-
-void letEarlierDocumentsGo()
-{
-    auto& documents = earlierDocuments();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::any_of(documents.begin(), documents.end(), [](const auto& document) { return !document.expired(); }) &&
-        std::chrono::steady_clock::now() < giveUp) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    documents.clear();
 }
 
 std::shared_ptr<ZAMDocument> largeDocument(int pages)

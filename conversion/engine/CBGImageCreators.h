@@ -9,8 +9,9 @@
 #include "conversion/framework/CFileCreator.h"
 #include "conversion/framework/OXMTypes.h"
 
-// Page background pictures. The page picture's size comes from "imageWidth" and "imageHeight" of m_params;
-// source pictures are references relative to the conversion's source folder.
+// Page background pictures. The page picture's size comes from "imageWidth" and "imageHeight" of m_params, the
+// page's colour under the picture from "bgColor" ("#RRGGBB"; white without one); source pictures are references
+// relative to the conversion's source folder.
 
 // A page picture made from a source picture: setup copies the source picture (when it is a regular file
 // inside the source folder) to the new file "bgImage_<n>.png", which the drawing then turns into the page.
@@ -25,14 +26,14 @@ public:
     OXMAttrMap m_params;
 };
 
-// The source picture repeated as tiles over a white page; records "bg-image" (./images/<name>).
+// The source picture repeated as tiles over the page's colour; records "bg-image" (./images/<name>).
 class CBGRepeatedImageCreator : public CBGSourceImageCreator {
 public:
     bool createFile(const boost::filesystem::path& dst) override;
 };
 
-// The source picture placed in the rectangle of m_imageParams ("x", "y", "width", "height") on a white
-// page; records "bg-image" (./images/<name>).
+// The source picture placed in the rectangle of m_imageParams ("x", "y", "width", "height") over the page's
+// colour; records "bg-image" (./images/<name>).
 class CBGFixedImageCreator : public CBGSourceImageCreator {
 public:
     ~CBGFixedImageCreator() override;

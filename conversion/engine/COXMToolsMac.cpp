@@ -84,10 +84,22 @@ bool backgroundOperation(Body body)
     }
 }
 
-// A page of the size map's size (white, or transparent) drawn by the function; none when a key is missing or
-// the page cannot be made.
+// The colour a page's background picture is drawn over: "bgColor" of the size map ("#RRGGBB"), else white.
+QColor pageGroundColor(const OXMAttrMap& size)
+{
+    const auto color = size.find("bgColor");
+    if (color != size.end()) {
+        if (const std::optional<QColor> read = OXMShapeColor(color->second, "1")) {
+            return *read;
+        }
+    }
+    return Qt::white;
+}
+
+// A page of the size map's size (filled with the ground colour, else transparent) drawn by the function; none
+// when a key is missing or the page cannot be made.
 std::optional<QImage> drawnBackgroundPage(
-    const OXMAttrMap& size, bool white, const std::function<void(QPainter&, Size)>& draw)
+    const OXMAttrMap& size, std::optional<QColor> ground, const std::function<void(QPainter&, Size)>& draw)
 {
     const std::optional<Size> pageSize = pageSizeOf(size);
     if (!pageSize) {
@@ -97,15 +109,15 @@ std::optional<QImage> drawnBackgroundPage(
     if (page.isNull()) {
         return std::nullopt;
     }
-    if (white) {
-        page.fill(Qt::white);
+    if (ground) {
+        page.fill(*ground);
     }
     {
         QPainter painter(&page);
         draw(painter, *pageSize);
     }
-    if (white) {
-        // Whatever was drawn over the white, every pixel is opaque: the page is written without alpha, a
+    if (ground && ground->alpha() == 255) {
+        // Whatever was drawn over an opaque ground, every pixel is opaque: the page is written without alpha, a
         // quarter fewer bytes to compress.
         page.reinterpretAsFormat(QImage::Format_RGB32);
     }
@@ -337,15 +349,15 @@ bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, c
         const Rect placed(number((*box)[0]), number((*box)[1]), number((*box)[2]), number((*box)[3]));
         const std::optional<Size> pageSize = pageSizeOf(size);
         if (picture && pageSize && OXMCoversPageAsIs(picture->bitmap(), *pageSize, placed)) {
-            // White under an opaque picture that fills the page pixel for pixel changes nothing: a PNG file is
-            // the page picture already, any other is written as it is, without a page to draw it into.
+            // The page's colour under an opaque picture that fills the page pixel for pixel changes nothing: a
+            // PNG file is the page picture already, any other is written as it is, without a page to draw it into.
             if (OXMIsPNGFile(std::filesystem::path(file.string()))) {
                 keepBackground(picture->takeBitmap(), file);
                 return true;
             }
             return writeBackground(Image(picture->takeBitmap()), file);
         }
-        std::optional<QImage> page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size) {
+        std::optional<QImage> page = drawnBackgroundPage(size, pageGroundColor(size), [&](QPainter& painter, Size) {
             if (picture) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 const QRectF source(0, 0, std::floor(picture->size().width), std::floor(picture->size().height));
@@ -361,7 +373,7 @@ bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, c
 bool COXMToolsMac::createBGImageMain(const path& file, const OXMAttrMap& size, const OXMPathList& pictures)
 {
     return backgroundOperation([&] {
-        std::optional<QImage> page = drawnBackgroundPage(size, false, [&](QPainter& painter, Size pageSize) {
+        std::optional<QImage> page = drawnBackgroundPage(size, std::nullopt, [&](QPainter& painter, Size pageSize) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             const double column = pictures.empty() ? 0 : pageSize.width / static_cast<double>(pictures.size());
             for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -380,8 +392,8 @@ bool COXMToolsMac::createBGRepeatedImageMain(const path& file, const OXMAttrMap&
         std::optional<QImage> page;
         {
             const std::optional<Image> tile = readPicture(file);
-            page = drawnBackgroundPage(size, true, [&](QPainter& painter, Size pageSize) {
-                // A picture without pixels leaves the page white.
+            page = drawnBackgroundPage(size, pageGroundColor(size), [&](QPainter& painter, Size pageSize) {
+                // A picture without pixels leaves the page in its colour.
                 const int tileWidth = tile ? tile->bitmap().width() : 0;
                 const int tileHeight = tile ? tile->bitmap().height() : 0;
                 if (tileWidth <= 0 || tileHeight <= 0) {

@@ -52,13 +52,14 @@ public:
     // Text runs as Base64 RTF, and back.
     virtual std::string createBase64TextDataMain(OXMTextRunList runs);
     virtual OXMTextRunList createTextSettingsListFromBase64TextDataMain(const std::string& text);
-    // The picture stored at the file placed into the rectangle ("x", "y", "width", "height") on a white
-    // page of "imageWidth" by "imageHeight"; written over the file.
+    // The picture stored at the file placed into the rectangle ("x", "y", "width", "height") on a page of
+    // "imageWidth" by "imageHeight" in the colour "bgColor" ("#RRGGBB"; white without one); written over the
+    // file.
     virtual bool createBGImageMain(const path& file, const OXMAttrMap& size, const OXMAttrMap& placement);
     // The pictures side by side in equal columns of a page of "imageWidth" by "imageHeight".
     virtual bool createBGImageMain(const path& file, const OXMAttrMap& size, const OXMPathList& pictures);
-    // The picture stored at the file repeated as tiles of its pixel size over a white page; written over the
-    // file. A picture that cannot be read leaves the page white.
+    // The picture stored at the file repeated as tiles of its pixel size over a page in the colour "bgColor"
+    // (white without one); written over the file. A picture that cannot be read leaves the page in that colour.
     virtual bool createBGRepeatedImageMain(const path& file, const OXMAttrMap& size);
     // The generated pattern of the background type; ruled, vertical-line and music paper are drawn once
     // per screen (count of at least 1) and put side by side.

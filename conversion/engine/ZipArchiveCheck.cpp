@@ -6,14 +6,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,7 +88,88 @@ int currentDataStart(unzFile archive, std::uint64_t& start)
     return unzCloseCurrentFile(archive);
 }
 
+// Minizip's opening of a file, over the descriptor that `opaque` points to: a stream on a duplicate of it, which
+// reads the file the descriptor was opened on (the stream's offset is its own as long as the descriptor is only
+// read with pread). The stream's other functions are the standard ones.
+voidpf ZCALLBACK openDescriptor(voidpf opaque, const void*, int)
+{
+    const int file = ::fcntl(*static_cast<const int*>(opaque), F_DUPFD_CLOEXEC, 0);
+    if (file < 0) {
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(file, "rb");
+    if (stream == nullptr) {
+        ::close(file);
+    }
+    return stream;
+}
+
+bool isEmptyArchiveFile(int file)
+{
+    constexpr std::size_t kEndRecordSize = 22;
+    std::array<std::uint8_t, kEndRecordSize> record {};
+    struct stat status {};
+    if (::fstat(file, &status) != 0 ||
+        ::pread(file, record.data(), record.size(), 0) != static_cast<ssize_t>(kEndRecordSize)) {
+        return false;
+    }
+    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
+    return record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
+        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
+}
+
 } // namespace
+
+UnzipArchive::UnzipArchive(const char* archivePath)
+{
+    if (archivePath == nullptr) {
+        return;
+    }
+    m_file = ::open(archivePath, O_RDONLY | O_CLOEXEC);
+    if (m_file < 0) {
+        return;
+    }
+    zlib_filefunc64_def functions {};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = &openDescriptor;
+    functions.opaque = &m_file;
+    m_archive = unzOpen2_64(archivePath, &functions);
+}
+
+UnzipArchive::~UnzipArchive()
+{
+    if (m_archive != nullptr) {
+        unzClose(m_archive);
+    }
+    if (m_file >= 0) {
+        ::close(m_file);
+    }
+}
+
+std::optional<std::uint64_t> UnzipArchive::fileSize() const
+{
+    struct stat status {};
+    if (m_file < 0 || ::fstat(m_file, &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool UnzipArchive::isEmptyArchive() const
+{
+    return m_file >= 0 && isEmptyArchiveFile(m_file);
+}
+
+bool UnzipIsEmptyArchive(const char* archivePath)
+{
+    const int file = ::open(archivePath, O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    const bool empty = isEmptyArchiveFile(file);
+    ::close(file);
+    return empty;
+}
 
 bool UnzipIsContainedEntryName(std::string_view name)
 {
@@ -107,8 +192,15 @@ bool UnzipIsContainedEntryName(std::string_view name)
     return true;
 }
 
-int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* destination, const UnzipLimits& limits)
+int UnzipCheckArchive(const UnzipArchive& opened, const char* destination, const UnzipLimits& limits)
 {
+    unzFile archive = opened.get();
+    // The size of the file minizip reads, not of whatever the path names by now.
+    const std::optional<std::uint64_t> openedSize = opened.fileSize();
+    if (archive == nullptr || !openedSize) {
+        return UNZ_BADZIPFILE;
+    }
+    const std::uint64_t archiveSize = *openedSize;
     unz_global_info64 global {};
     int result = unzGetGlobalInfo64(archive, &global);
     if (result != UNZ_OK) {
@@ -117,12 +209,6 @@ int UnzipCheckArchive(unzFile archive, const char* archivePath, const char* dest
     if (global.number_entry > limits.maxEntries) {
         return UNZ_INTERNALERROR;
     }
-    struct stat archiveStatus {};
-    if (::stat(archivePath, &archiveStatus) != 0) {
-        return UNZ_BADZIPFILE;
-    }
-    const auto archiveSize = static_cast<std::uint64_t>(archiveStatus.st_size);
-
     std::vector<DataRange> ranges;
     ranges.reserve(static_cast<std::size_t>(global.number_entry));
     std::uint64_t total = 0;

@@ -28,11 +28,6 @@ namespace {
 constexpr std::size_t kUnzipBlockSize = std::size_t {256} << 10;
 constexpr mode_t kFolderMode = 0775;
 
-struct UnzipCloser {
-    void operator()(void* archive) const { unzClose(archive); }
-};
-using UnzipHandle = std::unique_ptr<void, UnzipCloser>;
-
 // The files and folders one extraction made, removed again when it fails.
 class ExtractedPaths {
 public:
@@ -414,23 +409,25 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     if (archivePath == nullptr) {
         return UNZ_BADZIPFILE;
     }
-    const UnzipHandle archive {unzOpen64(archivePath)};
-    if (!archive) {
-        return UnzipIsEmptyArchive(archivePath) ? UNZ_OK : UNZ_BADZIPFILE;
+    // The checks and the extraction read the one file opened here.
+    const UnzipArchive opened(archivePath);
+    unzFile archive = opened.get();
+    if (archive == nullptr) {
+        return opened.isEmptyArchive() ? UNZ_OK : UNZ_BADZIPFILE;
     }
     unz_global_info64 global {};
-    int result = unzGetGlobalInfo64(archive.get(), &global);
+    int result = unzGetGlobalInfo64(archive, &global);
     if (result != UNZ_OK) {
         return result;
     }
     if (global.number_entry == 0) {
         return UNZ_OK;
     }
-    result = UnzipCheckArchive(archive.get(), archivePath, destination, limits);
+    result = UnzipCheckArchive(opened, destination, limits);
     if (result != UNZ_OK) {
         return result;
     }
-    result = unzGoToFirstFile(archive.get());
+    result = unzGoToFirstFile(archive);
     if (result != UNZ_OK) {
         return result;
     }
@@ -438,7 +435,7 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
     std::string name;
     EntryBuffers buffers;
     for (std::uint64_t index = 0;;) {
-        result = extractCurrentEntry(archive.get(), destination, password, made, name, listener, buffers);
+        result = extractCurrentEntry(archive, destination, password, made, name, listener, buffers);
         if (result != UNZ_OK) {
             return result;
         }
@@ -449,25 +446,9 @@ int Unzip(const char* archivePath, const char* destination, ZipProgressCallback 
             made.keep();
             return UNZ_OK;
         }
-        result = unzGoToNextFile(archive.get());
+        result = unzGoToNextFile(archive);
         if (result != UNZ_OK) {
             return result;
         }
     }
-}
-
-bool UnzipIsEmptyArchive(const char* archivePath)
-{
-    constexpr std::size_t kEndRecordSize = 22;
-    std::array<std::uint8_t, kEndRecordSize> record {};
-    const int fd = ::open(archivePath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    const bool read = ::fstat(fd, &status) == 0 && ::read(fd, record.data(), record.size()) == kEndRecordSize;
-    ::close(fd);
-    const auto field = [&](std::size_t offset) { return record[offset] | (record[offset + 1] << 8); };
-    return read && record[0] == 'P' && record[1] == 'K' && record[2] == 5 && record[3] == 6 && field(8) == 0 &&
-        field(10) == 0 && static_cast<std::size_t>(status.st_size) == kEndRecordSize + field(20);
 }

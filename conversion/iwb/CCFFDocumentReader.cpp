@@ -234,3 +234,39 @@ void CCFFDocumentReader::addGroup(std::shared_ptr<CCFFGroupReader> group)
 {
     m_groups.push_back(std::move(group));
 }
+
+std::shared_ptr<CCFFElementReader> CCFFDocumentReader::elementRecordFor(const std::string& id)
+{
+    indexNewRecords();
+    const auto found = m_elementByRef.find(id);
+    return found == m_elementByRef.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<CCFFGroupReader> CCFFDocumentReader::groupRecordFor(const std::string& id)
+{
+    indexNewRecords();
+    const auto found = m_groupByMember.find(id);
+    return found == m_groupByMember.end() ? nullptr : found->second;
+}
+
+void CCFFDocumentReader::indexNewRecords()
+{
+    if (m_elements.size() < m_indexedElements) {
+        m_elementByRef.clear();
+        m_indexedElements = 0;
+    }
+    for (; m_indexedElements < m_elements.size(); ++m_indexedElements) {
+        const auto& record = m_elements[m_indexedElements];
+        m_elementByRef.try_emplace(record->getAttr("ref"), record);
+    }
+    if (m_groups.size() < m_indexedGroups) {
+        m_groupByMember.clear();
+        m_indexedGroups = 0;
+    }
+    for (; m_indexedGroups < m_groups.size(); ++m_indexedGroups) {
+        const auto& group = m_groups[m_indexedGroups];
+        for (const std::string& member : group->m_refs) {
+            m_groupByMember.try_emplace(member, group);
+        }
+    }
+}

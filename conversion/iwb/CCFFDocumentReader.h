@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/property_tree/ptree.hpp>
@@ -57,6 +58,11 @@ public:
 
     void addElement(std::shared_ptr<CCFFElementReader> element);
     void addGroup(std::shared_ptr<CCFFGroupReader> group);
+    // The first element record in document order whose "ref" is the id byte for byte (a record without "ref"
+    // stands for the empty id); null when none.
+    std::shared_ptr<CCFFElementReader> elementRecordFor(const std::string& id);
+    // The first group record in document order that lists the id; null when none.
+    std::shared_ptr<CCFFGroupReader> groupRecordFor(const std::string& id);
 
     std::vector<std::shared_ptr<CCFFElementReader>> m_elements;
     std::vector<std::shared_ptr<CCFFGroupReader>> m_groups;
@@ -65,6 +71,16 @@ public:
     std::string m_rootHeight;
 
 private:
+    // Takes the records added to the lists since the last look-up into the indexes, so that every drawing
+    // element of a large document finds its records in constant time. An id keeps the first record that
+    // names it; lists that shrank are indexed anew.
+    void indexNewRecords();
+
+    std::unordered_map<std::string, std::shared_ptr<CCFFElementReader>> m_elementByRef;
+    std::unordered_map<std::string, std::shared_ptr<CCFFGroupReader>> m_groupByMember;
+    std::size_t m_indexedElements = 0;
+    std::size_t m_indexedGroups = 0;
+
     // The fallback of a dimension no page gave: the root's, else the view box's, else the default; false
     // when it had to take the default.
     bool fallBackDimension(

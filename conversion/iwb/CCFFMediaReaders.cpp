@@ -57,29 +57,23 @@ bool CCFFImageReader::convertToNative()
 
 bool CCFFImageReader::convertToBGStretchedImage(const std::string& href)
 {
-    CCFFReaderFactory::current().addCopyFile(href, href);
-    ownerPage()->setBGImage(href);
-    ownerPage()->setBGColor("#00FFFFFF");
+    ownerPage()->setBackgroundPicture(CCFFPageReader::BackgroundPosture::stretched, href);
     return true;
 }
 
 bool CCFFImageReader::convertToBGRepeatedImage(const std::string& href)
 {
-    CCFFDocumentReader* document = ownerDocument();
-    CCFFReaderFactory::current().requestBGRepeatedImage(
-        ownerPage(), href, {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}});
+    ownerPage()->setBackgroundPicture(CCFFPageReader::BackgroundPosture::repeated, href);
     return true;
 }
 
 bool CCFFImageReader::convertToBGImage(const std::string& href, const OXMAttrMap& placement)
 {
-    CCFFDocumentReader* document = ownerDocument();
     OXMAttrMap box;
     for (const char* key : {"x", "y", "width", "height"}) {
         box[key] = OXMAttrValue(placement, key);
     }
-    CCFFReaderFactory::current().requestBGFixedImage(
-        ownerPage(), href, {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}}, box);
+    ownerPage()->setBackgroundPicture(CCFFPageReader::BackgroundPosture::placed, href, box);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "conversion/iwb/CCFFPageReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLShape.h"
@@ -58,6 +61,7 @@ bool CCFFPageReader::convertToNative()
 {
     m_attrMap.clear();
     m_attrMap["bg-color"] = "#ffffffff";
+    m_backgroundPicture.reset();
     // Over a copy, so that each shape stays alive while it converts.
     const auto shapes = m_shapeList;
     for (const auto& shape : shapes) {
@@ -66,7 +70,58 @@ bool CCFFPageReader::convertToNative()
         }
         releaseParsedAttributes(*shape);
     }
+    requestBackgroundPicture();
     return true;
+}
+
+void CCFFPageReader::setBackgroundPicture(
+    BackgroundPosture posture, const std::string& href, const OXMAttrMap& placement)
+{
+    m_backgroundPicture = BackgroundPicture {posture, href, placement};
+}
+
+std::string CCFFPageReader::pictureGroundColor() const
+{
+    // A page colour is "#" and the opacity and RGB digits, "#ffRRGGBB" for the opaque ones a page takes.
+    const auto color = m_attrMap.find("bg-color");
+    if (color == m_attrMap.end() || color->second.size() != 9 || color->second.compare(0, 3, "#ff") != 0) {
+        return {};
+    }
+    const std::string digits = color->second.substr(3);
+    const bool hex = std::all_of(
+        digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    const bool white = std::all_of(digits.begin(), digits.end(), [](char c) { return c == 'f' || c == 'F'; });
+    return hex && !white ? "#" + digits : std::string();
+}
+
+void CCFFPageReader::requestBackgroundPicture()
+{
+    if (!m_backgroundPicture) {
+        return;
+    }
+    const BackgroundPicture picture = std::move(*m_backgroundPicture);
+    m_backgroundPicture.reset();
+    CCFFReaderFactory& factory = CCFFReaderFactory::current();
+    const CCFFDocumentReader* document = iwbDocument(m_parentDocument);
+    const std::string ground = pictureGroundColor();
+    OXMAttrMap size {{"imageWidth", document->m_width}, {"imageHeight", document->m_height}};
+    if (!ground.empty()) {
+        size["bgColor"] = ground;
+    }
+    switch (picture.posture) {
+    case BackgroundPosture::stretched:
+        if (ground.empty()) {
+            factory.addCopyFile(picture.href, picture.href);
+            setBGImage(picture.href);
+            setBGColor("#00FFFFFF");
+        } else {
+            factory.requestBGFixedImage(this, picture.href, size,
+                {{"x", "0"}, {"y", "0"}, {"width", document->m_width}, {"height", document->m_height}});
+        }
+        break;
+    case BackgroundPosture::repeated: factory.requestBGRepeatedImage(this, picture.href, size); break;
+    case BackgroundPosture::placed: factory.requestBGFixedImage(this, picture.href, size, picture.placement); break;
+    }
 }
 
 void CCFFPageReader::releaseParsedAttributes(CXMLShape& shape)
@@ -96,6 +151,16 @@ std::vector<std::shared_ptr<CCFFElementReader>> CCFFPageReader::getElements() co
 std::vector<std::shared_ptr<CCFFGroupReader>> CCFFPageReader::getGroups() const
 {
     return iwbDocument(m_parentDocument)->m_groups;
+}
+
+std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(const std::string& id) const
+{
+    return iwbDocument(m_parentDocument)->elementRecordFor(id);
+}
+
+std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(const std::string& id) const
+{
+    return iwbDocument(m_parentDocument)->groupRecordFor(id);
 }
 
 void CCFFPageReader::setBGImage(const std::string& image)

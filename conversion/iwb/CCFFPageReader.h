@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,36 @@ public:
 
     std::vector<std::shared_ptr<CCFFElementReader>> getElements() const;
     std::vector<std::shared_ptr<CCFFGroupReader>> getGroups() const;
+    // The owner document's first element record of the id and first group record listing it (null when none).
+    std::shared_ptr<CCFFElementReader> elementRecordFor(const std::string& id) const;
+    std::shared_ptr<CCFFGroupReader> groupRecordFor(const std::string& id) const;
     void setBGImage(const std::string& image);
     void setBGColor(const std::string& color);
+
+    // How a background picture lies on the page: stretched over it, repeated as tiles, or in a rectangle.
+    enum class BackgroundPosture { stretched, repeated, placed };
+    // The page's background picture (a file of the package), asked for once every shape of the page is
+    // converted, so that it lies over the page's colour wherever the colour's rectangle stands; a later one
+    // replaces an earlier one. Over a colour other than white the picture is drawn into a page picture of that
+    // colour; over white a stretched picture is the page picture as it is.
+    void setBackgroundPicture(
+        BackgroundPosture posture, const std::string& href, const OXMAttrMap& placement = OXMAttrMap());
 
     // Takes the result parameters of a finished background picture (for example "bg-image").
     void resultFileCreate(CFileCreator* creator) override;
 
 private:
+    struct BackgroundPicture {
+        BackgroundPosture posture;
+        std::string href;
+        OXMAttrMap placement;
+    };
+
     static void releaseParsedAttributes(CXMLShape& shape);
+    // The page's colour as "#RRGGBB" when a background picture must be drawn over it: empty for white, which a
+    // background picture's page has anyway, and for a page without colour.
+    std::string pictureGroundColor() const;
+    void requestBackgroundPicture();
+
+    std::optional<BackgroundPicture> m_backgroundPicture;
 };

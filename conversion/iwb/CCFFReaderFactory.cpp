@@ -119,6 +119,13 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
     }
 }
 
+void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes)
+{
+    auto record = std::make_shared<CCFFElementReader>();
+    record->m_parsedAttrs = std::move(attributes);
+    document.addElement(std::move(record));
+}
+
 bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
 {
     std::shared_ptr<CCFFShapeReader> reader = readPageItem(page, element);
@@ -176,11 +183,8 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
             throw std::runtime_error("iwb page missing");
         }
         const std::string id = reader->getID();
-        for (const auto& record : pageReader->getElements()) {
-            if (record->contains(id)) {
-                reader->setElement(record);
-                break;
-            }
+        if (auto record = pageReader->elementRecordFor(id)) {
+            reader->setElement(std::move(record));
         }
         if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
             reader->updatePageSize();
@@ -189,10 +193,7 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
         if (auto* link = dynamic_cast<CCFFLinkReader*>(reader.get())) {
             key = link->getLinkItemID();
         }
-        for (const auto& group : pageReader->getGroups()) {
-            if (!group->contains(key)) {
-                continue;
-            }
+        if (const auto group = pageReader->groupRecordFor(key)) {
             if (group->m_parentPage == nullptr) {
                 page->addShape(group);
                 group->m_parentPage = page;

@@ -11,6 +11,7 @@
 #include "conversion/framework/OXMTypes.h"
 
 class CCFFCircleImageReader;
+class CCFFDocumentReader;
 class CCFFImageReader;
 class CCFFLinkReader;
 class CCFFPolygonReader;
@@ -51,6 +52,9 @@ public:
 
     // One child of the root "iwb": element and group records are added to the document.
     virtual bool parseIwb(CXMLDocument* document, const Element& element);
+    // An element record ("element" or "iwb:element") added to the document from its attributes, which are all
+    // of it that is read: a streamed reading builds no tree of it.
+    void readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes);
     // One child of an "svg:a": its text area or picture.
     virtual bool parseLinkItem(CCFFLinkReader* link, const Element& element);
     // Creates and parses a span or line break ("svg:tspan", "svg:tbreak") into span; other names leave it.

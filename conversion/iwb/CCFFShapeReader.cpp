@@ -52,8 +52,8 @@ void CCFFShapeReader::setElement(std::shared_ptr<CCFFElementReader> element)
 
 std::string CCFFShapeReader::attr(const std::string& name, const std::string& fallback)
 {
-    const std::string& value = m_parsedAttrs[name];
-    return value.empty() ? fallback : value;
+    const auto found = m_parsedAttrs.find(name);
+    return found == m_parsedAttrs.end() || found->second.empty() ? fallback : found->second;
 }
 
 CCFFPageReader* CCFFShapeReader::ownerPage() const

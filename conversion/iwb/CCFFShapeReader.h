@@ -37,11 +37,10 @@ public:
     void setElement(std::shared_ptr<CCFFElementReader> element);
 
     std::shared_ptr<CCFFElementReader> m_element;
-    // A name the element lacks reads as empty text (and stays in the map with an empty value).
     OXMAttrMap m_parsedAttrs;
 
 protected:
-    // The parsed attribute, or the default when it is empty or missing.
+    // The parsed attribute, or the default when it is empty or missing (a missing one is not added).
     std::string attr(const std::string& name, const std::string& fallback = {});
     CCFFPageReader* ownerPage() const;
     CCFFDocumentReader* ownerDocument() const;

@@ -203,7 +203,11 @@ private:
                 m_svgSeen = true;
                 m_inSvg = true;
                 m_document.parseSvgSvg(attributeElement(attributes));
-            } else if (name == "element" || name == "iwb:element" || name == "group" || name == "iwb:group") {
+            } else if (name == "element" || name == "iwb:element") {
+                // A record is its attributes: its children are skipped.
+                m_factory.readElementRecord(m_document, attributeMap(attributes));
+                m_skippedDepth = m_depth;
+            } else if (name == "group" || name == "iwb:group") {
                 m_building.startElement(name, attributes);
             }
             break;
@@ -267,6 +271,15 @@ private:
         return element;
     }
 
+    static OXMAttrMap attributeMap(const Attributes& attributes)
+    {
+        OXMAttrMap values;
+        for (const auto& [name, value] : attributes) {
+            values.emplace_hint(values.end(), name, value);
+        }
+        return values;
+    }
+
     // A drawing element whose reader reads its attributes alone takes them as they are (its children are
     // skipped); another is built as a tree first.
     void readPageItemStart(std::string_view name, const Attributes& attributes)
@@ -279,11 +292,7 @@ private:
             m_building.startElement(name, attributes);
             return;
         }
-        OXMAttrMap values;
-        for (const auto& [attributeName, value] : attributes) {
-            values[std::string(attributeName)] = value;
-        }
-        m_factory.readPageItem(m_page, *reader, std::move(values));
+        m_factory.readPageItem(m_page, *reader, attributeMap(attributes));
         m_items.emplace_back(m_page, std::move(reader));
         m_skippedDepth = m_depth;
     }

@@ -133,46 +133,137 @@ std::string rgbFunctionDigits(std::string_view text)
 const char* const kBlackDigits = "000000";
 
 // The text of the first blank-separated field that begins with the word and is at least minimumLength
-// long, without the word, its "(" and a closing ")"; nothing when there is no such field.
-bool findTerm(const std::string& transform, const std::string& word, std::size_t minimumLength, std::string& inner)
+// long, without the word, its "(" and a closing ")"; nothing when there is no such field. The text is a view
+// into the transform.
+std::optional<std::string_view> findTerm(std::string_view transform, std::string_view word, std::size_t minimumLength)
 {
-    for (const auto& field : splitWithSeparator(transform, " ")) {
-        if (field.size() < minimumLength || field.compare(0, word.size(), word) != 0) {
-            continue;
+    for (;;) {
+        const auto blank = transform.find(' ');
+        const std::string_view field = transform.substr(0, blank);
+        if (field.size() >= minimumLength && field.substr(0, word.size()) == word) {
+            std::string_view inner =
+                field.size() > word.size() + 1 ? field.substr(word.size() + 1) : std::string_view();
+            if (!inner.empty() && inner.back() == ')') {
+                inner.remove_suffix(1);
+            }
+            return inner;
         }
-        inner = field.size() > word.size() + 1 ? field.substr(word.size() + 1) : std::string();
-        if (!inner.empty() && inner.back() == ')') {
-            inner.pop_back();
+        if (blank == std::string_view::npos) {
+            return std::nullopt;
         }
-        return true;
+        transform.remove_prefix(blank + 1);
     }
-    return false;
+}
+
+// The comma-separated field of that index ("a,b,c": 0 "a", 1 "b"); empty past the last.
+std::string_view commaField(std::string_view text, std::size_t index)
+{
+    for (; index > 0; --index) {
+        const auto comma = text.find(',');
+        if (comma == std::string_view::npos) {
+            return {};
+        }
+        text.remove_prefix(comma + 1);
+    }
+    return text.substr(0, text.find(','));
+}
+
+// The "translate" term of a transform: found or not, and its shift (the second number 0 when missing).
+struct Translation {
+    bool found = false;
+    double tx = 0.0;
+    double ty = 0.0;
+};
+
+Translation readTranslation(std::string_view transform)
+{
+    const auto inner = transform.empty() ? std::nullopt : findTerm(transform, "translate", 9);
+    if (!inner) {
+        return {};
+    }
+    const bool second = inner->find(',') != std::string_view::npos;
+    return {
+        true, OXMReadNumberLenient(commaField(*inner, 0)), second ? OXMReadNumberLenient(commaField(*inner, 1)) : 0.0};
+}
+
+// The "rotate" term of a transform: its angle and whether it names a centre, which is then the origin.
+// A term of one number, and a transform without the term, turn about the origin; a term of more numbers
+// names none.
+struct Rotation {
+    double angle = 0.0;
+    bool aboutOrigin = true;
+};
+
+Rotation readRotation(std::string_view transform)
+{
+    const auto inner = transform.empty() ? std::nullopt : findTerm(transform, "rotate", 6);
+    if (!inner) {
+        return {};
+    }
+    return {OXMReadNumberLenient(commaField(*inner, 0)), inner->find(',') == std::string_view::npos};
+}
+
+// The bounding box of a point list, as convertRectWithPoints reads it.
+struct PointsBox {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+std::optional<PointsBox> readPointsBox(std::string_view rest)
+{
+    // The coordinates of the list with every blank taken as a comma and one final separator dropped, read
+    // in one pass.
+    if (!rest.empty() && (rest.back() == ' ' || rest.back() == ',')) {
+        rest.remove_suffix(1);
+    }
+    double low[2] = {0.0, 0.0};
+    double high[2] = {0.0, 0.0};
+    std::size_t index = 0;
+    for (;; ++index) {
+        const auto end = rest.find_first_of(" ,");
+        const double value = OXMReadNumberLenient(rest.substr(0, end));
+        const std::size_t axis = index % 2;
+        if (index < 2) {
+            low[axis] = value;
+            high[axis] = value;
+        } else if (value < low[axis]) {
+            low[axis] = value;
+        } else if (value > high[axis]) {
+            high[axis] = value;
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(end + 1);
+    }
+    // The last index is even for an odd number of coordinates.
+    if (index % 2 == 0) {
+        return std::nullopt;
+    }
+    return PointsBox {low[0], low[1], high[0] - low[0], high[1] - low[1]};
 }
 
 // The shift that the transform gives the centre of the box (x, y, width, height).
-std::pair<double, double> transformShift(const std::string& transform, double x, double y, double width, double height)
+std::pair<double, double> transformShift(std::string_view transform, double x, double y, double width, double height)
 {
-    OXMNumberMap t = CFFTools::translate(transform);
-    OXMNumberMap r = CFFTools::rotate(transform);
-    const double angle = r["angle"];
-    if (std::fabs(angle) < std::numeric_limits<double>::epsilon()) {
-        return {t["tx"], t["ty"]};
+    const Translation t = readTranslation(transform);
+    const Rotation r = readRotation(transform);
+    if (std::fabs(r.angle) < std::numeric_limits<double>::epsilon()) {
+        return {t.tx, t.ty};
     }
     const double centreX = x + width * 0.5;
     const double centreY = y + height * 0.5;
     double newX = centreX;
     double newY = centreY;
-    if (r.count("cx") != 0 && r.count("cy") != 0) {
-        const double cx = r["cx"];
-        const double cy = r["cy"];
-        const double dx = centreX - cx;
-        const double dy = centreY - cy;
-        const double a = angle * std::numbers::pi / 180.0;
-        newX = dx * std::cos(a) - dy * std::sin(a) + cx;
-        newY = dy * std::cos(a) + dx * std::sin(a) + cy;
+    if (r.aboutOrigin) {
+        const double a = r.angle * std::numbers::pi / 180.0;
+        newX = centreX * std::cos(a) - centreY * std::sin(a);
+        newY = centreY * std::cos(a) + centreX * std::sin(a);
     }
-    newX += t["tx"];
-    newY += t["ty"];
+    newX += t.tx;
+    newY += t.ty;
     return {newX - centreX, newY - centreY};
 }
 
@@ -219,40 +310,14 @@ std::size_t movedPointsLength(std::string_view points, double shift)
 
 bool CFFTools::convertRectWithPoints(const std::string& points, OXMNumberMap& rect)
 {
-    // The coordinates of the list with every blank taken as a comma and one final separator dropped, read
-    // in one pass.
-    std::string_view rest = points;
-    if (!rest.empty() && (rest.back() == ' ' || rest.back() == ',')) {
-        rest.remove_suffix(1);
-    }
-    double low[2] = {0.0, 0.0};
-    double high[2] = {0.0, 0.0};
-    std::size_t index = 0;
-    for (;; ++index) {
-        const auto end = rest.find_first_of(" ,");
-        const double value = OXMReadNumberLenient(rest.substr(0, end));
-        const std::size_t axis = index % 2;
-        if (index < 2) {
-            low[axis] = value;
-            high[axis] = value;
-        } else if (value < low[axis]) {
-            low[axis] = value;
-        } else if (value > high[axis]) {
-            high[axis] = value;
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(end + 1);
-    }
-    // The last index is even for an odd number of coordinates.
-    if (index % 2 == 0) {
+    const auto box = readPointsBox(points);
+    if (!box) {
         return false;
     }
-    rect.emplace("x", low[0]);
-    rect.emplace("y", low[1]);
-    rect.emplace("width", high[0] - low[0]);
-    rect.emplace("height", high[1] - low[1]);
+    rect.emplace("x", box->x);
+    rect.emplace("y", box->y);
+    rect.emplace("width", box->width);
+    rect.emplace("height", box->height);
     return true;
 }
 
@@ -334,23 +399,18 @@ std::string CFFTools::convertRGBColor(const std::string& color)
 
 OXMNumberMap CFFTools::translate(const std::string& transform)
 {
-    std::string inner;
-    if (transform.empty() || !findTerm(transform, "translate", 9, inner)) {
+    const Translation t = readTranslation(transform);
+    if (!t.found) {
         return {{"x", 0.0}, {"y", 0.0}};
     }
-    const auto fields = splitWithSeparator(inner, ",");
-    return {{"tx", OXMReadNumberLenient(fields[0])}, {"ty", fields.size() > 1 ? OXMReadNumberLenient(fields[1]) : 0.0}};
+    return {{"tx", t.tx}, {"ty", t.ty}};
 }
 
 OXMNumberMap CFFTools::rotate(const std::string& transform)
 {
-    std::string inner;
-    if (transform.empty() || !findTerm(transform, "rotate", 6, inner)) {
-        return {{"angle", 0.0}, {"cx", 0.0}, {"cy", 0.0}};
-    }
-    const auto fields = splitWithSeparator(inner, ",");
-    OXMNumberMap result {{"angle", OXMReadNumberLenient(fields[0])}};
-    if (fields.size() == 1) {
+    const Rotation r = readRotation(transform);
+    OXMNumberMap result {{"angle", r.angle}};
+    if (r.aboutOrigin) {
         result["cx"] = 0.0;
         result["cy"] = 0.0;
     }
@@ -359,11 +419,8 @@ OXMNumberMap CFFTools::rotate(const std::string& transform)
 
 std::string CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& points)
 {
-    OXMNumberMap box;
-    if (!convertRectWithPoints(points, box)) {
-        box.clear();
-    }
-    const auto [shiftX, shiftY] = transformShift(transform, box["x"], box["y"], box["width"], box["height"]);
+    const PointsBox box = readPointsBox(points).value_or(PointsBox {});
+    const auto [shiftX, shiftY] = transformShift(transform, box.x, box.y, box.width, box.height);
     // One pass over the blank-separated fields, each written out as it is read, into room made beforehand so
     // that a long list is not copied as it grows.
     std::string result;
@@ -402,7 +459,10 @@ OXMAttrMap CFFTools::convertTransformToTranslate(const std::string& transform, c
 
 std::string CFFTools::convertTransformToRotate(const std::string& transform)
 {
-    return "rotate(" + OXMDecimalText(rotate(transform)["angle"]) + ")";
+    std::string text = "rotate(";
+    OXMAppendDecimalText(text, readRotation(transform).angle);
+    text += ')';
+    return text;
 }
 
 bool CFFTools::calculateScaledToFitRect(const std::string& pageWidth, const std::string& pageHeight,

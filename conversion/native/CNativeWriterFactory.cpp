@@ -109,13 +109,14 @@ std::shared_ptr<CXMLPage> CNativeWriterFactory::createPage()
 
 bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape)
 {
-    const std::string name = OXMLogName(*this, "createShape");
+    // Named only for a log record: naming demangles the class name.
+    const auto name = [this] { return OXMLogName(*this, "createShape"); };
     try {
         const std::string& elementName = reader->m_elementName;
         if (const auto refused = CNativeRefusedElement(elementName, reader->m_attrMap)) {
             // The host tells the user that the file was read only in part.
             OXMToolsNoteReadReplacement(
-                elementName, OXMFormat("%1% refused %2%:%3%", name, elementName, *refused), true);
+                elementName, OXMFormat("%1% refused %2%:%3%", name(), elementName, *refused), true);
             return true;
         }
         if (elementName == CXMLGroup::kNativeElementName) {
@@ -137,7 +138,7 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
             }
             // A group none of whose members is written is no element the native reader keeps.
             if (group->m_shapeList.empty()) {
-                OXMLogInfo(OXMFormat("%1% empty group left out", name));
+                OXMLogInfo(OXMFormat("%1% empty group left out", name()));
                 return true;
             }
             group->m_parentPage = page;
@@ -158,10 +159,10 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
                 return true;
             }
         }
-        OXMLogInfo(OXMFormat("%1% unknown type:%2%", name, elementName));
+        OXMLogInfo(OXMFormat("%1% unknown type:%2%", name(), elementName));
         return true;
     } catch (const std::exception& error) {
-        OXMLogException(name, error);
+        OXMLogException(name(), error);
         throw;
     }
 }

@@ -14,6 +14,7 @@
 #include "conversion/engine/COXMTools.h"
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/testkit/Golden.h"
 #include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
@@ -1530,6 +1531,81 @@ TEST_F(ZAMDocumentRoadTest, ALessonOfAnotherMakerOpensWholeWithThePartialReadNot
         });
     }
     EXPECT_EQ(textColors, (std::vector<QColor> {QColor(0, 0, 0), QColor(255, 255, 255)}));
+}
+
+// PNG bytes of the picture.
+std::string pngOf(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// Pages in a colour under a see-through picture of ruled rows (tests/fixtures/iwb/coloured-page): the colour
+// shows between the rows and through them, however the picture lies on the page and wherever the colour stands
+// on it, after the open and after a save as ".zam" or ".iwb" and a new open. An opaque picture that fills its
+// page shows as it is.
+TEST_F(ZAMDocumentRoadTest, APageKeepsItsColourUnderASeeThroughBackgroundPicture)
+{
+    const QColor pageColour(109, 165, 122);
+    const QColor rowColour(0, 0, 128, 128);
+    const QColor photoColour(200, 60, 40);
+    // Rows 4 pixels high every 40 pixels, half transparent; nothing between them.
+    QImage rows(1280, 800, QImage::Format_ARGB32);
+    rows.fill(Qt::transparent);
+    for (int y = 20; y < 800; y += 40)
+        for (int line = y; line < y + 4; ++line)
+            for (int x = 0; x < 1280; ++x)
+                rows.setPixelColor(x, line, rowColour);
+    QImage photo(1280, 800, QImage::Format_RGB32);
+    photo.fill(photoColour);
+    const fs::path lesson = folder() / "coloured.iwb";
+    testkit::ZipBuilder()
+        .addFile("content.xml", testkit::readFile(testkit::fixturePath("iwb/coloured-page/content.xml")))
+        .addFile("images/rows.png", pngOf(rows))
+        .addFile("images/photo.png", pngOf(photo))
+        .writeTo(lesson.string());
+
+    // A row: half of the row's colour over the page's.
+    const auto blend = [&](int channel, int row) { return (row * 128 + channel * 127 + 127) / 255; };
+    const QColor throughRow(blend(pageColour.red(), 0), blend(pageColour.green(), 0), blend(pageColour.blue(), 128));
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+            std::abs(a.blue() - b.blue()) <= 2;
+    };
+    const auto expectPageColours = [&](ZAMDocument& document, const std::string& road) {
+        ASSERT_EQ(document.countPages(), 5u) << road;
+        const char* const names[] = {"placed", "stretched", "repeated", "picture first", "opaque"};
+        for (std::uint64_t page = 0; page < 5; ++page) {
+            SCOPED_TRACE(road + ", page " + names[page]);
+            const std::optional<platform::Image> drawn = document.documentImageAtIndex(page);
+            ASSERT_TRUE(drawn);
+            const QColor between = drawn->bitmap().pixelColor(640, 10);
+            const QColor onRow = drawn->bitmap().pixelColor(640, 21);
+            if (page == 4) {
+                EXPECT_TRUE(near(between, photoColour)) << between.name().toStdString();
+                EXPECT_TRUE(near(onRow, photoColour)) << onRow.name().toStdString();
+            } else {
+                EXPECT_TRUE(near(between, pageColour)) << between.name().toStdString();
+                EXPECT_TRUE(near(onRow, throughRow)) << onRow.name().toStdString();
+            }
+        }
+    };
+
+    Opened opened = open(lesson);
+    ASSERT_TRUE(opened.result) << opened.error.description;
+    expectPageColours(*opened.document, "opened");
+    for (const auto& [type, extension] : {std::pair {"ZAM", "zam"}, std::pair {"IWB", "iwb"}}) {
+        const fs::path saved = folder() / (std::string("saved.") + extension);
+        platform::Error error;
+        ASSERT_TRUE(opened.document->saveToURLOfTypeForSaveOperation(saved, type, ZAMSaveToOperation, &error))
+            << error.code;
+        Opened reopened = open(saved);
+        ASSERT_TRUE(reopened.result) << reopened.error.description;
+        expectPageColours(*reopened.document, std::string("saved as ") + type + " and opened again");
+    }
 }
 
 // A lesson with one long text area opens with the whole text: one span of a few MiB of words in Latin, accented

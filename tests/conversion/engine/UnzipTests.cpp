@@ -4,6 +4,7 @@
 
 #include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/Zip.h"
+#include "conversion/engine/ZipArchiveCheck.h"
 #include "conversion/engine/ZipCrypto.h"
 #include "conversion/testkit/TestFiles.h"
 #include "conversion/testkit/ZipBuilder.h"
@@ -415,6 +416,40 @@ TEST_F(UnzipTest, ArchivesThatCannotBeOpenedAndEmptyArchives)
     EXPECT_EQ(
         Unzip(writeArchive("empty.zip", rawZipArchive({})).c_str(), destination.c_str(), nullptr, nullptr, nullptr), 0);
     EXPECT_FALSE(fs::exists(destination));
+}
+
+// Another process may replace the file while it is read (a save renames a new file over it): the check of the
+// archive and the reading of its entries go on with the file that was opened.
+TEST_F(UnzipTest, TheCheckAndTheReadSeeTheFileThatWasOpened)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> replacement; // none: the path is removed
+    } cases[] = {
+        {"a short file renamed over it", std::string("tiny")},
+        {"another archive renamed over it", rawZipArchive({storedZipEntry("other.txt", "other")})},
+        {"the path removed", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path archivePath = writeArchive("opened.zip", rawZipArchive({storedZipEntry("noise.bin", m_noise)}));
+        const UnzipArchive archive(archivePath.c_str());
+        ASSERT_NE(archive.get(), nullptr);
+        if (test.replacement) {
+            fs::rename(writeArchive("next.zip", *test.replacement), archivePath);
+        } else {
+            fs::remove(archivePath);
+        }
+        EXPECT_EQ(UnzipCheckArchive(archive, path("out").c_str(), UnzipLimits {}), UNZ_OK);
+        ASSERT_EQ(unzGoToFirstFile(archive.get()), UNZ_OK);
+        ASSERT_EQ(unzOpenCurrentFile(archive.get()), UNZ_OK);
+        std::string read(m_noise.size() + 1, '\0');
+        const int count = unzReadCurrentFile(archive.get(), read.data(), static_cast<unsigned>(read.size()));
+        EXPECT_EQ(unzCloseCurrentFile(archive.get()), UNZ_OK);
+        ASSERT_EQ(count, static_cast<int>(m_noise.size()));
+        read.resize(static_cast<std::size_t>(count));
+        EXPECT_EQ(read, m_noise);
+    }
 }
 
 TEST_F(UnzipTest, AShortWriteFailsAndRemovesThePartialFile)

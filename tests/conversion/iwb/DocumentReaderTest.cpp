@@ -1,10 +1,14 @@
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "IwbTestSupport.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CCFFShapeReader.h"
 #include "conversion/testkit/CaseNames.h"
 
 namespace {
@@ -248,6 +252,118 @@ TEST_F(DocumentReaderTest, FirstMatchingElementRecordIsAttached)
     EXPECT_EQ(shape(*document, 0, 0).m_attrMap.at("stroke-lineshape-start"), "arrow");
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-start"), "");
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-end"), "dot");
+}
+
+// A document of a few thousand elements of every kind that looks its records up (lines, polylines, rectangles,
+// links keyed by their text area, pictures, videos), each described by its own record and gathered in groups of
+// five; some ids have a second record or a second group, which must lose to the first, some have neither.
+TEST_F(DocumentReaderTest, EveryElementOfALargeDocumentFindsItsRecordAndItsGroup)
+{
+    constexpr int kElements = 3000;
+    constexpr int kPerPage = 1000;
+    constexpr int kGroupSize = 5;
+    const auto id = [](int index) { return "e" + std::to_string(index); };
+    // The id a group lists: a link is listed by its text area's.
+    const auto key = [&](int index) { return index % 6 == 3 ? "t" + std::to_string(index) : id(index); };
+    const auto alone = [](int index) { return index % 13 == 7; };
+    std::string pages;
+    std::string records;
+    for (int index = 0; index < kElements; ++index) {
+        if (index % kPerPage == 0) {
+            pages += index == 0 ? "<svg:page width=\"1280\" height=\"800\">" : "</svg:page><svg:page>";
+        }
+        const std::string at = " id=\"" + id(index) + "\" ";
+        switch (index % 6) {
+        case 0: pages += "<svg:line" + at + "x1=\"0\" y1=\"0\" x2=\"9\" y2=\"9\"/>"; break;
+        case 1: pages += "<svg:polyline" + at + "points=\"0,0 5,5 9,0\"/>"; break;
+        case 2: pages += "<svg:rect" + at + "x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>"; break;
+        case 3:
+            pages += "<svg:a" + at + "xlink:href=\"http://example.org/\"><svg:textarea id=\"" + key(index) +
+                "\" x=\"1\" y=\"1\" width=\"50\" height=\"20\"><svg:tspan>link</svg:tspan></svg:textarea></svg:a>";
+            break;
+        case 4:
+            pages += "<svg:image" + at + "xlink:href=\"images/p.png\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>";
+            break;
+        default:
+            pages +=
+                "<svg:video" + at + "xlink:href=\"http://example.org/v\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>";
+        }
+        if (!alone(index)) {
+            records += elementRecord(Spelling::prefixed, "ref=\"" + id(index) + "\" which=\"first\"");
+        }
+    }
+    pages += "</svg:page>";
+    // Later records and groups of the same ids.
+    std::vector<std::vector<std::string>> groups;
+    for (int first = 0; first < kElements; first += kGroupSize) {
+        std::vector<std::string>& members = groups.emplace_back();
+        for (int index = first; index < first + kGroupSize; ++index) {
+            if (!alone(index)) {
+                members.push_back(key(index));
+            }
+        }
+    }
+    std::string laterRecords;
+    std::vector<std::string> laterGroup;
+    for (int index = 0; index < kElements; index += 7) {
+        laterRecords += elementRecord(Spelling::plain, "ref=\"" + id(index) + "\" which=\"second\"");
+        if (!alone(index)) {
+            laterGroup.push_back(key(index));
+        }
+    }
+    std::string groupRecords;
+    for (const auto& members : groups) {
+        groupRecords += groupRecord(Spelling::prefixed, members);
+    }
+    auto read1 =
+        read(iwbDocument(pages, records + groupRecords + laterRecords + groupRecord(Spelling::plain, laterGroup)));
+    auto* document = dynamic_cast<CCFFDocumentReader*>(read1.get());
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->m_pageList.size(), static_cast<std::size_t>(kElements / kPerPage));
+
+    // Where each element was placed (its group's first listed id, or none) and the record it found.
+    std::map<std::string, std::string> groupOf;
+    std::map<std::string, std::string> recordOf;
+    std::size_t placed = 0;
+    const auto note = [&](const CXMLShape& shape, const std::string& group) {
+        const auto* reader = dynamic_cast<const CCFFShapeReader*>(&shape);
+        ASSERT_NE(reader, nullptr);
+        const std::string elementId = OXMAttrValue(reader->m_parsedAttrs, "id");
+        ++placed;
+        groupOf[elementId] = group;
+        recordOf[elementId] = reader->m_element ? reader->m_element->getAttr("which") : "none";
+    };
+    for (const auto& page : document->m_pageList) {
+        for (const auto& shape : page->m_shapeList) {
+            if (const auto* group = dynamic_cast<const CCFFGroupReader*>(shape.get())) {
+                for (const auto& member : group->m_shapeList) {
+                    note(*member, group->m_refs.front());
+                }
+            } else {
+                note(*shape, "none");
+            }
+        }
+    }
+    EXPECT_EQ(placed, static_cast<std::size_t>(kElements));
+    int missed = 0;
+    for (int index = 0; index < kElements; ++index) {
+        const int first = index - index % kGroupSize;
+        std::string group = "none";
+        for (int member = first; member < first + kGroupSize && !alone(index); ++member) {
+            if (!alone(member)) {
+                group = key(member);
+                break;
+            }
+        }
+        const std::string record = alone(index) ? (index % 7 == 0 ? "second" : "none") : "first";
+        if (groupOf[id(index)] != group || recordOf[id(index)] != record) {
+            ADD_FAILURE() << id(index) << ": group " << groupOf[id(index)] << " (expected " << group << "), record "
+                          << recordOf[id(index)] << " (expected " << record << ")";
+            if (++missed == 10) {
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(DocumentReaderTest, BackgroundRectangleWidensPagesWithoutSize)
