@@ -42,8 +42,9 @@ tail -n 1 "$root/build/build.log"
 end_phase
 
 export QT_QPA_PLATFORM=offscreen
-# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer, so that CTest's summary
-# closes the output; a ThreadSanitizer failure fails the run after CTest.
+# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer and the application's tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's summary closes the output; a
+# sanitizer's failure fails the run after CTest.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then
   begin_phase fuzz
   "$root/scripts/run-fuzz.sh"
@@ -52,6 +53,10 @@ fi
 begin_phase ThreadSanitizer
 tsan_status=0
 "$root/scripts/run-tsan.sh" || tsan_status=$?
+end_phase
+begin_phase AddressSanitizer
+asan_status=0
+"$root/scripts/run-asan.sh" || asan_status=$?
 end_phase
 
 begin_phase tests
@@ -73,5 +78,9 @@ fi
 if [ "$tsan_status" != 0 ]; then
   echo "ThreadSanitizer run failed (scripts/run-tsan.sh; logs in build-tsan/logs/)"
   [ "$status" != 0 ] || status=$tsan_status
+fi
+if [ "$asan_status" != 0 ]; then
+  echo "AddressSanitizer and UndefinedBehaviorSanitizer run failed (scripts/run-asan.sh; logs in build-asan/logs/)"
+  [ "$status" != 0 ] || status=$asan_status
 fi
 exit "$status"

@@ -67,12 +67,24 @@ ZAMPageScrollView::ZAMPageScrollView(const Rect& frame) : ZAMWidgetView(frame)
 
 ZAMPageScrollView::~ZAMPageScrollView()
 {
-    if (m_list)
-        m_list->setScrolling(nullptr);
+    releaseDocumentView();
+}
+
+void ZAMPageScrollView::releaseDocumentView()
+{
+    if (!m_list)
+        return;
+    // The list belongs to whoever made it: it leaves the clip view, whose widget would otherwise delete it
+    // with its own children.
+    m_list->setScrolling(nullptr);
+    m_list->removeFromSuperview();
+    m_list->QWidget::setParent(nullptr);
+    m_list = nullptr;
 }
 
 void ZAMPageScrollView::setDocumentView(ZAMPageListView* list)
 {
+    releaseDocumentView();
     m_list = list;
     if (m_list) {
         m_clipView->addSubview(*m_list);
@@ -279,9 +291,6 @@ ZAMPageListWindowController::~ZAMPageListWindowController()
         center.removeObserver(token);
     for (const auto token : m_windowObservations)
         m_window->window().windowSystem().notificationCenter().removeObserver(token);
-    m_table.reset();
-    m_scrollView.reset();
-    m_backgroundView.reset();
     m_window->window().orderOut();
 }
 

@@ -46,6 +46,7 @@ public:
     ~ZAMPageScrollView() override;
     bool isFlipped() const override { return true; }
 
+    // The list is not owned: it outlives the scroll view or is replaced, and then leaves the clip view.
     void setDocumentView(ZAMPageListView* list);
     ZAMPageListView* documentView() const { return m_list; }
     ZAMScroller& verticalScroller() const { return *m_scroller; }
@@ -77,6 +78,7 @@ protected:
 
 private:
     void updateScroller();
+    void releaseDocumentView();
 
     ZAMPageListView* m_list = nullptr;
     std::unique_ptr<ZAMWidgetView> m_clipView;
@@ -180,10 +182,12 @@ private:
     ZAMEditWindowController& m_editWindowController;
     ZAMDocument* m_document = nullptr;
     bool m_showPageList = false;
+    // Destroyed from the last to the first: each view before the view holding its widget, and the list,
+    // which the scroll view points to, after the scroll view.
     std::unique_ptr<ZAMPageListWindow> m_window;
     std::unique_ptr<ZAMPageListBackgroundView> m_backgroundView;
-    std::unique_ptr<ZAMPageScrollView> m_scrollView;
     std::unique_ptr<ZAMPageListView> m_table;
+    std::unique_ptr<ZAMPageScrollView> m_scrollView;
     std::vector<platform::NotificationCenter::Token> m_observations;
     std::vector<platform::NotificationCenter::Token> m_windowObservations;
     platform::Size m_lastSize;

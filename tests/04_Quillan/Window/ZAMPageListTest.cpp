@@ -248,5 +248,39 @@ TEST_F(PageListTest, ThePositionSettingPutsTheListAtAnEdgeOfTheVisibleContent)
     EXPECT_EQ(pageList.window()->frame(), right);
 }
 
+// The scroll view points to its list, whose widget it holds in its clip view: the list outlives it, leaves
+// it as it ends or is replaced, and each view is freed once, by its owner.
+TEST_F(PageListTest, TheListOutlivesItsScrollViewAndEveryViewIsFreedOnce)
+{
+    open();
+    pages(30, 25);
+    const qsizetype widgetsBefore = QApplication::allWidgets().size();
+    {
+        ZAMPageListWindowController pageList(*controller);
+        pageList.setDocument(whiteboard.get());
+        pageList.showWindow();
+        pageList.scrollToCurrentPageVisible();
+        ASSERT_GT(pageList.scrollView().documentVisibleRect().minY(), 0);
+    }
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+
+    auto first = std::make_unique<ZAMPageListView>(Rect(0, 0, 184, 400));
+    auto second = std::make_unique<ZAMPageListView>(Rect(0, 0, 184, 400));
+    {
+        ZAMPageScrollView scrollView(Rect(0, 0, 200, 300));
+        scrollView.setDocumentView(first.get());
+        ASSERT_EQ(first->parentWidget(), scrollView.contentView().widget());
+        scrollView.setDocumentView(second.get());
+        EXPECT_EQ(first->parentWidget(), nullptr);
+        EXPECT_EQ(first->superview(), nullptr);
+        EXPECT_EQ(second->parentWidget(), scrollView.contentView().widget());
+    }
+    EXPECT_EQ(second->parentWidget(), nullptr);
+    EXPECT_EQ(second->superview(), nullptr);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
+}
+
 } // namespace
 } // namespace editwindow_test

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the application's test programs (every program under tests/04_Quillan/, among them the end-to-end
+# tests, the quit tests and the desktop smoke tests, with the program Quillan and the stand-ins they start)
+# with AddressSanitizer and UndefinedBehaviorSanitizer (gcc -fsanitize=address,undefined) into build-asan/,
+# and runs every CTest entry of that folder, the whole programs on their private X servers included.
+#   scripts/run-asan.sh                  # every test of tests/04_Quillan/
+#   scripts/run-asan.sh -R EndToEnd      # further arguments go to CTest (here: only the matching tests)
+# Any report of either sanitizer fails the run, also one from a process a test starts and whose end the
+# test does not look at: each report is written to build-asan/logs/ and shown after CTest. Memory still
+# held at exit is not reported. QUILLAN_JOBS caps the parallel compiles and tests (default: the number of
+# processors).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-asan"
+jobs=${QUILLAN_JOBS:-$(nproc)}
+. "$root/scripts/ccache-env.sh"
+
+# Light optimisation and line tables only: reports keep their file and line, the build stays short. The
+# first undefined behaviour ends the process as an address fault does.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=ASan -DQUILLAN_BUILD_TESTS=ON \
+  -DCMAKE_C_FLAGS_ASAN="$flags" -DCMAKE_CXX_FLAGS_ASAN="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS_ASAN="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS_ASAN="-fsanitize=address,undefined" \
+  -DCMAKE_MODULE_LINKER_FLAGS_ASAN="-fsanitize=address,undefined" >/dev/null
+logs="$build/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+# The folder's own target builds every program defined under it and what they need. The build's output is
+# shown when it fails; otherwise its last step only.
+cmake --build "$build" --parallel "$jobs" --target tests/04_Quillan/all >"$logs/build.log" 2>&1 || {
+  cat "$logs/build.log"
+  exit 1
+}
+tail -n 1 "$logs/build.log"
+export ASAN_OPTIONS="log_path=$logs/asan detect_leaks=0 strict_init_order=1 detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="log_path=$logs/ubsan print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
+
+# The X server of the tests that need one: its set-up entry belongs to the parent folder's tests, which
+# CTest leaves out when it runs this folder's alone.
+xvfb_state="$build/xvfb"
+"$root/tests/xvfb-fixture.sh" start "$xvfb_state" >/dev/null
+trap '"$root/tests/xvfb-fixture.sh" stop "$xvfb_state"' EXIT
+
+# CTest's output without its thousand lines of started and passed tests; the whole is kept in the logs.
+set +e
+ctest --test-dir "$build/tests/04_Quillan" --output-on-failure --parallel "$jobs" --timeout 900 "$@" 2>&1 |
+  tee "$logs/ctest.log" | grep --line-buffered -v -E '^ *Start +[0-9]+: | Passed +[0-9.]+ sec$'
+status=${PIPESTATUS[0]}
+set -e
+
+reports=$(find "$logs" -name 'asan.*' -o -name 'ubsan.*' | sort)
+if [ -n "$reports" ]; then
+  for report in $reports; do
+    echo "run-asan: report in $report:"
+    cat "$report"
+  done
+  status=1
+fi
+if [ "$status" = 0 ]; then
+  echo "run-asan: the application's tests passed under AddressSanitizer and UndefinedBehaviorSanitizer"
+fi
+exit "$status"
