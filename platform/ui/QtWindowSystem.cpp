@@ -291,15 +291,19 @@ public:
     }
 
 private:
-    // The focus left our windows while the window manager still has our key window active: it moved
-    // for a moment to a window of the window manager's own (xfwm4 passing on the focus of a window
-    // hidden meanwhile), no choice of the user's, who activates another program's window. The key
-    // window takes it back at once, before keys typed meanwhile go astray. Whether it did.
+    // The focus left our windows for none or a window of the window manager's own while it still has
+    // our key window active (xfwm4 passing on the focus of a window hidden meanwhile): no choice of the
+    // user's, who gives the focus to another program's window. The key window takes it back at once,
+    // before keys typed meanwhile go astray. Whether it did.
     bool takeBackFocusOfActiveKeyWindow()
     {
         const std::shared_ptr<Window> key = m_system.keyWindow();
         const std::uint32_t id = key && key->isVisible() && x11::isAvailable() ? nativeWindowId(*key) : 0;
-        if (id == 0 || x11::activeWindow() != id)
+        // A key window the window manager iconifies loses the focus with good reason.
+        if (id == 0 || x11::activeWindow() != id || x11::isIconic(id))
+            return false;
+        const std::vector<std::uint32_t> clients = x11::clientStackingOrder();
+        if (std::find(clients.begin(), clients.end(), x11::inputFocus()) != clients.end())
             return false;
         x11::setInputFocus(id);
         return true;
@@ -356,7 +360,7 @@ public:
         if (!activated && !passedOver)
             return;
         const std::uint32_t focus = x11::inputFocus();
-        if (focus == id || (activated && ours(focus)))
+        if (focus == id || (activated && ours(focus)) || x11::isIconic(id))
             return;
         x11::setInputFocus(id);
     }
