@@ -1436,8 +1436,8 @@ std::string xProperty(std::uint32_t window, const char* name)
     xprop.start("xprop", {"-id", QString::number(window), QString::fromLatin1(name)});
     if (!xprop.waitForFinished(5000))
         return {};
-    const QRegularExpression pattern(std::string_view(name) == "WM_STATE" ? QStringLiteral("window state: (\\w+)")
-                                                                          : QStringLiteral("= \"(.*)\""));
+    const QRegularExpression pattern(
+        std::string_view(name) == "WM_STATE" ? QStringLiteral("window state: (\\w+)") : QStringLiteral("= \"(.*)\""));
     const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(xprop.readAllStandardOutput()));
     return match.hasMatch() ? match.captured(1).toStdString() : std::string();
 }
@@ -1564,8 +1564,8 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
     const std::filesystem::path first = home() / "first.zam";
     const std::filesystem::path second = home() / "second.zam";
     const auto saveAs = [&](const std::filesystem::path& file) {
-        ASSERT_TRUE(documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(
-            file, "ZAM", ZAMSaveAsOperation, nullptr));
+        ASSERT_TRUE(
+            documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(file, "ZAM", ZAMSaveAsOperation, nullptr));
     };
     struct Step {
         const char* name;
@@ -1627,7 +1627,7 @@ void WindowManagerSmokeTest::quitAsksOnce()
         documents.rbegin(), documents.rend(), [](const auto& document) { return document->holdsUnsavedWork(); });
     ASSERT_NE(unsaved, documents.rend());
     const QString board = (*unsaved)->docType() == ZAMDocumentTypeAnnotation ? QStringLiteral("the annotation")
-                                                                               : QStringLiteral("the whiteboard");
+                                                                             : QStringLiteral("the whiteboard");
     const auto questions = [] {
         std::vector<std::shared_ptr<platform::Window>> shown;
         for (const auto& window : platform::WindowSystem::shared().orderedWindows())

@@ -261,8 +261,8 @@ TEST_F(QtWindowSystemTest, WindowsTheDesktopMiniaturisedTogetherComeBackTogether
         bool cameraShown;
     };
     const Road roads[] = {
-        {"the desktop brings the camera back",
-            [&](Window& camera, Window&) { desktopSets(camera, Qt::WindowNoState); }, true},
+        {"the desktop brings the camera back", [&](Window& camera, Window&) { desktopSets(camera, Qt::WindowNoState); },
+            true},
         {"the camera is ordered out", [](Window& camera, Window&) { camera.orderOut(); }, false},
         {"the camera is closed", [](Window& camera, Window&) { camera.close(); }, false},
         {"the camera is deminiaturised", [](Window& camera, Window&) { camera.deminiaturize(); }, true},
