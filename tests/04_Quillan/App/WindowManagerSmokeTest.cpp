@@ -1602,7 +1602,10 @@ void WindowManagerSmokeTest::cameraFullScreenAndEscape()
         EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(camera.fullScreenWindow()->widget()); }))
             << "the full-screen window takes the keys, not " << focusName();
         pressKey(53);
-        ASSERT_TRUE(waitUntil([&] { return !fullScreen(); })) << "Escape leaves full screen";
+        ASSERT_TRUE(waitUntil([&] { return !fullScreen(); }))
+            << "Escape leaves full screen; the keys go to " << focusName() << ", the window manager's active window "
+            << names({platform::x11::activeWindow()}) << ", the X server's focus " << std::hex
+            << platform::x11::inputFocus();
         EXPECT_TRUE(waitUntil([&] { return camera.window()->isVisible(); })) << "the camera window back";
     }
     keepScreen("camera-full-screen-left");
