@@ -278,7 +278,11 @@ void Window::makeKeyWindow()
     if (!canBecomeKeyWindow())
         return;
     m_system.setKeyWindow(this);
-    m_system.m_keyAwaitingFocus = weak_from_this();
+    // A window that has the desktop's focus already hears of none.
+    if (m_system.m_focusedBySystem.lock().get() == this)
+        m_system.m_keyAwaitingFocus.reset();
+    else
+        m_system.m_keyAwaitingFocus = weak_from_this();
     apply(Aspect::Key);
 }
 

@@ -287,6 +287,7 @@ void WindowSystem::setKeyWindow(Window* window)
 
 void WindowSystem::noteKeyWindowChangedBySystem(Window* window)
 {
+    m_focusedBySystem = window ? window->weak_from_this() : std::weak_ptr<Window>();
     if (const std::shared_ptr<Window> chosen = passedOverKeyWindow(window)) {
         // It asks for the focus again.
         chosen->apply(Window::Aspect::Key);

@@ -142,8 +142,10 @@ private:
     std::vector<std::weak_ptr<Window>> m_windows;
     std::vector<std::uint64_t> m_lastStacking;
     std::weak_ptr<Window> m_keyWindow;
-    // The window the application made key, until the desktop has given it the focus.
+    // The window the application made key, until the desktop has given it the focus; the window the
+    // desktop last gave the focus to.
     std::weak_ptr<Window> m_keyAwaitingFocus;
+    std::weak_ptr<Window> m_focusedBySystem;
     bool m_hidden = false;
     bool m_compositing = true;
     // The windows hide ordered out, front to back.

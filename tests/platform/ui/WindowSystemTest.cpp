@@ -287,9 +287,15 @@ TEST_F(WindowNotificationsTest, AFocusTheDesktopPassesOnBeforeTheChosenKeyWindow
     EXPECT_EQ(system.keyWindow(), page);
     EXPECT_EQ(take(), (std::vector<std::string> {resign + " full", become + " page"}));
 
-    // Made key again, it has the focus; a later click on the page moves the key there.
+    // Made key again, it has the focus; a later click on the page moves the key there, also after the
+    // window was made key once more while it had the focus (a click on it).
     full->makeKeyWindow();
     system.focusBySystem(full.get());
+    system.focusBySystem(page.get());
+    EXPECT_EQ(system.keyWindow(), page);
+    full->makeKeyWindow();
+    system.focusBySystem(full.get());
+    full->makeKeyWindow();
     system.focusBySystem(page.get());
     EXPECT_EQ(system.keyWindow(), page);
     // A chosen window that is no longer shown, or the focus leaving the program, change the key too.
