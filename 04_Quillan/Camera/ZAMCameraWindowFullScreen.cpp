@@ -87,8 +87,11 @@ void ZAMCameraWindow::fullScreenAction(const void*)
         closeCurrentEditWindowLoupe();
         m_cameraView->zoomedResetFrame(viewFrame, superviewBounds);
 
-        full.makeKeyAndOrderFront();
+        // The camera window goes before the full-screen window asks for the focus: a window manager
+        // that hears of the focused window's going after it gave the focus to the new one passes the
+        // focus on again (xfwm4 to none or to the page), away from the full-screen window.
         m_window->window().orderOut();
+        full.makeKeyAndOrderFront();
         if (m_annotationWindowController) {
             m_annotationWindowController->closeLoupeWindow();
             setupAnnotationCanvasWindow();

@@ -241,6 +241,9 @@ void ZAMEditWindowController::setDocument(ZAMDocument* document)
     m_document = document;
     if (!document)
         return;
+    // The window is titled by the document it shows, whichever document that is now (a file
+    // opened, a new whiteboard, the other board after a mode change).
+    setWindowTitle(document->displayName());
     const std::int32_t type = document->docType();
     const bool freshWhiteboard = type == ZAMDocumentTypeWhiteboard && !document->isDocumentEdited() &&
         (document->isNewDocument() || document->isInvalidFile());

@@ -70,6 +70,7 @@ protected:
                 // What the window manager reads as it maps the window: how it is managed, its
                 // type and states. Its place in the chain follows once it is mapped.
                 applyUnmappedHints();
+                showNormalAfterDesktopMiniaturized();
                 m_widget->show();
                 applyDesktops();
             } else {
@@ -99,9 +100,7 @@ protected:
         case Aspect::Alpha: m_widget->setWindowOpacity(alphaValue()); break;
         case Aspect::Miniaturized:
             // The application's miniaturising orders the window out; a window the desktop holds
-            // miniaturised is brought back when the application deminiaturises it.
-            if (!isMiniaturized() && (m_widget->windowState() & Qt::WindowMinimized))
-                m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
+            // miniaturised comes back as it is shown again (Visibility).
             applyIcon();
             break;
         case Aspect::MiniwindowImage: applyIcon(); break;
@@ -217,6 +216,16 @@ private:
             space.screenRectFromGlobal(Rect(geometry.x(), geometry.y(), geometry.width(), geometry.height())));
     }
 
+    // A window that the desktop held miniaturised shows in the normal state: Qt keeps the minimised
+    // state of a window that was iconic when it was hidden (also after the window manager withdrew it)
+    // and would map it iconic again. Leaving the state maps the window, so it is left only as the
+    // window is shown.
+    void showNormalAfterDesktopMiniaturized()
+    {
+        if (m_widget->windowState() & Qt::WindowMinimized)
+            m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
+    }
+
     void takeSystemWindowState(const QWindowStateChangeEvent& change)
     {
         const bool was = change.oldState() & Qt::WindowMinimized;
@@ -279,11 +288,31 @@ public:
     {
         if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             connect(application, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+                if (!focused && takeBackFocusOfActiveKeyWindow())
+                    return;
                 m_system.noteKeyWindowChangedBySystem(m_system.windowForQWindow(focused).get());
             });
     }
 
 private:
+    // The focus left our windows for none or a window of the window manager's own while it still has
+    // our key window active (xfwm4 passing on the focus of a window hidden meanwhile): no choice of the
+    // user's, who gives the focus to another program's window. The key window takes it back at once,
+    // before keys typed meanwhile go astray. Whether it did.
+    bool takeBackFocusOfActiveKeyWindow()
+    {
+        const std::shared_ptr<Window> key = m_system.keyWindow();
+        const std::uint32_t id = key && key->isVisible() && x11::isAvailable() ? nativeWindowId(*key) : 0;
+        // A key window the window manager iconifies loses the focus with good reason.
+        if (id == 0 || x11::activeWindow() != id || x11::isIconic(id))
+            return false;
+        const std::vector<std::uint32_t> clients = x11::clientStackingOrder();
+        if (std::find(clients.begin(), clients.end(), x11::inputFocus()) != clients.end())
+            return false;
+        x11::setInputFocus(id);
+        return true;
+    }
+
     QtWindowSystem& m_system;
 };
 
@@ -335,7 +364,7 @@ public:
         if (!activated && !passedOver)
             return;
         const std::uint32_t focus = x11::inputFocus();
-        if (focus == id || (activated && ours(focus)))
+        if (focus == id || (activated && ours(focus)) || x11::isIconic(id))
             return;
         x11::setInputFocus(id);
     }
@@ -364,7 +393,8 @@ public:
             // before the frame stood where it stands now, and no later event tells it where the
             // window is: it is told, so that its geometry (and the window's frame after it) is
             // where the X server has the window. And a key window asked for the focus before the
-            // window manager took it, which the window manager may have passed over: it asks again.
+            // window manager took it, which the window manager may have passed over: it asks again,
+            // unless the change is the window manager iconifying it (asking would bring it back).
             QMetaObject::invokeMethod(
                 this,
                 [this, managed] {
@@ -372,7 +402,7 @@ public:
                     const std::shared_ptr<Window> key = m_system.keyWindow();
                     QWidget* widget = key ? key->widget() : nullptr;
                     if (widget && key->isVisible() && nativeWindowId(*key) == managed &&
-                        QGuiApplication::focusWindow() != widget->windowHandle())
+                        QGuiApplication::focusWindow() != widget->windowHandle() && !x11::isIconic(managed))
                         widget->activateWindow();
                 },
                 Qt::QueuedConnection);
@@ -562,9 +592,31 @@ bool QtWindowSystem::widensScreenSizedWindows()
     return m_widensScreenSized;
 }
 
+namespace {
+
+// Leaves out the windows the window manager holds iconic while we have not heard of it yet (it iconifies
+// a window with the windows transient for it, one property change each): asking for their place,
+// chain or states would bring them back (openbox deiconifies a window it is asked to restack).
+void leaveOutIconic(std::vector<Window*>& stacking)
+{
+    std::vector<std::uint32_t> ids;
+    for (const Window* window : stacking)
+        ids.push_back(QtWindowSystem::nativeWindowId(*window));
+    const std::vector<std::uint32_t> iconic = x11::iconicWindows(ids);
+    if (iconic.empty())
+        return;
+    std::erase_if(stacking, [&](const Window* window) {
+        return std::find(iconic.begin(), iconic.end(), QtWindowSystem::nativeWindowId(*window)) != iconic.end();
+    });
+}
+
+} // namespace
+
 void QtWindowSystem::sendStacking()
 {
-    const std::vector<Window*> stacking = stackingBackToFront();
+    std::vector<Window*> stacking = stackingBackToFront();
+    if (x11::isAvailable() && hasWindowManager())
+        leaveOutIconic(stacking);
     if (!x11::isAvailable()) {
         for (Window* window : stacking)
             if (QWidget* widget = window->widget())

@@ -144,16 +144,26 @@ void Window::setVisible(bool visible, bool front)
 
 void Window::orderFront()
 {
+    if (m_miniaturizedByDesktop) {
+        deminiaturize();
+        return;
+    }
     setVisible(true, true);
 }
 
 void Window::orderBack()
 {
+    if (m_miniaturizedByDesktop)
+        deminiaturize();
     setVisible(true, false);
 }
 
 void Window::orderOut()
 {
+    if (m_miniaturizedByDesktop) {
+        leaveDesktopMiniaturized();
+        return;
+    }
     if (m_visible)
         setVisible(false, true);
 }
@@ -181,11 +191,14 @@ void Window::deminiaturize()
 {
     if (!m_miniaturized)
         return;
+    const bool heldByDesktop = std::exchange(m_miniaturizedByDesktop, false);
     m_miniaturized = false;
     apply(Aspect::Miniaturized);
     orderFront();
     orderFrontChildrenAfterMiniaturize();
     m_system.notificationCenter().postNotificationName(kWindowDidDeminiaturizeNotification, this);
+    if (heldByDesktop)
+        m_system.bringBackDesktopMiniaturized();
 }
 
 void Window::setMiniwindowImage(std::optional<Image> image)
@@ -206,6 +219,7 @@ void Window::noteMiniaturizedBySystem(bool miniaturized)
         orderOutChildrenForMiniaturize();
         // Ordered out without hiding the backend's window, which the desktop holds miniaturised.
         m_visible = false;
+        m_miniaturizedByDesktop = true;
         if (isKeyWindow())
             m_system.setKeyWindow(nullptr);
         m_system.restack();
@@ -213,12 +227,27 @@ void Window::noteMiniaturizedBySystem(bool miniaturized)
         return;
     }
     m_miniaturized = false;
+    m_miniaturizedByDesktop = false;
     apply(Aspect::Miniaturized);
     m_visible = true;
     m_orderStamp = m_system.nextFrontStamp();
     m_system.restack();
     orderFrontChildrenAfterMiniaturize();
     center.postNotificationName(kWindowDidDeminiaturizeNotification, this);
+    m_system.bringBackDesktopMiniaturized();
+}
+
+void Window::leaveDesktopMiniaturized()
+{
+    // Out of the desktop's hands without coming back: the backend's window is withdrawn, the children
+    // that went out with it stay out, and what the desktop minimised with it comes back, since nothing
+    // could bring that back now.
+    m_miniaturizedByDesktop = false;
+    m_miniaturized = false;
+    m_childrenOutWhileMiniaturized.clear();
+    apply(Aspect::Visibility);
+    apply(Aspect::Miniaturized);
+    m_system.bringBackDesktopMiniaturized();
 }
 
 void Window::orderOutChildrenForMiniaturize()
@@ -249,6 +278,11 @@ void Window::makeKeyWindow()
     if (!canBecomeKeyWindow())
         return;
     m_system.setKeyWindow(this);
+    // A window that has the desktop's focus already hears of none.
+    if (m_system.m_focusedBySystem.lock().get() == this)
+        m_system.m_keyAwaitingFocus.reset();
+    else
+        m_system.m_keyAwaitingFocus = weak_from_this();
     apply(Aspect::Key);
 }
 

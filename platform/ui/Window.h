@@ -239,7 +239,10 @@ protected:
     // its children.
     void setFrameViewWidget(QWidget* widget);
     // The desktop miniaturised the window or brought it back: the backend keeps showing it to the
-    // desktop, the window counts as ordered out meanwhile, with the notifications.
+    // desktop, the window counts as ordered out meanwhile, with the notifications. The windows of ours
+    // that the desktop holds miniaturised come back together (window managers miniaturise a window's
+    // family with it, windows that no task bar entry can bring back): when one of them comes back or
+    // is ordered front, and when one is ordered out while miniaturised.
     void noteMiniaturizedBySystem(bool miniaturized);
 
 private:
@@ -252,6 +255,8 @@ private:
     // The visible child windows go out with their miniaturised parent and come back with it.
     void orderOutChildrenForMiniaturize();
     void orderFrontChildrenAfterMiniaturize();
+    // Ordered out while the desktop holds it miniaturised.
+    void leaveDesktopMiniaturized();
 
     WindowSystem& m_system;
     WindowDescription m_description;
@@ -260,6 +265,8 @@ private:
     std::int64_t m_orderStamp = 0;
     bool m_visible = false;
     bool m_miniaturized = false;
+    // Miniaturised by the desktop, which holds the backend's window so.
+    bool m_miniaturizedByDesktop = false;
     std::optional<Image> m_miniwindowImage;
     Window* m_parent = nullptr;
     std::vector<std::weak_ptr<Window>> m_children;

@@ -251,6 +251,20 @@ void WindowSystem::unhide()
             window->orderFront();
 }
 
+void WindowSystem::bringBackDesktopMiniaturized()
+{
+    std::vector<std::shared_ptr<Window>> held;
+    for (const auto& window : windows())
+        if (window->m_miniaturizedByDesktop)
+            held.push_back(window);
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a->m_orderStamp < b->m_orderStamp; });
+    for (const auto& window : held)
+        window->m_miniaturizedByDesktop = false;
+    const StackingBatch batch(*this);
+    for (const auto& window : held)
+        window->deminiaturize();
+}
+
 void WindowSystem::forgetHiddenWindow(const Window& window)
 {
     std::erase_if(m_hiddenWindows, [&](const std::weak_ptr<Window>& hidden) {
@@ -273,7 +287,25 @@ void WindowSystem::setKeyWindow(Window* window)
 
 void WindowSystem::noteKeyWindowChangedBySystem(Window* window)
 {
+    m_focusedBySystem = window ? window->weak_from_this() : std::weak_ptr<Window>();
+    if (const std::shared_ptr<Window> chosen = passedOverKeyWindow(window)) {
+        // It asks for the focus again.
+        chosen->apply(Window::Aspect::Key);
+        return;
+    }
+    const std::shared_ptr<Window> awaiting = m_keyAwaitingFocus.lock();
+    if (!awaiting || awaiting.get() == window)
+        m_keyAwaitingFocus.reset();
     setKeyWindow(window);
+}
+
+std::shared_ptr<Window> WindowSystem::passedOverKeyWindow(const Window* focused)
+{
+    const std::shared_ptr<Window> awaiting = m_keyAwaitingFocus.lock();
+    if (!awaiting || !focused || focused == awaiting.get() || !awaiting->isVisible() || keyWindow() != awaiting)
+        return nullptr;
+    m_keyAwaitingFocus.reset();
+    return awaiting;
 }
 
 // --- In memory -------------------------------------------------------------------------------------

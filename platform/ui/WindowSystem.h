@@ -107,7 +107,9 @@ protected:
     // Restacks the backend's windows when their order changed since the last time, or always
     // (`force`: what the desktop is told of them changed).
     void restack(bool force = false);
-    // The desktop gave the focus to one of our windows, or took it from all of them.
+    // The desktop gave the focus to one of our windows, or took it from all of them. The key window
+    // the application chose keeps its place when the desktop hands the focus to another window of
+    // ours before the chosen one has had it (see passedOverKeyWindow).
     void noteKeyWindowChangedBySystem(Window* window);
     // A window comes to the front from being ordered out: the backend may place it elsewhere, as
     // window managers do (none: it stays where it is).
@@ -122,9 +124,16 @@ private:
     void unregisterWindow(Window& window);
     // A window closed while the application is hidden stays out when it is unhidden.
     void forgetHiddenWindow(const Window& window);
+    // The windows the desktop holds miniaturised come back, in their old order.
+    void bringBackDesktopMiniaturized();
     std::int64_t nextFrontStamp() { return ++m_frontStamp; }
     std::int64_t nextBackStamp() { return --m_backStamp; }
     void setKeyWindow(Window* window);
+    // The key window the application chose, shown and still waiting for the focus, when the desktop
+    // hands the focus to `focused`, another window of ours, instead: a window manager passing on the
+    // focus of a window hidden meanwhile (the one the key window replaced), which is no choice of the
+    // user's. Once per choice, so that a user's later click elsewhere is taken.
+    std::shared_ptr<Window> passedOverKeyWindow(const Window* focused);
     // Posts did-change-screen when the window's screen changed since the last look.
     void checkScreenOfWindow(Window& window);
     std::uint64_t nextWindowNumber() { return m_nextNumber++; }
@@ -133,6 +142,10 @@ private:
     std::vector<std::weak_ptr<Window>> m_windows;
     std::vector<std::uint64_t> m_lastStacking;
     std::weak_ptr<Window> m_keyWindow;
+    // The window the application made key, until the desktop has given it the focus; the window the
+    // desktop last gave the focus to.
+    std::weak_ptr<Window> m_keyAwaitingFocus;
+    std::weak_ptr<Window> m_focusedBySystem;
     bool m_hidden = false;
     bool m_compositing = true;
     // The windows hide ordered out, front to back.

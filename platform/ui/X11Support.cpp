@@ -17,6 +17,9 @@ namespace platform::x11 {
 
 namespace {
 
+// ICCCM's iconic state in WM_STATE.
+constexpr std::uint32_t kIconicState = 3;
+
 xcb_connection_t* connection()
 {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -372,6 +375,32 @@ std::vector<std::string> windowStates(std::uint32_t window)
     for (const std::uint32_t value : cardinals(x, window, atom(x, "_NET_WM_STATE"), XCB_ATOM_ATOM))
         names.push_back(atomName(x, value));
     return names;
+}
+
+std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windows)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    // ICCCM's WM_STATE: the state first (3: iconic), then the icon window. All asked at once.
+    const xcb_atom_t wmState = atom(x, "WM_STATE");
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_property(x, 0, window, wmState, wmState, 0, 1));
+    std::vector<std::uint32_t> iconic;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        auto reply = owned(xcb_get_property_reply(x, cookies[index], nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4 &&
+            *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == kIconicState)
+            iconic.push_back(windows[index]);
+    }
+    return iconic;
+}
+
+bool isIconic(std::uint32_t window)
+{
+    return window != XCB_WINDOW_NONE && !iconicWindows({window}).empty();
 }
 
 void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted)

@@ -91,6 +91,9 @@ void setTransientFor(std::uint32_t window, std::uint32_t parent);
 void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted);
 // The _NET_WM_STATE atoms' names the window has.
 std::vector<std::string> windowStates(std::uint32_t window);
+// Whether the window manager holds the window iconic (WM_STATE); of the windows, those it holds so.
+bool isIconic(std::uint32_t window);
+std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windows);
 // WM_TRANSIENT_FOR of the window; 0: none.
 std::uint32_t transientFor(std::uint32_t window);
 // Asks the window manager to stack the window right above the sibling: _NET_RESTACK_WINDOW when

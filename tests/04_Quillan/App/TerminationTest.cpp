@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
 #include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/Graphic/ZAMRectanglePath.h"
 
 #include <thread>
 
@@ -119,4 +121,45 @@ TEST_F(TerminationTest, ACancelledReviewOfUnsavedDocumentsKeepsTheApplicationRun
     ASSERT_TRUE(roads->pending);
     std::exchange(roads->pending, nullptr)(true);
     EXPECT_EQ(quits(), 1);
+}
+
+TEST_F(TerminationTest, AQuitAsksOncePerUnsavedDocumentWhateverElseAsksToQuitMeanwhile)
+{
+    // An edited whiteboard and an annotation with a stroke: the quit asks about each once, by its board, while
+    // more quit requests come (the tool bar's exit again, the menu application's, a signal's) and are ignored.
+    launch();
+    consent(false);
+    ZAMDocumentController& documents = *application->documentController();
+    auto whiteboard = std::make_shared<ZAMDocument>();
+    whiteboard->setDocType(ZAMDocumentTypeWhiteboard);
+    whiteboard->insertPageAtIndex(0);
+    whiteboard->updateChangeCount(platform::DocumentChangeType::Done);
+    auto annotation = std::make_shared<ZAMDocument>();
+    annotation->setDocType(ZAMDocumentTypeAnnotation);
+    annotation->insertPageAtIndex(0);
+    annotation->pageAtIndex(0)->graphics().push_back(std::make_shared<ZAMRectanglePath>());
+    annotation->updateChangeCount(platform::DocumentChangeType::Done);
+    documents.addDocument(whiteboard);
+    documents.addDocument(annotation);
+    const auto questions = [&] {
+        std::vector<std::string> asked;
+        for (const std::string& entry : journal.entries())
+            if (entry.starts_with("alert.confirmSave"))
+                asked.push_back(entry);
+        return asked;
+    };
+
+    application->terminate(nullptr);
+    for (int answered = 0; answered < 2; ++answered) {
+        ASSERT_TRUE(alerts->answerSave) << "question " << answered + 1;
+        application->terminate(nullptr);
+        delegate->zam_terminate();
+        QCoreApplication::processEvents();
+        std::exchange(alerts->answerSave, nullptr)(ZAMAlertThirdButton); // No: closes without saving
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(alerts->answerSave) << "asked a third time";
+    EXPECT_EQ(questions(), (std::vector<std::string> {"alert.confirmSave:1", "alert.confirmSave:2"}));
+    EXPECT_EQ(quits(), 1);
+    EXPECT_TRUE(documents.documents().empty());
 }

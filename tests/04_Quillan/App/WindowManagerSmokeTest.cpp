@@ -613,6 +613,12 @@ protected:
     void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);
     OtherXClient& otherClient();
     void enterMode(int mode);
+    // Windows the desktop minimises, the whiteboard window's title, and the camera's full screen again and again.
+    ZAMCameraWindow& openCamera();
+    void minimisedWindowsComeBack();
+    void whiteboardWindowTitle();
+    void cameraFullScreenAndEscape();
+    void quitAsksOnce();
 
     platform::XTestInputInjector m_input;
     std::filesystem::path m_shots;
@@ -1927,6 +1933,245 @@ void WindowManagerSmokeTest::pointerHoldComesBack()
     held("a mode change");
 }
 
+// --- Windows the desktop minimises, the whiteboard window's title, and the camera's full screen again and again ---
+
+// What xprop reads of a window's property at the X server: for WM_STATE the window's state ("Normal",
+// "Iconic"), else the text in quotes (a name); empty when the window has none.
+std::string xProperty(std::uint32_t window, const char* name)
+{
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window), QString::fromLatin1(name)});
+    if (!xprop.waitForFinished(5000))
+        return {};
+    const QRegularExpression pattern(
+        std::string_view(name) == "WM_STATE" ? QStringLiteral("window state: (\\w+)") : QStringLiteral("= \"(.*)\""));
+    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(xprop.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toStdString() : std::string();
+}
+
+// Asks the window manager as a task bar does (xdotool windowminimize, windowactivate).
+void desktopAsks(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", arguments);
+    EXPECT_TRUE(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0)
+        << "xdotool " << arguments.join(' ').toStdString() << ": "
+        << QString::fromLocal8Bit(xdotool.readAllStandardError()).toStdString();
+}
+
+// How often the roads that went wrong now and then on a busy desktop are taken: many times under xfwm4,
+// where they did, twice elsewhere.
+// How often the steps that met the window manager's timing are taken again: twice, or as QUILLAN_SMOKE_REPEATS
+// says (20 under a busy xfwm4 looks for a fault of its events).
+int repeats()
+{
+    const char* value = std::getenv("QUILLAN_SMOKE_REPEATS");
+    const int asked = value ? std::atoi(value) : 0;
+    return asked > 0 ? asked : 2;
+}
+
+ZAMCameraWindow& WindowManagerSmokeTest::openCamera()
+{
+    openToolBox();
+    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kCamera),
+        [&] { return !box->window()->isVisible(); });
+    ZAMCameraWindow* camera = nullptr;
+    const bool shown = waitUntil(
+        [&] {
+            camera = dynamic_cast<ZAMCameraWindow*>(ZAMCameraWindowControlling::sharedWindowController());
+            return camera && camera->window() && camera->window()->isVisible();
+        },
+        15000);
+    if (!shown)
+        throw std::runtime_error("the camera window does not open");
+    return *camera;
+}
+
+void WindowManagerSmokeTest::minimisedWindowsComeBack()
+{
+    // The camera window minimised as a task bar or the window's own button does, then brought back and closed,
+    // or closed while minimised: every window of ours shown before shows again (WM_STATE Normal at the X
+    // server), in our order, and none is left iconic where no task bar entry could bring it back (each skips
+    // the task bar). Without a window manager nothing minimises.
+    if (desktopName() == "none")
+        return;
+    const std::vector<std::uint32_t> before = ourOrder();
+    const auto left = [&] {
+        std::vector<std::uint32_t> wrong;
+        const std::vector<std::uint32_t> now = ourOrder();
+        for (const std::uint32_t id : before)
+            if (std::find(now.begin(), now.end(), id) == now.end())
+                wrong.push_back(id);
+        for (const auto& window : platform::WindowSystem::shared().windows())
+            if (!window->bypassesWindowManager() && nativeId(*window) &&
+                (window->isMiniaturized() || xProperty(nativeId(*window), "WM_STATE") == "Iconic"))
+                wrong.push_back(nativeId(*window));
+        return wrong;
+    };
+    ASSERT_EQ(names(left()), "") << "iconic before";
+    for (const bool restoredFirst : {true, false}) {
+        const std::string road = restoredFirst ? "camera-restored" : "camera-closed-minimised";
+        SCOPED_TRACE(road);
+        ZAMCameraWindow& camera = openCamera();
+        const std::shared_ptr<platform::Window> window = camera.window();
+        const QString id = QString::number(nativeId(*window));
+        ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
+        desktopAsks({"windowminimize", id});
+        // A busy xfwm4 may bring the window back by itself; what counts is that nothing stays minimised.
+        const bool minimised = waitUntil([&] {
+            return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic";
+        });
+        if (!minimised)
+            std::printf("%s: the window manager did not keep the camera minimised\n", road.c_str());
+        waitUntil([] { return false; }, 300);
+        keepScreen(road + "-minimised");
+        if (restoredFirst) {
+            desktopAsks({"windowactivate", id});
+            EXPECT_TRUE(waitUntil([&] {
+                return window->isVisible() && xProperty(nativeId(*window), "WM_STATE") == "Normal";
+            })) << "the camera back";
+        }
+        camera.closeCameraWindow();
+        answerAlertIfAny("camera-save-question");
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
+        std::vector<std::uint32_t> wrong;
+        EXPECT_TRUE(waitUntil([&] {
+            wrong = left();
+            return wrong.empty();
+        })) << "out or iconic: "
+            << names(wrong) << "\n shown before " << names(before) << "\n shown now " << names(ourOrder());
+        expectStackingHolds(road);
+        // The page controls take a press on their page list button again, and the tool bar shows.
+        auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+        const Rect button = screenRect(area.pageListOpenButton());
+        const QPoint at = rootPoint(Point(button.midX(), button.midY()));
+        EXPECT_TRUE(waitUntil([&] { return pressGoesTo(at, nativeId(area.window())); }))
+            << "the page controls take presses, not " << windowNameAt(at);
+        expectToolBarOnTop(road);
+        keepScreen(road);
+    }
+}
+
+void WindowManagerSmokeTest::whiteboardWindowTitle()
+{
+    // The whiteboard window's title at the X server (WM_NAME and _NET_WM_NAME, which task bars and window
+    // switchers show) is the display name of the document it shows: a new whiteboard's, and after a save as,
+    // a new whiteboard and a file opened, each one's own.
+    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
+        return QuillanApplicationClass::currentZAMMode() == 2;
+    })) << "the whiteboard window";
+    answerAlertIfAny("window-mode-notice", 2000);
+    ZAMDocumentController& documents = *ZAMDocumentController::sharedDocumentController();
+    const platform::Window& window = editWindow().editWindow().window();
+    const auto expectTitle = [&](const std::string& title, const std::string& state) {
+        std::string name;
+        std::string netName;
+        EXPECT_TRUE(waitUntil([&] {
+            name = xProperty(nativeId(window), "WM_NAME");
+            netName = xProperty(nativeId(window), "_NET_WM_NAME");
+            return name == title && netName == title;
+        })) << state
+            << ": WM_NAME \"" << name << "\", _NET_WM_NAME \"" << netName << "\", wanted \"" << title << "\"";
+    };
+    expectTitle(documents.whiteboardDocument()->displayName(), "start");
+    const std::filesystem::path first = home() / "first.zam";
+    const std::filesystem::path second = home() / "second.zam";
+    const auto saveAs = [&](const std::filesystem::path& file) {
+        ASSERT_TRUE(
+            documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(file, "ZAM", ZAMSaveAsOperation, nullptr));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+        std::string title;
+    };
+    const Step steps[] = {
+        {"save-as", [&] { saveAs(first); }, "first.zam"},
+        {"save-as-again", [&] { saveAs(second); }, "second.zam"},
+        {"new", [&] { documents.openNewWhiteboardDocument(); }, "Untitled"},
+        {"open", [&] { documents.openDocumentWithURL(first); }, "first.zam"},
+    };
+    for (const Step& step : steps) {
+        step.take();
+        answerAlertIfAny(std::string("title-") + step.name + "-question", 1000);
+        expectTitle(step.title, step.name);
+        EXPECT_EQ(documents.whiteboardDocument()->displayName(), step.title) << step.name;
+        keepScreen(std::string("title-") + step.name);
+    }
+    if (QuillanApplicationClass::currentZAMMode() == 2)
+        toolBar().whiteboardFullscreen(nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
+    answerAlertIfAny();
+}
+
+void WindowManagerSmokeTest::cameraFullScreenAndEscape()
+{
+    // The camera's full screen, taken again and again: it takes the keys each time, and Escape leaves it.
+    ZAMCameraWindow& camera = openCamera();
+    const auto fullScreen = [&] { return camera.fullScreenWindow() != nullptr; };
+    for (int round = 0; round < repeats(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(clickUntil(camera.button(ZAMCameraWindow::kFullScreenButton), fullScreen)) << "full screen";
+        EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(camera.fullScreenWindow()->widget()); }))
+            << "the full-screen window takes the keys, not " << focusName();
+        pressKey(53);
+        ASSERT_TRUE(waitUntil([&] { return !fullScreen(); }))
+            << "Escape leaves full screen; the keys go to " << focusName() << ", the window manager's active window "
+            << names({platform::x11::activeWindow()}) << ", the X server's focus " << std::hex
+            << platform::x11::inputFocus();
+        EXPECT_TRUE(waitUntil([&] { return camera.window()->isVisible(); })) << "the camera window back";
+    }
+    keepScreen("camera-full-screen-left");
+    camera.closeCameraWindow();
+    answerAlertIfAny("camera-save-question");
+    EXPECT_TRUE(waitUntil([&] { return !camera.window()->isVisible(); })) << "the camera closes";
+}
+
+void WindowManagerSmokeTest::quitAsksOnce()
+{
+    // A stroke on the whiteboard, then the tool bar's exit button: one question at a time, the first about the
+    // last document holding unsaved work (the annotation drawn over the xterm, else the whiteboard), which it
+    // names by its board; its Cancel keeps the program running with no other question left on the screen.
+    const Rect page = editWindow().canvasWindow().frame();
+    const QPoint from = rootPoint(Point(page.minX() + 400, page.midY() - 200));
+    const auto whiteboard = ZAMDocumentController::sharedDocumentController()->whiteboardDocument();
+    ASSERT_NE(whiteboard, nullptr);
+    dragAlongRow(from.y(), from.x(), from.x() + 200);
+    ASSERT_TRUE(waitUntil([&] { return whiteboard->isDocumentEdited(); })) << "the stroke edits the whiteboard";
+    const auto documents = ZAMDocumentController::sharedDocumentController()->documents();
+    const auto unsaved = std::find_if(
+        documents.rbegin(), documents.rend(), [](const auto& document) { return document->holdsUnsavedWork(); });
+    ASSERT_NE(unsaved, documents.rend());
+    const QString board = (*unsaved)->docType() == ZAMDocumentTypeAnnotation ? QStringLiteral("the annotation")
+                                                                             : QStringLiteral("the whiteboard");
+    const auto questions = [] {
+        std::vector<std::shared_ptr<platform::Window>> shown;
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 999)
+                shown.push_back(window);
+        return shown;
+    };
+    ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kExitButton), [&] { return !questions().empty(); }))
+        << "the exit button asks";
+    const auto asked = questions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return asked.front()->widget()->windowHandle()->isExposed(); }));
+    bool named = false;
+    for (const QLabel* label : asked.front()->widget()->findChildren<QLabel*>())
+        named = named || label->text().contains(board);
+    EXPECT_TRUE(named) << "the question names " << board.toStdString();
+    expectStackingHolds("quit question");
+    keepScreen("quit-question");
+    QAbstractButton* cancel = alertButton(*asked.front()->widget(), 1);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !asked.front()->isVisible(); })) << "the question closes";
+    EXPECT_TRUE(questions().empty()) << "asked again";
+    EXPECT_FALSE(QuillanApplicationClass::isTerminating());
+    EXPECT_TRUE(waitUntil([&] { return toolBar().window()->isVisible(); })) << "the tool bar is back";
+    keepScreen("quit-cancelled");
+}
+
 void WindowManagerSmokeTest::scenario()
 {
     startState();
@@ -1944,6 +2189,11 @@ void WindowManagerSmokeTest::scenario()
     desktopWindows();
     whiteboardWindowResizing();
     textEndings();
+    // Windows the desktop minimises, the whiteboard window's title, the camera's full screen and the quit.
+    minimisedWindowsComeBack();
+    whiteboardWindowTitle();
+    cameraFullScreenAndEscape();
+    quitAsksOnce();
     // The keyboard in mouse mode, and windows without a compositing manager.
     keyboardInMouseMode();
     onlyDrawnPixelsShow();

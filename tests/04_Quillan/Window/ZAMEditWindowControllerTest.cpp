@@ -164,6 +164,40 @@ TEST_F(EditWindowTest, ReStackingPutsTheWindowsAboveTheEditWindowInTheirOrder)
     EXPECT_EQ(stack, frontToBack);
 }
 
+TEST_F(EditWindowTest, TheWindowIsTitledByTheDocumentItShows)
+{
+    // The shared controller goes from document to document as files are opened, boards are switched and
+    // new whiteboards are made: its window's title is always the display name of the one it shows now.
+    ZAMEditWindowController& edit = open();
+    const platform::Window& window = edit.editWindow().window();
+    EXPECT_EQ(window.title(), whiteboard->displayName());
+    EXPECT_EQ(window.title(), "Untitled");
+
+    ZAMDocumentController& documents = *application->documentController();
+    const auto annotation = documents.openAnnotationDocument();
+    annotation->setDisplayName("notes");
+    // A file read into a document of its own, which then takes the controller (as opening does).
+    auto opened = std::make_shared<ZAMDocument>();
+    opened->setDocType(ZAMDocumentTypeWhiteboard);
+    opened->setDisplayName("benchmark.iwb");
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        std::string title;
+    };
+    const Step steps[] = {
+        {"annotation", [&] { documents.changeCurrentDocument(annotation.get()); }, "notes"},
+        {"whiteboard again", [&] { documents.changeCurrentDocument(whiteboard.get()); }, "Untitled"},
+        {"opened", [&] { opened->makeWindowControllers(); }, "benchmark"},
+        {"annotation after the opened one", [&] { documents.changeCurrentDocument(annotation.get()); }, "notes"},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        EXPECT_EQ(window.title(), step.title) << step.name;
+    }
+    opened->removeWindowController(ZAMDocument::sharedDocumentWindowController());
+}
+
 TEST_F(EditWindowTest, ThePageStaysWhileADrawingOperationRunsAndTheRefusalIsLogged)
 {
     ZAMEditWindowController& edit = open();

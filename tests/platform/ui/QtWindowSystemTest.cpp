@@ -246,6 +246,62 @@ TEST_F(QtWindowSystemTest, TheDesktopsMiniaturisingPostsWillThenDidAndTheWindowC
     EXPECT_FALSE(window->isMiniaturized());
 }
 
+TEST_F(QtWindowSystemTest, WindowsTheDesktopMiniaturisedTogetherComeBackTogether)
+{
+    // A window manager miniaturises a window with its family (the floating tool bar above a camera window,
+    // neither of which a task bar lists): whatever ends the camera's miniaturised state brings the tool bar
+    // back too, in its place above it, and a window ordered out while miniaturised shows normal next time.
+    using Window = platform::Window;
+    const auto desktopSets = [](Window& window, Qt::WindowState state) {
+        window.widget()->windowHandle()->setWindowState(state);
+    };
+    struct Road {
+        const char* name;
+        std::function<void(Window& camera, Window& bar)> end;
+        bool cameraShown;
+    };
+    const Road roads[] = {
+        {"the desktop brings the camera back", [&](Window& camera, Window&) { desktopSets(camera, Qt::WindowNoState); },
+            true},
+        {"the camera is ordered out", [](Window& camera, Window&) { camera.orderOut(); }, false},
+        {"the camera is closed", [](Window& camera, Window&) { camera.close(); }, false},
+        {"the camera is deminiaturised", [](Window& camera, Window&) { camera.deminiaturize(); }, true},
+        {"the tool bar is ordered front", [](Window&, Window& bar) { bar.orderFront(); }, true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        auto page = system.createWindow(platform::WindowDescription::make({"Page"}, Rect(0, 0, 800, 600)));
+        auto camera = system.createWindow(platform::WindowDescription::make({"Camera"}, Rect(100, 100, 300, 200)));
+        auto bar = system.createWindow(platform::WindowDescription::make({"ToolBar"}, Rect(0, 0, 300, 40), 3));
+        for (const auto& window : {page, camera, bar})
+            window->orderFront();
+        QCoreApplication::processEvents();
+        desktopSets(*camera, Qt::WindowMinimized);
+        desktopSets(*bar, Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(camera->isMiniaturized() && bar->isMiniaturized());
+        ASSERT_EQ(system.orderedWindows(), (std::vector<std::shared_ptr<Window>> {page}));
+
+        road.end(*camera, *bar);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(bar->isMiniaturized());
+        EXPECT_FALSE(camera->isMiniaturized());
+        EXPECT_FALSE(bar->widget()->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(bar->widget()->isVisible());
+        EXPECT_EQ(camera->widget()->isVisible(), road.cameraShown);
+        const std::vector<std::shared_ptr<Window>> shown = road.cameraShown
+            ? std::vector<std::shared_ptr<Window>> {bar, camera, page}
+            : std::vector<std::shared_ptr<Window>> {bar, page};
+        EXPECT_EQ(system.orderedWindows(), shown);
+        camera->orderFront();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(camera->widget()->windowState() & Qt::WindowMinimized) << "shown normal";
+        EXPECT_TRUE(camera->widget()->isVisible());
+        for (const auto& window : {page, camera, bar})
+            window->orderOut();
+    }
+}
+
 TEST_F(QtWindowSystemTest, TheApplicationsMiniaturisingOrdersTheWindowAndItsChildrenOutAndBack)
 {
     auto window = system.createWindow(platform::WindowDescription::make({"ZAMWindow"}, Rect(100, 100, 300, 200)));

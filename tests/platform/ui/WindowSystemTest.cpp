@@ -261,6 +261,53 @@ TEST_F(WindowNotificationsTest, KeyChangesAreAnnouncedWhoeverMovesTheFocus)
     EXPECT_EQ(take(), (std::vector<std::string> {become + " a", resign + " a"}));
 }
 
+TEST_F(WindowNotificationsTest, AFocusTheDesktopPassesOnBeforeTheChosenKeyWindowHadItLeavesTheKeyWindow)
+{
+    // The camera window gives way to its full-screen window, made key as the camera window goes: a window
+    // manager handing the camera's focus to the page below, before the full-screen window has had it, is
+    // no choice of the user's. The full-screen window stays key; the desktop's next word is taken.
+    const std::string become = platform::kWindowDidBecomeKeyNotification;
+    const std::string resign = platform::kWindowDidResignKeyNotification;
+    watch({platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification});
+    auto page = make("page");
+    auto camera = make("camera");
+    auto full = make("full");
+    page->orderFront();
+    camera->makeKeyAndOrderFront();
+    system.focusBySystem(camera.get());
+    take();
+
+    full->makeKeyAndOrderFront();
+    camera->orderOut();
+    system.focusBySystem(page.get());
+    EXPECT_EQ(system.keyWindow(), full);
+    EXPECT_EQ(take(), (std::vector<std::string> {resign + " camera", become + " full"}));
+    // Once per choice: passed over again, the desktop's choice is taken.
+    system.focusBySystem(page.get());
+    EXPECT_EQ(system.keyWindow(), page);
+    EXPECT_EQ(take(), (std::vector<std::string> {resign + " full", become + " page"}));
+
+    // Made key again, it has the focus; a later click on the page moves the key there, also after the
+    // window was made key once more while it had the focus (a click on it).
+    full->makeKeyWindow();
+    system.focusBySystem(full.get());
+    system.focusBySystem(page.get());
+    EXPECT_EQ(system.keyWindow(), page);
+    full->makeKeyWindow();
+    system.focusBySystem(full.get());
+    full->makeKeyWindow();
+    system.focusBySystem(page.get());
+    EXPECT_EQ(system.keyWindow(), page);
+    // A chosen window that is no longer shown, or the focus leaving the program, change the key too.
+    full->makeKeyWindow();
+    full->orderOut();
+    system.focusBySystem(camera.get());
+    EXPECT_EQ(system.keyWindow(), camera);
+    full->makeKeyAndOrderFront();
+    system.focusBySystem(nullptr);
+    EXPECT_EQ(system.keyWindow(), nullptr);
+}
+
 TEST_F(WindowNotificationsTest, TheSystemsResizesAreAnsweredByTheRepresentedObject)
 {
     auto window = make("w", 0, Rect(100, 100, 400, 300));
