@@ -44,12 +44,19 @@ trap '"$root/tests/xvfb-fixture.sh" stop "$xvfb_state"' EXIT
 
 # CTest's output without its thousand lines of started and passed tests; the whole is kept in the logs.
 set +e
-ctest --test-dir "$build/tests/04_Quillan" --output-on-failure --parallel "$jobs" --timeout 900 "$@" 2>&1 |
+# The install steps install every program, most of which this build leaves out; they run in the test phase.
+ctest --test-dir "$build/tests/04_Quillan" --output-on-failure --parallel "$jobs" --timeout 900 \
+  -E '^quillan_(desktop_entry_installs|install_step_)' "$@" 2>&1 |
   tee "$logs/ctest.log" | grep --line-buffered -v -E '^ *Start +[0-9]+: | Passed +[0-9.]+ sec$'
 status=${PIPESTATUS[0]}
 set -e
 
 reports=$(find "$logs" -name 'asan.*' -o -name 'ubsan.*' | sort)
+# A report that went to a test's own output instead (UndefinedBehaviorSanitizer's runtime writes there).
+if grep -q -E 'runtime error: |ERROR: AddressSanitizer|SUMMARY: (Address|UndefinedBehavior)Sanitizer' "$logs/ctest.log"; then
+  echo "run-asan: a sanitizer's report in $logs/ctest.log"
+  status=1
+fi
 if [ -n "$reports" ]; then
   for report in $reports; do
     echo "run-asan: report in $report:"

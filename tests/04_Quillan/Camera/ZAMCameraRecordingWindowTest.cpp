@@ -5,6 +5,7 @@
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include <stdexcept>
 #include <thread>
 
 namespace camera_window_test {
@@ -123,13 +124,22 @@ protected:
     {
         return dynamic_cast<ZAMMovieFileWriter&>(*window.controller().movieFileWriter());
     }
-    // One camera frame handed to the writer; what it wrote of it.
-    const platform::VideoFrame& written(ZAMCameraWindow& window)
+    // One camera frame handed to the writer.
+    void handFrame(ZAMCameraWindow& window)
     {
         scheduler.advanceBy(std::chrono::milliseconds(100));
         cameraTime += 0.1;
         writerOf(window).captureOutputDidOutputVideo(coordinateFrame(8, cameraTime));
         writerOf(window).waitUntilIdle();
+    }
+    // One camera frame handed to the writer while it records; what it wrote of it.
+    const platform::VideoFrame& written(ZAMCameraWindow& window)
+    {
+        const std::size_t before = log->pictures.size();
+        handFrame(window);
+        // The test fails here (Google Test reports the exception) rather than read a frame never written.
+        if (log->pictures.size() != before + 1)
+            throw std::runtime_error("the writer wrote no frame of the one handed to it");
         return log->pictures.back().frame;
     }
     // A pen's drag over the image by (dx, dy) in screen coordinates (y up).
@@ -156,7 +166,7 @@ TEST_F(CameraRecordingCropTest, ZoomAndPanOfTheWindowDuringARecordingCropTheFram
     // Only the test's frames reach the writer from now on.
     window.controller().sessionManager()->stopRunning();
     writerOf(window).waitUntilIdle();
-    written(window);
+    handFrame(window);
     window.startRecordingAction(nullptr);
     mainThread.runDelayed();
     ASSERT_TRUE(window.controller().isRecording());
