@@ -7,6 +7,7 @@
 #   moved-install.sh <build folder> <menu application stand-in> <display file>
 # Runs on a private session bus (dbus-run-session), which the moved Quillan offers its service on.
 set -euo pipefail
+. "$(dirname "$0")/launch-wait.sh"
 build=$1
 menu=$2
 display=:$(cat "$3")
@@ -99,16 +100,7 @@ wait "$varnel" 2>/dev/null || true
 home=$scratch/quillan-home
 start "$home" "$moved/bin/Quillan"
 quillan=$pid
-for _ in $(seq 300); do
-  grep -q "Quillan launched" "$home/log" && break
-  kill -0 "$quillan" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q "Quillan launched" "$home/log"; then
-  echo "Quillan did not launch from the moved bin/:" >&2
-  cat "$home/log" >&2
-  exit 1
-fi
+wait_for_launch "$quillan" "$home/log" || exit 1
 [ "$(readlink "/proc/$quillan/exe" || true)" = "$quillan_exe" ] || fail "bin/Quillan did not run the moved Quillan"
 grep -q "ThresholdDragLength : 20.000000" "$home/log" || fail "Quillan did not read its tuning file"
 
