@@ -251,3 +251,21 @@ function(quillan_install_program_icon name picture)
   add_custom_target(${name}.icons ALL DEPENDS ${outputs})
   install(DIRECTORY ${folder} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons COMPONENT desktop)
 endfunction()
+
+# quillan_install_link(<file> <link>)
+#   Installs a symbolic link <link> that leads to <file>, both paths below the install prefix (or absolute).
+#   The link is relative, worked out when installing (so that "cmake --install --prefix" holds), so that a
+#   prefix that is moved or copied, or staged under DESTDIR, still leads to its own file.
+function(quillan_install_link file link)
+  install(CODE "
+    set(_quillan_file \"${file}\")
+    set(_quillan_link \"${link}\")
+    cmake_path(ABSOLUTE_PATH _quillan_file BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
+    cmake_path(ABSOLUTE_PATH _quillan_link BASE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE)
+    cmake_path(GET _quillan_link PARENT_PATH _quillan_folder)
+    file(RELATIVE_PATH _quillan_leads_to \"\${_quillan_folder}\" \"\${_quillan_file}\")
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_quillan_folder}\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${_quillan_link} -> \${_quillan_leads_to}\")
+    file(CREATE_LINK \"\${_quillan_leads_to}\" \"\$ENV{DESTDIR}\${_quillan_link}\" SYMBOLIC)"
+    COMPONENT program)
+endfunction()

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -10,8 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest file name the file systems take, in bytes.
-constexpr std::size_t kMaxFileNameBytes = 255;
+// The longest file name the folder's file system takes, in bytes: 255 on most, fewer on some (251 on
+// fuse-overlayfs).
+std::size_t longestFileName(const fs::path& folder)
+{
+    constexpr std::size_t kUsual = 255;
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? std::min(static_cast<std::size_t>(longest), kUsual) : kUsual;
+}
 
 // The first `bytes` bytes of a UTF-8 text, shortened to end on a character boundary.
 std::string utf8Prefix(const std::string& text, std::size_t bytes)
@@ -36,14 +45,15 @@ std::string utf8FirstCharacters(const std::string& text, std::size_t count)
 }
 
 // "<prefix><n with at least four digits>", the prefix cut so that the stem with "." and the
-// extension stays a valid file name.
-std::string numberedStem(const std::string& prefix, unsigned long long number, const std::string& extension)
+// extension stays within `longest` bytes.
+std::string numberedStem(
+    const std::string& prefix, unsigned long long number, const std::string& extension, std::size_t longest)
 {
     std::string digits = std::to_string(number);
     if (digits.size() < 4)
         digits.insert(0, 4 - digits.size(), '0');
     const std::size_t reserved = digits.size() + 1 + extension.size();
-    const std::size_t room = reserved < kMaxFileNameBytes ? kMaxFileNameBytes - reserved : 0;
+    const std::size_t room = reserved < longest ? longest - reserved : 0;
     return utf8Prefix(prefix, room) + digits;
 }
 
@@ -101,12 +111,13 @@ namespace ZAMSaveFileNames {
 std::string numberedName(
     const std::string& prefix, const std::string& extension, const fs::path& folder, bool exactName)
 {
+    const std::size_t longest = longestFileName(folder);
     const std::optional<std::vector<QString>> entries = folderEntries(folder);
     if (!entries)
-        return numberedStem(prefix, 1, extension);
+        return numberedStem(prefix, 1, extension, longest);
     const Qt::CaseSensitivity sensitivity = isCaseSensitiveFolder(folder) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (unsigned long long number = 1;; ++number) {
-        std::string stem = numberedStem(prefix, number, extension);
+        std::string stem = numberedStem(prefix, number, extension, longest);
         if (!stemIsTaken(*entries, stem, extension, exactName, sensitivity))
             return stem;
     }

@@ -147,9 +147,7 @@ void ZAMPageNumberView::setAttributedStringValue(platform::AttributedString text
 
 void ZAMPageNumberView::drawRect(QPainter& painter, const QRectF&)
 {
-    if (m_text.length() == 0)
-        return;
-    m_text.drawInRect(painter, Rect(0, 4, width(), height() - 4));
+    drawPageLabel(painter, m_text, Rect(0, 4, width(), height() - 4));
 }
 
 // --- ZAMWBOperationAreaWindowController --------------------------------------------------------------------

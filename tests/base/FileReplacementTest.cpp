@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -91,14 +92,14 @@ TEST_F(FileReplacementTest, KeepsThePermissionsOfTheReplacedFile)
     ::umask(mask);
 }
 
-// The two ways of making the new file: unnamed where the file system can (here it can), else named.
+// The two ways of making the new file: unnamed where the file system can, else named. The named way
+// is forced through the seam, as a file system without O_TMPFILE refuses the unnamed file.
 struct Way {
     const char* name;
     bool named;
 };
 const std::vector<Way> kWays = {{"unnamed", false}, {"named", true}};
 
-// Refuses the unnamed file when the way is the named one, as a file system without O_TMPFILE does.
 std::error_code forceWay(const Way& way, base::WritePoint point)
 {
     if (way.named && point == base::WritePoint::UnnamedFile)
@@ -106,51 +107,70 @@ std::error_code forceWay(const Way& way, base::WritePoint point)
     return {};
 }
 
+// Whether the folder's file system makes files without a name (overlayfs before Linux 6.6 and most FUSE
+// file systems do not).
+bool offersUnnamedFiles(const fs::path& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    ::close(descriptor);
+    return true;
+}
+
+// The tests of both ways: the unnamed way runs only where the file system offers it.
+class FileReplacementWayTest : public FileReplacementTest, public ::testing::WithParamInterface<Way> {
+protected:
+    void SetUp() override
+    {
+        if (!GetParam().named && !offersUnnamedFiles(m_folder))
+            GTEST_SKIP() << "the file system of " << m_folder << " makes no file without a name (O_TMPFILE)";
+    }
+};
+
 std::string leftoverPattern(pid_t pid)
 {
     return "\\.replacing-" + std::to_string(pid) + "-[A-Za-z0-9]{8}\\.tmp";
 }
 
-TEST_F(FileReplacementTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideTheTarget)
+TEST_P(FileReplacementWayTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideTheTarget)
 {
     const fs::path target = m_folder / "picture.png";
-    for (const Way& way : kWays) {
-        SCOPED_TRACE(way.name);
-        writeText(target, "old");
-        base::ScopedWriteFaultHook hook(
-            [&way](base::WritePoint point, const fs::path&) { return forceWay(way, point); });
-        std::error_code error;
-        {
-            std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
-            ASSERT_TRUE(replacement) << error.message();
-            if (way.named) {
-                EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
-                EXPECT_TRUE(std::regex_match(
-                    replacement->temporaryPath().filename().string(), std::regex(leftoverPattern(::getpid()))));
-                EXPECT_EQ(names(m_folder).size(), 2u);
-            } else {
-                // Nothing shows in the folder while the new file is written.
-                EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
-            }
-            // A writer that opens the new file by its name.
-            std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
-            EXPECT_EQ(replacement->size(), 7u);
-            EXPECT_EQ(contentOf(target), "old");
-            // Given up without commit: the target stays and the new file goes.
-        }
-        EXPECT_EQ(contentOf(target), "old");
-        EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
-
+    const Way& way = GetParam();
+    writeText(target, "old");
+    base::ScopedWriteFaultHook hook([&way](base::WritePoint point, const fs::path&) { return forceWay(way, point); });
+    std::error_code error;
+    {
         std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
-        ASSERT_TRUE(replacement);
+        ASSERT_TRUE(replacement) << error.message();
+        if (way.named) {
+            EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
+            EXPECT_TRUE(std::regex_match(
+                replacement->temporaryPath().filename().string(), std::regex(leftoverPattern(::getpid()))));
+            EXPECT_EQ(names(m_folder).size(), 2u);
+        } else {
+            // Nothing shows in the folder while the new file is written: it is reached by its descriptor.
+            EXPECT_EQ(replacement->temporaryPath().parent_path(), fs::path("/proc/self/fd"));
+            EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+        }
+        // A writer that opens the new file by its name.
         std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
-        ASSERT_FALSE(replacement->commit());
-        EXPECT_EQ(contentOf(target), "by name");
-        EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+        EXPECT_EQ(replacement->size(), 7u);
+        EXPECT_EQ(contentOf(target), "old");
+        // Given up without commit: the target stays and the new file goes.
     }
+    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
+
+    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+    ASSERT_TRUE(replacement);
+    std::ofstream(replacement->temporaryPath(), std::ios::binary) << "by name";
+    ASSERT_FALSE(replacement->commit());
+    EXPECT_EQ(contentOf(target), "by name");
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"picture.png"});
 }
 
-TEST_F(FileReplacementTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNothingForGood)
+TEST_P(FileReplacementWayTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNothingForGood)
 {
     using Point = base::WritePoint;
     struct KillCase {
@@ -169,43 +189,45 @@ TEST_F(FileReplacementTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNothin
     const fs::path target = m_folder / "lesson.zam";
     const std::string previous(300000, 'o');
     const std::string next(400000, 'n');
-    for (const Way& way : kWays) {
-        for (const KillCase& kill : cases) {
-            SCOPED_TRACE(std::string(way.name) + ", killed when " + kill.name);
-            writeText(target, previous);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                base::setWriteFaultHook([&way, &kill](Point point, const fs::path&) {
-                    if (point == kill.point)
-                        ::raise(SIGKILL);
-                    return forceWay(way, point);
-                });
-                base::replaceFile(target, bytesOf(next));
-                ::_exit(0);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-            EXPECT_TRUE(contentOf(target) == (kill.replaced ? next : previous));
-            const std::set<std::string> left = names(m_folder);
-            // An unnamed file has a name only between its link and the rename.
-            if (!way.named && kill.point != Point::Linked) {
-                EXPECT_EQ(left, std::set<std::string> {"lesson.zam"});
-            }
-            for (const std::string& name : left) {
-                if (name != "lesson.zam") {
-                    EXPECT_TRUE(std::regex_match(name, std::regex(leftoverPattern(child)))) << name;
-                }
-            }
-
-            // The next save into the folder removes what the killed one left.
-            ASSERT_FALSE(base::replaceFile(m_folder / "other", bytesOf("other")));
-            EXPECT_EQ(names(m_folder), (std::set<std::string> {"lesson.zam", "other"}));
-            fs::remove(m_folder / "other");
+    const Way& way = GetParam();
+    for (const KillCase& kill : cases) {
+        SCOPED_TRACE(std::string(way.name) + ", killed when " + kill.name);
+        writeText(target, previous);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            base::setWriteFaultHook([&way, &kill](Point point, const fs::path&) {
+                if (point == kill.point)
+                    ::raise(SIGKILL);
+                return forceWay(way, point);
+            });
+            base::replaceFile(target, bytesOf(next));
+            ::_exit(0);
         }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_TRUE(contentOf(target) == (kill.replaced ? next : previous));
+        const std::set<std::string> left = names(m_folder);
+        // An unnamed file has a name only between its link and the rename.
+        if (!way.named && kill.point != Point::Linked) {
+            EXPECT_EQ(left, std::set<std::string> {"lesson.zam"});
+        }
+        for (const std::string& name : left) {
+            if (name != "lesson.zam") {
+                EXPECT_TRUE(std::regex_match(name, std::regex(leftoverPattern(child)))) << name;
+            }
+        }
+
+        // The next save into the folder removes what the killed one left.
+        ASSERT_FALSE(base::replaceFile(m_folder / "other", bytesOf("other")));
+        EXPECT_EQ(names(m_folder), (std::set<std::string> {"lesson.zam", "other"}));
+        fs::remove(m_folder / "other");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, FileReplacementWayTest, ::testing::ValuesIn(kWays),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileReplacementTest, OnlyTheNewFilesOfProcessesThatNoLongerRunAreRemoved)
 {
@@ -238,7 +260,8 @@ TEST_F(FileReplacementTest, OnlyTheNewFilesOfProcessesThatNoLongerRunAreRemoved)
 
 TEST_F(FileReplacementTest, NamesOfTheLongestLengthAreReplaced)
 {
-    for (const std::size_t length : {250u, 255u}) {
+    const std::size_t longest = longestNameIn(m_folder);
+    for (const std::size_t length : {longest - 5, longest}) {
         SCOPED_TRACE(length);
         const fs::path target = m_folder / (std::string(length - 4, 'n') + ".png");
         ASSERT_FALSE(base::replaceFile(target, bytesOf("first")));

@@ -4,6 +4,7 @@
 # having logged the values of its tuning file.
 #   quits-on-signal.sh <program> <display file> <signal>
 set -euo pipefail
+. "$(dirname "$0")/launch-wait.sh"
 program=$1
 display=$(cat "$2")
 signal=$3
@@ -14,14 +15,7 @@ log=$scratch/log
 HOME=$scratch QT_FORCE_STDERR_LOGGING=1 XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config DISPLAY=:$display \
   QT_QPA_PLATFORM=xcb "$program" >"$log" 2>&1 &
 pid=$!
-for _ in $(seq 300); do
-  grep -q "Quillan launched" "$log" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q "Quillan launched" "$log"; then
-  echo "the program did not launch:" >&2
-  cat "$log" >&2
+if ! wait_for_launch "$pid" "$log"; then
   kill "$pid" 2>/dev/null || true
   exit 1
 fi

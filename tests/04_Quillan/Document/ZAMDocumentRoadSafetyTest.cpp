@@ -110,9 +110,12 @@ TEST_P(LongNameTest, AFileOfALongNameIsWrittenAndAFailedWriteLeavesItByteForByte
 {
     const LongNameCase& type = GetParam();
     const std::string extension = type.extension;
-    const std::string stem(type.length - 1 - extension.size(), 'n');
+    // The lengths are those where names have up to 255 bytes; a file system of shorter names takes them as
+    // much shorter.
+    const std::size_t length = type.length - (255 - longestNameIn(saveFolder()));
+    const std::string stem(length - 1 - extension.size(), 'n');
     const fs::path target = saveFolder() / (stem + "." + extension);
-    ASSERT_EQ(target.filename().string().size(), type.length);
+    ASSERT_EQ(target.filename().string().size(), length);
     auto document = whiteboard(2);
 
     platform::Error error;

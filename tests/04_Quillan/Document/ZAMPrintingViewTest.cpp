@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMPrintingView.h"
 
 #include "ExportTestSupport.h"
+#include "PageLabelPixels.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace export_test;
 
@@ -46,6 +49,40 @@ TEST_F(ZAMDocumentExportTest, PrintingGivesOneLandscapeSheetPerPage)
     const Rect rectangle = rectangleOnPage(2);
     const QPoint probe(int(drawn.minX() + rectangle.midX() * scale), int(drawn.minY() + rectangle.midY() * scale));
     EXPECT_TRUE(close(sheet.pixel(probe), kRed, 12));
+}
+
+// The label of a page picture and of a printed sheet, on white pages and on black ones.
+TEST_F(ZAMDocumentExportTest, PageLabelReadsOnWhiteAndBlackPagesInPicturesAndPrint)
+{
+    QPrinter& printer = ZAMDocument::printInfo();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    std::map<std::string, QImage> pictures;
+    std::map<std::string, QImage> sheets;
+    for (const auto& [name, colour] :
+        {std::pair {"white", platform::Color::whiteColor()}, std::pair {"black", platform::Color::blackColor()}}) {
+        for (const auto& page : document->pages()) {
+            page->graphics().clear();
+            page->setBackgroundColor(colour);
+        }
+        const std::optional<Image> picture = document->documentImageAtIndex(1);
+        ASSERT_TRUE(picture);
+        pictures[name] = picture->bitmap().convertToFormat(QImage::Format_RGB32);
+
+        const fs::path target = folder.path() / (std::string(name) + ".pdf");
+        printer.setOutputFileName(QString::fromStdString(target.string()));
+        std::optional<bool> outcome;
+        document->printDocumentWithSettingsShowPrintPanel(
+            false, [&](ZAMDocument&, bool success) { outcome = success; });
+        printer.setOutputFileName({});
+        ASSERT_EQ(outcome, std::optional(true));
+        sheets[name] = renderPdfPage(target, 2, 144, folder.path()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(sheets[name].isNull());
+    }
+    // The page is black where the label is not.
+    EXPECT_EQ(qGray(pictures["black"].pixel(20, 380)), 0);
+    page_label_test::expectLegibleOnWhiteAndBlack(pictures["white"], pictures["black"], "page picture");
+    page_label_test::expectLegibleOnWhiteAndBlack(sheets["white"], sheets["black"], "printed sheet");
 }
 
 TEST_F(ZAMDocumentExportTest, PrintableRectangleUsesTheLargerMarginsAndIsCentred)

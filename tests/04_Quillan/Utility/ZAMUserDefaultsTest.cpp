@@ -154,7 +154,8 @@ TEST_F(ZAMUserDefaultsTest, WriteKeepsTheModeOfTheExistingFileAndLeavesNoTempora
 
 TEST_F(ZAMUserDefaultsTest, ASettingsFileOfA250ByteNameIsReplacedWholeOrNotAtAll)
 {
-    const std::filesystem::path path = home() / (std::string(250 - 6, 's') + ".plist");
+    // 250 bytes where names have up to 255: its lock file's name is of the longest length.
+    const std::filesystem::path path = home() / (std::string(longestNameIn(home()) - 5 - 6, 's') + ".plist");
     ZAMUserDefaults store(path);
     ASSERT_TRUE(store.setObjectForKey("first", "Name"));
     ASSERT_TRUE(store.setObjectForKey(1, "ToolBarSize"));

@@ -1,12 +1,15 @@
 // The frame views, the title-bar window, the operation area's page controls and the web window's
 // progress.
 
+#include "04_Quillan/Document/PageLabelPixels.h"
 #include "EditWindowTestSupport.h"
 
 #include "04_Quillan/Window/ZAMEditWindowViews.h"
 #include "04_Quillan/Window/ZAMWebWindow.h"
 
 #include <QImage>
+
+#include <map>
 
 namespace editwindow_test {
 namespace {
@@ -128,6 +131,23 @@ TEST_F(EditWindowTest, PageButtonsFollowThePositionAndTheCount)
                                 .scaled(disabled.size())
                                 .convertToFormat(disabled.format());
     EXPECT_EQ(disabled.pixelColor(20, 20), expected.pixelColor(20, 20));
+}
+
+// The page label as the operation area shows it over the page: over a white page and over a black one.
+TEST_F(EditWindowTest, ThePageLabelOnScreenReadsOnWhiteAndBlackPages)
+{
+    open();
+    pages(2, 0);
+    ZAMPageNumberView& label = area().pageNumberView();
+    ASSERT_EQ(label.attributedStringValue().string(), "1 / 2");
+    std::map<QRgb, QImage> shown;
+    for (const QRgb page : {qRgb(255, 255, 255), qRgb(0, 0, 0)}) {
+        QImage picture(label.size(), QImage::Format_RGB32);
+        picture.fill(page);
+        label.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+        shown[page] = picture;
+    }
+    page_label_test::expectLegibleOnWhiteAndBlack(shown[qRgb(255, 255, 255)], shown[qRgb(0, 0, 0)], "on screen");
 }
 
 TEST_F(EditWindowTest, WithoutAWhiteboardDocumentOnlyTheNewPageButtonIsEnabled)

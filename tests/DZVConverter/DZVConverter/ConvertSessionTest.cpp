@@ -235,7 +235,7 @@ TEST_F(ConvertSessionTest, AFailedMoveTakesThePlacedFilesBackSoASecondTryPlacesO
     std::ofstream(save() / "plan.dzv2") << "mine";
     listFiles({"plan.dzv"});
     // At n = 1 the second output's name grows past the longest name a folder takes: its move fails.
-    const std::string longName = std::string(251, 'x') + ".png";
+    const std::string longName = std::string(longestNameIn(save()) - 4, 'x') + ".png";
     library->alsoWrite({longName});
     run();
     EXPECT_EQ(recorder->reports,

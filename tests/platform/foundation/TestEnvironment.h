@@ -44,6 +44,15 @@ private:
     std::optional<std::string> m_previous;
 };
 
+// How many bytes the longest name in the folder may have: 255 on most file systems, fewer on some
+// (fuse-overlayfs keeps room for its own prefixes: 251). Tests of the longest names shorten theirs by
+// what the folder's names lack of 255 bytes.
+inline std::size_t longestNameIn(const std::filesystem::path& folder)
+{
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchFolder {
 public:
