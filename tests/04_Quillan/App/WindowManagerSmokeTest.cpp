@@ -2189,6 +2189,7 @@ void WindowManagerSmokeTest::scenario()
     desktopWindows();
     whiteboardWindowResizing();
     textEndings();
+    shieldPictures();
     // Windows the desktop minimises, the whiteboard window's title, the camera's full screen and the quit.
     minimisedWindowsComeBack();
     whiteboardWindowTitle();
@@ -2199,7 +2200,6 @@ void WindowManagerSmokeTest::scenario()
     onlyDrawnPixelsShow();
     pointerHoldComesBack();
     screenSizedWindowsOnTheServer();
-    shieldPictures();
 }
 
 void WindowManagerSmokeTest::runProgram(const std::function<void()>& steps)
