@@ -80,6 +80,7 @@ private:
     // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
     void scheduleStacking();
     bool hasWindowManager();
+
 public:
     // Whether the window manager takes windows exactly a screen's size for full-screen windows, so
     // that those stand a pixel larger on the X server (see ScreenSizedWindows.h).

@@ -10,7 +10,8 @@ QRect screenSizedWindowGeometry(const QRect& geometry, const std::vector<QRect>&
     if (!widens || std::find(screens.begin(), screens.end(), geometry) == screens.end())
         return geometry;
     const auto onNoScreen = [&](const QRect& extra) {
-        return std::none_of(screens.begin(), screens.end(), [&](const QRect& screen) { return screen.intersects(extra); });
+        return std::none_of(
+            screens.begin(), screens.end(), [&](const QRect& screen) { return screen.intersects(extra); });
     };
     const std::array<QRect, 2> grown {geometry.adjusted(0, 0, 1, 0), geometry.adjusted(0, 0, 0, 1)};
     const std::array<QRect, 2> extras {QRect(geometry.right() + 1, geometry.top(), 1, geometry.height()),

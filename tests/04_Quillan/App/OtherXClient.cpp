@@ -13,7 +13,9 @@ Display* display(void* handle)
 
 } // namespace
 
-OtherXClient::OtherXClient() : m_display(XOpenDisplay(nullptr)) {}
+OtherXClient::OtherXClient() : m_display(XOpenDisplay(nullptr))
+{
+}
 
 OtherXClient::~OtherXClient()
 {
@@ -26,8 +28,8 @@ int OtherXClient::grabPointerAnswer()
     Display* x = display(m_display);
     if (!x)
         return -1;
-    const int answer = XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask | ButtonReleaseMask,
-        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    const int answer = XGrabPointer(x, DefaultRootWindow(x), False, ButtonPressMask | ButtonReleaseMask, GrabModeAsync,
+        GrabModeAsync, None, None, CurrentTime);
     if (answer == GrabSuccess)
         XUngrabPointer(x, CurrentTime);
     XSync(x, False);

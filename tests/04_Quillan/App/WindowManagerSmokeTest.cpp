@@ -18,9 +18,9 @@
 #include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
 #include "04_Quillan/ToolBar/LoupeWindowController.h"
 #include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
-#include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
 #include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
 #include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
+#include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
 #include "04_Quillan/Utility/ChosenTools.h"
 #include "04_Quillan/Utility/FrameChecks.h"
 #include "04_Quillan/Utility/ScratchHome.h"
@@ -1792,9 +1792,8 @@ void WindowManagerSmokeTest::expectShowsOnlyWhatItDraws(const platform::Window& 
             const QPoint root = origin + at;
             const std::vector<std::uint32_t> chain = platform::x11::windowsAt(root.x(), root.y());
             const auto& all = platform::WindowSystem::shared().windows();
-            if (std::any_of(all.begin(), all.end(), [&](const auto& each) {
-                    return each.get() != &window && in(chain, nativeId(*each));
-                }))
+            if (std::any_of(all.begin(), all.end(),
+                    [&](const auto& each) { return each.get() != &window && in(chain, nativeId(*each)); }))
                 continue;
             const QColor drawn = own.pixelColor(at);
             const QColor seen = screen.pixelColor(root);
@@ -1888,7 +1887,8 @@ void WindowManagerSmokeTest::pointerHoldComesBack()
     ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
     for (const bool byFinish : {true, false}) {
         ASSERT_TRUE(clickUntil(textButton, [&] { return textButton.state() == 1; })) << "the text tool";
-        ASSERT_TRUE(clickUntil([&] { return QPoint(byFinish ? 400 : 800, 500); }, [&] { return canvas.isEditingText(); }))
+        ASSERT_TRUE(
+            clickUntil([&] { return QPoint(byFinish ? 400 : 800, 500); }, [&] { return canvas.isEditingText(); }))
             << "a text starts";
         for (const std::uint16_t key : {0, 1, 2})
             pressKey(key);
@@ -2017,8 +2017,8 @@ void WindowManagerSmokeTest::minimisedWindowsComeBack()
                 std::find(now.begin(), now.end(), id) == now.end())
                 wrong.push_back(id);
         for (const auto& window : platform::WindowSystem::shared().windows())
-            if (window->role() != platform::WindowRole::Shield && !window->bypassesWindowManager() && nativeId(*window) &&
-                (window->isMiniaturized() || xProperty(nativeId(*window), "WM_STATE") == "Iconic"))
+            if (window->role() != platform::WindowRole::Shield && !window->bypassesWindowManager() &&
+                nativeId(*window) && (window->isMiniaturized() || xProperty(nativeId(*window), "WM_STATE") == "Iconic"))
                 wrong.push_back(nativeId(*window));
         return wrong;
     };
@@ -2032,9 +2032,8 @@ void WindowManagerSmokeTest::minimisedWindowsComeBack()
         ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
         desktopAsks({"windowminimize", id});
         // A busy xfwm4 may bring the window back by itself; what counts is that nothing stays minimised.
-        const bool minimised = waitUntil([&] {
-            return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic";
-        });
+        const bool minimised =
+            waitUntil([&] { return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic"; });
         if (!minimised)
             std::printf("%s: the window manager did not keep the camera minimised\n", road.c_str());
         waitUntil([] { return false; }, 300);
