@@ -64,7 +64,8 @@ cd "$root/build"
 log=$(mktemp)
 trap 'rm -f "$log"; print_phase_times' EXIT
 set +e
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 2>&1 | tee "$log"
+# The desktop smoke tests ran whole in the sanitizers' phase; they take a desktop each, one after another.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE window-manager 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 end_phase
@@ -81,6 +82,9 @@ if [ "$tsan_status" != 0 ]; then
 fi
 if [ "$asan_status" != 0 ]; then
   echo "AddressSanitizer and UndefinedBehaviorSanitizer run failed (scripts/run-asan.sh; logs in build-asan/logs/)"
+  # Its failed tests and reports again, as the output's tail is often all that is kept.
+  sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$root/build-asan/logs/ctest.log" 2>/dev/null || true
+  find "$root/build-asan/logs" \( -name 'asan.*' -o -name 'ubsan.*' \) -printf 'report: %p\n' 2>/dev/null || true
   [ "$status" != 0 ] || status=$asan_status
 fi
 exit "$status"

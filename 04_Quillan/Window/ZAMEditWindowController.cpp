@@ -16,6 +16,7 @@
 #include "04_Quillan/Window/ZAMCanvasBackgroundWidget.h"
 #include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
 #include "04_Quillan/Window/ZAMScreenCapture.h"
+#include "04_Quillan/Window/ZAMShieldBackdrop.h"
 #include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
 #include "04_Quillan/Window/ZAMWebWindow.h"
 
@@ -525,6 +526,11 @@ void ZAMEditWindowController::setBackgroundTransparent(bool transparent)
     m_backgroundView->setTransparent(transparent);
     m_backgroundPaintView->setTransparent(transparent);
     m_canvasBackground->update();
+    if (transparent) {
+        for (QWidget* topLevel : {m_window->window().widget(), m_canvasWindow->window().widget()})
+            if (topLevel)
+                ZAMShieldBackdrop::noteTurnedSeeThrough(*topLevel);
+    }
     updatePointerHold();
 }
 

@@ -347,6 +347,13 @@ void ZAMShieldBackdrop::noteRepaintBelow(const QWidget& topLevel)
         std::find_if(below.begin(), below.end(), [&topLevel](const auto* each) { return each->widget() == &topLevel; });
     if (found == below.end())
         return;
+    // Drawn in over the picture, a window turned see-through would keep the page that showed there:
+    // the screen is taken again where it stands.
+    if (m_watch->turnedSeeThroughLately(topLevel)) {
+        if (m_showsPicture)
+            m_watch->takeAgain(QRegion(topLevel.geometry()) & globalFrame());
+        return;
+    }
     const bool scheduled = !m_dirtyBelow.isEmpty();
     m_dirtyBelow += rectInWindow((*found)->frame(), m_window.frame()).intersected(pictureRectInWindow());
     if (scheduled || m_dirtyBelow.isEmpty())

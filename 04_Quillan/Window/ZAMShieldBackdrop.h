@@ -21,7 +21,9 @@
 // taken less than kRepaintWait later, or taken before: the screen below them repaints only then.
 // Such an area is taken again: every dimming shield lets it through (its window's shape leaves it
 // out) until kRepaintWait after the last change there, when the screen is grabbed there and the
-// shields close over it again. A Watch records what our windows leave; the shield services keep
+// shields close over it again. A clear window of ours that turns see-through (the whiteboard become
+// the annotation layer) leaves what it covers so too, and its repaints for a while are taken from the
+// screen rather than drawn in. A Watch records what our windows leave; the shield services keep
 // one from the program's start, so that a shield knows what changed just before it opened.
 //
 // The looks follow a compositing manager that arrives or leaves while the shield is up. A dimming
@@ -72,6 +74,10 @@ public:
     class Watch;
     // The watch of our windows, made when none is alive; the shields hold it while they live.
     static std::shared_ptr<Watch> watchOurWindows();
+    // A clear window of ours now lets what lies below it show where it showed a page (the whiteboard
+    // become the annotation layer): the pictures have the page, and its repaints cannot be drawn in
+    // over them for a while.
+    static void noteTurnedSeeThrough(const QWidget& topLevel);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,6 +151,11 @@ public:
     static Time now();
     // What our windows left since the time.
     QRegion leftSince(Time time) const;
+    // The clear window turned see-through: what it covers is stale.
+    void noteSeeThrough(const QWidget& topLevel);
+    // Whether the window turned see-through lately, so that what shows where it repaints is the
+    // screen below it.
+    bool turnedSeeThroughLately(const QWidget& topLevel) const;
     // The area waits to be taken again (a picture-less shield's whole frame, what our windows left).
     void takeAgain(const QRegion& area);
     // The areas waiting to be taken again, which the dimming shields let through meanwhile.
@@ -159,6 +170,8 @@ private:
     void takeStaleNow();
 
     std::vector<std::pair<QRegion, Time>> m_left;
+    // Compared by address only.
+    std::vector<std::pair<const QWidget*, Time>> m_seeThrough;
     QRegion m_stale;
     Time m_firstStale;
     std::unique_ptr<platform::Timer> m_retake;

@@ -92,6 +92,29 @@ void ZAMShieldBackdrop::Watch::noteLeft(const QRegion& area)
         takeAgain(area);
 }
 
+void ZAMShieldBackdrop::noteTurnedSeeThrough(const QWidget& topLevel)
+{
+    if (const std::shared_ptr<Watch> watch = s_watch.lock())
+        watch->noteSeeThrough(topLevel);
+}
+
+void ZAMShieldBackdrop::Watch::noteSeeThrough(const QWidget& topLevel)
+{
+    const Time time = now();
+    std::erase_if(
+        m_seeThrough, [&](const auto& entry) { return entry.first == &topLevel || time - entry.second > kLeftKept; });
+    m_seeThrough.emplace_back(&topLevel, time);
+    if (topLevel.isVisible())
+        noteLeft(QRegion(topLevel.geometry()));
+}
+
+bool ZAMShieldBackdrop::Watch::turnedSeeThroughLately(const QWidget& topLevel) const
+{
+    const Time time = now();
+    return std::ranges::any_of(
+        m_seeThrough, [&](const auto& entry) { return entry.first == &topLevel && time - entry.second <= kLeftKept; });
+}
+
 QRegion ZAMShieldBackdrop::Watch::leftSince(Time time) const
 {
     QRegion left;

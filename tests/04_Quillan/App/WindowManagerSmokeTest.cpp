@@ -282,6 +282,7 @@ protected:
     {
         if (window && !waitUntil([&] { return pressGoesTo(where(), window); })) {
             const auto origin = platform::x11::windowOrigin(window);
+            keepScreen("click-missed");
             ADD_FAILURE() << what << ": the window does not take presses at " << where().x() << "," << where().y()
                           << " (" << windowNameAt(where()) << " does); the X server has it at "
                           << (origin ? origin->first : -1) << "," << (origin ? origin->second : -1);
@@ -311,9 +312,12 @@ protected:
     bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done)
     {
         const QWidget* top = widget.window();
+        const QRect g = top->geometry();
+        const std::string what = std::string(top->metaObject()->className()) + " (Qt: " + std::to_string(g.x()) + "," +
+            std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" + std::to_string(g.height()) +
+            (top->isVisible() ? " visible" : " hidden") + ")";
         return clickUntil([&] { return widget.mapToGlobal(widget.rect().center()); }, done,
-            static_cast<std::uint32_t>(top->windowHandle() ? top->windowHandle()->winId() : top->winId()),
-            top->metaObject()->className());
+            static_cast<std::uint32_t>(top->windowHandle() ? top->windowHandle()->winId() : top->winId()), what);
     }
     // Whether the X server's keyboard focus is on the widget's window.
     static bool hasKeyboardFocus(const QWidget* widget)
@@ -610,6 +614,8 @@ protected:
     void onlyDrawnPixelsShow();
     void pointerHoldComesBack();
     void screenSizedWindowsOnTheServer();
+    // The steps above and the shield pictures, in a program of their own.
+    void withoutACompositor();
     void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);
     OtherXClient& otherClient();
     void enterMode(int mode);
@@ -1510,9 +1516,6 @@ void WindowManagerSmokeTest::shieldPictures()
     // up its question has just hidden or changed windows of ours: a whiteboard left for the annotation
     // save question at the exit, the annotation tool bar become the mouse bar under the mouse-mode
     // offer. An xterm of its own colour fills the desktop below our windows.
-    // On Xvfb alone the whiteboard does not come back from the annotation in this step yet (open fault).
-    if (desktopName() == "none")
-        return;
     QProcess xterm;
     xterm.start("xterm",
         {"-geometry", "400x150+0+0", "+sb", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
@@ -1523,15 +1526,11 @@ void WindowManagerSmokeTest::shieldPictures()
     const QRect left(0, 200, screen.width() / 3, screen.height() - 400);
 
     // Annotation: a stroke on the desktop; the whiteboard: a stroke on the page.
-    QuillanApplicationClass::switchZAMMode(0, nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
-    answerAlertIfAny();
+    enterMode(0);
     ASSERT_TRUE(waitUntil([&] { return nearly(screenPicture().pixelColor(left.center()), desktop, 4); }))
         << "the xterm fills the desktop";
     dragAlongRow(screen.height() - 200, screen.width() - 700, screen.width() - 300);
-    QuillanApplicationClass::switchZAMMode(1, nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
-    answerAlertIfAny();
+    enterMode(1);
     waitUntil([] { return false; }, 300);
     const QPoint page = rootPoint(Point(editWindow().canvasWindow().frame().minX() + 400, 300));
     dragAlongRow(page.y(), page.x(), page.x() + 300);
@@ -1564,7 +1563,8 @@ void WindowManagerSmokeTest::shieldPictures()
     ASSERT_GT(points.size(), 100u);
     std::string seen;
     EXPECT_TRUE(waitUntil([&] { return showsDimmed(points, desktop, seen); }))
-        << "under the annotation question the desktop shows dimmed: " << seen;
+        << "under the annotation question the desktop shows dimmed: " << seen
+        << "; windows there: " << names(platform::x11::windowsAt(points.front().x(), points.front().y()));
     keepScreen("exit-annotation-question");
     QAbstractButton* cancel = alertButton(*alert->widget(), 1);
     ASSERT_NE(cancel, nullptr);
@@ -1713,9 +1713,21 @@ void WindowManagerSmokeTest::enterMode(int mode)
         answerAlertIfAny("window-mode-notice", 2000);
         return;
     }
-    QuillanApplicationClass::switchZAMMode(mode, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return QuillanApplicationClass::currentZAMMode() == mode; })) << "mode " << mode;
-    answerAlertIfAny("mode-change-offer", 2000);
+    // The whiteboard comes as the user last had it: as a window after one, then full screen again.
+    if (mode != 1 || QuillanApplicationClass::currentZAMMode() != 2) {
+        QuillanApplicationClass::switchZAMMode(mode, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            const int now = QuillanApplicationClass::currentZAMMode();
+            return now == mode || (mode == 1 && now == 2);
+        })) << "mode "
+            << mode;
+        answerAlertIfAny("mode-change-offer", 2000);
+    }
+    if (mode == 1 && QuillanApplicationClass::currentZAMMode() == 2) {
+        toolBar().whiteboardFullscreen(nullptr);
+        ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; })) << "full screen";
+        answerAlertIfAny();
+    }
 }
 
 void WindowManagerSmokeTest::keyboardInMouseMode()
@@ -2201,21 +2213,29 @@ void WindowManagerSmokeTest::scenario()
     desktopWindows();
     whiteboardWindowResizing();
     textEndings();
-    shieldPictures();
+    // Without a compositing manager this step and the keyboard's run in a program of their own
+    // (withoutACompositor).
+    if (desktopComposites())
+        shieldPictures();
     // Windows the desktop minimises, the whiteboard window's title, the camera's full screen and the quit.
     minimisedWindowsComeBack();
     whiteboardWindowTitle();
     cameraFullScreenAndEscape();
     quitAsksOnce();
-    // The keyboard in mouse mode, and windows without a compositing manager. On Xvfb alone, after the steps
-    // before, a window of ours stands at times elsewhere on the X server than its frame says (open fault), so
-    // clicks would miss there: those steps run on the desktops with a window manager.
-    if (desktopName() != "none") {
+    if (desktopComposites())
         keyboardInMouseMode();
-        onlyDrawnPixelsShow();
-        pointerHoldComesBack();
-    }
     screenSizedWindowsOnTheServer();
+}
+
+void WindowManagerSmokeTest::withoutACompositor()
+{
+    startState();
+    if (HasFatalFailure())
+        return;
+    keyboardInMouseMode();
+    onlyDrawnPixelsShow();
+    pointerHoldComesBack();
+    shieldPictures();
 }
 
 void WindowManagerSmokeTest::runProgram(const std::function<void()>& steps)
@@ -2251,6 +2271,16 @@ void WindowManagerSmokeTest::runProgram(const std::function<void()>& steps)
 TEST_F(WindowManagerSmokeTest, EveryWindowStandsWhereItsLevelSaysAndAnswersClicks)
 {
     runProgram([this] { scenario(); });
+}
+
+// The keyboard in mouse mode, the shapes of windows partly clear, the pointer hold and the pictures under
+// shields: checked without a compositing manager (with one the shape and hold steps have nothing to do).
+TEST_F(WindowManagerSmokeTest, TheKeyboardShapesHoldAndShieldPicturesHoldWithoutACompositor)
+{
+    if (desktopComposites())
+        GTEST_SKIP() << "a compositing manager runs";
+    m_shotNumber = 70;
+    runProgram([this] { withoutACompositor(); });
 }
 
 TEST_F(WindowManagerSmokeTest, ShieldsOpenAndCloseWhileACompositingManagerComesAndGoes)

@@ -471,6 +471,72 @@ TEST_F(ShieldWithoutCompositorTest, OurWindowBelowThatRepaintsIsDrawnAgainIntoTh
     below.reset();
 }
 
+TEST_F(ShieldWithoutCompositorTest, OurClearWindowTurnedSeeThroughIsTakenAgainFromTheScreenAsItRepaints)
+{
+    // A clear window (the edit window) at x 100 to 500 and y 500 to 700 from the top that showed a
+    // green page when the shield took its picture repaints: as a black page it is drawn in like any
+    // window below; turned into the annotation layer, clear over the desktop, drawing it in would keep
+    // the green, so the screen is taken again there once it has repainted, also when it repaints late.
+    struct Case {
+        const char* name;
+        QColor repainted;
+        bool turnsSeeThrough;
+        std::chrono::milliseconds repaintsAfter;
+        QColor shown; // at the window's place once settled
+        std::size_t grabs; // the shield's own, and of its place again
+    };
+    const Case cases[] = {
+        {"page", Qt::black, false, {}, Qt::black, 1},
+        {"annotation layer", Qt::transparent, true, {}, Qt::white, 2},
+        // Its place was grabbed once the first wait was over, the page still showing there.
+        {"annotation layer repainted late", Qt::transparent, true, std::chrono::milliseconds(250), Qt::white, 3},
+    };
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
+    const auto watch = ZAMShieldBackdrop::watchOurWindows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.grabs.clear();
+        auto owned = std::make_unique<ColourWidget>();
+        ColourWidget& canvas = *owned;
+        canvas.colour = Qt::transparent;
+        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
+        description.clear = true;
+        auto below = windows.createWindowWithWidget(description, std::move(owned));
+        below->orderFront();
+        settle();
+        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
+        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+        settle();
+        expectDimmed(shownBy(*shield), QPoint(300, 650), Qt::green, 0.5);
+
+        if (c.turnsSeeThrough)
+            ZAMShieldBackdrop::noteTurnedSeeThrough(canvas);
+        advance(c.repaintsAfter);
+        unpainted.clear();
+        canvas.colour = c.repainted;
+        canvas.update();
+        settle();
+        EXPECT_EQ(letsThrough(*shield, QPoint(300, 650)), c.turnsSeeThrough) << "the place shows as it is meanwhile";
+        EXPECT_EQ(capture.grabs.size(), c.grabs - (c.turnsSeeThrough ? 1 : 0))
+            << "nothing is grabbed before the window has repainted a while";
+        advance(ZAMShieldBackdrop::kRepaintWait);
+        settle();
+        ASSERT_EQ(capture.grabs.size(), c.grabs);
+        if (c.turnsSeeThrough) {
+            EXPECT_EQ(capture.grabs.back().rect, Rect(100, 380, 400, 200))
+                << "only the window's place is grabbed again";
+        }
+        const QImage shown = shownBy(*shield);
+        expectDimmed(shown, QPoint(300, 650), c.shown, 0.5);
+        expectDimmed(shown, QPoint(1600, 200), Qt::blue, 0.5);
+        EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "the whole shield shows";
+        ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+        below.reset();
+        advance(ZAMShieldBackdrop::kPictureReuseTime);
+    }
+}
+
 TEST_F(ShieldWithoutCompositorTest, OurWindowsAboveTheShieldAreLeftOutOfItsPictureOverOurWindowsBelow)
 {
     auto below =
