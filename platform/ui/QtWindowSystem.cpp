@@ -107,8 +107,10 @@ protected:
         case Aspect::Key:
             // A window that lets clicks through to other programs leaves them the keyboard also as
             // it becomes key.
-            if (!ignoresMouseEvents() || !m_qtSystem.leaveKeyboardFrom(*this))
+            if (!ignoresMouseEvents() || !m_qtSystem.leaveKeyboardFrom(*this)) {
                 m_widget->activateWindow();
+                m_qtSystem.takeKeyboardFor(*this);
+            }
             break;
         }
     }
@@ -584,6 +586,14 @@ bool QtWindowSystem::leaveKeyboardFrom(const Window& window)
         return false;
     x11::giveFocusToPointerRootFrom(nativeWindowId(window));
     return true;
+}
+
+void QtWindowSystem::takeKeyboardFor(const Window& window)
+{
+    if (!x11::isAvailable() || hasWindowManager() || !window.isVisible())
+        return;
+    // Qt takes it as the X server reports the focus.
+    x11::takeFocusIfViewable(nativeWindowId(window));
 }
 
 bool QtWindowSystem::widensScreenSizedWindows()

@@ -90,6 +90,10 @@ public:
     // PointerRoot, where the keys follow the pointer (a click on one of our windows takes it again).
     // Whether the window leaves the keyboard so (no window manager runs).
     bool leaveKeyboardFrom(const Window& window);
+    // Without a window manager, a window of ours made key sets the X focus itself: Qt asks for it with
+    // the time of the last event it saw, which the X server ignores when the focus went to PointerRoot
+    // later.
+    void takeKeyboardFor(const Window& window);
 
 private:
     // Takes the compositing manager's presence from the override, else from the X server.

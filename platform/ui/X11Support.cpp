@@ -169,6 +169,18 @@ bool giveFocusToPointerRootFrom(std::uint32_t window)
     return true;
 }
 
+bool takeFocusIfViewable(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return false;
+    auto attributes = owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return false;
+    setInputFocus(window);
+    return true;
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();

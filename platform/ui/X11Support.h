@@ -33,6 +33,9 @@ void setInputFocus(std::uint32_t window);
 // When the window has the keyboard focus, the focus goes to PointerRoot (the keys go to the window
 // under the pointer), as it stands before any program takes it. Whether it had the focus.
 bool giveFocusToPointerRootFrom(std::uint32_t window);
+// Gives the window the keyboard focus now if the X server shows it (a request for an unmapped
+// window would fail). Whether it did.
+bool takeFocusIfViewable(std::uint32_t window);
 
 // The root window's children from bottom to top of the stack.
 std::vector<std::uint32_t> rootStackingOrder();

@@ -1897,7 +1897,20 @@ void WindowManagerSmokeTest::pointerHoldComesBack()
     GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
     ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
     ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    // The format bar's shows and hides, told when it is missing.
+    struct ShowsAndHides : QObject {
+        std::string seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                seen += event->type() == QEvent::Show ? "show " : "hide ";
+            return false;
+        }
+    } barEvents;
+    QWidget* bar = textTool.finishButton().QWidget::window();
+    bar->installEventFilter(&barEvents);
     for (const bool byFinish : {true, false}) {
+        barEvents.seen.clear();
         ASSERT_TRUE(clickUntil(textButton, [&] { return textButton.state() == 1; })) << "the text tool";
         ASSERT_TRUE(
             clickUntil([&] { return QPoint(byFinish ? 400 : 800, 500); }, [&] { return canvas.isEditingText(); }))
@@ -1905,12 +1918,17 @@ void WindowManagerSmokeTest::pointerHoldComesBack()
         for (const std::uint16_t key : {0, 1, 2})
             pressKey(key);
         waitUntil([] { return false; }, 300);
-        if (byFinish)
+        if (byFinish) {
+            EXPECT_TRUE(waitUntil([&] { return bar->isVisible(); }, 3000))
+                << "the format bar shows while a text is typed; editing " << canvas.isEditingText()
+                << ", the bar's events: " << barEvents.seen;
             clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); });
+        }
         EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1 && !canvas.isEditingText(); }))
             << "the pen again";
         held(byFinish ? "a text ended by Finish" : "a text ended by the pen");
     }
+    bar->removeEventFilter(&barEvents);
     // A stroke beside everything drawn lands on the layer, not on the desktop.
     const std::size_t before = editWindow().currentPage()->graphics().size();
     dragAlongRow(600, 300, 500);
@@ -1926,23 +1944,18 @@ void WindowManagerSmokeTest::pointerHoldComesBack()
     if (auto* menu = ZAMModeMenuWindowController::existingSharedController())
         menu->close();
     held("a menu");
-    // The clear-all question, cancelled. On Xvfb alone the question's window stands at times elsewhere on
-    // the X server than its frame says after the steps before (open fault), so its click is left out there.
+    // The clear-all question, cancelled.
     std::shared_ptr<platform::Window> alert;
-    if (desktopName() != "none") {
-        EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
-            for (const auto& window : platform::WindowSystem::shared().orderedWindows())
-                if (window->level() == 999)
-                    alert = window;
-            return alert != nullptr;
-        })) << "the clear-all question";
-    }
-    if (alert) {
-        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
-        ASSERT_NE(cancel, nullptr);
-        EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question closes";
-        held("an alert");
-    }
+    ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 999)
+                alert = window;
+        return alert != nullptr;
+    })) << "the clear-all question";
+    QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question closes";
+    held("an alert");
     // Mouse mode lets the pointer go; annotation takes it again.
     enterMode(3);
     EXPECT_TRUE(waitUntil([&] { return otherClient().grabPointerAnswer() == OtherXClient::kGrabSuccess; }))

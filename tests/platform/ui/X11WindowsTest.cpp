@@ -387,6 +387,18 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAWindowThatLetsClicksThroughGivesThe
     window->setIgnoresMouseEvents(false);
     platform::x11::setInputFocus(id);
     EXPECT_TRUE(processEventsUntil([&] { return platform::x11::inputFocus() == id; }));
+    // A window made key after the focus went to PointerRoot (later than the toolkit's last event)
+    // takes the keyboard, the toolkit's focus with it.
+    auto key = shownWindow(WindowDescription::make({}, Rect(100, 400, 300, 200)));
+    platform::x11::giveFocusToPointerRootFrom(id);
+    ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
+    key->makeKeyWindow();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return platform::x11::inputFocus() == platform::QtWindowSystem::nativeWindowId(*key) &&
+            QGuiApplication::focusWindow() == key->widget()->windowHandle();
+    })) << "made key";
+    platform::x11::setInputFocus(id);
+    ASSERT_TRUE(processEventsUntil([&] { return platform::x11::inputFocus() == id; }));
     // Another window letting clicks through leaves the focus where it is.
     auto other = shownWindow(WindowDescription::make({}, Rect(500, 100, 300, 200)));
     other->setIgnoresMouseEvents(true);
