@@ -298,19 +298,35 @@ protected:
     }
 };
 
+// A clear window 200 x 200 at the screen's corner with a stroke across it, its shape following what
+// it draws.
+struct StrokeWindow {
+    explicit StrokeWindow(platform::QtWindowSystem& system)
+    {
+        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(0, 0, 200, 200), 0);
+        description.clear = true;
+        window = system.createWindow(description);
+        // Owned by the window's widget.
+        view = new StrokeView;
+        view->setParent(window->widget());
+        view->setGeometry(0, 0, 200, 200);
+        shape = std::make_unique<platform::DrawnWindowShape>(*window->widget(), system);
+        window->orderFront();
+    }
+    std::shared_ptr<platform::Window> window;
+    StrokeView* view = nullptr;
+    std::unique_ptr<platform::DrawnWindowShape> shape;
+};
+
 } // namespace
 
 TEST_F(X11WindowsTest, WithoutACompositingManagerAClearWindowTakesOnlyWhatItDraws)
 {
-    auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(0, 0, 200, 200), 0);
-    description.clear = true;
-    auto window = system.createWindow(description);
-    auto* view = new StrokeView;
-    view->setParent(window->widget());
-    view->setGeometry(0, 0, 200, 200);
-    platform::DrawnWindowShape shape(*window->widget(), system);
-    window->orderFront();
-    ASSERT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+    StrokeWindow stroke(system);
+    ASSERT_TRUE(processEventsUntil([&] { return stroke.window->widget()->windowHandle()->isExposed(); }));
+    const auto& window = stroke.window;
+    StrokeView* view = stroke.view;
+    platform::DrawnWindowShape& shape = *stroke.shape;
     const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
     const QPoint origin = window->widget()->mapToGlobal(QPoint());
     const auto takes = [&](QPoint at) {
@@ -334,15 +350,10 @@ TEST_F(X11WindowsTest, WithoutACompositingManagerAClearWindowTakesOnlyWhatItDraw
 
 TEST_F(X11WindowsTest, AHeldPointerTakenAwayIsHeldAgainOnceTheWindowDraws)
 {
-    auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(0, 0, 200, 200), 0);
-    description.clear = true;
-    auto window = system.createWindow(description);
-    auto* view = new StrokeView;
-    view->setParent(window->widget());
-    view->setGeometry(0, 0, 200, 200);
-    platform::DrawnWindowShape shape(*window->widget(), system);
-    window->orderFront();
-    ASSERT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+    StrokeWindow stroke(system);
+    ASSERT_TRUE(processEventsUntil([&] { return stroke.window->widget()->windowHandle()->isExposed(); }));
+    StrokeView* view = stroke.view;
+    platform::DrawnWindowShape& shape = *stroke.shape;
     // Another program's grab of the pointer: refused while the window holds it.
     Display* other = XOpenDisplay(nullptr);
     ASSERT_NE(other, nullptr);
