@@ -2135,21 +2135,20 @@ void WindowManagerSmokeTest::modeMenuAfterAnXterm()
         SCOPED_TRACE("round " + std::to_string(round));
         const bool annotation = round % 2 == 1;
         enterMode(annotation ? 0 : 1);
-        // The xterm has mapped once the window manager lists a window of another program that it did not list before.
-        const std::vector<std::uint32_t> listed = platform::x11::clientStackingOrder();
         QProcess xterm;
         xterm.start("xterm", {"-geometry", "60x10+" + QString::number(200 + 40 * (round % 5)) + "+150"});
         ASSERT_TRUE(xterm.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] {
-            for (const std::uint32_t id : platform::x11::clientStackingOrder())
-                if (std::find(listed.begin(), listed.end(), id) == listed.end() && names({id}).starts_with("#"))
-                    return true;
-            return false;
-        })) << "the xterm maps";
-        // The xterm has the focus: the program has left the active state (a short loss is no resignation).
-        EXPECT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
-            << "the xterm takes the focus; it is on " << focusName();
-        waitUntil([] { return false; }, 2 * static_cast<int>(platform::ActivationChanges::kSettleTime.count()));
+        // The xterm's window is mapped (xdotool waits for a viewable window of its process).
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(xterm.processId())});
+        ASSERT_TRUE(search.waitForFinished(10000) && search.exitCode() == 0) << "the xterm maps";
+        // A window manager gives the xterm the focus: the program leaves the active state (a short loss is no
+        // resignation).
+        if (desktopName() != "none") {
+            EXPECT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+                << "the xterm takes the focus; it is on " << focusName();
+            waitUntil([] { return false; }, 2 * static_cast<int>(platform::ActivationChanges::kSettleTime.count()));
+        }
         for (const char* opening : {"first", "again"}) {
             SCOPED_TRACE(opening);
             ASSERT_TRUE(clickUntil(mode, menuShown)) << "the mode menu opens";
