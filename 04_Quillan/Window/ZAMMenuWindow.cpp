@@ -104,7 +104,11 @@ void ZAMMenuWindowController::adjustLaunchPosition(Point point)
 void ZAMMenuWindowController::showWindow(ZAMVirtualHIDMouse* pen, const std::function<void()>& place)
 {
     m_selectedMenuItem.emplace();
-    if (pen && (pen->buttonState() & 1) != 0)
+    // A pen still pressed drags on the menu, unless a view holds it already: the control whose click opened the
+    // menu before the pen's own release came (the system cursor's click taken by the platform). That release ends
+    // the control's hold; a nested hold of the menu would outlast it, and the pen would stay with the control,
+    // deaf to its next press.
+    if (pen && (pen->buttonState() & 1) != 0 && !pen->trackingTarget())
         pen->startTracking(m_window.get());
     place();
     m_window->window().orderFront();

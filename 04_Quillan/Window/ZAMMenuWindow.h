@@ -2,8 +2,9 @@
 
 // The base of every pen-driven pop-up menu: a borderless window (ZAMMenuWindow) whose content is a
 // rounded background view holding the menu's items, and its controller. A pen that opened the menu
-// with its button still down keeps tracking the menu, so it can drag onto an item and release
-// there; several pens may hover at once, each highlighting the item under it. A release chooses
+// with its button still down keeps tracking the menu (unless another view, the control whose click
+// opened it, holds the pen until its release), so it can drag onto an item and release there;
+// several pens may hover at once, each highlighting the item under it. A release chooses
 // the item under the pen and closes the menu, unless it comes within 0.5 s of the showing (the
 // release of the press that opened the menu). Placement keeps the menu inside the screen manager's
 // target frame: the point form opens to the lower right of a point, the rectangle form

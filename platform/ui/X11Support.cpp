@@ -465,15 +465,71 @@ void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack
     xcb_flush(x);
 }
 
+namespace {
+
+// The front-most child of the root window that shows on the screen (mapped, drawn, on the root's area), other than
+// the windows named; none when there is none.
+xcb_window_t frontMostShownWindow(
+    xcb_connection_t* x, const std::vector<xcb_window_t>& children, const std::vector<std::uint32_t>& others)
+{
+    std::vector<xcb_window_t> candidates;
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (std::find(others.begin(), others.end(), *child) == others.end())
+            candidates.push_back(*child);
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    for (const xcb_window_t candidate : candidates) {
+        attributes.push_back(xcb_get_window_attributes(x, candidate));
+        geometries.push_back(xcb_get_geometry(x, candidate));
+    }
+    xcb_window_t found = XCB_WINDOW_NONE;
+    auto rootGeometry = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, rootWindow(x)), nullptr));
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        auto attribute = owned(xcb_get_window_attributes_reply(x, attributes[index], nullptr));
+        auto geometry = owned(xcb_get_geometry_reply(x, geometries[index], nullptr));
+        if (found != XCB_WINDOW_NONE || !attribute || !geometry || !rootGeometry)
+            continue;
+        const bool onRoot = geometry->x + geometry->width > 0 && geometry->y + geometry->height > 0 &&
+            geometry->x < rootGeometry->width && geometry->y < rootGeometry->height;
+        if (attribute->map_state == XCB_MAP_STATE_VIEWABLE && attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT &&
+            onRoot)
+            found = candidates[index];
+    }
+    return found;
+}
+
+} // namespace
+
 void raiseWindows(const std::vector<std::uint32_t>& backToFront)
 {
     xcb_connection_t* x = connection();
     if (!x)
         return;
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    for (const std::uint32_t window : backToFront)
-        if (window != XCB_WINDOW_NONE)
+    // Each window goes right above the one before it, the first right above the front-most window that shows, each
+    // with its sibling named. A plain raise names as sibling whatever child of the root was on top, maybe an
+    // unmapped window; a compositing manager that keeps its own stacking list from those siblings (xfwm4) may hold
+    // that one at a stale place and then paints the raised window there, below windows it stands above on the X
+    // server (a menu mapped at the top yet never seen).
+    auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, rootWindow(x)), nullptr));
+    std::vector<xcb_window_t> children;
+    if (tree) {
+        const xcb_window_t* first = xcb_query_tree_children(tree.get());
+        children.assign(first, first + xcb_query_tree_children_length(tree.get()));
+    }
+    xcb_window_t sibling = frontMostShownWindow(x, children, backToFront);
+    for (const std::uint32_t window : backToFront) {
+        if (window == XCB_WINDOW_NONE)
+            continue;
+        // Only children of the root are siblings; a window elsewhere (in a window manager's frame) is raised alone.
+        if (sibling != XCB_WINDOW_NONE && std::find(children.begin(), children.end(), window) != children.end()) {
+            const std::uint32_t values[] = {sibling, XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(x, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+            sibling = window;
+        } else {
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(x, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
+    }
     xcb_flush(x);
 }
 

@@ -103,7 +103,8 @@ std::uint32_t transientFor(std::uint32_t window);
 // `netRestack`, else a sibling-relative configure request (ICCCM).
 void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Raises the windows in turn, the last one on top: the X server's own order, for unmanaged windows
-// and windows without a window manager.
+// and windows without a window manager. The first goes right above the front-most window that shows
+// on the screen, each next one right above the one before, every sibling named.
 void raiseWindows(const std::vector<std::uint32_t>& backToFront);
 // Makes the root window report property changes to Qt's connection, beside what Qt selected.
 void watchRootProperties();

@@ -38,6 +38,7 @@
 #include "OtherXClient.h"
 
 #include "platform/input/XTestInputInjector.h"
+#include "platform/ui/ActivationChanges.h"
 #include "platform/ui/PenAwareNode.h"
 #include "platform/ui/ScreenProvider.h"
 #include "platform/ui/WindowSystem.h"
@@ -625,6 +626,8 @@ protected:
     void whiteboardWindowTitle();
     void cameraFullScreenAndEscape();
     void quitAsksOnce();
+    // The mode menu after another program's window mapped, opened and closed again and again.
+    void modeMenuAfterAnXterm();
 
     platform::XTestInputInjector m_input;
     std::filesystem::path m_shots;
@@ -2142,8 +2145,60 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
     answerAlertIfAny();
 }
 
+void WindowManagerSmokeTest::modeMenuAfterAnXterm()
+{
+    // Each round an xterm of another program maps and takes the focus, in the full-screen whiteboard or in
+    // annotation over it, then the tool bar's mode button opens the mode menu: the screen shows the menu as it
+    // draws itself (not only mapped at the top of the X server's stack), a click on its row of the current mode
+    // closes it, and the mode button opens it again.
+    ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
+    const auto menuShown = [] {
+        const auto* menu = ZAMModeMenuWindowController::existingSharedController();
+        return menu && menu->window().window().isVisible();
+    };
+    for (int round = 0; round < repeats(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool annotation = round % 2 == 1;
+        enterMode(annotation ? 0 : 1);
+        QProcess xterm;
+        xterm.start("xterm", {"-geometry", "60x10+" + QString::number(200 + 40 * (round % 5)) + "+150"});
+        ASSERT_TRUE(xterm.waitForStarted(5000));
+        // The xterm's window is mapped (xdotool waits for a viewable window of its process).
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(xterm.processId())});
+        ASSERT_TRUE(search.waitForFinished(10000) && search.exitCode() == 0) << "the xterm maps";
+        // A window manager gives the xterm the focus: the program leaves the active state (a short loss is no
+        // resignation).
+        if (desktopName() != "none") {
+            EXPECT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+                << "the xterm takes the focus; it is on " << focusName();
+            waitUntil([] { return false; }, 2 * static_cast<int>(platform::ActivationChanges::kSettleTime.count()));
+        }
+        for (const char* opening : {"first", "again"}) {
+            SCOPED_TRACE(opening);
+            ASSERT_TRUE(clickUntil(mode, menuShown)) << "the mode menu opens";
+            ZAMModeMenuWindowController& menu = *ZAMModeMenuWindowController::existingSharedController();
+            QWidget& widget = *menu.window().window().widget();
+            EXPECT_TRUE(waitUntil([&] { return shownOnScreen(widget); }))
+                << "the mode menu shows drawn; a press on it goes to "
+                << windowNameAt(widget.mapToGlobal(QPoint(20, 20)));
+            if (round < 2)
+                keepScreen(std::string("mode-menu-after-xterm-") + (annotation ? "annotation" : "whiteboard"));
+            // A release within half a second of the showing chooses nothing (it may be the opening click's).
+            waitUntil([] { return false; }, 2 * static_cast<int>(ZAMMenuWindowController::kReleaseDelay.count()));
+            ZAMSubPanelMenuButton& current = annotation ? menu.annotationButton() : menu.whiteboardButton();
+            EXPECT_TRUE(clickUntil(current, [&] { return !menuShown(); })) << "its row of the current mode closes it";
+        }
+        xterm.kill();
+        xterm.waitForFinished(3000);
+    }
+    enterMode(1);
+}
+
 void WindowManagerSmokeTest::cameraFullScreenAndEscape()
 {
+    // First the mode menu after an xterm, the other road a busy xfwm4 met now and then.
+    modeMenuAfterAnXterm();
     // The camera's full screen, taken again and again: it takes the keys each time, and Escape leaves it.
     ZAMCameraWindow& camera = openCamera();
     const auto fullScreen = [&] { return camera.fullScreenWindow() != nullptr; };

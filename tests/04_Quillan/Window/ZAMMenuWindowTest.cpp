@@ -212,3 +212,42 @@ TEST_F(ZAMMenuWindowTest, ReleaseOutsideEveryRowClosesWithoutAChoiceAndRightButt
 }
 
 } // namespace
+
+TEST_F(ZAMMenuWindowTest, AButtonWhoseClickOpensTheMenuBeforeThePensReleaseTakesItsNextPress)
+{
+    // The system cursor's press reaches a button both ways while the application is inactive: its virtual mouse
+    // presses first and holds the button, the platform's click acts and opens the menu for that still pressed
+    // mouse, and the mouse's own release comes after. That release ends the button's hold; the menu stays open
+    // (the release that opened it chooses nothing), and the button's next press opens the menu again.
+    auto window = shown(Rect(100, 100, 400, 300));
+    ZAMButton button;
+    button.setFrame(Rect(50, 50, 100, 40));
+    window->contentView().addSubview(button);
+    ZAMVirtualHIDMouse& cursor = pen(0x1000);
+    int openings = 0;
+    button.setAction([&](ZAMButton&) {
+        ++openings;
+        menu->close();
+        menu->showWindowWithPoint(Point(500, 600), &cursor);
+    });
+    mice->mode = 2;
+    mice->add(0, ZAMVirtualHIDMouseInterface::kDeviceTypeMouse);
+    windowSystem.setActive(false);
+    application->sendEvent(platform::Event {});
+    const Point onButton(200, 170);
+
+    press(cursor, onButton);
+    systemClick(button, QPointF(10, 10));
+    ASSERT_EQ(openings, 1);
+    release(cursor, onButton);
+    EXPECT_TRUE(menu->window().window().isVisible());
+    EXPECT_EQ(cursor.trackingTarget(), nullptr) << "the release ends every hold of the pen";
+
+    windowSystem.setActive(true);
+    application->sendEvent(platform::Event {});
+    advance(600ms);
+    click(cursor, onButton);
+    EXPECT_EQ(openings, 2) << "the button's next press acts";
+    EXPECT_TRUE(menu->window().window().isVisible());
+    button.removeFromSuperview();
+}
