@@ -46,7 +46,7 @@ trap '"$root/tests/xvfb-fixture.sh" stop "$xvfb_state"' EXIT
 set +e
 # The install steps install every program, most of which this build leaves out; they run in the test phase.
 ctest --test-dir "$build/tests/04_Quillan" --output-on-failure --parallel "$jobs" --timeout 900 \
-  -E '^quillan_(desktop_entry_installs|install_step_)' "$@" 2>&1 |
+  -E '^quillan_(desktop_entry_installs|install_step_|moved_install_)' "$@" 2>&1 |
   tee "$logs/ctest.log" | grep --line-buffered -v -E '^ *Start +[0-9]+: | Passed +[0-9.]+ sec$'
 status=${PIPESTATUS[0]}
 set -e
