@@ -285,6 +285,29 @@ std::optional<std::size_t> wholeDigits(std::string_view number)
     return whole.size();
 }
 
+// Whether the text is a number as OXMDecimalText writes it, below a billion and not "-0.000000": an optional
+// "-", up to nine digits without leading zeros, the point and six digits. Such a text is within half a
+// millionth of the double read from it (whose spacing there is below 2^-22), so writing that double in six
+// decimals gives the text back.
+bool isSixDecimalText(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || point == 0 || point > 9 || text.size() != point + 7 ||
+        (text.front() == '0' && point > 1)) {
+        return false;
+    }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (index != point && (text[index] < '0' || text[index] > '9')) {
+            return false;
+        }
+    }
+    return !negative || text != "0.000000";
+}
+
 // Below this length a moved point list gives back the room it did not use.
 constexpr std::size_t kSmallPointList = std::size_t {1} << 20;
 
@@ -419,8 +442,11 @@ OXMNumberMap CFFTools::rotate(const std::string& transform)
 
 std::string CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& points)
 {
-    const PointsBox box = readPointsBox(points).value_or(PointsBox {});
+    // The box matters only to a turn.
+    const bool turns = !(std::fabs(readRotation(transform).angle) < std::numeric_limits<double>::epsilon());
+    const PointsBox box = turns ? readPointsBox(points).value_or(PointsBox {}) : PointsBox {};
     const auto [shiftX, shiftY] = transformShift(transform, box.x, box.y, box.width, box.height);
+    const bool unmoved = shiftX == 0.0 && shiftY == 0.0;
     // One pass over the blank-separated fields, each written out as it is read, into room made beforehand so
     // that a long list is not copied as it grows.
     std::string result;
@@ -435,9 +461,16 @@ std::string CFFTools::convertTransformToTranslate(const std::string& transform, 
         if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos) {
             continue;
         }
-        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(0, comma)) + shiftX);
-        result += ',';
-        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(comma + 1)) + shiftY);
+        const std::string_view x = field.substr(0, comma);
+        const std::string_view y = field.substr(comma + 1);
+        if (unmoved && isSixDecimalText(x) && isSixDecimalText(y)) {
+            // Read and written again, such a number gives its own text.
+            result.append(field);
+        } else {
+            OXMAppendDecimalText(result, OXMReadNumberStrict(x) + shiftX);
+            result += ',';
+            OXMAppendDecimalText(result, OXMReadNumberStrict(y) + shiftY);
+        }
         result += ' ';
     }
     if (result.size() < kSmallPointList) {

@@ -168,6 +168,33 @@ TEST(ReaderToolsTest, PointListMovesEveryPair)
     EXPECT_THROW(CFFTools::convertTransformToTranslate("", ",5"), std::invalid_argument);
 }
 
+// Without a shift each number comes out as the six-decimal text of the double read from it; texts already in
+// that form come out unchanged, the others rewritten, whatever road the conversion takes.
+TEST(ReaderToolsTest, UnmovedPointListKeepsEveryNumberInSixDecimalForm)
+{
+    const struct {
+        const char* points;
+        const char* written;
+    } cases[] = {
+        {"416.818062,186.863962 -0.000001,0.000000", "416.818062,186.863962 -0.000001,0.000000 "},
+        {"999999999.999999,-999999999.999999", "999999999.999999,-999999999.999999 "},
+        {"-0.000000,0.000000", "0.000000,0.000000 "},
+        {"007.250000,+1.500000", "7.250000,1.500000 "},
+        {"1.2345675,2.0000004", "1.234568,2.000000 "},
+        {"9999999999.999999,1.50", "9999999999.999998,1.500000 "},
+        {"1.5e1,.500000", "15.000000,0.500000 "},
+        {"2.000000,3.000000", "2.000000,3.000000 "},
+    };
+    for (const auto& c : cases) {
+        for (const char* transform : {"", "translate(0,0) rotate(0.000000,5,5)", "rotate(0)"}) {
+            EXPECT_EQ(CFFTools::convertTransformToTranslate(transform, c.points), c.written)
+                << c.points << " " << transform;
+        }
+    }
+    EXPECT_EQ(CFFTools::convertTransformToTranslate("translate(1,0)", "2.000000,3.000000"), "3.000000,3.000000 ");
+    EXPECT_THROW(CFFTools::convertTransformToTranslate("", "1.000000,x"), std::invalid_argument);
+}
+
 TEST(ReaderToolsTest, ScaledToFitCentresThePicture)
 {
     OXMAttrMap rect;
