@@ -107,13 +107,24 @@ void CCFFShapeReader::setLineAttributes(const std::string& transform)
     m_attrMap["stroke"] = CFFTools::convertARGBColor(colorAttr("stroke"), attr("stroke-opacity", "1.0"));
     // SVG draws a line without "stroke-width" at width 1; the native folder needs the number.
     m_attrMap["stroke-width"] = attr("stroke-width", "1");
-    m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
-    m_attrMap["stroke-linecap"] = attr("stroke-linecap");
-    m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
-    m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
+    // The line styles that the element or its record leave empty are not kept: the native file has no
+    // empty attributes, and a large drawing has many lines.
+    setUnlessEmpty("stroke-dasharray", attr("stroke-dasharray"));
+    setUnlessEmpty("stroke-linecap", attr("stroke-linecap"));
+    setUnlessEmpty("stroke-lineshape-start", recordAttr("stroke-lineshape-start"));
+    setUnlessEmpty("stroke-lineshape-end", recordAttr("stroke-lineshape-end"));
     m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
     m_attrMap["infinity"] = attr("infinity", "0");
     m_attrMap["isNative"] = "1";
+}
+
+void CCFFShapeReader::setUnlessEmpty(const std::string& name, std::string value)
+{
+    if (value.empty()) {
+        m_attrMap.erase(name);
+    } else {
+        m_attrMap[name] = std::move(value);
+    }
 }
 
 OXMAttrMap CCFFShapeReader::pictureStyle()

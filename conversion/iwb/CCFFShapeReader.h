@@ -55,8 +55,11 @@ protected:
     // rotation and "infinity" ("0" when empty).
     void setPlacement(const std::string& transform, const std::string& x, const std::string& y,
         const std::string& width, const std::string& height, const std::string& infinity);
-    // The stroke attributes of a line or polyline, with the line ends of its record.
+    // The stroke attributes of a line or polyline, with the line ends of its record; the line styles only
+    // when they are not empty.
     void setLineAttributes(const std::string& transform);
+    // The native attribute with the value; none for an empty value.
+    void setUnlessEmpty(const std::string& name, std::string value);
     // The drawing style of a shape picture: stroke and fill as "#RRGGBB" (the fill "none" when it has none)
     // with their opacities; a missing stroke or "none" is drawn fully transparent, an unreadable one black.
     OXMAttrMap pictureStyle();

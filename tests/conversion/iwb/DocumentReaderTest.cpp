@@ -250,7 +250,7 @@ TEST_F(DocumentReaderTest, FirstMatchingElementRecordIsAttached)
             elementRecord(Spelling::plain, "ref=\"l\" stroke-lineshape-end=\"dot\"") +
             elementRecord(Spelling::prefixed, "ref=\"l\" stroke-lineshape-end=\"no\"")));
     EXPECT_EQ(shape(*document, 0, 0).m_attrMap.at("stroke-lineshape-start"), "arrow");
-    EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-start"), "");
+    EXPECT_EQ(shape(*document, 0, 1).m_attrMap.count("stroke-lineshape-start"), 0U);
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-end"), "dot");
 }
 
