@@ -321,7 +321,10 @@ std::size_t movedPointsLength(std::string_view points, double shift)
     }
     std::size_t length = 0;
     while (!points.empty()) {
-        const auto end = points.find_first_of(" ,");
+        // A search for the first of two characters, without find_first_of's search of the set per character.
+        const auto separator = std::find_if(points.begin(), points.end(), [](char c) { return c == ' ' || c == ','; });
+        const auto end =
+            separator == points.end() ? std::string_view::npos : static_cast<std::size_t>(separator - points.begin());
         const auto digits = wholeDigits(points.substr(0, end));
         length += 1 + std::max(digits.value_or(24), shiftDigits) + 1 + 7 + 1;
         points.remove_prefix(end == std::string_view::npos ? points.size() : end + 1);
