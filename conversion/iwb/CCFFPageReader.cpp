@@ -127,7 +127,7 @@ void CCFFPageReader::requestBackgroundPicture()
 void CCFFPageReader::releaseParsedAttributes(CXMLShape& shape)
 {
     if (auto* reader = dynamic_cast<CCFFShapeReader*>(&shape)) {
-        OXMAttrMap().swap(reader->m_parsedAttrs);
+        reader->m_parsedAttrs.clear();
     } else if (auto* group = dynamic_cast<CXMLGroup*>(&shape)) {
         for (const auto& member : group->m_shapeList) {
             releaseParsedAttributes(*member);

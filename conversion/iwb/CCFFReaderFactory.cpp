@@ -119,7 +119,7 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
     }
 }
 
-void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes)
+void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, CFFAttributes attributes)
 {
     auto record = std::make_shared<CCFFElementReader>();
     record->m_parsedAttrs = std::move(attributes);
@@ -140,7 +140,7 @@ std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::createPageItemReader(const s
     return createShapeReader(name);
 }
 
-void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, OXMAttrMap attributes)
+void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, CFFAttributes attributes)
 {
     if (dynamic_cast<CCFFPageReader*>(page) == nullptr || !reader.readsAttributesOnly()) {
         throw std::runtime_error("iwb page missing");

@@ -7,6 +7,7 @@
 #include "conversion/framework/CXMLPageItem.h"
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 // A root-level element record ("element" or "iwb:element") of an IWB document: the attributes that mark
 // the drawing element whose id is its "ref" as page background, give its background posture or its line
@@ -26,7 +27,7 @@ public:
     bool contains(const std::string& id);
     std::string getAttr(const std::string& name) const;
 
-    OXMAttrMap m_parsedAttrs;
+    CFFAttributes m_parsedAttrs;
 };
 
 // A root-level group record ("group" or "iwb:group"): the ids of its members. The factory hands it the

@@ -37,7 +37,7 @@ void CCFFShapeReader::updatePageSize()
 
 std::string CCFFShapeReader::getID()
 {
-    return m_parsedAttrs["id"];
+    return std::string(m_parsedAttrs.get("id"));
 }
 
 bool CCFFShapeReader::isBackground() const
@@ -52,8 +52,8 @@ void CCFFShapeReader::setElement(std::shared_ptr<CCFFElementReader> element)
 
 std::string CCFFShapeReader::attr(const std::string& name, const std::string& fallback)
 {
-    const auto found = m_parsedAttrs.find(name);
-    return found == m_parsedAttrs.end() || found->second.empty() ? fallback : found->second;
+    std::string_view value;
+    return m_parsedAttrs.findNonEmpty(name, value) ? std::string(value) : fallback;
 }
 
 CCFFPageReader* CCFFShapeReader::ownerPage() const
@@ -148,7 +148,7 @@ bool CCFFPolyLineReader::convertToNative()
 {
     try {
         const std::string transform = attr("transform");
-        std::string points = CFFTools::convertTransformToTranslate(transform, m_parsedAttrs["points"]);
+        std::string points = CFFTools::convertTransformToTranslate(transform, std::string(m_parsedAttrs.get("points")));
         // The native list separates every number with a comma and has no final separator.
         std::replace(points.begin(), points.end(), ' ', ',');
         if (!points.empty()) {

@@ -6,6 +6,7 @@
 
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 class CCFFDocumentReader;
 class CCFFElementReader;
@@ -27,7 +28,7 @@ public:
     // more answers false.
     virtual bool readsAttributesOnly() const { return true; }
     // parse of such a reader from the element's attributes.
-    void takeAttributes(OXMAttrMap attributes) { m_parsedAttrs = std::move(attributes); }
+    void takeAttributes(CFFAttributes attributes) { m_parsedAttrs = std::move(attributes); }
     // Raises the document's page size for a background rectangle on a page without its own size.
     virtual void updatePageSize();
 
@@ -37,7 +38,7 @@ public:
     void setElement(std::shared_ptr<CCFFElementReader> element);
 
     std::shared_ptr<CCFFElementReader> m_element;
-    OXMAttrMap m_parsedAttrs;
+    CFFAttributes m_parsedAttrs;
 
 protected:
     // The parsed attribute, or the default when it is empty or missing (a missing one is not added).

@@ -582,6 +582,16 @@ std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
     return deepest;
 }
 
+bool CFFReadAttributes(const pt::ptree& element, CFFAttributes& attributes, const std::string& logName)
+{
+    OXMAttrMap read;
+    if (!CFFReadAttributes(element, read, logName)) {
+        return false;
+    }
+    attributes = CFFAttributes(read);
+    return true;
+}
+
 bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const std::string& logName)
 {
     try {

@@ -328,7 +328,7 @@ TEST_F(DocumentReaderTest, EveryElementOfALargeDocumentFindsItsRecordAndItsGroup
     const auto note = [&](const CXMLShape& shape, const std::string& group) {
         const auto* reader = dynamic_cast<const CCFFShapeReader*>(&shape);
         ASSERT_NE(reader, nullptr);
-        const std::string elementId = OXMAttrValue(reader->m_parsedAttrs, "id");
+        const std::string elementId = std::string(reader->m_parsedAttrs.get("id"));
         ++placed;
         groupOf[elementId] = group;
         recordOf[elementId] = reader->m_element ? reader->m_element->getAttr("which") : "none";

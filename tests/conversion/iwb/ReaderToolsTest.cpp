@@ -1,9 +1,14 @@
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
 
+#include "conversion/iwb/CFFAttributes.h"
 #include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFReaderTools.h"
 #include "conversion/testkit/CaseNames.h"
@@ -215,6 +220,35 @@ pt::ptree parse(const std::string& text)
     std::istringstream stream(text);
     CFFReadContentXML(stream, tree);
     return tree;
+}
+
+// The attributes a reader keeps: every value found by its name whatever its length or place, an empty value
+// told from a missing one, the first of a repeated name found, and an erased name gone with the others kept.
+TEST(ReaderToolsTest, KeptAttributesFindEveryValueByName)
+{
+    const std::string longPoints(70000, '7');
+    const std::vector<std::pair<std::string_view, std::string_view>> read {{"id", "annotation.1"},
+        {"points", longPoints}, {"stroke", ""}, {"id", "second"}, {"transform", "translate(1,2)"}};
+    CFFAttributes attributes(read);
+    EXPECT_EQ(attributes.get("id"), "annotation.1");
+    EXPECT_EQ(attributes.get("points"), longPoints);
+    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
+    EXPECT_TRUE(attributes.contains("stroke"));
+    std::string_view value;
+    EXPECT_FALSE(attributes.findNonEmpty("stroke", value));
+    EXPECT_FALSE(attributes.contains("fill"));
+    EXPECT_FALSE(attributes.contains("i"));
+    EXPECT_EQ(attributes.get("fill"), "");
+
+    attributes.erase("points");
+    EXPECT_FALSE(attributes.contains("points"));
+    EXPECT_EQ(attributes.get("id"), "annotation.1");
+    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
+    EXPECT_TRUE(attributes.contains("stroke"));
+
+    attributes.clear();
+    EXPECT_TRUE(attributes.empty());
+    EXPECT_FALSE(attributes.contains("id"));
 }
 
 TEST(ReaderToolsTest, ContentKeepsTextPiecesInDocumentOrder)
