@@ -153,12 +153,12 @@ std::vector<std::shared_ptr<CCFFGroupReader>> CCFFPageReader::getGroups() const
     return iwbDocument(m_parentDocument)->m_groups;
 }
 
-std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(const std::string& id) const
+std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(std::string_view id) const
 {
     return iwbDocument(m_parentDocument)->elementRecordFor(id);
 }
 
-std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(const std::string& id) const
+std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(std::string_view id) const
 {
     return iwbDocument(m_parentDocument)->groupRecordFor(id);
 }

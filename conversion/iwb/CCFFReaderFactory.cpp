@@ -182,16 +182,17 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
         if (pageReader == nullptr) {
             throw std::runtime_error("iwb page missing");
         }
-        const std::string id = reader->getID();
-        if (auto record = pageReader->elementRecordFor(id)) {
+        if (auto record = pageReader->elementRecordFor(reader->m_parsedAttrs.get("id"))) {
             reader->setElement(std::move(record));
         }
         if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
             reader->updatePageSize();
         }
-        std::string key = id;
+        std::string linkKey;
+        std::string_view key = reader->m_parsedAttrs.get("id");
         if (auto* link = dynamic_cast<CCFFLinkReader*>(reader.get())) {
-            key = link->getLinkItemID();
+            linkKey = link->getLinkItemID();
+            key = linkKey;
         }
         if (const auto group = pageReader->groupRecordFor(key)) {
             if (group->m_parentPage == nullptr) {

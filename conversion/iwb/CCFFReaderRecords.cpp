@@ -30,7 +30,7 @@ bool CCFFElementReader::contains(const std::string& id)
     return m_parsedAttrs.get("ref") == id;
 }
 
-std::string CCFFElementReader::getAttr(const std::string& name) const
+std::string CCFFElementReader::getAttr(std::string_view name) const
 {
     return std::string(m_parsedAttrs.get(name));
 }

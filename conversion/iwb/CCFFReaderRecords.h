@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/framework/CXMLGroup.h"
@@ -25,7 +26,7 @@ public:
 
     // True when "ref" equals the id byte for byte (a record without "ref" matches the empty id).
     bool contains(const std::string& id);
-    std::string getAttr(const std::string& name) const;
+    std::string getAttr(std::string_view name) const;
 
     CFFAttributes m_parsedAttrs;
 };

@@ -50,10 +50,10 @@ void CCFFShapeReader::setElement(std::shared_ptr<CCFFElementReader> element)
     m_element = std::move(element);
 }
 
-std::string CCFFShapeReader::attr(const std::string& name, const std::string& fallback)
+std::string CCFFShapeReader::attr(std::string_view name, std::string_view fallback)
 {
     std::string_view value;
-    return m_parsedAttrs.findNonEmpty(name, value) ? std::string(value) : fallback;
+    return m_parsedAttrs.findNonEmpty(name, value) ? std::string(value) : std::string(fallback);
 }
 
 CCFFPageReader* CCFFShapeReader::ownerPage() const
@@ -74,12 +74,12 @@ CCFFDocumentReader* CCFFShapeReader::ownerDocument() const
     return document;
 }
 
-std::string CCFFShapeReader::colorAttr(const std::string& name)
+std::string CCFFShapeReader::colorAttr(std::string_view name)
 {
     return CFFCheckedColor(attr(name), attr("color"));
 }
 
-std::string CCFFShapeReader::recordAttr(const std::string& name) const
+std::string CCFFShapeReader::recordAttr(std::string_view name) const
 {
     return m_element ? m_element->getAttr(name) : std::string();
 }
@@ -118,12 +118,17 @@ void CCFFShapeReader::setLineAttributes(const std::string& transform)
     m_attrMap["isNative"] = "1";
 }
 
-void CCFFShapeReader::setUnlessEmpty(const std::string& name, std::string value)
+void CCFFShapeReader::setUnlessEmpty(std::string_view name, std::string value)
 {
-    if (value.empty()) {
-        m_attrMap.erase(name);
-    } else {
-        m_attrMap[name] = std::move(value);
+    if (!value.empty()) {
+        m_attrMap[std::string(name)] = std::move(value);
+        return;
+    }
+    // Found by a walk: the names are longer than a short text, and a reader's native attributes are few.
+    const auto found = std::find_if(
+        m_attrMap.begin(), m_attrMap.end(), [&](const auto& attribute) { return attribute.first == name; });
+    if (found != m_attrMap.end()) {
+        m_attrMap.erase(found);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "conversion/framework/CXMLShape.h"
@@ -42,14 +43,14 @@ public:
 
 protected:
     // The parsed attribute, or the default when it is empty or missing (a missing one is not added).
-    std::string attr(const std::string& name, const std::string& fallback = {});
+    std::string attr(std::string_view name, std::string_view fallback = {});
     CCFFPageReader* ownerPage() const;
     CCFFDocumentReader* ownerDocument() const;
     // A colour attribute as the CFFTools colour conversions take it: "currentColor" resolved with the
     // element's "color", an unreadable value logged once per import (CCFFReaderFactory::checkedColor).
-    std::string colorAttr(const std::string& name);
+    std::string colorAttr(std::string_view name);
     // The record's attribute; empty without a record.
-    std::string recordAttr(const std::string& name) const;
+    std::string recordAttr(std::string_view name) const;
     // Logs a failed conversion under the reader's class name.
     bool convertFailed(const std::exception& error);
     // The native box: "x" and "y" moved by the transform, "width" and "height" as given, "transform" the
@@ -60,7 +61,7 @@ protected:
     // when they are not empty.
     void setLineAttributes(const std::string& transform);
     // The native attribute with the value; none for an empty value.
-    void setUnlessEmpty(const std::string& name, std::string value);
+    void setUnlessEmpty(std::string_view name, std::string value);
     // The drawing style of a shape picture: stroke and fill as "#RRGGBB" (the fill "none" when it has none)
     // with their opacities; a missing stroke or "none" is drawn fully transparent, an unreadable one black.
     OXMAttrMap pictureStyle();
