@@ -57,8 +57,8 @@ protected:
         const auto reader = shapeNode("", attributes);
         writer.readerToWriter(reader.get());
         std::ostringstream text;
-        pt::xml_parser::write_xml_element(
-            text, writer.m_elementName, writer.m_ptree, 0, pt::xml_writer_make_settings<std::string>(' ', 0));
+        pt::xml_parser::write_xml_element(text, writer.m_elementName, static_cast<const pt::ptree&>(writer.m_ptree), 0,
+            pt::xml_writer_make_settings<std::string>(' ', 0));
         return text.str();
     }
     std::vector<std::string> m_fileNames;
