@@ -235,14 +235,14 @@ void CCFFDocumentReader::addGroup(std::shared_ptr<CCFFGroupReader> group)
     m_groups.push_back(std::move(group));
 }
 
-std::shared_ptr<CCFFElementReader> CCFFDocumentReader::elementRecordFor(const std::string& id)
+std::shared_ptr<CCFFElementReader> CCFFDocumentReader::elementRecordFor(std::string_view id)
 {
     indexNewRecords();
     const auto found = m_elementByRef.find(id);
     return found == m_elementByRef.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<CCFFGroupReader> CCFFDocumentReader::groupRecordFor(const std::string& id)
+std::shared_ptr<CCFFGroupReader> CCFFDocumentReader::groupRecordFor(std::string_view id)
 {
     indexNewRecords();
     const auto found = m_groupByMember.find(id);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,9 +62,9 @@ public:
     void addGroup(std::shared_ptr<CCFFGroupReader> group);
     // The first element record in document order whose "ref" is the id byte for byte (a record without "ref"
     // stands for the empty id); null when none.
-    std::shared_ptr<CCFFElementReader> elementRecordFor(const std::string& id);
+    std::shared_ptr<CCFFElementReader> elementRecordFor(std::string_view id);
     // The first group record in document order that lists the id; null when none.
-    std::shared_ptr<CCFFGroupReader> groupRecordFor(const std::string& id);
+    std::shared_ptr<CCFFGroupReader> groupRecordFor(std::string_view id);
 
     std::vector<std::shared_ptr<CCFFElementReader>> m_elements;
     std::vector<std::shared_ptr<CCFFGroupReader>> m_groups;
@@ -76,8 +78,16 @@ private:
     // names it; lists that shrank are indexed anew.
     void indexNewRecords();
 
-    std::unordered_map<std::string, std::shared_ptr<CCFFElementReader>> m_elementByRef;
-    std::unordered_map<std::string, std::shared_ptr<CCFFGroupReader>> m_groupByMember;
+    // Ids hashed as text views, so that a look-up needs no copy of the id.
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view> {}(id); }
+    };
+    template <typename Record>
+    using IdIndex = std::unordered_map<std::string, std::shared_ptr<Record>, IdHash, std::equal_to<>>;
+
+    IdIndex<CCFFElementReader> m_elementByRef;
+    IdIndex<CCFFGroupReader> m_groupByMember;
     std::size_t m_indexedElements = 0;
     std::size_t m_indexedGroups = 0;
 

@@ -127,7 +127,7 @@ void CCFFPageReader::requestBackgroundPicture()
 void CCFFPageReader::releaseParsedAttributes(CXMLShape& shape)
 {
     if (auto* reader = dynamic_cast<CCFFShapeReader*>(&shape)) {
-        OXMAttrMap().swap(reader->m_parsedAttrs);
+        reader->m_parsedAttrs.clear();
     } else if (auto* group = dynamic_cast<CXMLGroup*>(&shape)) {
         for (const auto& member : group->m_shapeList) {
             releaseParsedAttributes(*member);
@@ -153,12 +153,12 @@ std::vector<std::shared_ptr<CCFFGroupReader>> CCFFPageReader::getGroups() const
     return iwbDocument(m_parentDocument)->m_groups;
 }
 
-std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(const std::string& id) const
+std::shared_ptr<CCFFElementReader> CCFFPageReader::elementRecordFor(std::string_view id) const
 {
     return iwbDocument(m_parentDocument)->elementRecordFor(id);
 }
 
-std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(const std::string& id) const
+std::shared_ptr<CCFFGroupReader> CCFFPageReader::groupRecordFor(std::string_view id) const
 {
     return iwbDocument(m_parentDocument)->groupRecordFor(id);
 }

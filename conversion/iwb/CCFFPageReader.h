@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/framework/CFileCreator.h"
@@ -33,8 +34,8 @@ public:
     std::vector<std::shared_ptr<CCFFElementReader>> getElements() const;
     std::vector<std::shared_ptr<CCFFGroupReader>> getGroups() const;
     // The owner document's first element record of the id and first group record listing it (null when none).
-    std::shared_ptr<CCFFElementReader> elementRecordFor(const std::string& id) const;
-    std::shared_ptr<CCFFGroupReader> groupRecordFor(const std::string& id) const;
+    std::shared_ptr<CCFFElementReader> elementRecordFor(std::string_view id) const;
+    std::shared_ptr<CCFFGroupReader> groupRecordFor(std::string_view id) const;
     void setBGImage(const std::string& image);
     void setBGColor(const std::string& color);
 

@@ -119,7 +119,7 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
     }
 }
 
-void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes)
+void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, CFFAttributes attributes)
 {
     auto record = std::make_shared<CCFFElementReader>();
     record->m_parsedAttrs = std::move(attributes);
@@ -140,7 +140,7 @@ std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::createPageItemReader(const s
     return createShapeReader(name);
 }
 
-void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, OXMAttrMap attributes)
+void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, CFFAttributes attributes)
 {
     if (dynamic_cast<CCFFPageReader*>(page) == nullptr || !reader.readsAttributesOnly()) {
         throw std::runtime_error("iwb page missing");
@@ -182,16 +182,17 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
         if (pageReader == nullptr) {
             throw std::runtime_error("iwb page missing");
         }
-        const std::string id = reader->getID();
-        if (auto record = pageReader->elementRecordFor(id)) {
+        if (auto record = pageReader->elementRecordFor(reader->m_parsedAttrs.get("id"))) {
             reader->setElement(std::move(record));
         }
         if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
             reader->updatePageSize();
         }
-        std::string key = id;
+        std::string linkKey;
+        std::string_view key = reader->m_parsedAttrs.get("id");
         if (auto* link = dynamic_cast<CCFFLinkReader*>(reader.get())) {
-            key = link->getLinkItemID();
+            linkKey = link->getLinkItemID();
+            key = linkKey;
         }
         if (const auto group = pageReader->groupRecordFor(key)) {
             if (group->m_parentPage == nullptr) {

@@ -9,6 +9,7 @@
 
 #include "conversion/framework/CXMLReaderFactory.h"
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 class CCFFCircleImageReader;
 class CCFFDocumentReader;
@@ -44,7 +45,7 @@ public:
     std::shared_ptr<CCFFShapeReader> readPageItem(CXMLPage* page, const Element& element);
     // The same for a reader that reads attributes alone (CCFFShapeReader::readsAttributesOnly), made by
     // createPageItemReader, from the element's attributes.
-    void readPageItem(CXMLPage* page, CCFFShapeReader& reader, OXMAttrMap attributes);
+    void readPageItem(CXMLPage* page, CCFFShapeReader& reader, CFFAttributes attributes);
     // Attaches the reader's element record and appends it to the page or to the group record that claims it.
     // Placing needs every record of the document, so a streamed reading places its elements, in reading
     // order, once the whole text is read.
@@ -54,7 +55,7 @@ public:
     virtual bool parseIwb(CXMLDocument* document, const Element& element);
     // An element record ("element" or "iwb:element") added to the document from its attributes, which are all
     // of it that is read: a streamed reading builds no tree of it.
-    void readElementRecord(CCFFDocumentReader& document, OXMAttrMap attributes);
+    void readElementRecord(CCFFDocumentReader& document, CFFAttributes attributes);
     // One child of an "svg:a": its text area or picture.
     virtual bool parseLinkItem(CCFFLinkReader* link, const Element& element);
     // Creates and parses a span or line break ("svg:tspan", "svg:tbreak") into span; other names leave it.

@@ -27,12 +27,12 @@ bool CCFFElementReader::parse(CXMLPage*, const Element& element)
 
 bool CCFFElementReader::contains(const std::string& id)
 {
-    return OXMAttrValue(m_parsedAttrs, "ref") == id;
+    return m_parsedAttrs.get("ref") == id;
 }
 
-std::string CCFFElementReader::getAttr(const std::string& name) const
+std::string CCFFElementReader::getAttr(std::string_view name) const
 {
-    return OXMAttrValue(m_parsedAttrs, name);
+    return std::string(m_parsedAttrs.get(name));
 }
 
 // Group record

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLPageItem.h"
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 // A root-level element record ("element" or "iwb:element") of an IWB document: the attributes that mark
 // the drawing element whose id is its "ref" as page background, give its background posture or its line
@@ -24,9 +26,9 @@ public:
 
     // True when "ref" equals the id byte for byte (a record without "ref" matches the empty id).
     bool contains(const std::string& id);
-    std::string getAttr(const std::string& name) const;
+    std::string getAttr(std::string_view name) const;
 
-    OXMAttrMap m_parsedAttrs;
+    CFFAttributes m_parsedAttrs;
 };
 
 // A root-level group record ("group" or "iwb:group"): the ids of its members. The factory hands it the

@@ -41,9 +41,8 @@ void CCFFRectReader::updatePageSize()
     if (ownerPage()->hasUsableSize()) {
         return;
     }
-    const auto width = m_parsedAttrs.find("width");
-    const auto height = m_parsedAttrs.find("height");
-    if (width != m_parsedAttrs.end() && height != m_parsedAttrs.end()) {
-        ownerDocument()->updatePageSize(width->second, height->second);
+    if (m_parsedAttrs.contains("width") && m_parsedAttrs.contains("height")) {
+        ownerDocument()->updatePageSize(
+            std::string(m_parsedAttrs.get("width")), std::string(m_parsedAttrs.get("height")));
     }
 }

@@ -37,7 +37,7 @@ void CCFFShapeReader::updatePageSize()
 
 std::string CCFFShapeReader::getID()
 {
-    return m_parsedAttrs["id"];
+    return std::string(m_parsedAttrs.get("id"));
 }
 
 bool CCFFShapeReader::isBackground() const
@@ -50,10 +50,10 @@ void CCFFShapeReader::setElement(std::shared_ptr<CCFFElementReader> element)
     m_element = std::move(element);
 }
 
-std::string CCFFShapeReader::attr(const std::string& name, const std::string& fallback)
+std::string CCFFShapeReader::attr(std::string_view name, std::string_view fallback)
 {
-    const auto found = m_parsedAttrs.find(name);
-    return found == m_parsedAttrs.end() || found->second.empty() ? fallback : found->second;
+    std::string_view value;
+    return m_parsedAttrs.findNonEmpty(name, value) ? std::string(value) : std::string(fallback);
 }
 
 CCFFPageReader* CCFFShapeReader::ownerPage() const
@@ -74,12 +74,12 @@ CCFFDocumentReader* CCFFShapeReader::ownerDocument() const
     return document;
 }
 
-std::string CCFFShapeReader::colorAttr(const std::string& name)
+std::string CCFFShapeReader::colorAttr(std::string_view name)
 {
     return CFFCheckedColor(attr(name), attr("color"));
 }
 
-std::string CCFFShapeReader::recordAttr(const std::string& name) const
+std::string CCFFShapeReader::recordAttr(std::string_view name) const
 {
     return m_element ? m_element->getAttr(name) : std::string();
 }
@@ -107,13 +107,29 @@ void CCFFShapeReader::setLineAttributes(const std::string& transform)
     m_attrMap["stroke"] = CFFTools::convertARGBColor(colorAttr("stroke"), attr("stroke-opacity", "1.0"));
     // SVG draws a line without "stroke-width" at width 1; the native folder needs the number.
     m_attrMap["stroke-width"] = attr("stroke-width", "1");
-    m_attrMap["stroke-dasharray"] = attr("stroke-dasharray");
-    m_attrMap["stroke-linecap"] = attr("stroke-linecap");
-    m_attrMap["stroke-lineshape-start"] = recordAttr("stroke-lineshape-start");
-    m_attrMap["stroke-lineshape-end"] = recordAttr("stroke-lineshape-end");
+    // The line styles that the element or its record leave empty are not kept: the native file has no
+    // empty attributes, and a large drawing has many lines.
+    setUnlessEmpty("stroke-dasharray", attr("stroke-dasharray"));
+    setUnlessEmpty("stroke-linecap", attr("stroke-linecap"));
+    setUnlessEmpty("stroke-lineshape-start", recordAttr("stroke-lineshape-start"));
+    setUnlessEmpty("stroke-lineshape-end", recordAttr("stroke-lineshape-end"));
     m_attrMap["transform"] = CFFTools::convertTransformToRotate(transform);
     m_attrMap["infinity"] = attr("infinity", "0");
     m_attrMap["isNative"] = "1";
+}
+
+void CCFFShapeReader::setUnlessEmpty(std::string_view name, std::string value)
+{
+    if (!value.empty()) {
+        m_attrMap[std::string(name)] = std::move(value);
+        return;
+    }
+    // Found by a walk: the names are longer than a short text, and a reader's native attributes are few.
+    const auto found = std::find_if(
+        m_attrMap.begin(), m_attrMap.end(), [&](const auto& attribute) { return attribute.first == name; });
+    if (found != m_attrMap.end()) {
+        m_attrMap.erase(found);
+    }
 }
 
 OXMAttrMap CCFFShapeReader::pictureStyle()
@@ -137,7 +153,7 @@ bool CCFFPolyLineReader::convertToNative()
 {
     try {
         const std::string transform = attr("transform");
-        std::string points = CFFTools::convertTransformToTranslate(transform, m_parsedAttrs["points"]);
+        std::string points = CFFTools::convertTransformToTranslate(transform, std::string(m_parsedAttrs.get("points")));
         // The native list separates every number with a comma and has no final separator.
         std::replace(points.begin(), points.end(), ' ', ',');
         if (!points.empty()) {

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 class CCFFDocumentReader;
 class CCFFElementReader;
@@ -27,7 +29,7 @@ public:
     // more answers false.
     virtual bool readsAttributesOnly() const { return true; }
     // parse of such a reader from the element's attributes.
-    void takeAttributes(OXMAttrMap attributes) { m_parsedAttrs = std::move(attributes); }
+    void takeAttributes(CFFAttributes attributes) { m_parsedAttrs = std::move(attributes); }
     // Raises the document's page size for a background rectangle on a page without its own size.
     virtual void updatePageSize();
 
@@ -37,26 +39,29 @@ public:
     void setElement(std::shared_ptr<CCFFElementReader> element);
 
     std::shared_ptr<CCFFElementReader> m_element;
-    OXMAttrMap m_parsedAttrs;
+    CFFAttributes m_parsedAttrs;
 
 protected:
     // The parsed attribute, or the default when it is empty or missing (a missing one is not added).
-    std::string attr(const std::string& name, const std::string& fallback = {});
+    std::string attr(std::string_view name, std::string_view fallback = {});
     CCFFPageReader* ownerPage() const;
     CCFFDocumentReader* ownerDocument() const;
     // A colour attribute as the CFFTools colour conversions take it: "currentColor" resolved with the
     // element's "color", an unreadable value logged once per import (CCFFReaderFactory::checkedColor).
-    std::string colorAttr(const std::string& name);
+    std::string colorAttr(std::string_view name);
     // The record's attribute; empty without a record.
-    std::string recordAttr(const std::string& name) const;
+    std::string recordAttr(std::string_view name) const;
     // Logs a failed conversion under the reader's class name.
     bool convertFailed(const std::exception& error);
     // The native box: "x" and "y" moved by the transform, "width" and "height" as given, "transform" the
     // rotation and "infinity" ("0" when empty).
     void setPlacement(const std::string& transform, const std::string& x, const std::string& y,
         const std::string& width, const std::string& height, const std::string& infinity);
-    // The stroke attributes of a line or polyline, with the line ends of its record.
+    // The stroke attributes of a line or polyline, with the line ends of its record; the line styles only
+    // when they are not empty.
     void setLineAttributes(const std::string& transform);
+    // The native attribute with the value; none for an empty value.
+    void setUnlessEmpty(std::string_view name, std::string value);
     // The drawing style of a shape picture: stroke and fill as "#RRGGBB" (the fill "none" when it has none)
     // with their opacities; a missing stroke or "none" is drawn fully transparent, an unreadable one black.
     OXMAttrMap pictureStyle();

@@ -205,7 +205,7 @@ private:
                 m_document.parseSvgSvg(attributeElement(attributes));
             } else if (name == "element" || name == "iwb:element") {
                 // A record is its attributes: its children are skipped.
-                m_factory.readElementRecord(m_document, attributeMap(attributes));
+                m_factory.readElementRecord(m_document, CFFAttributes(attributes));
                 m_skippedDepth = m_depth;
             } else if (name == "group" || name == "iwb:group") {
                 m_building.startElement(name, attributes);
@@ -271,15 +271,6 @@ private:
         return element;
     }
 
-    static OXMAttrMap attributeMap(const Attributes& attributes)
-    {
-        OXMAttrMap values;
-        for (const auto& [name, value] : attributes) {
-            values.emplace_hint(values.end(), name, value);
-        }
-        return values;
-    }
-
     // A drawing element whose reader reads its attributes alone takes them as they are (its children are
     // skipped); another is built as a tree first.
     void readPageItemStart(std::string_view name, const Attributes& attributes)
@@ -292,7 +283,7 @@ private:
             m_building.startElement(name, attributes);
             return;
         }
-        m_factory.readPageItem(m_page, *reader, attributeMap(attributes));
+        m_factory.readPageItem(m_page, *reader, CFFAttributes(attributes));
         m_items.emplace_back(m_page, std::move(reader));
         m_skippedDepth = m_depth;
     }

@@ -285,6 +285,29 @@ std::optional<std::size_t> wholeDigits(std::string_view number)
     return whole.size();
 }
 
+// Whether the text is a number as OXMDecimalText writes it, below a billion and not "-0.000000": an optional
+// "-", up to nine digits without leading zeros, the point and six digits. Such a text is within half a
+// millionth of the double read from it (whose spacing there is below 2^-22), so writing that double in six
+// decimals gives the text back.
+bool isSixDecimalText(std::string_view text)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos || point == 0 || point > 9 || text.size() != point + 7 ||
+        (text.front() == '0' && point > 1)) {
+        return false;
+    }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (index != point && (text[index] < '0' || text[index] > '9')) {
+            return false;
+        }
+    }
+    return !negative || text != "0.000000";
+}
+
 // Below this length a moved point list gives back the room it did not use.
 constexpr std::size_t kSmallPointList = std::size_t {1} << 20;
 
@@ -298,7 +321,10 @@ std::size_t movedPointsLength(std::string_view points, double shift)
     }
     std::size_t length = 0;
     while (!points.empty()) {
-        const auto end = points.find_first_of(" ,");
+        // A search for the first of two characters, without find_first_of's search of the set per character.
+        const auto separator = std::find_if(points.begin(), points.end(), [](char c) { return c == ' ' || c == ','; });
+        const auto end =
+            separator == points.end() ? std::string_view::npos : static_cast<std::size_t>(separator - points.begin());
         const auto digits = wholeDigits(points.substr(0, end));
         length += 1 + std::max(digits.value_or(24), shiftDigits) + 1 + 7 + 1;
         points.remove_prefix(end == std::string_view::npos ? points.size() : end + 1);
@@ -419,8 +445,11 @@ OXMNumberMap CFFTools::rotate(const std::string& transform)
 
 std::string CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& points)
 {
-    const PointsBox box = readPointsBox(points).value_or(PointsBox {});
+    // The box matters only to a turn.
+    const bool turns = !(std::fabs(readRotation(transform).angle) < std::numeric_limits<double>::epsilon());
+    const PointsBox box = turns ? readPointsBox(points).value_or(PointsBox {}) : PointsBox {};
     const auto [shiftX, shiftY] = transformShift(transform, box.x, box.y, box.width, box.height);
+    const bool unmoved = shiftX == 0.0 && shiftY == 0.0;
     // One pass over the blank-separated fields, each written out as it is read, into room made beforehand so
     // that a long list is not copied as it grows.
     std::string result;
@@ -435,9 +464,16 @@ std::string CFFTools::convertTransformToTranslate(const std::string& transform, 
         if (comma == std::string_view::npos || field.find(',', comma + 1) != std::string_view::npos) {
             continue;
         }
-        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(0, comma)) + shiftX);
-        result += ',';
-        OXMAppendDecimalText(result, OXMReadNumberStrict(field.substr(comma + 1)) + shiftY);
+        const std::string_view x = field.substr(0, comma);
+        const std::string_view y = field.substr(comma + 1);
+        if (unmoved && isSixDecimalText(x) && isSixDecimalText(y)) {
+            // Read and written again, such a number gives its own text.
+            result.append(field);
+        } else {
+            OXMAppendDecimalText(result, OXMReadNumberStrict(x) + shiftX);
+            result += ',';
+            OXMAppendDecimalText(result, OXMReadNumberStrict(y) + shiftY);
+        }
         result += ' ';
     }
     if (result.size() < kSmallPointList) {
@@ -544,6 +580,16 @@ std::size_t CFFTools::spanNestingDepth(const pt::ptree& element)
         }
     }
     return deepest;
+}
+
+bool CFFReadAttributes(const pt::ptree& element, CFFAttributes& attributes, const std::string& logName)
+{
+    OXMAttrMap read;
+    if (!CFFReadAttributes(element, read, logName)) {
+        return false;
+    }
+    attributes = CFFAttributes(read);
+    return true;
 }
 
 bool CFFReadAttributes(const pt::ptree& element, OXMAttrMap& attributes, const std::string& logName)

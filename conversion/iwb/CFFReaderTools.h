@@ -7,6 +7,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "conversion/framework/OXMTypes.h"
+#include "conversion/iwb/CFFAttributes.h"
 
 // A colour value as SVG Tiny 1.2 (the drawing vocabulary of IWB) writes it.
 struct CFFColor {
@@ -89,6 +90,9 @@ public:
 
 // Copies every attribute of the element into the map, replacing what it held. False after a logged error.
 bool CFFReadAttributes(const boost::property_tree::ptree& element, OXMAttrMap& attributes, const std::string& logName);
+// The same into the attributes a reader keeps.
+bool CFFReadAttributes(
+    const boost::property_tree::ptree& element, CFFAttributes& attributes, const std::string& logName);
 
 // Deepest element nesting accepted in an IWB "content.xml"; deeper files are refused as they are read.
 inline constexpr std::size_t kCFFMaximumXMLDepth = 256;

@@ -62,14 +62,38 @@ bool isDecimal(std::string_view text)
     return decimalValue(text).has_value();
 }
 
+// Whether the text is a decimal of at most four digits before its one point ("-" first when negative): such a
+// number lies between -10000 and 10000 without being read.
+bool isSmallDecimal(std::string_view text)
+{
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    std::size_t whole = 0;
+    while (whole < text.size() && isDigit(text[whole])) {
+        ++whole;
+    }
+    if (whole == 0 || whole > 4) {
+        return false;
+    }
+    if (whole == text.size()) {
+        return true;
+    }
+    const std::string_view fraction = text.substr(whole + 1);
+    return text[whole] == '.' && !fraction.empty() && std::all_of(fraction.begin(), fraction.end(), isDigit);
+}
+
 // The coordinates of a point list, each a decimal from -32767 to 32767; none when one is not.
 std::optional<std::size_t> coordinateCount(std::string_view points)
 {
     for (std::size_t count = 1;; ++count) {
         const auto comma = points.find(',');
-        const auto value = decimalValue(points.substr(0, comma));
-        if (!value || *value < -kMaxCoordinate || *value > kMaxCoordinate) {
-            return std::nullopt;
+        const std::string_view coordinate = points.substr(0, comma);
+        if (!isSmallDecimal(coordinate)) {
+            const auto value = decimalValue(coordinate);
+            if (!value || *value < -kMaxCoordinate || *value > kMaxCoordinate) {
+                return std::nullopt;
+            }
         }
         if (comma == std::string_view::npos) {
             return count;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,19 +19,24 @@ public:
     // Puts ("x", ""), ("y", ""), ("width", ""), ("height", "") in front of the list.
     static void insertRectParams(std::vector<std::pair<std::string, std::string>>& list);
 
-protected:
-    CNativeShapeWriter() = default;
-
     struct Layout {
         const char* elementName;
         bool rectParams; // leading x, y, width, height
-        std::initializer_list<const char*> head; // before the line-style group
-        std::initializer_list<const char*> lineStyles; // only with the marker
-        std::initializer_list<const char*> tail; // after the line-style group
+        std::vector<const char*> head; // before the line-style group
+        std::vector<const char*> lineStyles; // only with the marker
+        std::vector<const char*> tail; // after the line-style group
     };
+    // The layout of the drawing element of that name; null for a name that is none of the nine.
+    static const Layout* layoutFor(std::string_view elementName);
+    // The names of the attributes the layout writes for the reader's attributes, in their order.
+    static std::vector<const char*> attributeNames(const Layout& layout, const OXMAttrMap& values);
+
+protected:
+    CNativeShapeWriter() = default;
+
     // Names the writer, builds its element tree from the reader's attributes and answers true. Errors are
     // logged as the operation readerToWriter and raised again.
-    bool writeElement(CXMLShape* reader, const Layout& layout);
+    bool writeElement(CXMLShape* reader, std::string_view elementName);
 };
 
 class CNativePolyLineWriter : public CNativeShapeWriter {

@@ -71,24 +71,9 @@ pt::ptree buildContainer(
 }
 
 // The attributes that name files of the native folder.
-bool namesFile(const std::string& attribute)
+bool namesFile(std::string_view attribute)
 {
     return attribute == "bg-image" || attribute == "bg-image2" || attribute == "image" || attribute == "link";
-}
-
-void collectFileNames(const pt::ptree& element, std::vector<std::string>& names)
-{
-    for (const auto& [key, child] : element) {
-        if (key == kOXMAttributeKey) {
-            for (const auto& [attribute, value] : child) {
-                if (namesFile(attribute) && !value.data().empty()) {
-                    names.push_back(value.data());
-                }
-            }
-        } else {
-            collectFileNames(child, names);
-        }
-    }
 }
 
 } // namespace
@@ -107,26 +92,43 @@ std::shared_ptr<CXMLPage> CNativeWriterFactory::createPage()
     return std::make_shared<CNativePageWriter>();
 }
 
-bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape)
+CNativeWriterFactory::Item CNativeWriterFactory::classify(CXMLShape* reader) const
+{
+    const std::string& elementName = reader->m_elementName;
+    if (const auto refused = CNativeRefusedElement(elementName, reader->m_attrMap)) {
+        // The host tells the user that the file was read only in part.
+        OXMToolsNoteReadReplacement(
+            elementName, OXMFormat("%1% refused %2%:%3%", logName(), elementName, *refused), true);
+        return {};
+    }
+    if (elementName == CXMLGroup::kNativeElementName) {
+        auto* group = dynamic_cast<CXMLGroup*>(reader);
+        if (group == nullptr) {
+            throw std::runtime_error("group cast error");
+        }
+        return {group, nullptr};
+    }
+    if (const auto* layout = CNativeShapeWriter::layoutFor(elementName)) {
+        return {nullptr, layout};
+    }
+    OXMLogInfo(OXMFormat("%1% unknown type:%2%", logName(), elementName));
+    return {};
+}
+
+std::string CNativeWriterFactory::logName() const
 {
     // Named only for a log record: naming demangles the class name.
-    const auto name = [this] { return OXMLogName(*this, "createShape"); };
+    return OXMLogName(*this, "createShape");
+}
+
+bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape)
+{
     try {
-        const std::string& elementName = reader->m_elementName;
-        if (const auto refused = CNativeRefusedElement(elementName, reader->m_attrMap)) {
-            // The host tells the user that the file was read only in part.
-            OXMToolsNoteReadReplacement(
-                elementName, OXMFormat("%1% refused %2%:%3%", name(), elementName, *refused), true);
-            return true;
-        }
-        if (elementName == CXMLGroup::kNativeElementName) {
+        const Item item = classify(reader);
+        if (item.group != nullptr) {
             auto group = std::make_shared<CNativeGroupWriter>();
             group->m_parentPage = page;
-            auto* readerGroup = dynamic_cast<CXMLGroup*>(reader);
-            if (readerGroup == nullptr) {
-                throw std::runtime_error("group cast error");
-            }
-            const auto members = readerGroup->m_shapeList;
+            const auto members = item.group->m_shapeList;
             for (const auto& member : members) {
                 std::shared_ptr<CXMLShape> writer;
                 if (!createShape(page, member.get(), writer)) {
@@ -138,31 +140,101 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
             }
             // A group none of whose members is written is no element the native reader keeps.
             if (group->m_shapeList.empty()) {
-                OXMLogInfo(OXMFormat("%1% empty group left out", name()));
+                OXMLogInfo(OXMFormat("%1% empty group left out", logName()));
                 return true;
             }
-            group->m_parentPage = page;
             if (!group->readerToWriter(reader)) {
                 throw std::runtime_error("shape generate error");
             }
             shape = std::move(group);
             return true;
         }
-        for (const auto& entry : kShapeWriters) {
-            if (elementName == entry.elementName) {
-                auto writer = entry.make();
-                writer->m_parentPage = page;
-                if (!writer->readerToWriter(reader)) {
-                    throw std::runtime_error("shape generate error");
+        if (item.layout != nullptr) {
+            for (const auto& entry : kShapeWriters) {
+                if (item.layout->elementName == entry.elementName) {
+                    auto writer = entry.make();
+                    writer->m_parentPage = page;
+                    if (!writer->readerToWriter(reader)) {
+                        throw std::runtime_error("shape generate error");
+                    }
+                    shape = std::move(writer);
+                    return true;
                 }
-                shape = std::move(writer);
-                return true;
             }
         }
-        OXMLogInfo(OXMFormat("%1% unknown type:%2%", name(), elementName));
         return true;
     } catch (const std::exception& error) {
-        OXMLogException(name(), error);
+        OXMLogException(logName(), error);
+        throw;
+    }
+}
+
+void CNativeWriterFactory::appendAttributes(std::string& text, const OXMAttrList& list, const OXMAttrMap& values)
+{
+    for (const auto& [name, fallback] : list) {
+        const auto found = values.find(name);
+        appendAttribute(text, name, found == values.end() ? fallback : found->second);
+    }
+}
+
+void CNativeWriterFactory::appendAttribute(std::string& text, std::string_view name, std::string_view value)
+{
+    // Empty values are not written.
+    if (value.empty()) {
+        return;
+    }
+    text += ' ';
+    text += name;
+    text += "=\"";
+    OXMEncodeXMLValue(value, [&text](std::string_view piece) { text += piece; });
+    text += '"';
+    if (namesFile(name)) {
+        m_fileNames.emplace_back(value);
+    }
+}
+
+bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
+{
+    try {
+        const Item item = classify(reader);
+        if (item.group != nullptr) {
+            std::string members;
+            for (const auto& member : item.group->m_shapeList) {
+                appendItem(members, member.get());
+            }
+            // A group none of whose members is written is no element the native reader keeps.
+            if (members.empty()) {
+                OXMLogInfo(OXMFormat("%1% empty group left out", logName()));
+                return false;
+            }
+            text += '<';
+            text += CXMLGroup::kNativeElementName;
+            appendAttributes(text, {{"transform", ""}}, reader->m_attrMap);
+            text += '>';
+            text += members;
+            text += "</";
+            text += CXMLGroup::kNativeElementName;
+            text += '>';
+            return true;
+        }
+        if (item.layout == nullptr) {
+            return false;
+        }
+        // A reader node is written once: its attributes go as they are written.
+        const OXMAttrMap values = std::move(reader->m_attrMap);
+        reader->m_attrMap.clear();
+        text += '<';
+        text += item.layout->elementName;
+        for (const char* name : CNativeShapeWriter::attributeNames(*item.layout, values)) {
+            const auto found = values.find(name);
+            if (found != values.end()) {
+                appendAttribute(text, name, found->second);
+            }
+        }
+        text += "/>";
+        return true;
+    } catch (const std::exception& error) {
+        OXMLogException(logName(), error);
         throw;
     }
 }
@@ -211,10 +283,6 @@ void CNativeWriterFactory::writeDocument(CXMLDocument* readerDocument, const boo
 {
     CXMLDocument& reader = *readerDocument;
     m_fileNames.clear();
-    const std::unique_ptr<CXMLDocument> writer = createDocument();
-    if (!writer) {
-        throw std::runtime_error("document create error");
-    }
     boost::filesystem::ofstream stream(file, std::ios::binary | std::ios::trunc);
     if (!stream) {
         throw pt::xml_parser::xml_parser_error("cannot open file", file.string(), 0);
@@ -231,15 +299,26 @@ void CNativeWriterFactory::writeDocument(CXMLDocument* readerDocument, const boo
     }
     writeXMLDeclaration(stream);
     stream << rootTag;
+    // Each page is written from the reader's attributes as it is read, without a tree of its elements.
+    std::string pageTag;
+    std::string items;
     const auto pages = reader.m_pageList;
     for (const auto& page : pages) {
-        if (!generatePage(writer.get(), page.get())) {
-            throw std::runtime_error("page generate error");
+        pageTag.assign("<zam:page");
+        appendAttributes(pageTag, {{"bg-color", "#FFFFFFFF"}, {"bg-image", ""}}, page->getMergeParam());
+        items.clear();
+        const auto shapes = page->m_shapeList;
+        for (const auto& shape : shapes) {
+            appendItem(items, shape.get());
         }
-        const pt::ptree& element = writer->m_pageList.back()->m_ptree;
-        collectFileNames(element, m_fileNames);
-        writeXMLElement(stream, "zam:page", element);
-        writer->m_pageList.clear();
+        stream << pageTag;
+        if (items.empty()) {
+            stream << "/>";
+        } else {
+            stream << '>';
+            stream.write(items.data(), static_cast<std::streamsize>(items.size()));
+            stream << "</zam:page>";
+        }
     }
     if (hasPages) {
         stream << "</zam>";

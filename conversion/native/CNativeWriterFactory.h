@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/filesystem/path.hpp>
@@ -11,6 +12,7 @@
 #include "conversion/framework/CXMLGroup.h"
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/CXMLWriterFactory.h"
+#include "conversion/native/CNativeShapeWriters.h"
 
 // Writer family of the native "content.xml": turns a reader tree that carries native element names and
 // attributes into the element tree of the root "zam", its "zam:page" elements, "zam:g" groups and the
@@ -28,14 +30,29 @@ public:
     // is an element that CNativeRefusedElement refuses (the host is told that the file was read only in
     // part) and a group none of whose members is written. The reader's attributes move into the writer.
     bool createShape(CXMLPage* page, CXMLShape* reader, std::shared_ptr<CXMLShape>& shape) override;
-    // The text that the createDocumentWriter tree gives through writeXMLFile, built and written one page at a
-    // time, so that no more than one page of the native tree is held.
+    // The text that the createDocumentWriter tree gives through writeXMLFile, written one page at a time
+    // straight from the reader nodes' attributes (which are let go as they are written), without that tree.
     void writeDocument(CXMLDocument* readerDocument, const boost::filesystem::path& file) override;
     // The values of the attributes of the last document written that name files of the native folder
     // ("bg-image", "bg-image2", "image", "link"), in document order.
     const std::vector<std::string>& fileNames() const { return m_fileNames; }
 
 private:
+    // What a reader node becomes: a group, a drawing element of that layout, or nothing (refused elements and
+    // unknown names, noted and logged here). "group cast error" for a "zam:g" reader that is no group.
+    struct Item {
+        CXMLGroup* group = nullptr;
+        const CNativeShapeWriter::Layout* layout = nullptr;
+    };
+    Item classify(CXMLShape* reader) const;
+    std::string logName() const;
+    // The element that createShape makes of the reader node, appended to the text as writeXMLFile writes it;
+    // false when nothing is written. The names of the native folder's files it holds go to m_fileNames.
+    bool appendItem(std::string& text, CXMLShape* reader);
+    // Each attribute of the list with the value of the map, or the list's default, when that is not empty.
+    void appendAttributes(std::string& text, const OXMAttrList& list, const OXMAttrMap& values);
+    void appendAttribute(std::string& text, std::string_view name, std::string_view value);
+
     std::vector<std::string> m_fileNames;
 };
 

@@ -250,7 +250,7 @@ TEST_F(DocumentReaderTest, FirstMatchingElementRecordIsAttached)
             elementRecord(Spelling::plain, "ref=\"l\" stroke-lineshape-end=\"dot\"") +
             elementRecord(Spelling::prefixed, "ref=\"l\" stroke-lineshape-end=\"no\"")));
     EXPECT_EQ(shape(*document, 0, 0).m_attrMap.at("stroke-lineshape-start"), "arrow");
-    EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-start"), "");
+    EXPECT_EQ(shape(*document, 0, 1).m_attrMap.count("stroke-lineshape-start"), 0U);
     EXPECT_EQ(shape(*document, 0, 1).m_attrMap.at("stroke-lineshape-end"), "dot");
 }
 
@@ -328,7 +328,7 @@ TEST_F(DocumentReaderTest, EveryElementOfALargeDocumentFindsItsRecordAndItsGroup
     const auto note = [&](const CXMLShape& shape, const std::string& group) {
         const auto* reader = dynamic_cast<const CCFFShapeReader*>(&shape);
         ASSERT_NE(reader, nullptr);
-        const std::string elementId = OXMAttrValue(reader->m_parsedAttrs, "id");
+        const std::string elementId = std::string(reader->m_parsedAttrs.get("id"));
         ++placed;
         groupOf[elementId] = group;
         recordOf[elementId] = reader->m_element ? reader->m_element->getAttr("which") : "none";

@@ -1,9 +1,14 @@
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <boost/property_tree/xml_parser.hpp>
 #include <gtest/gtest.h>
 
+#include "conversion/iwb/CFFAttributes.h"
 #include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFReaderTools.h"
 #include "conversion/testkit/CaseNames.h"
@@ -168,6 +173,33 @@ TEST(ReaderToolsTest, PointListMovesEveryPair)
     EXPECT_THROW(CFFTools::convertTransformToTranslate("", ",5"), std::invalid_argument);
 }
 
+// Without a shift each number comes out as the six-decimal text of the double read from it; texts already in
+// that form come out unchanged, the others rewritten, whatever road the conversion takes.
+TEST(ReaderToolsTest, UnmovedPointListKeepsEveryNumberInSixDecimalForm)
+{
+    const struct {
+        const char* points;
+        const char* written;
+    } cases[] = {
+        {"416.818062,186.863962 -0.000001,0.000000", "416.818062,186.863962 -0.000001,0.000000 "},
+        {"999999999.999999,-999999999.999999", "999999999.999999,-999999999.999999 "},
+        {"-0.000000,0.000000", "0.000000,0.000000 "},
+        {"007.250000,+1.500000", "7.250000,1.500000 "},
+        {"1.2345675,2.0000004", "1.234568,2.000000 "},
+        {"9999999999.999999,1.50", "9999999999.999998,1.500000 "},
+        {"1.5e1,.500000", "15.000000,0.500000 "},
+        {"2.000000,3.000000", "2.000000,3.000000 "},
+    };
+    for (const auto& c : cases) {
+        for (const char* transform : {"", "translate(0,0) rotate(0.000000,5,5)", "rotate(0)"}) {
+            EXPECT_EQ(CFFTools::convertTransformToTranslate(transform, c.points), c.written)
+                << c.points << " " << transform;
+        }
+    }
+    EXPECT_EQ(CFFTools::convertTransformToTranslate("translate(1,0)", "2.000000,3.000000"), "3.000000,3.000000 ");
+    EXPECT_THROW(CFFTools::convertTransformToTranslate("", "1.000000,x"), std::invalid_argument);
+}
+
 TEST(ReaderToolsTest, ScaledToFitCentresThePicture)
 {
     OXMAttrMap rect;
@@ -188,6 +220,35 @@ pt::ptree parse(const std::string& text)
     std::istringstream stream(text);
     CFFReadContentXML(stream, tree);
     return tree;
+}
+
+// The attributes a reader keeps: every value found by its name whatever its length or place, an empty value
+// told from a missing one, the first of a repeated name found, and an erased name gone with the others kept.
+TEST(ReaderToolsTest, KeptAttributesFindEveryValueByName)
+{
+    const std::string longPoints(70000, '7');
+    const std::vector<std::pair<std::string_view, std::string_view>> read {{"id", "annotation.1"},
+        {"points", longPoints}, {"stroke", ""}, {"id", "second"}, {"transform", "translate(1,2)"}};
+    CFFAttributes attributes(read);
+    EXPECT_EQ(attributes.get("id"), "annotation.1");
+    EXPECT_EQ(attributes.get("points"), longPoints);
+    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
+    EXPECT_TRUE(attributes.contains("stroke"));
+    std::string_view value;
+    EXPECT_FALSE(attributes.findNonEmpty("stroke", value));
+    EXPECT_FALSE(attributes.contains("fill"));
+    EXPECT_FALSE(attributes.contains("i"));
+    EXPECT_EQ(attributes.get("fill"), "");
+
+    attributes.erase("points");
+    EXPECT_FALSE(attributes.contains("points"));
+    EXPECT_EQ(attributes.get("id"), "annotation.1");
+    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
+    EXPECT_TRUE(attributes.contains("stroke"));
+
+    attributes.clear();
+    EXPECT_TRUE(attributes.empty());
+    EXPECT_FALSE(attributes.contains("id"));
 }
 
 TEST(ReaderToolsTest, ContentKeepsTextPiecesInDocumentOrder)

@@ -41,8 +41,8 @@ TEST_F(ShapeReaderTest, PolylineMovesPointsAndKeepsStrokeStyle)
     EXPECT_EQ(attributes,
         (OXMAttrMap {{"points", "15.000000,25.000000,35.000000,45.000000"}, {"stroke", "#ff00FF00"},
             {"stroke-width", "3"}, {"stroke-dasharray", "2,2"}, {"stroke-linecap", "round"},
-            {"stroke-lineshape-start", "arrow"}, {"stroke-lineshape-end", ""}, {"transform", "rotate(0.000000)"},
-            {"infinity", "0"}, {"isNative", "1"}}));
+            {"stroke-lineshape-start", "arrow"}, {"transform", "rotate(0.000000)"}, {"infinity", "0"},
+            {"isNative", "1"}}));
 }
 
 TEST_F(ShapeReaderTest, StrokeWithoutColourIsTransparent)

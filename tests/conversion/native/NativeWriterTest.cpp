@@ -57,8 +57,8 @@ protected:
         const auto reader = shapeNode("", attributes);
         writer.readerToWriter(reader.get());
         std::ostringstream text;
-        pt::xml_parser::write_xml_element(
-            text, writer.m_elementName, writer.m_ptree, 0, pt::xml_writer_make_settings<std::string>(' ', 0));
+        pt::xml_parser::write_xml_element(text, writer.m_elementName, static_cast<const pt::ptree&>(writer.m_ptree), 0,
+            pt::xml_writer_make_settings<std::string>(' ', 0));
         return text.str();
     }
     std::vector<std::string> m_fileNames;
@@ -214,6 +214,9 @@ TEST_F(NativeWriterTest, ElementsTheApplicationCannotReadAreLeftOut)
         {"zam:polyline", {{"points", "1,2,3,x"}}},
         {"zam:polyline", {{"points", "1,2,,4"}}},
         {"zam:polyline", {{"points", "1e2,2"}}},
+        {"zam:polyline", {{"points", "1,2,32767.01,4"}}},
+        {"zam:polyline", {{"points", "1,-40000"}}},
+        {"zam:polyline", {{"points", "5.,1"}}},
         {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}}},
         {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}, {"y2", "+2"}}},
         {"zam:rectangle", with({}, "width")},
@@ -239,6 +242,8 @@ TEST_F(NativeWriterTest, ElementsTheApplicationCannotReadAreLeftOut)
         "<zam:page bg-color=\"#FFFFFFFF\"><zam:polyline points=\"1,-2.5,1.2.3,4\"/>"
         "<zam:link x=\"1\" y=\"-2.5\" width=\"3\" height=\"1\" link=\"a.pdf\"/>"
         "<zam:image x=\"1\" y=\"-2.5\" width=\"3\" height=\"0\" image=\"a.png\"/></zam:page>");
+    EXPECT_EQ(pageWithItems({shapeNode("zam:polyline", {{"points", "-9999.999,32767,-32767.0,00012"}})}),
+        "<zam:page bg-color=\"#FFFFFFFF\"><zam:polyline points=\"-9999.999,32767,-32767.0,00012\"/></zam:page>");
 }
 
 TEST_F(NativeWriterTest, GroupNameOnANodeThatIsNoGroupEndsTheConversion)
