@@ -13,6 +13,8 @@
 // 30 frames a second costs. Run with QT_QPA_PLATFORM=offscreen, pinned to the cores to compare
 // (taskset -c 0,1).
 
+#include "bench/common/BenchApplication.h"
+
 #include "04_Quillan/Camera/ZAMCameraView.h"
 
 #include "platform/media/SyntheticMediaDevices.h"
@@ -37,11 +39,7 @@ constexpr double kFramesPerSecond = 30.0;
 
 QApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "quillan_bench_camera";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return bench::application<QApplication>("quillan_bench_camera");
 }
 
 // Tasks for the main thread, run when the benchmark says.

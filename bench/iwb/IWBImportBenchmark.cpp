@@ -15,6 +15,7 @@
 // they took at the cost per fault measured at start (in some virtual machines a first touch is dear). The packages are made once and kept for later runs; run one benchmark per process
 // (--benchmark_filter) for peaks free of what earlier runs left in the heap. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/common/BenchApplication.h"
 #include "bench/common/PeakMemory.h"
 
 #include "04_Quillan/Document/ZAMDocument.h"
@@ -57,19 +58,12 @@ constexpr int kPolylinePoints = 1800000;
 
 QGuiApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "quillan_bench_iwb";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    return bench::application<QGuiApplication>("quillan_bench_iwb");
 }
 
 fs::path benchFolder()
 {
-    const fs::path folder = platform::privateTemporaryDirectory(nullptr) / "quillan-bench-iwb";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    return folder;
+    return bench::benchFolder("quillan-bench-iwb");
 }
 
 // Writes the text of a "content.xml" in large pieces.

@@ -9,6 +9,7 @@
 // packages are saved once and kept for later runs; run one benchmark per process (--benchmark_filter) for
 // figures free of what earlier runs left in the heap. Run with QT_QPA_PLATFORM=offscreen.
 
+#include "bench/common/BenchApplication.h"
 #include "bench/common/EarlierDocuments.h"
 #include "bench/common/LargeWhiteboard.h"
 #include "bench/common/PeakMemory.h"
@@ -45,19 +46,12 @@ constexpr int kPointsPerStroke = 12;
 
 QGuiApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "quillan_bench_iwb_open";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    return bench::application<QGuiApplication>("quillan_bench_iwb_open");
 }
 
 fs::path benchFolder()
 {
-    const fs::path folder = platform::privateTemporaryDirectory(nullptr) / "quillan-bench-iwb-open";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    return folder;
+    return bench::benchFolder("quillan-bench-iwb-open");
 }
 
 // The document of that many strokes saved by the program in the type ("IWB" or "ZAM"), saved once and kept.

@@ -15,6 +15,7 @@
 // virtual machines it costs tens of microseconds instead of a fraction of one), the table adds the time
 // those faults took, at the cost per fault measured at start, and the wall time without them.
 
+#include "bench/common/BenchApplication.h"
 #include "bench/common/EarlierDocuments.h"
 #include "bench/common/LargeWhiteboard.h"
 #include "bench/common/PeakMemory.h"
@@ -58,11 +59,7 @@ constexpr int kPointsPerStroke = 35;
 
 QGuiApplication& application()
 {
-    static int argc = 1;
-    static char name[] = "quillan_bench_zam";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
+    return bench::application<QGuiApplication>("quillan_bench_zam");
 }
 
 std::shared_ptr<ZAMDocument> largeDocument(int pages)
@@ -74,10 +71,7 @@ std::shared_ptr<ZAMDocument> largeDocument(int pages)
 
 fs::path benchFolder()
 {
-    const fs::path folder = platform::privateTemporaryDirectory(nullptr) / "quillan-bench-zam";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    return folder;
+    return bench::benchFolder("quillan-bench-zam");
 }
 
 fs::path archiveOf(int pages)
