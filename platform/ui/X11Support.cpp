@@ -468,29 +468,35 @@ void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack
 namespace {
 
 // The front-most child of the root window that shows on the screen (mapped, drawn, on the root's area), other than
-// the windows named; none when there is none.
+// the windows named; none when there is none. The children are asked at once, from the front; once one shows, the
+// answers of those behind it are let go unread.
 xcb_window_t frontMostShownWindow(
-    xcb_connection_t* x, const std::vector<xcb_window_t>& children, const std::vector<std::uint32_t>& others)
+    xcb_connection_t* x, const std::vector<std::uint32_t>& children, const std::vector<std::uint32_t>& others)
 {
+    auto root = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, rootWindow(x)), nullptr));
+    if (!root)
+        return XCB_WINDOW_NONE;
     std::vector<xcb_window_t> candidates;
     for (auto child = children.rbegin(); child != children.rend(); ++child)
         if (std::find(others.begin(), others.end(), *child) == others.end())
             candidates.push_back(*child);
-    std::vector<xcb_get_window_attributes_cookie_t> attributes;
-    std::vector<xcb_get_geometry_cookie_t> geometries;
-    for (const xcb_window_t candidate : candidates) {
-        attributes.push_back(xcb_get_window_attributes(x, candidate));
-        geometries.push_back(xcb_get_geometry(x, candidate));
-    }
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> cookies;
+    cookies.reserve(candidates.size());
+    for (const xcb_window_t candidate : candidates)
+        cookies.emplace_back(xcb_get_window_attributes(x, candidate), xcb_get_geometry(x, candidate));
     xcb_window_t found = XCB_WINDOW_NONE;
-    auto rootGeometry = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, rootWindow(x)), nullptr));
     for (std::size_t index = 0; index < candidates.size(); ++index) {
-        auto attribute = owned(xcb_get_window_attributes_reply(x, attributes[index], nullptr));
-        auto geometry = owned(xcb_get_geometry_reply(x, geometries[index], nullptr));
-        if (found != XCB_WINDOW_NONE || !attribute || !geometry || !rootGeometry)
+        if (found != XCB_WINDOW_NONE) {
+            xcb_discard_reply(x, cookies[index].first.sequence);
+            xcb_discard_reply(x, cookies[index].second.sequence);
+            continue;
+        }
+        auto attribute = owned(xcb_get_window_attributes_reply(x, cookies[index].first, nullptr));
+        auto geometry = owned(xcb_get_geometry_reply(x, cookies[index].second, nullptr));
+        if (!attribute || !geometry)
             continue;
         const bool onRoot = geometry->x + geometry->width > 0 && geometry->y + geometry->height > 0 &&
-            geometry->x < rootGeometry->width && geometry->y < rootGeometry->height;
+            geometry->x < root->width && geometry->y < root->height;
         if (attribute->map_state == XCB_MAP_STATE_VIEWABLE && attribute->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT &&
             onRoot)
             found = candidates[index];
@@ -510,12 +516,7 @@ void raiseWindows(const std::vector<std::uint32_t>& backToFront)
     // unmapped window; a compositing manager that keeps its own stacking list from those siblings (xfwm4) may hold
     // that one at a stale place and then paints the raised window there, below windows it stands above on the X
     // server (a menu mapped at the top yet never seen).
-    auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, rootWindow(x)), nullptr));
-    std::vector<xcb_window_t> children;
-    if (tree) {
-        const xcb_window_t* first = xcb_query_tree_children(tree.get());
-        children.assign(first, first + xcb_query_tree_children_length(tree.get()));
-    }
+    const std::vector<std::uint32_t> children = rootStackingOrder();
     xcb_window_t sibling = frontMostShownWindow(x, children, backToFront);
     for (const std::uint32_t window : backToFront) {
         if (window == XCB_WINDOW_NONE)

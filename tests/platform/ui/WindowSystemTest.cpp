@@ -213,7 +213,14 @@ protected:
             });
     }
     std::vector<std::string> take() { return std::exchange(seen, {}); }
+    // The key window's changes, told as `become` and `resign` with the window's title.
+    void watchKeyChanges()
+    {
+        watch({platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification});
+    }
 
+    const std::string become = platform::kWindowDidBecomeKeyNotification;
+    const std::string resign = platform::kWindowDidResignKeyNotification;
     std::vector<std::string> seen;
 };
 
@@ -237,9 +244,7 @@ public:
 
 TEST_F(WindowNotificationsTest, KeyChangesAreAnnouncedWhoeverMovesTheFocus)
 {
-    const std::string become = platform::kWindowDidBecomeKeyNotification;
-    const std::string resign = platform::kWindowDidResignKeyNotification;
-    watch({platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification});
+    watchKeyChanges();
     auto a = make("a");
     auto b = make("b");
     auto description = WindowDescription::make({"ZAMCursorWindow"});
@@ -266,9 +271,7 @@ TEST_F(WindowNotificationsTest, AFocusTheDesktopPassesOnBeforeTheChosenKeyWindow
     // The camera window gives way to its full-screen window, made key as the camera window goes: a window
     // manager handing the camera's focus to the page below, before the full-screen window has had it, is
     // no choice of the user's. The full-screen window stays key; the desktop's next word is taken.
-    const std::string become = platform::kWindowDidBecomeKeyNotification;
-    const std::string resign = platform::kWindowDidResignKeyNotification;
-    watch({platform::kWindowDidBecomeKeyNotification, platform::kWindowDidResignKeyNotification});
+    watchKeyChanges();
     auto page = make("page");
     auto camera = make("camera");
     auto full = make("full");
