@@ -109,6 +109,15 @@ bool desktopComposites()
 
 // The xterm's own background, which no window of ours draws.
 constexpr const char* kXtermBackground = "#3050a0";
+
+// Starts an xterm of the background colour at the geometry (columns x rows + x + y), running the shell command.
+bool startColouredXterm(QProcess& xterm, const QString& geometry, const QString& command)
+{
+    xterm.start("xterm",
+        {"-geometry", geometry, "+sb", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c", command});
+    return xterm.waitForStarted(5000);
+}
+
 // The bare desktop's colour in the last steps, which no window of ours draws either.
 constexpr const char* kDesktopColour = "#c07830";
 
@@ -1153,11 +1162,9 @@ void WindowManagerSmokeTest::desktopWindows()
     // mouse goes to a file.
     const std::filesystem::path clicks = home() / "xterm-clicks";
     QProcess xterm;
-    xterm.start("xterm",
-        {"-geometry", "80x24+300+200", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
-            QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
-                .arg(QString::fromStdString(clicks.string()))});
-    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(startColouredXterm(xterm, "80x24+300+200",
+        QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
+            .arg(QString::fromStdString(clicks.string()))));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(clicks); })) << "the xterm runs";
     waitUntil([] { return false; }, 500);
     const auto reported = [&] {
@@ -1520,10 +1527,7 @@ void WindowManagerSmokeTest::shieldPictures()
     // save question at the exit, the annotation tool bar become the mouse bar under the mouse-mode
     // offer. An xterm of its own colour fills the desktop below our windows.
     QProcess xterm;
-    xterm.start("xterm",
-        {"-geometry", "400x150+0+0", "+sb", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
-            "exec sleep 600"});
-    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(startColouredXterm(xterm, "400x150+0+0", "exec sleep 600"));
     const QColor desktop(kXtermBackground);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect left(0, 200, screen.width() / 3, screen.height() - 400);
@@ -1740,10 +1744,8 @@ void WindowManagerSmokeTest::keyboardInMouseMode()
     // moves the focus on the click as without one.
     const std::filesystem::path typed = home() / "xterm-typed";
     QProcess xterm;
-    xterm.start("xterm",
-        {"-geometry", "80x24+300+200", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c",
-            QString("stty raw -echo; exec cat > '%1'").arg(QString::fromStdString(typed.string()))});
-    ASSERT_TRUE(xterm.waitForStarted(5000));
+    ASSERT_TRUE(startColouredXterm(xterm, "80x24+300+200",
+        QString("stty raw -echo; exec cat > '%1'").arg(QString::fromStdString(typed.string()))));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(typed); })) << "the xterm runs";
     const auto typedText = [&] {
         std::ifstream in(typed, std::ios::binary);
