@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +32,12 @@ public:
     void addPage(std::shared_ptr<CXMLPage> page);
     OXMAttrMap getMergeParam() const;
 
-    // For readers of other formats: converts every page to native ("page convert error" when one
-    // fails) and sets the native root attributes of a one-screen document of m_width x m_height.
-    bool convertPagesToNativeDocument();
+    // For readers of other formats: sets the native root attributes of a one-screen document of m_width x
+    // m_height and converts every page to native ("page convert error" when one fails), handing each page to
+    // `converted` (when given) as soon as it is converted, so that a writer can write it while later pages
+    // convert.
+    using PageConverted = std::function<void(CXMLPage& page)>;
+    bool convertPagesToNativeDocument(const PageConverted& converted = {});
 
     OXMAttrMap m_attrMap;
     boost::property_tree::ptree m_ptree;

@@ -18,6 +18,7 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 #include "conversion/iwb/CCFFWriterFactory.h"
 #include "conversion/iwb/CFFContentReader.h"
@@ -130,17 +131,42 @@ bool CCFFConverter::convertToZAM_Refactor()
         if (!reader) {
             throw std::runtime_error("createDocument error");
         }
-        if (!reader->convertToNative()) {
+        CXMLWriterFactory* writers = CXMLWriterFactory::sharedWriterFactory();
+        auto* native = dynamic_cast<CNativeWriterFactory*>(writers);
+        auto* document = dynamic_cast<CCFFDocumentReader*>(reader.get());
+        if (native == nullptr || document == nullptr) {
+            if (!reader->convertToNative()) {
+                throw std::runtime_error("convertToNative error");
+            }
+            if (!convertCallback(source, target)) {
+                throw std::runtime_error("convertCallback error");
+            }
+            writers->writeDocument(reader.get(), target / "content.xml");
+            return true;
+        }
+        // Each page is written as soon as it is converted, so that the converted attributes of a large
+        // document are never all held at once. A page that queued a file creator (or follows one) waits for
+        // the creators, whose results it takes, and is written after them.
+        CNativeWriterFactory::ContentStream stream(*native, *document, target / "content.xml");
+        std::vector<CXMLPage*> waiting;
+        const bool converted = document->convertToNative([&](CXMLPage& page) {
+            if (waiting.empty() && m_fileCreators.empty()) {
+                stream.writePage(page);
+            } else {
+                waiting.push_back(&page);
+            }
+        });
+        if (!converted) {
             throw std::runtime_error("convertToNative error");
         }
         if (!convertCallback(source, target)) {
             throw std::runtime_error("convertCallback error");
         }
-        CXMLWriterFactory* writers = CXMLWriterFactory::sharedWriterFactory();
-        writers->writeDocument(reader.get(), target / "content.xml");
-        if (const auto* native = dynamic_cast<const CNativeWriterFactory*>(writers)) {
-            removeUnnamedFiles(target, native->fileNames());
+        for (CXMLPage* page : waiting) {
+            stream.writePage(*page);
         }
+        stream.finish();
+        removeUnnamedFiles(target, native->fileNames());
         return true;
     });
 }

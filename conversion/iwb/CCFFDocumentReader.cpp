@@ -149,9 +149,14 @@ bool CCFFDocumentReader::parseSvgPageset(const pt::ptree& pageset)
 
 bool CCFFDocumentReader::convertToNative()
 {
+    return convertToNative({});
+}
+
+bool CCFFDocumentReader::convertToNative(const PageConverted& converted)
+{
     m_attrMap.clear();
     setupPageSize();
-    return convertPagesToNativeDocument();
+    return convertPagesToNativeDocument(converted);
 }
 
 void CCFFDocumentReader::Release()
@@ -255,9 +260,10 @@ void CCFFDocumentReader::indexNewRecords()
         m_elementByRef.clear();
         m_indexedElements = 0;
     }
+    m_elementByRef.reserve(m_elements.size());
     for (; m_indexedElements < m_elements.size(); ++m_indexedElements) {
         const auto& record = m_elements[m_indexedElements];
-        m_elementByRef.try_emplace(record->getAttr("ref"), record);
+        m_elementByRef.try_emplace(record->m_parsedAttrs.get("ref"), record);
     }
     if (m_groups.size() < m_indexedGroups) {
         m_groupByMember.clear();

@@ -44,8 +44,10 @@ public:
     bool parseIwb(const boost::property_tree::ptree& iwb);
     bool parseSvgSvg(const boost::property_tree::ptree& svg);
     bool parseSvgPageset(const boost::property_tree::ptree& pageset);
-    // Page size, pages, native root attributes; "page convert error" when a page fails.
+    // Page size, native root attributes, pages; "page convert error" when a page fails.
     bool convertToNative() override;
+    // The same, each page handed to `converted` as soon as it is converted.
+    bool convertToNative(const PageConverted& converted);
     void Release() override;
 
     // Widens the page size to a page (or background) size; sizes that are not usable are ignored.
@@ -83,8 +85,9 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view id) const { return std::hash<std::string_view> {}(id); }
     };
+    // The keys view the ids inside the records, which the index holds and which do not change once read.
     template <typename Record>
-    using IdIndex = std::unordered_map<std::string, std::shared_ptr<Record>, IdHash, std::equal_to<>>;
+    using IdIndex = std::unordered_map<std::string_view, std::shared_ptr<Record>, IdHash>;
 
     IdIndex<CCFFElementReader> m_elementByRef;
     IdIndex<CCFFGroupReader> m_groupByMember;

@@ -30,37 +30,38 @@ std::string colorText(const CFFColor& read, const std::string& color)
     return read.kind == CFFColor::Kind::RGB ? "#" + read.digits : color;
 }
 
-// The reader of a drawing element of a page; null for any other child.
-std::shared_ptr<CCFFShapeReader> createShapeReader(const std::string& name)
+// The reader of a drawing element of a page (in the store when one is given); null for any other child.
+std::shared_ptr<CCFFShapeReader> createShapeReader(
+    std::string_view name, const std::shared_ptr<CFFImportStore>& store = nullptr)
 {
     if (name == "svg:rect") {
-        return std::make_shared<CCFFRectReader>();
+        return CFFMakeShared<CCFFRectReader>(store);
     }
     if (name == "svg:polyline") {
-        return std::make_shared<CCFFPolyLineReader>();
+        return CFFMakeShared<CCFFPolyLineReader>(store);
     }
     if (name == "svg:polygon") {
-        return std::make_shared<CCFFPolygonReader>();
+        return CFFMakeShared<CCFFPolygonReader>(store);
     }
     if (name == "svg:video") {
-        return std::make_shared<CCFFVideoReader>();
+        return CFFMakeShared<CCFFVideoReader>(store);
     }
     if (name == "svg:a") {
-        return std::make_shared<CCFFLinkReader>();
+        return CFFMakeShared<CCFFLinkReader>(store);
     }
     if (name == "svg:circle" || name == "svg:ellipse") {
-        auto reader = std::make_shared<CCFFCircleImageReader>();
+        auto reader = CFFMakeShared<CCFFCircleImageReader>(store);
         reader->m_isCircle = name == "svg:circle";
         return reader;
     }
     if (name == "svg:image") {
-        return std::make_shared<CCFFImageReader>();
+        return CFFMakeShared<CCFFImageReader>(store);
     }
     if (name == "svg:line") {
-        return std::make_shared<CCFFLineReader>();
+        return CFFMakeShared<CCFFLineReader>(store);
     }
     if (name == "svg:textarea") {
-        return std::make_shared<CCFFTextAreaReader>();
+        return CFFMakeShared<CCFFTextAreaReader>(store);
     }
     return nullptr;
 }
@@ -121,7 +122,7 @@ bool CCFFReaderFactory::parseIwb(CXMLDocument* document, const Element& element)
 
 void CCFFReaderFactory::readElementRecord(CCFFDocumentReader& document, CFFAttributes attributes)
 {
-    auto record = std::make_shared<CCFFElementReader>();
+    auto record = CFFMakeShared<CCFFElementReader>(attributes.store());
     record->m_parsedAttrs = std::move(attributes);
     document.addElement(std::move(record));
 }
@@ -135,9 +136,10 @@ bool CCFFReaderFactory::parsePageItem(CXMLPage* page, const Element& element)
     return true;
 }
 
-std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::createPageItemReader(const std::string& name)
+std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::createPageItemReader(
+    std::string_view name, const std::shared_ptr<CFFImportStore>& store)
 {
-    return createShapeReader(name);
+    return createShapeReader(name, store);
 }
 
 void CCFFReaderFactory::readPageItem(CXMLPage* page, CCFFShapeReader& reader, CFFAttributes attributes)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -39,8 +40,10 @@ public:
     using CXMLReaderFactory::parsePageItem;
     // Reads one child of a page and places it (readPageItem, then placePageItem).
     bool parsePageItem(CXMLPage* page, const Element& element) override;
-    // A new reader for a child of a page of that name; null when it is no drawing element read by this factory.
-    static std::shared_ptr<CCFFShapeReader> createPageItemReader(const std::string& name);
+    // A new reader for a child of a page of that name (in the import's store when one is given); null when it is
+    // no drawing element read by this factory.
+    static std::shared_ptr<CCFFShapeReader> createPageItemReader(
+        std::string_view name, const std::shared_ptr<CFFImportStore>& store = nullptr);
     // Creates and parses the reader of a drawing element of the page; null for any other child.
     std::shared_ptr<CCFFShapeReader> readPageItem(CXMLPage* page, const Element& element);
     // The same for a reader that reads attributes alone (CCFFShapeReader::readsAttributesOnly), made by
@@ -54,7 +57,7 @@ public:
     // One child of the root "iwb": element and group records are added to the document.
     virtual bool parseIwb(CXMLDocument* document, const Element& element);
     // An element record ("element" or "iwb:element") added to the document from its attributes, which are all
-    // of it that is read: a streamed reading builds no tree of it.
+    // of it that is read: a streamed reading builds no tree of it. The record lies in the attributes' store.
     void readElementRecord(CCFFDocumentReader& document, CFFAttributes attributes);
     // One child of an "svg:a": its text area or picture.
     virtual bool parseLinkItem(CCFFLinkReader* link, const Element& element);

@@ -153,7 +153,7 @@ bool CCFFPolyLineReader::convertToNative()
 {
     try {
         const std::string transform = attr("transform");
-        std::string points = CFFTools::convertTransformToTranslate(transform, std::string(m_parsedAttrs.get("points")));
+        std::string points = CFFTools::convertTransformToTranslate(transform, m_parsedAttrs.get("points"));
         // The native list separates every number with a comma and has no final separator.
         std::replace(points.begin(), points.end(), ' ', ',');
         if (!points.empty()) {

@@ -205,7 +205,7 @@ private:
                 m_document.parseSvgSvg(attributeElement(attributes));
             } else if (name == "element" || name == "iwb:element") {
                 // A record is its attributes: its children are skipped.
-                m_factory.readElementRecord(m_document, CFFAttributes(attributes));
+                m_factory.readElementRecord(m_document, CFFAttributes(attributes, m_store));
                 m_skippedDepth = m_depth;
             } else if (name == "group" || name == "iwb:group") {
                 m_building.startElement(name, attributes);
@@ -275,7 +275,7 @@ private:
     // skipped); another is built as a tree first.
     void readPageItemStart(std::string_view name, const Attributes& attributes)
     {
-        std::shared_ptr<CCFFShapeReader> reader = CCFFReaderFactory::createPageItemReader(std::string(name));
+        std::shared_ptr<CCFFShapeReader> reader = CCFFReaderFactory::createPageItemReader(name, m_store);
         if (!reader) {
             return;
         }
@@ -283,7 +283,7 @@ private:
             m_building.startElement(name, attributes);
             return;
         }
-        m_factory.readPageItem(m_page, *reader, CFFAttributes(attributes));
+        m_factory.readPageItem(m_page, *reader, CFFAttributes(attributes, m_store));
         m_items.emplace_back(m_page, std::move(reader));
         m_skippedDepth = m_depth;
     }
@@ -311,6 +311,8 @@ private:
 
     CCFFDocumentReader& m_document;
     CCFFReaderFactory& m_factory;
+    // The memory of the attributes and readers read, held by them.
+    std::shared_ptr<CFFImportStore> m_store = std::make_shared<CFFImportStore>();
     CFFTreeBuilding m_building;
     std::size_t m_depth = 0;
     bool m_svgSeen = false;

@@ -443,7 +443,7 @@ OXMNumberMap CFFTools::rotate(const std::string& transform)
     return result;
 }
 
-std::string CFFTools::convertTransformToTranslate(const std::string& transform, const std::string& points)
+std::string CFFTools::convertTransformToTranslate(const std::string& transform, std::string_view points)
 {
     // The box matters only to a turn.
     const bool turns = !(std::fabs(readRotation(transform).angle) < std::numeric_limits<double>::epsilon());

@@ -62,7 +62,7 @@ public:
     // Moves every x,y pair of the list by the shift the transform gives the list's box centre; pairs in
     // six-decimal form, each followed by a blank. A pair part that is no number raises
     // std::invalid_argument; pieces that are not pairs are dropped.
-    static std::string convertTransformToTranslate(const std::string& transform, const std::string& points);
+    static std::string convertTransformToTranslate(const std::string& transform, std::string_view points);
     // Moves the box origin by the shift the transform gives the box centre: "x", "y" in six-decimal form,
     // "width" and "height" unchanged.
     static OXMAttrMap convertTransformToTranslate(const std::string& transform, const std::string& x,

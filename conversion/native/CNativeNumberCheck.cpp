@@ -62,43 +62,52 @@ bool isDecimal(std::string_view text)
     return decimalValue(text).has_value();
 }
 
-// Whether the text is a decimal of at most four digits before its one point ("-" first when negative): such a
-// number lies between -10000 and 10000 without being read.
-bool isSmallDecimal(std::string_view text)
+// The end of a decimal of at most four digits before its one point ("-" first when negative) that starts at
+// `at` and ends at a comma or at `end`; null when the text there is no such number. Such a number lies between
+// -10000 and 10000 without being read.
+const char* smallDecimalEnd(const char* at, const char* end)
 {
-    if (!text.empty() && text.front() == '-') {
-        text.remove_prefix(1);
+    if (at != end && *at == '-') {
+        ++at;
     }
-    std::size_t whole = 0;
-    while (whole < text.size() && isDigit(text[whole])) {
-        ++whole;
+    const char* const whole = at;
+    while (at != end && isDigit(*at)) {
+        ++at;
     }
-    if (whole == 0 || whole > 4) {
-        return false;
+    if (at == whole || at - whole > 4) {
+        return nullptr;
     }
-    if (whole == text.size()) {
-        return true;
+    if (at != end && *at == '.') {
+        const char* const fraction = ++at;
+        while (at != end && isDigit(*at)) {
+            ++at;
+        }
+        if (at == fraction) {
+            return nullptr;
+        }
     }
-    const std::string_view fraction = text.substr(whole + 1);
-    return text[whole] == '.' && !fraction.empty() && std::all_of(fraction.begin(), fraction.end(), isDigit);
+    return at == end || *at == ',' ? at : nullptr;
 }
 
-// The coordinates of a point list, each a decimal from -32767 to 32767; none when one is not.
+// The coordinates of a point list, each a decimal from -32767 to 32767; none when one is not. The list is read
+// in one pass; only a coordinate that is not a small decimal is read as a number.
 std::optional<std::size_t> coordinateCount(std::string_view points)
 {
+    const char* at = points.data();
+    const char* const end = at + points.size();
     for (std::size_t count = 1;; ++count) {
-        const auto comma = points.find(',');
-        const std::string_view coordinate = points.substr(0, comma);
-        if (!isSmallDecimal(coordinate)) {
-            const auto value = decimalValue(coordinate);
+        const char* next = smallDecimalEnd(at, end);
+        if (next == nullptr) {
+            next = std::find(at, end, ',');
+            const auto value = decimalValue(std::string_view(at, static_cast<std::size_t>(next - at)));
             if (!value || *value < -kMaxCoordinate || *value > kMaxCoordinate) {
                 return std::nullopt;
             }
         }
-        if (comma == std::string_view::npos) {
+        if (next == end) {
             return count;
         }
-        points.remove_prefix(comma + 1);
+        at = next + 1;
     }
 }
 

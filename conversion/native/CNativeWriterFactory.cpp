@@ -1,5 +1,6 @@
 #include "conversion/native/CNativeWriterFactory.h"
 
+#include <cstring>
 #include <functional>
 #include <locale>
 #include <sstream>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "conversion/engine/COXMTools.h"
@@ -223,9 +225,20 @@ bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
         // A reader node is written once: its attributes go as they are written.
         const OXMAttrMap values = std::move(reader->m_attrMap);
         reader->m_attrMap.clear();
+        const std::vector<const char*> names = CNativeShapeWriter::attributeNames(*item.layout, values);
+        // Room for the element as it is when nothing in it is escaped, made at once: an element with a long value
+        // appended attribute by attribute would leave the text growing to twice its length.
+        std::size_t length = text.size() + std::strlen(item.layout->elementName) + 3;
+        for (const char* name : names) {
+            const auto found = values.find(name);
+            if (found != values.end()) {
+                length += std::strlen(name) + found->second.size() + 4;
+            }
+        }
+        text.reserve(length);
         text += '<';
         text += item.layout->elementName;
-        for (const char* name : CNativeShapeWriter::attributeNames(*item.layout, values)) {
+        for (const char* name : names) {
             const auto found = values.find(name);
             if (found != values.end()) {
                 appendAttribute(text, name, found->second);
@@ -281,52 +294,106 @@ pt::ptree CNativeDocumentWriter::rootElement(const CXMLDocument& reader)
 
 void CNativeWriterFactory::writeDocument(CXMLDocument* readerDocument, const boost::filesystem::path& file)
 {
-    CXMLDocument& reader = *readerDocument;
-    m_fileNames.clear();
-    boost::filesystem::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    if (!stream) {
-        throw pt::xml_parser::xml_parser_error("cannot open file", file.string(), 0);
+    ContentStream stream(*this, *readerDocument, file);
+    const auto pages = readerDocument->m_pageList;
+    for (const auto& page : pages) {
+        stream.writePage(*page);
     }
-    stream.imbue(std::locale::classic());
+    stream.finish();
+}
+
+CNativeWriterFactory::ContentStream::ContentStream(
+    CNativeWriterFactory& factory, const CXMLDocument& document, boost::filesystem::path file)
+    : m_factory(factory), m_document(document), m_file(std::move(file))
+{
+    m_factory.m_fileNames.clear();
+    m_stream.open(m_file, std::ios::binary | std::ios::trunc);
+    if (!m_stream) {
+        throw pt::xml_parser::xml_parser_error("cannot open file", m_file.string(), 0);
+    }
+    m_stream.imbue(std::locale::classic());
+}
+
+CNativeWriterFactory::ContentStream::~ContentStream()
+{
+    if (!m_finished) {
+        m_stream.close();
+        boost::system::error_code ignored;
+        boost::filesystem::remove(m_file, ignored);
+    }
+}
+
+void CNativeWriterFactory::ContentStream::writeRoot()
+{
     // The declaration and the root element as writeXMLFile writes the whole tree.
     std::ostringstream rootText;
     rootText.imbue(std::locale::classic());
-    writeXMLElement(rootText, "zam", CNativeDocumentWriter::rootElement(reader));
+    writeXMLElement(rootText, "zam", CNativeDocumentWriter::rootElement(m_document));
     std::string rootTag = rootText.str();
-    const bool hasPages = !reader.m_pageList.empty();
-    if (hasPages) {
+    if (!m_document.m_pageList.empty()) {
         rootTag.replace(rootTag.size() - 2, 2, ">");
     }
-    writeXMLDeclaration(stream);
-    stream << rootTag;
-    // Each page is written from the reader's attributes as it is read, without a tree of its elements.
-    std::string pageTag;
-    std::string items;
-    const auto pages = reader.m_pageList;
-    for (const auto& page : pages) {
-        pageTag.assign("<zam:page");
-        appendAttributes(pageTag, {{"bg-color", "#FFFFFFFF"}, {"bg-image", ""}}, page->getMergeParam());
-        items.clear();
-        const auto shapes = page->m_shapeList;
-        for (const auto& shape : shapes) {
-            appendItem(items, shape.get());
+    writeXMLDeclaration(m_stream);
+    m_stream << rootTag;
+    m_rootWritten = true;
+}
+
+void CNativeWriterFactory::ContentStream::writePage(CXMLPage& page)
+{
+    if (!m_rootWritten) {
+        writeRoot();
+    }
+    // The page is written from the reader's attributes, without a tree of its elements; its elements go to the
+    // file whenever they make a block, so that a page of many elements or of one long one is never held twice.
+    m_pageTag.assign("<zam:page");
+    m_factory.appendAttributes(m_pageTag, {{"bg-color", "#FFFFFFFF"}, {"bg-image", ""}}, page.getMergeParam());
+    m_pageOpen = false;
+    m_items.clear();
+    const auto shapes = page.m_shapeList;
+    for (const auto& shape : shapes) {
+        m_factory.appendItem(m_items, shape.get());
+        if (m_items.size() >= kItemBlock) {
+            writeItems();
         }
-        stream << pageTag;
-        if (items.empty()) {
-            stream << "/>";
-        } else {
-            stream << '>';
-            stream.write(items.data(), static_cast<std::streamsize>(items.size()));
-            stream << "</zam:page>";
-        }
     }
-    if (hasPages) {
-        stream << "</zam>";
+    writeItems();
+    if (m_pageOpen) {
+        m_stream << "</zam:page>";
+    } else {
+        m_stream << m_pageTag << "/>";
     }
-    stream.flush();
-    if (!stream) {
-        throw pt::xml_parser::xml_parser_error("write error", file.string(), 0);
+}
+
+void CNativeWriterFactory::ContentStream::writeItems()
+{
+    if (m_items.empty()) {
+        return;
     }
+    if (!m_pageOpen) {
+        m_stream << m_pageTag << '>';
+        m_pageOpen = true;
+    }
+    m_stream.write(m_items.data(), static_cast<std::streamsize>(m_items.size()));
+    m_items.clear();
+    // The room a long element took is let go.
+    if (m_items.capacity() > 4 * kItemBlock) {
+        std::string().swap(m_items);
+    }
+}
+
+void CNativeWriterFactory::ContentStream::finish()
+{
+    if (!m_rootWritten) {
+        writeRoot();
+    }
+    if (!m_document.m_pageList.empty()) {
+        m_stream << "</zam>";
+    }
+    m_stream.flush();
+    if (!m_stream) {
+        throw pt::xml_parser::xml_parser_error("write error", m_file.string(), 0);
+    }
+    m_finished = true;
 }
 
 // Page

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
 
@@ -36,6 +37,41 @@ public:
     // The values of the attributes of the last document written that name files of the native folder
     // ("bg-image", "bg-image2", "image", "link"), in document order.
     const std::vector<std::string>& fileNames() const { return m_fileNames; }
+
+    // The text of writeDocument written while the reader document converts: the root (with the document's
+    // attributes as they stand at the first page), then each page as it is handed over, in document order,
+    // then the end. A stream destroyed before it finished removes its file, so that a failed conversion leaves
+    // no partial "content.xml".
+    class ContentStream {
+    public:
+        ContentStream(CNativeWriterFactory& factory, const CXMLDocument& document, boost::filesystem::path file);
+        ~ContentStream();
+        ContentStream(const ContentStream&) = delete;
+        ContentStream& operator=(const ContentStream&) = delete;
+
+        // The page's element with its drawing elements, whose reader attributes are let go as they are written.
+        void writePage(CXMLPage& page);
+        // The end of the root; raises "write error" when the text could not be written.
+        void finish();
+
+    private:
+        // The elements gathered are written in blocks of about this many bytes.
+        static constexpr std::size_t kItemBlock = std::size_t {1} << 20;
+
+        void writeRoot();
+        // Writes the elements gathered, after the page's start tag when they are its first.
+        void writeItems();
+
+        CNativeWriterFactory& m_factory;
+        const CXMLDocument& m_document;
+        boost::filesystem::path m_file;
+        boost::filesystem::ofstream m_stream;
+        bool m_rootWritten = false;
+        bool m_finished = false;
+        bool m_pageOpen = false;
+        std::string m_pageTag;
+        std::string m_items;
+    };
 
 private:
     // What a reader node becomes: a group, a drawing element of that layout, or nothing (refused elements and

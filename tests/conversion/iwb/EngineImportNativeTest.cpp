@@ -531,6 +531,39 @@ TEST_F(EngineImportNativeTest, APageSetWithoutPagesFailsTheImport)
     EXPECT_FALSE(boost::filesystem::exists(m_engine.getDataPath() / "content.xml"));
 }
 
+// Pages are written as they convert; a page whose background picture is made after the conversion waits for it
+// with every page after it. The pages stay in their order, each with what it holds, and the waiting page names
+// the picture made for it.
+TEST_F(EngineImportNativeTest, PagesBeforeAndAfterAPictureMadeForItsPageStayInOrderWithThePicture)
+{
+    const std::string line = R"(<svg:line x1="10" y1="10" x2="90" y2="90" stroke="#FF0000"/>)";
+    const std::string colouredPicture = R"~(<svg:rect id="colour" x="0" y="0" width="1280" height="800")~"
+                                        R"~( fill="rgb(109,165,122)"/><svg:image id="rows")~"
+                                        R"~( xlink:href="images/rows.png" x="0" y="0" width="1280" height="800"/>)~";
+    const std::string records = elementRecord(Spelling::prefixed, R"(ref="colour" background="true")") +
+        elementRecord(Spelling::prefixed, R"(ref="rows" background="true" background-posture="stretched-to-fill")");
+    const auto data = importFiles(
+        {{"content.xml",
+             iwbDocument(iwbPage(line) + iwbPage(colouredPicture) + iwbPage(line + line), records, "0 0 1280 800")},
+            {"images/rows.png", testkit::pngBytes(32, 24)}});
+
+    pt::ptree tree;
+    readXMLFile(data / "content.xml", tree);
+    const auto pages = pagesOf(tree.get_child("zam"));
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(outline(pages[0]), "zam:line");
+    EXPECT_EQ(outline(pages[1]), "");
+    EXPECT_EQ(outline(pages[2]), "zam:line zam:line");
+    const OXMAttrMap waiting = getAttrMap(pages[1]);
+    ASSERT_EQ(waiting.count("bg-image"), 1u);
+    EXPECT_TRUE(boost::filesystem::is_regular_file(data / waiting.at("bg-image"))) << waiting.at("bg-image");
+    EXPECT_EQ(getAttrMap(pages[0]).count("bg-image"), 0u);
+
+    const Opened opened = open(data);
+    EXPECT_TRUE(opened.result) << opened.error.description;
+    EXPECT_EQ(opened.document->countPages(), 3u);
+}
+
 // A lesson whose long text repeats itself compresses far beyond the ratio of a zip bomb at a small size: it is
 // no bomb, and opens whole.
 TEST_F(EngineImportNativeTest, ALongRepetitiveTextOpensWhole)

@@ -223,32 +223,51 @@ pt::ptree parse(const std::string& text)
 }
 
 // The attributes a reader keeps: every value found by its name whatever its length or place, an empty value
-// told from a missing one, the first of a repeated name found, and an erased name gone with the others kept.
+// told from a missing one, the first of a repeated name found, and an erased name gone with the others kept;
+// alike with memory of their own and in an import's store (a long set keeps memory of its own there too). A copy
+// and a moved set stay readable after the store and the original are gone.
 TEST(ReaderToolsTest, KeptAttributesFindEveryValueByName)
 {
-    const std::string longPoints(70000, '7');
-    const std::vector<std::pair<std::string_view, std::string_view>> read {{"id", "annotation.1"},
-        {"points", longPoints}, {"stroke", ""}, {"id", "second"}, {"transform", "translate(1,2)"}};
-    CFFAttributes attributes(read);
-    EXPECT_EQ(attributes.get("id"), "annotation.1");
-    EXPECT_EQ(attributes.get("points"), longPoints);
-    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
-    EXPECT_TRUE(attributes.contains("stroke"));
-    std::string_view value;
-    EXPECT_FALSE(attributes.findNonEmpty("stroke", value));
-    EXPECT_FALSE(attributes.contains("fill"));
-    EXPECT_FALSE(attributes.contains("i"));
-    EXPECT_EQ(attributes.get("fill"), "");
+    for (const std::size_t pointsLength : {std::size_t {70000}, std::size_t {200}}) {
+        for (const bool inStore : {false, true}) {
+            SCOPED_TRACE(std::to_string(pointsLength) + (inStore ? " in the store" : " on their own"));
+            const std::string points(pointsLength, '7');
+            const std::vector<std::pair<std::string_view, std::string_view>> read {{"id", "annotation.1"},
+                {"points", points}, {"stroke", ""}, {"id", "second"}, {"transform", "translate(1,2)"}};
+            auto store = inStore ? std::make_shared<CFFImportStore>() : nullptr;
+            auto attributes = std::make_unique<CFFAttributes>(read, store);
+            EXPECT_EQ(attributes->store() != nullptr, inStore && pointsLength < CFFImportStore::kLargestKept);
+            EXPECT_EQ(attributes->get("id"), "annotation.1");
+            EXPECT_EQ(attributes->get("points"), points);
+            EXPECT_EQ(attributes->get("transform"), "translate(1,2)");
+            EXPECT_TRUE(attributes->contains("stroke"));
+            std::string_view value;
+            EXPECT_FALSE(attributes->findNonEmpty("stroke", value));
+            EXPECT_FALSE(attributes->contains("fill"));
+            EXPECT_FALSE(attributes->contains("i"));
+            EXPECT_EQ(attributes->get("fill"), "");
 
-    attributes.erase("points");
-    EXPECT_FALSE(attributes.contains("points"));
-    EXPECT_EQ(attributes.get("id"), "annotation.1");
-    EXPECT_EQ(attributes.get("transform"), "translate(1,2)");
-    EXPECT_TRUE(attributes.contains("stroke"));
+            attributes->erase("points");
+            EXPECT_FALSE(attributes->contains("points"));
+            EXPECT_EQ(attributes->get("id"), "annotation.1");
+            EXPECT_EQ(attributes->get("transform"), "translate(1,2)");
+            EXPECT_TRUE(attributes->contains("stroke"));
 
-    attributes.clear();
-    EXPECT_TRUE(attributes.empty());
-    EXPECT_FALSE(attributes.contains("id"));
+            const CFFAttributes copy = *attributes;
+            CFFAttributes moved = std::move(*attributes);
+            attributes.reset();
+            store.reset();
+            EXPECT_EQ(copy.store(), nullptr);
+            for (const CFFAttributes* kept : {&copy, static_cast<const CFFAttributes*>(&moved)}) {
+                EXPECT_EQ(kept->get("id"), "annotation.1");
+                EXPECT_EQ(kept->get("transform"), "translate(1,2)");
+                EXPECT_FALSE(kept->contains("points"));
+            }
+            moved.clear();
+            EXPECT_TRUE(moved.empty());
+            EXPECT_FALSE(moved.contains("id"));
+        }
+    }
 }
 
 TEST(ReaderToolsTest, ContentKeepsTextPiecesInDocumentOrder)

@@ -97,6 +97,62 @@ TEST_F(NativeWriterTest, NativeDocumentWrittenBackMatchesTheGoldenText)
     EXPECT_EQ(writtenPageByPage(empty), writtenContent(empty));
 }
 
+// A stream that stops before its end (a later page failed to convert) takes back the pages it wrote: no part of
+// a content file stays; one that finishes leaves the whole text.
+TEST_F(NativeWriterTest, AContentStreamThatDoesNotFinishLeavesNoFile)
+{
+    CXMLFactoryScope scope(std::make_unique<CNativeReaderFactory>(), std::make_unique<CNativeWriterFactory>(), nullptr);
+    auto& factory = dynamic_cast<CNativeWriterFactory&>(*CXMLWriterFactory::sharedWriterFactory());
+    const auto file = folder() / "content.xml";
+    for (const bool finishes : {false, true}) {
+        // A reader node is written once: each round has its own.
+        CXMLDocument reader;
+        for (int count = 0; count < 2; ++count) {
+            auto page = std::make_shared<CXMLPage>();
+            page->m_shapeList = {shapeNode("zam:polyline", {{"points", "1,2,3,4"}})};
+            reader.addPage(page);
+        }
+        {
+            CNativeWriterFactory::ContentStream stream(factory, reader, file);
+            stream.writePage(*reader.m_pageList[0]);
+            if (finishes) {
+                stream.writePage(*reader.m_pageList[1]);
+                stream.finish();
+            }
+        }
+        EXPECT_EQ(boost::filesystem::exists(file), finishes);
+    }
+    const std::string page = "<zam:page bg-color=\"#FFFFFFFF\"><zam:polyline points=\"1,2,3,4\"/></zam:page>";
+    EXPECT_NE(testkit::readFile(file).find(page + page + "</zam>"), std::string::npos) << testkit::readFile(file);
+}
+
+// A page of more elements than the writer gathers at once, and of one longer than that, comes out whole and in
+// order, its start tag once.
+TEST_F(NativeWriterTest, APageLongerThanAWriteBlockIsWrittenWhole)
+{
+    std::string longPoints = "1,2";
+    while (longPoints.size() < (std::size_t {3} << 20)) {
+        longPoints += ",12.5,-3.25";
+    }
+    std::vector<std::shared_ptr<CXMLShape>> items;
+    std::string expected = "<zam:page bg-color=\"#FFFFFFFF\">";
+    for (int index = 0; index < 40000; ++index) {
+        const std::string points = index == 20000 ? longPoints : std::to_string(index % 1000) + ",1,2,3";
+        items.push_back(shapeNode("zam:polyline", {{"points", points}}));
+        expected += "<zam:polyline points=\"" + points + "\"/>";
+    }
+    expected += "</zam:page></zam>";
+    CXMLDocument reader;
+    auto page = std::make_shared<CXMLPage>();
+    page->m_shapeList = std::move(items);
+    reader.addPage(page);
+    const std::string content = writtenPageByPage(reader);
+    const auto begin = content.find("<zam:page");
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_TRUE(content.compare(begin, std::string::npos, expected) == 0);
+    EXPECT_EQ(content.size() - begin, expected.size());
+}
+
 TEST_F(NativeWriterTest, SameBytesUnderACommaDecimalLocale)
 {
     testkit::ScopedLocale locale("de_DE.UTF-8");
@@ -217,6 +273,7 @@ TEST_F(NativeWriterTest, ElementsTheApplicationCannotReadAreLeftOut)
         {"zam:polyline", {{"points", "1,2,32767.01,4"}}},
         {"zam:polyline", {{"points", "1,-40000"}}},
         {"zam:polyline", {{"points", "5.,1"}}},
+        {"zam:polyline", {{"points", "1,2,-,4"}}},
         {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}}},
         {"zam:line", {{"x1", "1"}, {"y1", "1"}, {"x2", "2"}, {"y2", "+2"}}},
         {"zam:rectangle", with({}, "width")},
