@@ -182,7 +182,9 @@ private:
 
 void BM_ImportIWB(benchmark::State& state)
 {
-    // Saved before the importer's tools are installed: a save installs its own.
+    // Saved before the importer's tools are installed (a save installs its own), with the application whose
+    // event loop the save's progress runs in.
+    application();
     savedFile(static_cast<int>(state.range(0)), "IWB");
     Importer importer;
     measure(
@@ -193,6 +195,7 @@ void BM_ImportIWB(benchmark::State& state)
 // The application's read of the native folder that the engine imported, the import made before the clock starts.
 void BM_ReadImportedIWB(benchmark::State& state)
 {
+    application();
     savedFile(static_cast<int>(state.range(0)), "IWB");
     Importer importer;
     measure(

@@ -225,24 +225,25 @@ bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
         // A reader node is written once: its attributes go as they are written.
         const OXMAttrMap values = std::move(reader->m_attrMap);
         reader->m_attrMap.clear();
-        const std::vector<const char*> names = CNativeShapeWriter::attributeNames(*item.layout, values);
+        // The attributes in the layout's order with their values.
+        std::vector<std::pair<std::string_view, const std::string*>> written;
+        for (const char* name : CNativeShapeWriter::attributeNames(*item.layout, values)) {
+            const auto found = values.find(name);
+            if (found != values.end()) {
+                written.emplace_back(name, &found->second);
+            }
+        }
         // Room for the element as it is when nothing in it is escaped, made at once: an element with a long value
         // appended attribute by attribute would leave the text growing to twice its length.
         std::size_t length = text.size() + std::strlen(item.layout->elementName) + 3;
-        for (const char* name : names) {
-            const auto found = values.find(name);
-            if (found != values.end()) {
-                length += std::strlen(name) + found->second.size() + 4;
-            }
+        for (const auto& [name, value] : written) {
+            length += name.size() + value->size() + 4;
         }
         text.reserve(length);
         text += '<';
         text += item.layout->elementName;
-        for (const char* name : names) {
-            const auto found = values.find(name);
-            if (found != values.end()) {
-                appendAttribute(text, name, found->second);
-            }
+        for (const auto& [name, value] : written) {
+            appendAttribute(text, name, *value);
         }
         text += "/>";
         return true;
