@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -134,38 +135,37 @@ bool CCFFConverter::convertToZAM_Refactor()
         CXMLWriterFactory* writers = CXMLWriterFactory::sharedWriterFactory();
         auto* native = dynamic_cast<CNativeWriterFactory*>(writers);
         auto* document = dynamic_cast<CCFFDocumentReader*>(reader.get());
-        if (native == nullptr || document == nullptr) {
-            if (!reader->convertToNative()) {
-                throw std::runtime_error("convertToNative error");
-            }
-            if (!convertCallback(source, target)) {
-                throw std::runtime_error("convertCallback error");
-            }
-            writers->writeDocument(reader.get(), target / "content.xml");
-            return true;
+        // The native content is written page by page as the pages convert, so that the converted attributes of
+        // a large document are never all held at once. A page that queued a file creator (or follows one)
+        // waits for the creators, whose results it takes, and is written after them. Another writer writes
+        // the whole document after the conversion.
+        std::optional<CNativeWriterFactory::ContentStream> stream;
+        if (native != nullptr && document != nullptr) {
+            stream.emplace(*native, *document, target / "content.xml");
         }
-        // Each page is written as soon as it is converted, so that the converted attributes of a large
-        // document are never all held at once. A page that queued a file creator (or follows one) waits for
-        // the creators, whose results it takes, and is written after them.
-        CNativeWriterFactory::ContentStream stream(*native, *document, target / "content.xml");
         std::vector<CXMLPage*> waiting;
-        const bool converted = document->convertToNative([&](CXMLPage& page) {
+        const auto written = [&](CXMLPage& page) {
             if (waiting.empty() && m_fileCreators.empty()) {
-                stream.writePage(page);
+                stream->writePage(page);
             } else {
                 waiting.push_back(&page);
             }
-        });
+        };
+        const bool converted = stream ? document->convertToNative(written) : reader->convertToNative();
         if (!converted) {
             throw std::runtime_error("convertToNative error");
         }
         if (!convertCallback(source, target)) {
             throw std::runtime_error("convertCallback error");
         }
-        for (CXMLPage* page : waiting) {
-            stream.writePage(*page);
+        if (!stream) {
+            writers->writeDocument(reader.get(), target / "content.xml");
+            return true;
         }
-        stream.finish();
+        for (CXMLPage* page : waiting) {
+            stream->writePage(*page);
+        }
+        stream->finish();
         removeUnnamedFiles(target, native->fileNames());
         return true;
     });
