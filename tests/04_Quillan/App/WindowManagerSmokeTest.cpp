@@ -2099,7 +2099,8 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
 {
     // The whiteboard window's title at the X server (WM_NAME and _NET_WM_NAME, which task bars and window
     // switchers show) is the display name of the document it shows: a new whiteboard's, and after a save as,
-    // a new whiteboard and a file opened, each one's own.
+    // a new whiteboard and a file opened, each one's own; an IWB copy of the board, imported on its open, shows
+    // its name and all its pages.
     ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
         return QuillanApplicationClass::currentZAMMode() == 2;
     })) << "the whiteboard window";
@@ -2119,9 +2120,16 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
     expectTitle(documents.whiteboardDocument()->displayName(), "start");
     const std::filesystem::path first = home() / "first.zam";
     const std::filesystem::path second = home() / "second.zam";
+    const std::filesystem::path lesson = home() / "lesson.iwb";
     const auto saveAs = [&](const std::filesystem::path& file) {
         ASSERT_TRUE(
             documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(file, "ZAM", ZAMSaveAsOperation, nullptr));
+    };
+    std::uint64_t pages = 0;
+    const auto saveIWBCopy = [&] {
+        pages = documents.whiteboardDocument()->countPages();
+        ASSERT_TRUE(documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(
+            lesson, "IWB", ZAMSaveToOperation, nullptr));
     };
     struct Step {
         const char* name;
@@ -2133,6 +2141,8 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
         {"save-as-again", [&] { saveAs(second); }, "second.zam"},
         {"new", [&] { documents.openNewWhiteboardDocument(); }, "Untitled"},
         {"open", [&] { documents.openDocumentWithURL(first); }, "first.zam"},
+        {"iwb-copy", saveIWBCopy, "first.zam"},
+        {"open-iwb", [&] { documents.openDocumentWithURL(lesson); }, "lesson.iwb"},
     };
     for (const Step& step : steps) {
         step.take();
@@ -2141,6 +2151,7 @@ void WindowManagerSmokeTest::whiteboardWindowTitle()
         EXPECT_EQ(documents.whiteboardDocument()->displayName(), step.title) << step.name;
         keepScreen(std::string("title-") + step.name);
     }
+    EXPECT_EQ(documents.whiteboardDocument()->countPages(), pages) << "the IWB copy's pages";
     if (QuillanApplicationClass::currentZAMMode() == 2)
         toolBar().whiteboardFullscreen(nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
