@@ -82,7 +82,10 @@ if [ "$tsan_status" != 0 ]; then
 fi
 if [ "$asan_status" != 0 ]; then
   echo "AddressSanitizer and UndefinedBehaviorSanitizer run failed (scripts/run-asan.sh; logs in build-asan/logs/)"
-  # Its failed tests and reports again, as the output's tail is often all that is kept.
+  # Its failed tests and reports again, as the output's tail is often all that is kept: first the failed
+  # checks of their output (each with the lines that explain it, the first ones only), then their names.
+  grep -A 4 -E ': Failure$|\*\*\*Timeout|^\[  FAILED  \] .*\(' "$root/build-asan/logs/ctest.log" 2>/dev/null |
+    head -n 40 || true
   sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$root/build-asan/logs/ctest.log" 2>/dev/null || true
   find "$root/build-asan/logs" \( -name 'asan.*' -o -name 'ubsan.*' \) -printf 'report: %p\n' 2>/dev/null || true
   [ "$status" != 0 ] || status=$asan_status

@@ -20,7 +20,7 @@ if [ ${#programs[@]} -eq 0 ]; then
   programs=(platform_foundation_tests platform_input_tests platform_media_tests conversion_engine_tests
     conversion_engine_zip_tests quillan_document_tests quillan_document_window_tests
     quillan_cursorcontroller_thread_tests quillan_camera_tests quillan_movie_recording_tests quillan_usage_sender_tests
-    folimo_tests tarnby_tests varnel_core_tests)
+    test_conversion_iwb_threads folimo_tests tarnby_tests varnel_core_tests)
 fi
 . "$root/scripts/ccache-env.sh"
 

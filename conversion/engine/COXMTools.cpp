@@ -1,6 +1,7 @@
 #include "conversion/engine/COXMTools.h"
 
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMOrderedEffects.h"
 
 #include <atomic>
 #include <chrono>
@@ -408,10 +409,13 @@ void OXMAsyncCallback(
 
 void OXMToolsNoteReadReplacement(const std::string& elementName, const std::string& message, bool partlyRead)
 {
-    const std::shared_ptr<COXMTools> tools = COXMTools::sharedTool();
-    if (!tools) {
-        OXMLogError(message);
-        return;
-    }
-    tools->noteReadReplacement(elementName, message, partlyRead);
+    // A page converted ahead on a worker thread notes in page order.
+    OXMOrderedEffects::carryOut([elementName, message, partlyRead] {
+        const std::shared_ptr<COXMTools> tools = COXMTools::sharedTool();
+        if (!tools) {
+            OXMLogError(message);
+            return;
+        }
+        tools->noteReadReplacement(elementName, message, partlyRead);
+    });
 }

@@ -206,19 +206,21 @@ void CXMLGroup::addShape(std::shared_ptr<CXMLShape> shape)
     m_shapeList.push_back(std::move(shape));
 }
 
-bool CXMLDocument::convertPagesToNativeDocument(const PageConverted& converted)
+void CXMLDocument::setNativeRootAttributes()
 {
     m_attrMap["version"] = "1.0";
     m_attrMap["date"] = "";
     m_attrMap["screen"] = "1";
     m_attrMap["width"] = m_width;
     m_attrMap["height"] = m_height;
+}
+
+bool CXMLDocument::convertPagesToNativeDocument()
+{
+    setNativeRootAttributes();
     for (const auto& page : m_pageList) {
         if (!page->convertToNative()) {
             throw std::runtime_error("page convert error");
-        }
-        if (converted) {
-            converted(*page);
         }
     }
     return true;

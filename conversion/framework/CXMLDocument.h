@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,12 +31,10 @@ public:
     void addPage(std::shared_ptr<CXMLPage> page);
     OXMAttrMap getMergeParam() const;
 
-    // For readers of other formats: sets the native root attributes of a one-screen document of m_width x
-    // m_height and converts every page to native ("page convert error" when one fails), handing each page to
-    // `converted` (when given) as soon as it is converted, so that a writer can write it while later pages
-    // convert.
-    using PageConverted = std::function<void(CXMLPage& page)>;
-    bool convertPagesToNativeDocument(const PageConverted& converted = {});
+    // For readers of other formats: the native root attributes of a one-screen document of m_width x m_height.
+    void setNativeRootAttributes();
+    // The same, then every page converted to native ("page convert error" when one fails).
+    bool convertPagesToNativeDocument();
 
     OXMAttrMap m_attrMap;
     boost::property_tree::ptree m_ptree;

@@ -5,13 +5,16 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <boost/filesystem/fstream.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "base/ProcessorCount.h"
 #include "conversion/engine/COXMConverterTable.h"
+#include "conversion/engine/UnzipListening.h"
 #include "conversion/engine/Zip.h"
 #include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/CXMLFactoryScope.h"
@@ -24,7 +27,9 @@
 #include "conversion/iwb/CCFFWriterFactory.h"
 #include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFContentWriter.h"
+#include "conversion/iwb/CFFPagePipeline.h"
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/iwb/CFFUnzippedContent.h"
 #include "conversion/native/CNativeReaderFactory.h"
 #include "conversion/native/CNativeWriterFactory.h"
 
@@ -73,6 +78,8 @@ std::string message(const char* format, int number)
 
 } // namespace
 
+CCFFConverter::CCFFConverter() = default;
+
 CCFFConverter::~CCFFConverter()
 {
     CXMLReaderFactory::terminateReaderFactory();
@@ -90,13 +97,23 @@ bool CCFFConverter::unzip()
         if (source.extension() != ".iwb") {
             throw std::runtime_error(message("invalid file extension:%1%", source));
         }
-        const int result = Unzip(source.c_str(), folder.c_str(), nullptr, nullptr, nullptr);
+        // "content.xml" is read while it is unpacked, with the factories of the conversion that takes it.
+        auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
+        CCFFReaderFactory::current().setPackageFolder(folder);
+        auto content = std::make_unique<CFFUnzippedContent>();
+        const int result =
+            Unzip(source.c_str(), folder.c_str(), nullptr, nullptr, nullptr, UnzipLimits {}, content.get());
+        const bool read = content->finished(result == 0);
         if (result != 0) {
             throw std::runtime_error(message("Unzip() returns invalid %1%", result));
         }
-        const fs::path content = folder / "content.xml";
-        if (fs::symlink_status(content).type() != fs::regular_file) {
-            throw std::runtime_error(message("file not exists:%1%", content));
+        const fs::path file = folder / "content.xml";
+        if (fs::symlink_status(file).type() != fs::regular_file) {
+            throw std::runtime_error(message("file not exists:%1%", file));
+        }
+        if (read) {
+            m_readFactories = std::move(factories);
+            m_unzippedContent = std::move(content);
         }
         return true;
     });
@@ -114,7 +131,10 @@ bool CCFFConverter::convertToZAM_Refactor()
         const fs::path target = getConvertToZAMDstPath();
         recreateFolder(target);
         const ScopeExit reset {[this] { clearQueues(); }};
-        const auto factories = installFactories(createIWBReaderFactory(), createNativeWriterFactory());
+        // The unpacking may have read "content.xml" already, with these factories.
+        const std::unique_ptr<CFFUnzippedContent> unzipped = std::move(m_unzippedContent);
+        const auto factories = unzipped ? std::move(m_readFactories)
+                                        : installFactories(createIWBReaderFactory(), createNativeWriterFactory());
         const fs::path content = source / "content.xml";
         OXMCheckXMLFileSize(content);
         if (!hasXMLTag(content)) {
@@ -122,7 +142,9 @@ bool CCFFConverter::convertToZAM_Refactor()
         }
         CCFFReaderFactory::current().setPackageFolder(source);
         std::unique_ptr<CXMLDocument> reader;
-        {
+        if (unzipped) {
+            reader = unzipped->takeDocument();
+        } else {
             fs::ifstream stream(content, std::ios::binary);
             if (!stream) {
                 throw std::runtime_error(message("readfile not found:%1%", content));
@@ -136,22 +158,29 @@ bool CCFFConverter::convertToZAM_Refactor()
         auto* native = dynamic_cast<CNativeWriterFactory*>(writers);
         auto* document = dynamic_cast<CCFFDocumentReader*>(reader.get());
         // The native content is written page by page as the pages convert, so that the converted attributes of
-        // a large document are never all held at once. A page that queued a file creator (or follows one)
-        // waits for the creators, whose results it takes, and is written after them. Another writer writes
-        // the whole document after the conversion.
+        // a large document are never all held at once; pages of plain drawings are converted and made into
+        // text on worker threads ahead of their turn (CFFPagePipeline). A page that queued a file creator (or
+        // follows one) waits for the creators, whose results it takes, and is written after them. Another
+        // writer writes the whole document after the conversion.
         std::optional<CNativeWriterFactory::ContentStream> stream;
         if (native != nullptr && document != nullptr) {
             stream.emplace(*native, *document, target / "content.xml");
         }
-        std::vector<CXMLPage*> waiting;
-        const auto written = [&](CXMLPage& page) {
-            if (waiting.empty() && m_fileCreators.empty()) {
-                stream->writePage(page);
+        std::vector<std::pair<CXMLPage*, std::optional<CNativeWriterFactory::PageText>>> waiting;
+        const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
+            if (!waiting.empty() || !m_fileCreators.empty()) {
+                waiting.emplace_back(&page, text ? std::optional(std::move(*text)) : std::nullopt);
+            } else if (text != nullptr) {
+                stream->writePage(*text);
             } else {
-                waiting.push_back(&page);
+                stream->writePage(page);
             }
         };
-        const bool converted = stream ? document->convertToNative(written) : reader->convertToNative();
+        const auto convertPages = [&](const std::vector<std::shared_ptr<CXMLPage>>& pages) {
+            CFFPagePipeline(*native, base::usableProcessorCount() > 1 ? base::usableProcessorCount() : 0)
+                .convert(pages, hand);
+        };
+        const bool converted = stream ? document->convertToNative(convertPages) : reader->convertToNative();
         if (!converted) {
             throw std::runtime_error("convertToNative error");
         }
@@ -162,8 +191,12 @@ bool CCFFConverter::convertToZAM_Refactor()
             writers->writeDocument(reader.get(), target / "content.xml");
             return true;
         }
-        for (CXMLPage* page : waiting) {
-            stream->writePage(*page);
+        for (auto& [page, text] : waiting) {
+            if (text) {
+                stream->writePage(*text);
+            } else {
+                stream->writePage(*page);
+            }
         }
         stream->finish();
         removeUnnamedFiles(target, native->fileNames());

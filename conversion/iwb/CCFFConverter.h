@@ -9,6 +9,7 @@
 
 #include "conversion/framework/CBaseConverter.h"
 
+class CFFUnzippedContent;
 class CXMLFactoryScope;
 class CXMLReaderFactory;
 class CXMLWriterFactory;
@@ -21,7 +22,7 @@ class CXMLWriterFactory;
 // for span texts) and packs the folder.
 class CCFFConverter : public CBaseConverter {
 public:
-    CCFFConverter() = default;
+    CCFFConverter();
     // Deletes any current reader and writer factory.
     ~CCFFConverter() override;
 
@@ -238,6 +239,11 @@ private:
     // Removes every file below the native folder other than "content.xml" that the written content does not
     // name (a picture copied or drawn for an element that was then left out).
     static void removeUnnamedFiles(const boost::filesystem::path& folder, const std::vector<std::string>& named);
+
+    // "content.xml" as the unpacking read it, with the factories it was read with, for the conversion that
+    // follows; none when the unpacking did not read it.
+    std::unique_ptr<CFFUnzippedContent> m_unzippedContent;
+    std::unique_ptr<CXMLFactoryScope> m_readFactories;
 };
 
 // Registers CCFFConverter as the engine's converter of the extension ".iwb"; called once at start-up.

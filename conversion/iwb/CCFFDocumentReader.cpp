@@ -149,14 +149,18 @@ bool CCFFDocumentReader::parseSvgPageset(const pt::ptree& pageset)
 
 bool CCFFDocumentReader::convertToNative()
 {
-    return convertToNative({});
+    m_attrMap.clear();
+    setupPageSize();
+    return convertPagesToNativeDocument();
 }
 
-bool CCFFDocumentReader::convertToNative(const PageConverted& converted)
+bool CCFFDocumentReader::convertToNative(const PagesConversion& convertPages)
 {
     m_attrMap.clear();
     setupPageSize();
-    return convertPagesToNativeDocument(converted);
+    setNativeRootAttributes();
+    convertPages(m_pageList);
+    return true;
 }
 
 void CCFFDocumentReader::Release()

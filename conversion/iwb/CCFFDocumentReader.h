@@ -46,8 +46,10 @@ public:
     bool parseSvgPageset(const boost::property_tree::ptree& pageset);
     // Page size, native root attributes, pages; "page convert error" when a page fails.
     bool convertToNative() override;
-    // The same, each page handed to `converted` as soon as it is converted.
-    bool convertToNative(const PageConverted& converted);
+    // Page size and native root attributes, then the pages converted by `convertPages`, which raises what
+    // fails: for a converter that converts and writes the pages itself.
+    using PagesConversion = std::function<void(const std::vector<std::shared_ptr<CXMLPage>>& pages)>;
+    bool convertToNative(const PagesConversion& convertPages);
     void Release() override;
 
     // Widens the page size to a page (or background) size; sizes that are not usable are ignored.

@@ -11,6 +11,7 @@
 
 #include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMOrderedEffects.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFLinkReaders.h"
 #include "conversion/iwb/CCFFPageReader.h"
@@ -322,13 +323,18 @@ bool CCFFReaderFactory::isPackageReference(const std::string& href)
 std::string CCFFReaderFactory::checkedColor(const std::string& color, const std::string& currentColor)
 {
     const CFFColor read = CFFTools::readColor(color, currentColor);
-    if (read.kind == CFFColor::Kind::Unreadable && !m_unreadableColorNoted) {
-        m_unreadableColorNoted = true;
-        CFFReaderNoteReplacement("",
-            OXMFormat("IWB import: unreadable colour \"%1%\" (further ones of this file are "
-                      "not logged)",
-                color),
-            false);
+    if (read.kind == CFFColor::Kind::Unreadable) {
+        // Only the first of the import is noted, first in page order also when pages convert side by side.
+        OXMOrderedEffects::carryOut([this, color] {
+            if (!m_unreadableColorNoted) {
+                m_unreadableColorNoted = true;
+                CFFReaderNoteReplacement("",
+                    OXMFormat("IWB import: unreadable colour \"%1%\" (further ones of this file are "
+                              "not logged)",
+                        color),
+                    false);
+            }
+        });
     }
     return colorText(read, color);
 }

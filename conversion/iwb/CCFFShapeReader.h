@@ -32,6 +32,10 @@ public:
     void takeAttributes(CFFAttributes attributes) { m_parsedAttrs = std::move(attributes); }
     // Raises the document's page size for a background rectangle on a page without its own size.
     virtual void updatePageSize();
+    // True when convertToNative touches nothing but the reader, its page's attributes and the document's
+    // records and sizes, and notes only through OXMOrderedEffects (no files, pictures or creators): pages of
+    // such readers convert side by side on worker threads.
+    virtual bool convertsOnItsOwn() const { return false; }
 
     std::string getID();
     // A record is attached and its "background" is exactly "true".
@@ -71,12 +75,14 @@ protected:
 class CCFFPolyLineReader : public CCFFShapeReader {
 public:
     bool convertToNative() override;
+    bool convertsOnItsOwn() const override { return true; }
 };
 
 // "svg:line" to "zam:line".
 class CCFFLineReader : public CCFFShapeReader {
 public:
     bool convertToNative() override;
+    bool convertsOnItsOwn() const override { return true; }
 };
 
 // "svg:rect" to "zam:rectangle", or the page colour for a background rectangle.
@@ -84,6 +90,7 @@ class CCFFRectReader : public CCFFShapeReader {
 public:
     bool convertToNative() override;
     void updatePageSize() override;
+    bool convertsOnItsOwn() const override { return true; }
 };
 
 // "svg:image" to "zam:image", or the page background in one of its postures.

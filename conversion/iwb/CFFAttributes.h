@@ -100,6 +100,8 @@ public:
         m_size = kept;
     }
     bool empty() const { return m_size == 0; }
+    // The bytes of the names and values with their lengths.
+    std::size_t size() const { return m_size; }
     // The store that holds the text; null when the text has memory of its own.
     const std::shared_ptr<CFFImportStore>& store() const { return m_store; }
     // Lets the text go with its memory (memory of the store goes with the store).

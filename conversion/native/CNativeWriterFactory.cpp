@@ -171,15 +171,17 @@ bool CNativeWriterFactory::createShape(CXMLPage* page, CXMLShape* reader, std::s
     }
 }
 
-void CNativeWriterFactory::appendAttributes(std::string& text, const OXMAttrList& list, const OXMAttrMap& values)
+void CNativeWriterFactory::appendAttributes(
+    std::string& text, const OXMAttrList& list, const OXMAttrMap& values, std::vector<std::string>& fileNames)
 {
     for (const auto& [name, fallback] : list) {
         const auto found = values.find(name);
-        appendAttribute(text, name, found == values.end() ? fallback : found->second);
+        appendAttribute(text, name, found == values.end() ? fallback : found->second, fileNames);
     }
 }
 
-void CNativeWriterFactory::appendAttribute(std::string& text, std::string_view name, std::string_view value)
+void CNativeWriterFactory::appendAttribute(
+    std::string& text, std::string_view name, std::string_view value, std::vector<std::string>& fileNames)
 {
     // Empty values are not written.
     if (value.empty()) {
@@ -191,18 +193,18 @@ void CNativeWriterFactory::appendAttribute(std::string& text, std::string_view n
     OXMEncodeXMLValue(value, [&text](std::string_view piece) { text += piece; });
     text += '"';
     if (namesFile(name)) {
-        m_fileNames.emplace_back(value);
+        fileNames.emplace_back(value);
     }
 }
 
-bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
+bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader, std::vector<std::string>& fileNames) const
 {
     try {
         const Item item = classify(reader);
         if (item.group != nullptr) {
             std::string members;
             for (const auto& member : item.group->m_shapeList) {
-                appendItem(members, member.get());
+                appendItem(members, member.get(), fileNames);
             }
             // A group none of whose members is written is no element the native reader keeps.
             if (members.empty()) {
@@ -211,7 +213,7 @@ bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
             }
             text += '<';
             text += CXMLGroup::kNativeElementName;
-            appendAttributes(text, {{"transform", ""}}, reader->m_attrMap);
+            appendAttributes(text, {{"transform", ""}}, reader->m_attrMap, fileNames);
             text += '>';
             text += members;
             text += "</";
@@ -243,7 +245,7 @@ bool CNativeWriterFactory::appendItem(std::string& text, CXMLShape* reader)
         text += '<';
         text += item.layout->elementName;
         for (const auto& [name, value] : written) {
-            appendAttribute(text, name, *value);
+            appendAttribute(text, name, *value, fileNames);
         }
         text += "/>";
         return true;
@@ -339,47 +341,65 @@ void CNativeWriterFactory::ContentStream::writeRoot()
     m_rootWritten = true;
 }
 
+template <typename Flush>
+void CNativeWriterFactory::makePage(
+    CXMLPage& page, std::vector<std::string>& fileNames, std::string& text, Flush flush) const
+{
+    // The page is made from the reader's attributes, without a tree of its elements.
+    text += "<zam:page";
+    appendAttributes(text, {{"bg-color", "#FFFFFFFF"}, {"bg-image", ""}}, page.getMergeParam(), fileNames);
+    text += '>';
+    bool empty = true;
+    const auto shapes = page.m_shapeList;
+    for (const auto& shape : shapes) {
+        if (appendItem(text, shape.get(), fileNames)) {
+            empty = false;
+        }
+        if (!empty && text.size() >= kItemBlock) {
+            flush(text);
+        }
+    }
+    if (empty) {
+        text.back() = '/';
+        text += '>';
+    } else {
+        text += "</zam:page>";
+    }
+}
+
+void CNativeWriterFactory::makePageText(CXMLPage& page, PageText& made) const
+{
+    made.text.clear();
+    made.fileNames.clear();
+    makePage(page, made.fileNames, made.text, [](std::string&) {});
+}
+
 void CNativeWriterFactory::ContentStream::writePage(CXMLPage& page)
 {
     if (!m_rootWritten) {
         writeRoot();
     }
-    // The page is written from the reader's attributes, without a tree of its elements; its elements go to the
-    // file whenever they make a block, so that a page of many elements or of one long one is never held twice.
-    m_pageTag.assign("<zam:page");
-    m_factory.appendAttributes(m_pageTag, {{"bg-color", "#FFFFFFFF"}, {"bg-image", ""}}, page.getMergeParam());
-    m_pageOpen = false;
-    m_items.clear();
-    const auto shapes = page.m_shapeList;
-    for (const auto& shape : shapes) {
-        m_factory.appendItem(m_items, shape.get());
-        if (m_items.size() >= kItemBlock) {
-            writeItems();
+    // The page goes to the file in blocks, so that a page of many elements or of one long one is never held
+    // twice.
+    const auto flush = [this](std::string& text) {
+        m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+        // The room a long element took is let go.
+        if (text.capacity() > 4 * kItemBlock) {
+            std::string().swap(text);
         }
-    }
-    writeItems();
-    if (m_pageOpen) {
-        m_stream << "</zam:page>";
-    } else {
-        m_stream << m_pageTag << "/>";
-    }
+    };
+    m_factory.makePage(page, m_factory.m_fileNames, m_text, flush);
+    flush(m_text);
 }
 
-void CNativeWriterFactory::ContentStream::writeItems()
+void CNativeWriterFactory::ContentStream::writePage(const PageText& page)
 {
-    if (m_items.empty()) {
-        return;
+    if (!m_rootWritten) {
+        writeRoot();
     }
-    if (!m_pageOpen) {
-        m_stream << m_pageTag << '>';
-        m_pageOpen = true;
-    }
-    m_stream.write(m_items.data(), static_cast<std::streamsize>(m_items.size()));
-    m_items.clear();
-    // The room a long element took is let go.
-    if (m_items.capacity() > 4 * kItemBlock) {
-        std::string().swap(m_items);
-    }
+    m_stream.write(page.text.data(), static_cast<std::streamsize>(page.text.size()));
+    m_factory.m_fileNames.insert(m_factory.m_fileNames.end(), page.fileNames.begin(), page.fileNames.end());
 }
 
 void CNativeWriterFactory::ContentStream::finish()

@@ -38,6 +38,17 @@ public:
     // ("bg-image", "bg-image2", "image", "link"), in document order.
     const std::vector<std::string>& fileNames() const { return m_fileNames; }
 
+    // A page's element with its drawing elements as writeDocument writes it, with the names of the native
+    // folder's files it holds. Made on any thread (makePageText), written in page order (ContentStream).
+    struct PageText {
+        std::string text;
+        std::vector<std::string> fileNames;
+    };
+    // The text of the converted page, whose reader attributes are let go as they are written, put into `made`
+    // (whose text keeps the room it has). Touches nothing but the page and `made`: several pages can be made at
+    // once, each on a thread of its own.
+    void makePageText(CXMLPage& page, PageText& made) const;
+
     // The text of writeDocument written while the reader document converts: the root (with the document's
     // attributes as they stand at the first page), then each page as it is handed over, in document order,
     // then the end. A stream destroyed before it finished removes its file, so that a failed conversion leaves
@@ -51,16 +62,13 @@ public:
 
         // The page's element with its drawing elements, whose reader attributes are let go as they are written.
         void writePage(CXMLPage& page);
+        // The page's element made by makePageText.
+        void writePage(const PageText& page);
         // The end of the root; raises "write error" when the text could not be written.
         void finish();
 
     private:
-        // The elements gathered are written in blocks of about this many bytes.
-        static constexpr std::size_t kItemBlock = std::size_t {1} << 20;
-
         void writeRoot();
-        // Writes the elements gathered, after the page's start tag when they are its first.
-        void writeItems();
 
         CNativeWriterFactory& m_factory;
         const CXMLDocument& m_document;
@@ -68,9 +76,8 @@ public:
         boost::filesystem::ofstream m_stream;
         bool m_rootWritten = false;
         bool m_finished = false;
-        bool m_pageOpen = false;
-        std::string m_pageTag;
-        std::string m_items;
+        // The page being written, a block at a time.
+        std::string m_text;
     };
 
 private:
@@ -82,12 +89,21 @@ private:
     };
     Item classify(CXMLShape* reader) const;
     std::string logName() const;
+    // Appends the page's element to the text, handing the text to `flush` (which may empty it) whenever it
+    // holds at least kItemBlock bytes after an element.
+    template <typename Flush>
+    void makePage(CXMLPage& page, std::vector<std::string>& fileNames, std::string& text, Flush flush) const;
     // The element that createShape makes of the reader node, appended to the text as writeXMLFile writes it;
-    // false when nothing is written. The names of the native folder's files it holds go to m_fileNames.
-    bool appendItem(std::string& text, CXMLShape* reader);
+    // false when nothing is written. The names of the native folder's files it holds go to fileNames.
+    bool appendItem(std::string& text, CXMLShape* reader, std::vector<std::string>& fileNames) const;
     // Each attribute of the list with the value of the map, or the list's default, when that is not empty.
-    void appendAttributes(std::string& text, const OXMAttrList& list, const OXMAttrMap& values);
-    void appendAttribute(std::string& text, std::string_view name, std::string_view value);
+    static void appendAttributes(
+        std::string& text, const OXMAttrList& list, const OXMAttrMap& values, std::vector<std::string>& fileNames);
+    static void appendAttribute(
+        std::string& text, std::string_view name, std::string_view value, std::vector<std::string>& fileNames);
+
+    // The elements of a page are made in blocks of about this many bytes.
+    static constexpr std::size_t kItemBlock = std::size_t {1} << 20;
 
     std::vector<std::string> m_fileNames;
 };

@@ -134,6 +134,20 @@ TEST_F(EngineImportTest, TallPageIsCutToTwiceTheDisplayHeight)
     EXPECT_EQ(root.at("height"), "2160.000000");
 }
 
+TEST_F(EngineImportTest, APackageWithTwoContentEntriesOpensTheOneUnpackedLast)
+{
+    // "content.xml" is read while it is unpacked; a second entry of the name is the file that stays.
+    const fs::path package = m_root.path() / "twice.iwb";
+    makeRawPackage(
+        package, {{"content.xml", iwbDocument(iwbPage(""))}, {"content.xml", iwbDocument(iwbPage("") + iwbPage(""))}});
+    COXMEngine engine;
+    engine.setReadSrcPath(package);
+    ASSERT_TRUE(engine.readProcess());
+    pt::ptree tree;
+    readXMLFile(engine.getDataPath() / "content.xml", tree);
+    EXPECT_EQ(tree.get_child("zam").count("zam:page"), 2u);
+}
+
 TEST_F(EngineImportTest, RegisteredConverterServesIwbFiles)
 {
     COXMConverterTable::ScopedRegistration original(".iwb", nullptr);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+// Effects on what threads share (the host's notes, a note made once per import), which work done ahead on a
+// worker thread keeps instead of carrying out, so that the thread that hands the work on in order carries them
+// out in that order: the notes of a document converted page by page on several threads come as when one
+// thread converts every page.
+class OXMOrderedEffects {
+public:
+    OXMOrderedEffects() = default;
+    OXMOrderedEffects(const OXMOrderedEffects&) = delete;
+    OXMOrderedEffects& operator=(const OXMOrderedEffects&) = delete;
+
+    // Carries the effect out at once, or keeps it when this thread is keeping its effects (Keeping).
+    static void carryOut(std::function<void()> effect);
+
+    // Carries out the effects kept, in the order they came, and forgets them.
+    void carryOutKept();
+
+    // While it lives, the effects of this thread are kept in `effects`.
+    class Keeping {
+    public:
+        explicit Keeping(OXMOrderedEffects& effects);
+        ~Keeping();
+        Keeping(const Keeping&) = delete;
+        Keeping& operator=(const Keeping&) = delete;
+
+    private:
+        OXMOrderedEffects* m_previous;
+    };
+
+private:
+    std::vector<std::function<void()>> m_kept;
+};

@@ -1,0 +1,207 @@
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "IwbTestSupport.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CFFContentReader.h"
+#include "conversion/iwb/CFFPagePipeline.h"
+#include "conversion/iwb/CFFUnzippedContent.h"
+#include "conversion/native/CNativeWriterFactory.h"
+
+namespace {
+
+using namespace iwbtest;
+
+std::string polyline(int id, const std::string& points, const std::string& stroke = "#1933CC")
+{
+    return "<svg:polyline id=\"p" + std::to_string(id) + "\" points=\"" + points + "\" stroke=\"" + stroke +
+        "\" stroke-width=\"3\"/>";
+}
+
+// Pages of strokes with what the conversion meets between them: a picture (its page is converted in turn),
+// colours that cannot be read (noted once, for the first), strokes beyond the page (refused, noted for each)
+// and, when asked, a page that fails.
+std::string mixedDocument(bool withFailure)
+{
+    std::string pages;
+    int id = 0;
+    for (int page = 0; page < 14; ++page) {
+        std::string elements = "<svg:rect id=\"bg" + std::to_string(page) +
+            "\" x=\"0\" y=\"0\" width=\"1280\" height=\"800\" fill=\"#" + (page % 2 == 0 ? "FFFFFF" : "D0E0F0") +
+            "\"/>";
+        for (int stroke = 0; stroke < 40; ++stroke) {
+            const int x = 10 * stroke + page;
+            elements += polyline(
+                ++id, std::to_string(x) + ",20 " + std::to_string(x + 5) + ",40 " + std::to_string(x + 9) + ",35");
+        }
+        elements +=
+            "<svg:line id=\"l" + std::to_string(page) + "\" x1=\"1\" y1=\"2\" x2=\"300\" y2=\"400\" stroke=\"red\"/>";
+        if (page == 3) {
+            elements +=
+                "<svg:image id=\"i3\" xlink:href=\"images/missing.png\" x=\"5\" y=\"5\" width=\"40\" height=\"40\"/>";
+        }
+        if (page == 5 || page == 9) {
+            elements += polyline(++id, "1,1 2,2", "no-colour-" + std::to_string(page));
+        }
+        if (page == 6 || page == 11) {
+            elements += polyline(++id, "1,1 40000,2");
+        }
+        if (withFailure && page == 8) {
+            elements += polyline(++id, "1,1 x,y");
+        }
+        pages += iwbPage(elements);
+    }
+    return iwbDocument(pages, elementRecord(Spelling::prefixed, "ref=\"bg0\" background=\"true\""));
+}
+
+// What a conversion handed on, page by page: the native text and the notes, and the error that ended it.
+struct Outcome {
+    std::vector<std::string> pages;
+    std::vector<std::string> notes;
+    std::vector<std::string> partlyRead;
+    std::string error;
+};
+
+class PagePipelineTest : public ReaderFixture {
+protected:
+    Outcome convert(const std::string& content, std::size_t workers)
+    {
+        // A reader factory and notes of their own, as for each import.
+        TearDown();
+        SetUp();
+        const auto tools = NoteRecordingTools::install();
+        Outcome outcome;
+        std::unique_ptr<CXMLDocument> document = read(content);
+        auto* iwb = dynamic_cast<CCFFDocumentReader*>(document.get());
+        EXPECT_NE(iwb, nullptr);
+        const CNativeWriterFactory writer;
+        const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
+            CNativeWriterFactory::PageText made;
+            if (text == nullptr) {
+                writer.makePageText(page, made);
+                text = &made;
+            }
+            outcome.pages.push_back(text->text);
+        };
+        try {
+            iwb->convertToNative([&](const auto& pages) { CFFPagePipeline(writer, workers).convert(pages, hand); });
+        } catch (const std::exception& error) {
+            outcome.error = error.what();
+        }
+        outcome.notes = tools->notes;
+        outcome.partlyRead = tools->takePartlyReadElements();
+        return outcome;
+    }
+};
+
+TEST_F(PagePipelineTest, PagesMadeAheadComeInPageOrderWithTheNotesOfOneThread)
+{
+    // Converting every page in turn on the calling thread is the measure.
+    for (const bool withFailure : {false, true}) {
+        SCOPED_TRACE(withFailure ? "a page fails" : "every page converts");
+        const std::string content = mixedDocument(withFailure);
+        const Outcome inTurn = convert(content, 0);
+        ASSERT_EQ(inTurn.pages.size(), withFailure ? 8u : 14u);
+        EXPECT_EQ(inTurn.error, withFailure ? "shape convert error" : "");
+        // The first colour that cannot be read, and each stroke refused before the failed page.
+        ASSERT_EQ(inTurn.notes.size(), withFailure ? 2u : 3u);
+        EXPECT_NE(inTurn.notes.front().find("no-colour-5"), std::string::npos);
+        for (const std::size_t workers : {1u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers");
+            const Outcome ahead = convert(content, workers);
+            EXPECT_EQ(ahead.error, inTurn.error);
+            EXPECT_EQ(ahead.pages, inTurn.pages);
+            EXPECT_EQ(ahead.notes, inTurn.notes);
+            EXPECT_EQ(ahead.partlyRead, inTurn.partlyRead);
+        }
+    }
+}
+
+// The content read while it is unpacked, from blocks handed over as Unzip hands them.
+class UnzippedContentTest : public ReaderFixture {
+protected:
+    static void hand(CFFUnzippedContent& content, const std::string& text, std::size_t block)
+    {
+        for (std::size_t at = 0; at < text.size(); at += block) {
+            const std::string piece = text.substr(at, block);
+            content.entryBytes(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size());
+        }
+    }
+};
+
+TEST_F(UnzippedContentTest, TheContentReadWhileUnpackedIsTheDocumentOfItsText)
+{
+    const std::string text = mixedDocument(false);
+    // Blocks small enough that the unpacking waits for the reading.
+    for (const std::size_t block : {std::size_t {7}, std::size_t {4096}, text.size()}) {
+        SCOPED_TRACE(block);
+        CFFUnzippedContent content;
+        EXPECT_FALSE(content.hearsEntry("images/picture.png"));
+        ASSERT_TRUE(content.hearsEntry("content.xml"));
+        hand(content, text, block);
+        content.entryEnd();
+        ASSERT_TRUE(content.finished(true));
+        const std::unique_ptr<CXMLDocument> document = content.takeDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->m_pageList.size(), 14u);
+        EXPECT_EQ(document->m_pageList.back()->m_shapeList.size(), read(text)->m_pageList.back()->m_shapeList.size());
+    }
+}
+
+TEST_F(UnzippedContentTest, WhatTheUnpackingCannotVouchForIsNotKept)
+{
+    const std::string text = mixedDocument(false);
+    {
+        SCOPED_TRACE("the extraction fails inside the entry");
+        CFFUnzippedContent content;
+        ASSERT_TRUE(content.hearsEntry("content.xml"));
+        hand(content, text.substr(0, text.size() / 2), 512);
+        EXPECT_FALSE(content.finished(false));
+    }
+    {
+        SCOPED_TRACE("a second entry of the name, unpacked over the first");
+        CFFUnzippedContent content;
+        ASSERT_TRUE(content.hearsEntry("content.xml"));
+        hand(content, text, 512);
+        content.entryEnd();
+        EXPECT_FALSE(content.hearsEntry("content.xml"));
+        EXPECT_FALSE(content.finished(true));
+    }
+    {
+        SCOPED_TRACE("no entry of the name");
+        CFFUnzippedContent content;
+        EXPECT_FALSE(content.hearsEntry("Content.xml"));
+        EXPECT_FALSE(content.finished(true));
+    }
+    {
+        SCOPED_TRACE("an error of the text is raised when the document is taken, as reading the file raises it");
+        const std::string broken = text.substr(0, text.size() - 10);
+        std::string fileError;
+        try {
+            read(broken);
+        } catch (const std::exception& error) {
+            fileError = error.what();
+        }
+        ASSERT_FALSE(fileError.empty());
+        CFFUnzippedContent content;
+        ASSERT_TRUE(content.hearsEntry("content.xml"));
+        hand(content, broken, 512);
+        content.entryEnd();
+        ASSERT_TRUE(content.finished(true));
+        try {
+            content.takeDocument();
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), fileError);
+        }
+    }
+}
+
+} // namespace
