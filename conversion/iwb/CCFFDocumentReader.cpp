@@ -260,6 +260,9 @@ std::shared_ptr<CCFFGroupReader> CCFFDocumentReader::groupRecordFor(std::string_
 
 void CCFFDocumentReader::indexNewRecords()
 {
+    if (m_indexedElements == m_elements.size() && m_indexedGroups == m_groups.size()) {
+        return;
+    }
     if (m_elements.size() < m_indexedElements) {
         m_elementByRef.clear();
         m_indexedElements = 0;

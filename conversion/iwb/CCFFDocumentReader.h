@@ -69,6 +69,11 @@ public:
     std::shared_ptr<CCFFElementReader> elementRecordFor(std::string_view id);
     // The first group record in document order that lists the id; null when none.
     std::shared_ptr<CCFFGroupReader> groupRecordFor(std::string_view id);
+    // Takes the records added to the lists since the last look-up into the indexes, so that every drawing
+    // element of a large document finds its records in constant time. An id keeps the first record that
+    // names it; lists that shrank are indexed anew. Once every record is indexed, look-ups only read: several
+    // threads may look up at once.
+    void indexNewRecords();
 
     std::vector<std::shared_ptr<CCFFElementReader>> m_elements;
     std::vector<std::shared_ptr<CCFFGroupReader>> m_groups;
@@ -77,11 +82,6 @@ public:
     std::string m_rootHeight;
 
 private:
-    // Takes the records added to the lists since the last look-up into the indexes, so that every drawing
-    // element of a large document finds its records in constant time. An id keeps the first record that
-    // names it; lists that shrank are indexed anew.
-    void indexNewRecords();
-
     // Ids hashed as text views, so that a look-up needs no copy of the id.
     struct IdHash {
         using is_transparent = void;

@@ -189,7 +189,8 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
             reader->setElement(std::move(record));
         }
         if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
-            reader->updatePageSize();
+            // The document's size, changed in reading order also when pages are placed side by side.
+            OXMOrderedEffects::carryOut([rect = reader] { rect->updatePageSize(); });
         }
         std::string linkKey;
         std::string_view key = reader->m_parsedAttrs.get("id");

@@ -1,14 +1,22 @@
 #include "conversion/iwb/CFFContentReader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/ProcessorCount.h"
 #include "conversion/framework/CXMLPage.h"
 #include "conversion/framework/OXMFormat.h"
 #include "conversion/framework/OXMLog.h"
+#include "conversion/framework/OXMOrderedEffects.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/framework/OXMXMLCheck.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
@@ -155,16 +163,94 @@ public:
         }
     }
 
-    // Places the drawing elements read, in reading order, now that every record is known.
+    // Places the drawing elements read, in reading order, now that every record is known. Without group
+    // records (a group gathers elements of several pages), the pages of a large document are placed side by
+    // side, each page on one thread; the changes to the document and the notes still come in reading order,
+    // and the first error in reading order is raised.
     void placeItems()
     {
-        for (auto& [page, reader] : m_items) {
-            m_factory.placePageItem(page, std::move(reader));
+        const std::vector<PageItems> pages = pageItems();
+        const std::size_t workers = std::min<std::size_t>(base::usableProcessorCount(), pages.size());
+        if (m_items.size() < kItemsPlacedSideBySide || workers < 2 || !m_document.m_groups.empty()) {
+            place(0, m_items.size());
+        } else {
+            placeSideBySide(pages, workers);
         }
         m_items.clear();
     }
 
 private:
+    // Documents of fewer drawing elements are placed on one thread.
+    static constexpr std::size_t kItemsPlacedSideBySide = 4096;
+
+    // The drawing elements of one page: a run [begin, end) of m_items, with what placing them did.
+    struct PageItems {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::shared_ptr<OXMOrderedEffects> effects = std::make_shared<OXMOrderedEffects>();
+        std::exception_ptr error;
+    };
+
+    void place(std::size_t begin, std::size_t end)
+    {
+        for (std::size_t at = begin; at < end; ++at) {
+            auto& [page, reader] = m_items[at];
+            m_factory.placePageItem(page, std::move(reader));
+        }
+    }
+
+    // The runs of drawing elements of one page each, in reading order; one run when a page had two.
+    std::vector<PageItems> pageItems() const
+    {
+        std::vector<PageItems> pages;
+        std::unordered_set<const CXMLPage*> seen;
+        for (std::size_t at = 0; at < m_items.size(); ++at) {
+            if (at == 0 || m_items[at].first != m_items[at - 1].first) {
+                if (!seen.insert(m_items[at].first).second) {
+                    return {PageItems {0, m_items.size()}};
+                }
+                pages.push_back(PageItems {at, at});
+            }
+            pages.back().end = at + 1;
+        }
+        return pages;
+    }
+
+    void placeSideBySide(std::vector<PageItems> pages, std::size_t workers)
+    {
+        // Every record is indexed first: the look-ups of the pages only read.
+        m_document.indexNewRecords();
+        std::atomic<std::size_t> next {0};
+        const auto work = [&] {
+            for (std::size_t at = next++; at < pages.size(); at = next++) {
+                PageItems& items = pages[at];
+                const OXMOrderedEffects::Keeping keeping(*items.effects);
+                try {
+                    place(items.begin, items.end);
+                } catch (...) {
+                    items.error = std::current_exception();
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t n = 1; n < workers; ++n) {
+                try {
+                    threads.emplace_back(work);
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            work();
+        }
+        for (PageItems& items : pages) {
+            items.effects->carryOutKept();
+            if (items.error) {
+                std::rethrow_exception(items.error);
+            }
+        }
+    }
+
     // Reading stops at the first error, which is kept until the text has been checked to its end: a text that
     // is not well-formed fails as such, whatever its reading met before.
     template <typename Body>

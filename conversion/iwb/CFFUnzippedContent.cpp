@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <streambuf>
+#include <system_error>
 #include <utility>
 
 #include "conversion/framework/CXMLDocument.h"
@@ -67,7 +68,13 @@ bool CFFUnzippedContent::hearsEntry(std::string_view name)
     if (++m_heard != 1) {
         return false;
     }
-    m_thread = std::jthread([this] { read(); });
+    try {
+        m_thread = std::jthread([this] { read(); });
+    } catch (const std::system_error&) {
+        // Without a thread of its own the file unpacked is read afterwards.
+        ++m_heard;
+        return false;
+    }
     return true;
 }
 

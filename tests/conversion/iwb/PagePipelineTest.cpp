@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "IwbTestSupport.h"
+#include "conversion/framework/OXMNumbers.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
+#include "conversion/iwb/CCFFReaderRecords.h"
+#include "conversion/iwb/CCFFShapeReader.h"
 #include "conversion/iwb/CFFContentReader.h"
 #include "conversion/iwb/CFFPagePipeline.h"
 #include "conversion/iwb/CFFUnzippedContent.h"
@@ -120,6 +123,50 @@ TEST_F(PagePipelineTest, PagesMadeAheadComeInPageOrderWithTheNotesOfOneThread)
             EXPECT_EQ(ahead.pages, inTurn.pages);
             EXPECT_EQ(ahead.notes, inTurn.notes);
             EXPECT_EQ(ahead.partlyRead, inTurn.partlyRead);
+        }
+    }
+}
+
+TEST_F(PagePipelineTest, PagesOfALargeDocumentArePlacedSideBySideWithTheirRecordsAndTheDocumentsSize)
+{
+    // Pages without a size of their own take their background rectangle's: the document's size is the largest.
+    // Enough elements that the pages are placed on several threads where there are several processors.
+    constexpr int kPages = 30;
+    constexpr int kStrokes = 150;
+    std::string pages;
+    std::string records;
+    for (int page = 0; page < kPages; ++page) {
+        const int width = page == 17 ? 2000 : 1000 + 10 * page;
+        std::string elements = "<svg:rect id=\"bg" + std::to_string(page) + "\" x=\"0\" y=\"0\" width=\"" +
+            std::to_string(width) + "\" height=\"700\" fill=\"#FFFFFF\"/>";
+        records += elementRecord(Spelling::prefixed, "ref=\"bg" + std::to_string(page) + "\" background=\"true\"");
+        for (int stroke = 0; stroke < kStrokes; ++stroke) {
+            const int id = page * kStrokes + stroke;
+            elements += polyline(id, "1,1 2,2");
+            if (id % 7 == 0) {
+                records += elementRecord(
+                    Spelling::prefixed, "ref=\"p" + std::to_string(id) + "\" stroke-lineshape-end=\"arrow\"");
+            }
+        }
+        pages += "<svg:page>" + elements + "</svg:page>";
+    }
+    const std::unique_ptr<CXMLDocument> document = read(iwbDocument(pages, records));
+    EXPECT_EQ(document->m_width, OXMDecimalText(2000));
+    ASSERT_EQ(document->m_pageList.size(), static_cast<std::size_t>(kPages));
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        const auto& shapes = document->m_pageList[page]->m_shapeList;
+        ASSERT_EQ(shapes.size(), static_cast<std::size_t>(kStrokes + 1));
+        for (int at = 0; at <= kStrokes; ++at) {
+            const auto& reader = dynamic_cast<const CCFFShapeReader&>(*shapes[at]);
+            const int id = page * kStrokes + at - 1;
+            const std::string wanted = at == 0 ? "bg" + std::to_string(page) : "p" + std::to_string(id);
+            ASSERT_EQ(reader.m_parsedAttrs.get("id"), wanted);
+            const bool recorded = at == 0 || id % 7 == 0;
+            ASSERT_EQ(reader.m_element != nullptr, recorded) << wanted;
+            if (recorded) {
+                EXPECT_EQ(reader.m_element->getAttr("ref"), wanted);
+            }
         }
     }
 }
