@@ -219,9 +219,14 @@ bool CXMLDocument::convertPagesToNativeDocument()
 {
     setNativeRootAttributes();
     for (const auto& page : m_pageList) {
-        if (!page->convertToNative()) {
-            throw std::runtime_error("page convert error");
-        }
+        convertPageToNative(*page);
     }
     return true;
+}
+
+void CXMLDocument::convertPageToNative(CXMLPage& page)
+{
+    if (!page.convertToNative()) {
+        throw std::runtime_error("page convert error");
+    }
 }

@@ -33,8 +33,10 @@ public:
 
     // For readers of other formats: the native root attributes of a one-screen document of m_width x m_height.
     void setNativeRootAttributes();
-    // The same, then every page converted to native ("page convert error" when one fails).
+    // The same, then every page converted to native (convertPageToNative).
     bool convertPagesToNativeDocument();
+    // Converts the page to native; "page convert error" when it fails.
+    static void convertPageToNative(CXMLPage& page);
 
     OXMAttrMap m_attrMap;
     boost::property_tree::ptree m_ptree;

@@ -12,6 +12,9 @@ public:
     OXMOrderedEffects() = default;
     OXMOrderedEffects(const OXMOrderedEffects&) = delete;
     OXMOrderedEffects& operator=(const OXMOrderedEffects&) = delete;
+    // Not while a thread keeps its effects in it.
+    OXMOrderedEffects(OXMOrderedEffects&&) = default;
+    OXMOrderedEffects& operator=(OXMOrderedEffects&&) = default;
 
     // Carries the effect out at once, or keeps it when this thread is keeping its effects (Keeping).
     static void carryOut(std::function<void()> effect);

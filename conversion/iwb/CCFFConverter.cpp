@@ -166,19 +166,25 @@ bool CCFFConverter::convertToZAM_Refactor()
         if (native != nullptr && document != nullptr) {
             stream.emplace(*native, *document, target / "content.xml");
         }
-        std::vector<std::pair<CXMLPage*, std::optional<CNativeWriterFactory::PageText>>> waiting;
-        const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
-            if (!waiting.empty() || !m_fileCreators.empty()) {
-                waiting.emplace_back(&page, text ? std::optional(std::move(*text)) : std::nullopt);
-            } else if (text != nullptr) {
+        // A page is written from the text made ahead of its turn, or else from its converted readers.
+        const auto write = [&](CXMLPage& page, const CNativeWriterFactory::PageText* text) {
+            if (text != nullptr) {
                 stream->writePage(*text);
             } else {
                 stream->writePage(page);
             }
         };
+        std::vector<std::pair<CXMLPage*, std::optional<CNativeWriterFactory::PageText>>> waiting;
+        const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
+            if (!waiting.empty() || !m_fileCreators.empty()) {
+                waiting.emplace_back(&page, text ? std::optional(std::move(*text)) : std::nullopt);
+            } else {
+                write(page, text);
+            }
+        };
         const auto convertPages = [&](const std::vector<std::shared_ptr<CXMLPage>>& pages) {
-            CFFPagePipeline(*native, base::usableProcessorCount() > 1 ? base::usableProcessorCount() : 0)
-                .convert(pages, hand);
+            const unsigned processors = base::usableProcessorCount();
+            CFFPagePipeline(*native, processors > 1 ? processors : 0).convert(pages, hand);
         };
         const bool converted = stream ? document->convertToNative(convertPages) : reader->convertToNative();
         if (!converted) {
@@ -192,11 +198,7 @@ bool CCFFConverter::convertToZAM_Refactor()
             return true;
         }
         for (auto& [page, text] : waiting) {
-            if (text) {
-                stream->writePage(*text);
-            } else {
-                stream->writePage(*page);
-            }
+            write(*page, text ? &*text : nullptr);
         }
         stream->finish();
         removeUnnamedFiles(target, native->fileNames());

@@ -169,12 +169,12 @@ public:
     // and the first error in reading order is raised.
     void placeItems()
     {
-        const std::vector<PageItems> pages = pageItems();
+        std::vector<PageItems> pages = pageItems();
         const std::size_t workers = std::min<std::size_t>(base::usableProcessorCount(), pages.size());
         if (m_items.size() < kItemsPlacedSideBySide || workers < 2 || !m_document.m_groups.empty()) {
             place(0, m_items.size());
         } else {
-            placeSideBySide(pages, workers);
+            placeSideBySide(std::move(pages), workers);
         }
         m_items.clear();
     }
@@ -187,7 +187,7 @@ private:
     struct PageItems {
         std::size_t begin = 0;
         std::size_t end = 0;
-        std::shared_ptr<OXMOrderedEffects> effects = std::make_shared<OXMOrderedEffects>();
+        OXMOrderedEffects effects;
         std::exception_ptr error;
     };
 
@@ -207,7 +207,9 @@ private:
         for (std::size_t at = 0; at < m_items.size(); ++at) {
             if (at == 0 || m_items[at].first != m_items[at - 1].first) {
                 if (!seen.insert(m_items[at].first).second) {
-                    return {PageItems {0, m_items.size()}};
+                    pages.clear();
+                    pages.push_back(PageItems {0, m_items.size()});
+                    return pages;
                 }
                 pages.push_back(PageItems {at, at});
             }
@@ -224,7 +226,7 @@ private:
         const auto work = [&] {
             for (std::size_t at = next++; at < pages.size(); at = next++) {
                 PageItems& items = pages[at];
-                const OXMOrderedEffects::Keeping keeping(*items.effects);
+                const OXMOrderedEffects::Keeping keeping(items.effects);
                 try {
                     place(items.begin, items.end);
                 } catch (...) {
@@ -244,7 +246,7 @@ private:
             work();
         }
         for (PageItems& items : pages) {
-            items.effects->carryOutKept();
+            items.effects.carryOutKept();
             if (items.error) {
                 std::rethrow_exception(items.error);
             }

@@ -5,12 +5,12 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "conversion/framework/CXMLDocument.h"
 #include "conversion/framework/OXMOrderedEffects.h"
 #include "conversion/iwb/CCFFShapeReader.h"
 
@@ -26,13 +26,6 @@ struct Slot {
     std::exception_ptr error;
     OXMOrderedEffects effects;
 };
-
-void convertPage(CXMLPage& page)
-{
-    if (!page.convertToNative()) {
-        throw std::runtime_error("page convert error");
-    }
-}
 
 // The bytes of the page's attributes as read when every reader of the page converts on its own; none else.
 std::optional<std::size_t> bytesConvertingOnItsOwn(const CXMLPage& page)
@@ -114,7 +107,7 @@ private:
     {
         const OXMOrderedEffects::Keeping keeping(slot.effects);
         try {
-            convertPage(*slot.page);
+            CXMLDocument::convertPageToNative(*slot.page);
             // The text is about as long as the attributes read.
             slot.text.text.reserve(slot.bytes + slot.bytes / 4);
             m_writer.makePageText(*slot.page, slot.text);
@@ -178,7 +171,7 @@ void CFFPagePipeline::convert(const std::vector<std::shared_ptr<CXMLPage>>& page
     }
     for (Slot& slot : slots) {
         if (!slot.ahead) {
-            convertPage(*slot.page);
+            CXMLDocument::convertPageToNative(*slot.page);
             hand(*slot.page, nullptr);
             continue;
         }
