@@ -25,6 +25,7 @@
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/CXMLWriterFactory.h"
 #include "conversion/framework/FrameworkTestSupport.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 
 namespace iwbtest {
@@ -89,6 +90,16 @@ public:
 
     std::vector<std::string> notes;
 };
+
+// The native text of each page an imported document's conversion handed on, in page order, and the error that
+// ended the conversion (empty when none did).
+struct ConvertedPages {
+    std::vector<std::string> texts;
+    std::string error;
+};
+// Converts the document's pages through the page pipeline (CFFPagePipeline) with that many worker threads, with
+// the native writer's texts.
+ConvertedPages convertPages(CCFFDocumentReader& document, std::size_t workers);
 
 // A converter whose queues the tests can look at.
 class QueueConverter : public CBaseConverter {
