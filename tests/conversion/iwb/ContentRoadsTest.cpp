@@ -27,8 +27,8 @@ namespace {
 
 using namespace iwbtest;
 
-// A package and, where the case says, the page size ("width" and "height" as the document holds them) and
-// the error that reading it from its file gives.
+// A package and, where the case says, the page size ("width" and "height" as the document holds them; reading it
+// makes no note then, nor reads an element in part) and the error that reading it from its file gives.
 struct RoadCase {
     std::string name;
     std::function<void(const fs::path& package)> write;
@@ -112,18 +112,16 @@ std::vector<RoadCase> roadCases()
 }
 
 // What opening a package made of it, field by field: the page size read, each page's outline (its size as
-// written, and its readers with their ids, records and groups), the picture requests, the native root and page
-// texts, the notes and the elements read in part, and the error that ended the opening.
+// written, and its readers with their ids, records and groups), the picture requests, the native root, and the
+// page texts, notes and elements read in part with the error that ended the opening (the reading's or the
+// conversion's).
 struct Opened {
     std::string width;
     std::string height;
     std::vector<std::string> outlines;
     std::vector<std::string> requests;
     std::string root;
-    std::vector<std::string> pages;
-    std::vector<std::string> notes;
-    std::vector<std::string> partlyRead;
-    std::string error;
+    ConvertedPages converted;
 };
 
 std::string outline(const CXMLShape& shape)
@@ -173,13 +171,12 @@ protected:
         try {
             read(package, folder.path(), road, opened);
         } catch (const std::exception& error) {
-            opened.error = error.what();
+            opened.converted.error = error.what();
         }
         for (const PictureRequest& request : factory.requests) {
             opened.requests.push_back(request.kind + " " + request.source + " " + attributesText(request.params));
         }
-        opened.notes = tools->notes;
-        opened.partlyRead = tools->takePartlyReadElements();
+        opened.converted.takeNotes(*tools);
         CXMLReaderFactory::terminateReaderFactory();
         COXMTools::destroyTool();
         return opened;
@@ -212,10 +209,8 @@ private:
             }
             opened.outlines.push_back(text);
         }
-        ConvertedPages converted = convertPages(*iwb, 0);
+        opened.converted = convertPages(*iwb, 0);
         opened.root = attributesText(iwb->m_attrMap);
-        opened.pages = std::move(converted.texts);
-        opened.error = converted.error;
     }
 };
 
@@ -229,10 +224,11 @@ TEST_P(ContentRoadsTest, APackageOpensWhileUnpackedAsFromItsFile)
     if (!road.width.empty()) {
         EXPECT_EQ(file.width, road.width);
         EXPECT_EQ(file.height, road.height);
-        EXPECT_EQ(file.notes, std::vector<std::string> {});
+        EXPECT_EQ(file.converted.notes, std::vector<std::string> {});
+        EXPECT_EQ(file.converted.partlyRead, std::vector<std::string> {});
     }
     if (!road.error.empty()) {
-        EXPECT_EQ(file.error, road.error);
+        EXPECT_EQ(file.converted.error, road.error);
     }
     const Opened unpacked = open(package, Road::unpacked);
     EXPECT_EQ(unpacked.width, file.width);
@@ -240,10 +236,10 @@ TEST_P(ContentRoadsTest, APackageOpensWhileUnpackedAsFromItsFile)
     EXPECT_EQ(unpacked.outlines, file.outlines);
     EXPECT_EQ(unpacked.requests, file.requests);
     EXPECT_EQ(unpacked.root, file.root);
-    EXPECT_EQ(unpacked.pages, file.pages);
-    EXPECT_EQ(unpacked.notes, file.notes);
-    EXPECT_EQ(unpacked.partlyRead, file.partlyRead);
-    EXPECT_EQ(unpacked.error, file.error);
+    EXPECT_EQ(unpacked.converted.texts, file.converted.texts);
+    EXPECT_EQ(unpacked.converted.notes, file.converted.notes);
+    EXPECT_EQ(unpacked.converted.partlyRead, file.converted.partlyRead);
+    EXPECT_EQ(unpacked.converted.error, file.converted.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, ContentRoadsTest, ::testing::ValuesIn(roadCases()), [](const auto& info) {

@@ -162,6 +162,12 @@ const CXMLShape& ReaderFixture::shape(const CXMLDocument& document, std::size_t 
     return *document.m_pageList.at(page)->m_shapeList.at(index);
 }
 
+void ConvertedPages::takeNotes(NoteRecordingTools& tools)
+{
+    notes = std::exchange(tools.notes, {});
+    partlyRead = tools.takePartlyReadElements();
+}
+
 ConvertedPages convertPages(CCFFDocumentReader& document, std::size_t workers)
 {
     ConvertedPages converted;

@@ -91,10 +91,15 @@ public:
     std::vector<std::string> notes;
 };
 
-// The native text of each page an imported document's conversion handed on, in page order, and the error that
-// ended the conversion (empty when none did).
+// What an import handed on: the native text of each page its conversion handed on, in page order, the notes and
+// the elements read in part that the tools recorded, and the error that ended it (empty when none did).
 struct ConvertedPages {
+    // Takes the notes and the elements read in part from the tools.
+    void takeNotes(NoteRecordingTools& tools);
+
     std::vector<std::string> texts;
+    std::vector<std::string> notes;
+    std::vector<std::string> partlyRead;
     std::string error;
 };
 // Converts the document's pages through the page pipeline (CFFPagePipeline) with that many worker threads, with

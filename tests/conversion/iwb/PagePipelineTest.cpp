@@ -23,32 +23,20 @@ namespace {
 
 using namespace iwbtest;
 
-// What a conversion handed on, page by page: the native text and the notes, and the error that ended it.
-struct Outcome {
-    std::vector<std::string> pages;
-    std::vector<std::string> notes;
-    std::vector<std::string> partlyRead;
-    std::string error;
-};
-
 class PagePipelineTest : public ReaderFixture {
 protected:
-    Outcome convert(const std::string& content, std::size_t workers)
+    ConvertedPages convert(const std::string& content, std::size_t workers)
     {
         // A reader factory and notes of their own, as for each import.
         TearDown();
         SetUp();
         const auto tools = NoteRecordingTools::install();
-        Outcome outcome;
         std::unique_ptr<CXMLDocument> document = read(content);
         auto* iwb = dynamic_cast<CCFFDocumentReader*>(document.get());
         EXPECT_NE(iwb, nullptr);
         ConvertedPages converted = convertPages(*iwb, workers);
-        outcome.pages = std::move(converted.texts);
-        outcome.error = converted.error;
-        outcome.notes = tools->notes;
-        outcome.partlyRead = tools->takePartlyReadElements();
-        return outcome;
+        converted.takeNotes(*tools);
+        return converted;
     }
 };
 
@@ -58,17 +46,17 @@ TEST_F(PagePipelineTest, PagesMadeAheadComeInPageOrderWithTheNotesOfOneThread)
     for (const bool withFailure : {false, true}) {
         SCOPED_TRACE(withFailure ? "a page fails" : "every page converts");
         const std::string content = mixedDocument(withFailure);
-        const Outcome inTurn = convert(content, 0);
-        ASSERT_EQ(inTurn.pages.size(), withFailure ? 8u : 14u);
+        const ConvertedPages inTurn = convert(content, 0);
+        ASSERT_EQ(inTurn.texts.size(), withFailure ? 8u : 14u);
         EXPECT_EQ(inTurn.error, withFailure ? "shape convert error" : "");
         // The first colour that cannot be read, and each stroke refused before the failed page.
         ASSERT_EQ(inTurn.notes.size(), withFailure ? 2u : 3u);
         EXPECT_NE(inTurn.notes.front().find("no-colour-5"), std::string::npos);
         for (const std::size_t workers : {1u, 3u, 8u}) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
-            const Outcome ahead = convert(content, workers);
+            const ConvertedPages ahead = convert(content, workers);
             EXPECT_EQ(ahead.error, inTurn.error);
-            EXPECT_EQ(ahead.pages, inTurn.pages);
+            EXPECT_EQ(ahead.texts, inTurn.texts);
             EXPECT_EQ(ahead.notes, inTurn.notes);
             EXPECT_EQ(ahead.partlyRead, inTurn.partlyRead);
         }
