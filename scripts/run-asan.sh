@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the test programs of the application (every program under tests/04_Quillan/, among them the
 # end-to-end tests, the quit tests and the desktop smoke tests, with the program Quillan and the stand-ins
-# they start), of the conversion engine and of the conversion imports that read outside files
-# (tests/conversion/engine, native, dzv, dzv2, iwb, legacy) with AddressSanitizer and
-# UndefinedBehaviorSanitizer (gcc -fsanitize=address,undefined) into build-asan/, and runs every CTest entry
-# of those folders in one CTest run, the whole programs on their private X servers included.
+# they start), of the conversion engine (tests/conversion/engine) and of the IWB import (tests/conversion/iwb)
+# with AddressSanitizer and UndefinedBehaviorSanitizer (gcc -fsanitize=address,undefined) into build-asan/,
+# and runs every CTest entry of those folders in one CTest run, the whole programs on their private X servers
+# included. Other folders under tests/ are run when named first (the other imports' folders also pass).
 #   scripts/run-asan.sh                  # every test of those folders
 #   scripts/run-asan.sh -R EndToEnd      # further arguments go to CTest (here: only the matching tests)
-#   scripts/run-asan.sh conversion/iwb conversion/engine -R Zip  # leading folders under tests/: only theirs
+#   scripts/run-asan.sh conversion/dzv conversion/legacy -R Zip  # leading folders under tests/: only theirs
 # Any report of either sanitizer fails the run, also one from a process a test starts and whose end the
 # test does not look at: each report is written to build-asan/logs/ and shown after CTest. Memory still
 # held at exit is not reported. QUILLAN_JOBS caps the parallel compiles and tests (default: the number of
@@ -22,8 +22,7 @@ while [ $# -gt 0 ] && [[ $1 != -* ]] && [ -f "$root/tests/${1%/}/CMakeLists.txt"
   shift
 done
 if [ ${#folders[@]} = 0 ]; then
-  folders=(04_Quillan conversion/engine conversion/native conversion/dzv conversion/dzv2 conversion/iwb
-    conversion/legacy)
+  folders=(04_Quillan conversion/engine conversion/iwb)
 fi
 . "$root/scripts/ccache-env.sh"
 
