@@ -176,11 +176,16 @@ protected:
         ScratchHome::SetUp();
     }
 
-    // The program's environment: the scratch home, the X server, its log on the standard error.
+    // The program's environment: the scratch home, the X server, its log on the standard error. Its
+    // temporary files go into the scratch home too: the converter it starts keeps its one-instance
+    // lock there, which a converter of another test on the machine would hold in the shared one.
     QProcessEnvironment programEnvironment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", QString::fromStdString(home().string()));
+        const std::filesystem::path temporary = home() / "tmp";
+        std::filesystem::create_directories(temporary);
+        environment.insert("TMPDIR", QString::fromStdString(temporary.string()));
         environment.insert("XDG_DATA_HOME", QString::fromStdString((home() / "data").string()));
         environment.remove("XDG_CONFIG_HOME");
         environment.insert("QT_QPA_PLATFORM", "xcb");
