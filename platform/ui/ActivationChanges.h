@@ -15,8 +15,8 @@ namespace platform {
 // passage is no resignation. Nor is a loss after which no other program holds the keyboard
 // (`lostToAnotherProgram`, asked as the loss settles): without a window manager the focus that our
 // windows let go (a closed alert, a window that lets clicks through) stays with no program, and the
-// user who clicks our tool bar next has not left us. Main thread; the timers run on
-// TimerScheduler::main().
+// user who clicks our tool bar next has not left us; the application then stays active until the
+// toolkit next tells of a loss. Main thread; the timers run on TimerScheduler::main().
 class ActivationChanges {
 public:
     static constexpr std::chrono::milliseconds kSettleTime {300};
