@@ -92,11 +92,9 @@ void DesktopTest::modeRoundTripsKeepWindowsInPlace()
         SCOPED_TRACE("trip " + std::to_string(trip) + " of windows " + names);
         QuillanApplicationClass::switchZAMMode(3, nullptr);
         ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 3; })) << "mouse mode";
-        const std::shared_ptr<platform::Window> offer = shownAlert();
-        ASSERT_NE(offer, nullptr) << "the offer to clear the screen";
-        QAbstractButton* cancel = alertButton(*offer->widget(), 1);
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(clickWidgetUntil(*cancel, [&] { return !offer->isVisible(); })) << "the offer closes";
+        answerAlert("mode-change-offer");
+        if (HasFatalFailure())
+            return;
         std::optional<QRect> bar;
         ASSERT_TRUE(waitUntil([&] { return (bar = barSized()).has_value(); })) << "the mouse bar at the X server";
         if (!mouseBar)
@@ -152,18 +150,16 @@ void DesktopTest::mouseBarClickRightAfterMouseMode()
         ASSERT_TRUE(clickUntil(shownModeMenu()->mouseButton(), [] {
             return QuillanApplicationClass::currentZAMMode() == 3;
         })) << "its Mouse row";
-        const std::shared_ptr<platform::Window> offer = shownAlert();
-        ASSERT_NE(offer, nullptr) << "the offer to clear the screen";
-        QAbstractButton* cancel = alertButton(*offer->widget(), 1);
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(clickWidgetUntil(*cancel, [&] { return !offer->isVisible(); })) << "the offer closes";
+        answerAlert("mode-change-offer");
+        if (HasFatalFailure())
+            return;
         // Right after: the mouse bar's mode button, pressed once for 0.12 s as a hand clicks.
         ASSERT_TRUE(waitUntil([&] { return pressGoesTo(modeButtonPoint(), nativeId(*toolBar().window())); }))
             << "the mouse bar takes no press at its mode button (" << windowNameAt(modeButtonPoint()) << " does)";
         const QPoint at = modeButtonPoint();
         m_input.postMouseEvent(MouseEventType::Moved, at.x(), at.y());
         m_input.postMouseEvent(MouseEventType::LeftDown, at.x(), at.y());
-        waitUntil([] { return false; }, 120);
+        handPause(120);
         m_input.postMouseEvent(MouseEventType::LeftUp, at.x(), at.y());
         ASSERT_TRUE(waitUntil(menuShown))
             << "the mouse bar's menu opens at the first click; the program is "
