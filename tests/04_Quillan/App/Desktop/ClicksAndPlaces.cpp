@@ -81,6 +81,7 @@ void DesktopTest::modeRoundTripsKeepWindowsInPlace()
     };
     ASSERT_TRUE(waitUntil([&] { return barSized().has_value(); })) << "the annotation bar at the X server";
     const std::vector<ShownWindow> before = windowsOnTheServer();
+    keepScreen("annotation-before-round-trips");
     std::string names;
     for (const ShownWindow& window : before)
         names += window.name + " " + geometryText(window.geometry) + "; ";
