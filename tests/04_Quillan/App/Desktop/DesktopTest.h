@@ -195,6 +195,10 @@ public:
     void modeMenuAfterAnXterm();
     void cameraFullScreenAndEscape();
     void quitAsksOnce();
+    // Round trips through the modes leave every window where it stood; a click on the mouse bar right after
+    // mouse mode counts the first time.
+    void modeRoundTripsKeepWindowsInPlace();
+    void mouseBarClickRightAfterMouseMode();
 
 protected:
     const std::filesystem::path& home() const { return m_run.home(); }
