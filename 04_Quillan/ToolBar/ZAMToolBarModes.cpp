@@ -72,9 +72,13 @@ void ZAMToolBarWindowController::whiteboardModeButton(ZAMActionSender* sender)
 {
     // 1.
     commonModeOpening();
-    // 2.
-    m_services->captureDesktopBG();
+    // 2. The switch below withdraws the bar and shows it at its whiteboard place: it leaves the screen before
+    // the capture, which shows again what it hid and so would bring it back only for the switch to withdraw it
+    // at once (a flash on the desktop).
     const std::int32_t mode = m_services->currentZAMMode();
+    if (mode != 1 && mode != 2)
+        m_window->window().orderOut();
+    m_services->captureDesktopBG();
     // 3.
     if ((mode == 0 || mode == 3) && m_services->isCameraWindowShown()) {
         m_suppressMultiUserDisableAlert = true;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,12 @@ public:
         if (bar)
             bar->closeSubPanel();
     }
-    void captureDesktopBG() override { note("captureDesktopBG"); }
+    void captureDesktopBG() override
+    {
+        note("captureDesktopBG");
+        if (onCapture)
+            onCapture();
+    }
     bool isPresentation() const override { return presentation; }
     void showMenuBarAndDock(bool) override {}
     void setPenMode(int value) override
@@ -238,6 +244,8 @@ public:
     void note(const std::string& entry) { m_journal.note("services." + entry); }
 
     ZAMToolBarWindowController* bar = nullptr;
+    // Runs as the desktop is captured.
+    std::function<void()> onCapture;
     std::int32_t mode = -1;
     std::int32_t wbMode = 0;
     std::int32_t size = 1;

@@ -223,6 +223,25 @@ TEST_F(ToolBarModeTest, FirstShowingOpensTheFullScreenWhiteboardWithTheBarAtTheB
     EXPECT_EQ(bar->windowObject().frame().origin, Point(100, 300));
 }
 
+// The whiteboard opened from annotation or mouse mode withdraws the bar and shows it again at its whiteboard place:
+// the desktop is captured with the bar already out, since the capture shows again what it hid, and a bar shown
+// again only to be withdrawn at once by the switch flashes on the desktop.
+TEST_F(ToolBarModeTest, TheDesktopIsCapturedWithTheBarAlreadyOutWhenTheWhiteboardOpens)
+{
+    for (const std::int32_t from : {0, 3})
+        for (const Choice choice : {kWhiteboardFull, kWhiteboardWindow}) {
+            SCOPED_TRACE("from mode " + std::to_string(from) + " to choice " + std::to_string(choice));
+            enter(from);
+            ASSERT_TRUE(bar->windowObject().window().isVisible());
+            std::optional<bool> shownAtCapture;
+            services->onCapture = [&] { shownAtCapture = bar->windowObject().window().isVisible(); };
+            choose(choice, press());
+            services->onCapture = {};
+            EXPECT_EQ(shownAtCapture, std::optional<bool>(false));
+            EXPECT_TRUE(bar->windowObject().window().isVisible()) << "the bar shows at its whiteboard place";
+        }
+}
+
 TEST_F(ToolBarModeTest, RoundsOfModesLeaveTheBarWhereItStoodInEachMode)
 {
     // The modes' bars differ in size by odd numbers of points (992, 894 and 289 wide, 610, 552 and 187
