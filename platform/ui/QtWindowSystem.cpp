@@ -596,6 +596,28 @@ void QtWindowSystem::takeKeyboardFor(const Window& window)
     x11::takeFocusIfViewable(nativeWindowId(window));
 }
 
+std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
+    const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours)
+{
+    const auto listed = [&](std::uint32_t window) {
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    };
+    std::erase_if(m_otherWindowsSeen, [&](std::uint32_t window) { return !listed(window); });
+    std::vector<std::uint32_t> found;
+    if (programsAskedFor().empty())
+        return found;
+    for (const std::uint32_t window : windows) {
+        if (std::find(ours.begin(), ours.end(), window) != ours.end() ||
+            std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
+            continue;
+        m_otherWindowsSeen.push_back(window);
+        const std::int64_t process = x11::windowProcessIdentifier(window).value_or(0);
+        if (process != ::getpid() && programsAskedFor().claims(process, x11::startupIdentifier(window)))
+            found.push_back(window);
+    }
+    return found;
+}
+
 bool QtWindowSystem::widensScreenSizedWindows()
 {
     hasWindowManager();
@@ -685,12 +707,26 @@ void QtWindowSystem::sendStacking()
         (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
     }
     if (!windowManager) {
-        // The X server keeps the order we give: every window raised in turn.
-        std::vector<std::uint32_t> all = managed;
-        all.insert(all.end(), unmanaged.begin(), unmanaged.end());
-        x11::raiseWindows(all);
+        // The X server keeps the order we give: every window raised in turn, the windows of programs the
+        // user asked for from ours above our managed ones.
+        const std::vector<std::uint32_t> children = x11::rootStackingOrder();
+        for (const std::uint32_t window : newWindowsAskedFor(children, ids))
+            m_inFront.push_back(window);
+        std::erase_if(m_inFront, [&](std::uint32_t window) {
+            return std::find(children.begin(), children.end(), window) == children.end();
+        });
+        x11::raiseWindows(managed);
+        x11::raiseWindows(m_inFront);
+        x11::raiseWindows(unmanaged);
         return;
     }
+    // Windows of programs the user asked for come in front of ours once the window manager has them.
+    std::uint32_t top = 0;
+    for (const std::uint32_t id : managed)
+        if (std::find(actual.begin(), actual.end(), id) != actual.end())
+            top = id;
+    for (const std::uint32_t window : newWindowsAskedFor(actual, ids))
+        x11::bringInFrontOf(window, top, m_netRestack);
     // A window that came under management since the last look: its place is asked for afresh.
     std::vector<std::uint32_t> present;
     for (const std::uint32_t id : managed)
