@@ -376,9 +376,11 @@ TEST_F(X11WindowsTest, AHeldPointerTakenAwayIsHeldAgainOnceTheWindowDraws)
     XUngrabPointer(x11->display(), CurrentTime);
     XSync(x11->display(), False);
     EXPECT_EQ(otherGrab(), GrabSuccess) << "the hold has ended";
-    // The window draws: it holds the pointer again.
-    view->update();
-    EXPECT_TRUE(processEventsUntil([&] { return otherGrab() == AlreadyGrabbed; }));
+    // The window draws: it holds the pointer again. The paint and the shape's turn run here, with no event
+    // loop in between, so that the hold taken again every little while cannot stand in for the drawing's.
+    view->repaint();
+    shape.updateNow();
+    EXPECT_EQ(otherGrab(), AlreadyGrabbed) << "the drawing takes the hold again";
     // Given up, the pointer is free.
     shape.setHoldsPointer(false);
     EXPECT_TRUE(processEventsUntil([&] { return otherGrab() == GrabSuccess; }));

@@ -1,0 +1,290 @@
+#pragma once
+
+// The whole program on a private desktop with a window manager (tests/window-manager-session.sh:
+// openbox with xcompmgr, xfwm4 with its compositor, openbox alone or Xvfb alone), driven as a user would,
+// with clicks and keys through XTest: each window stands where its level says, shows on the screen and
+// answers clicks, and the window manager's own stacking (_NET_CLIENT_LIST_STACKING) keeps our order.
+// With QUILLAN_SCREENSHOTS naming a folder, the screen of every state is kept there.
+//
+// The program starts once per suite of scenarios (DesktopScenarios.cpp lists them in order): each
+// scenario is a test of its own in that one program and starts from the state the one before left. A
+// scenario is a step of DesktopTest, defined in a file of its own beside this one.
+
+#include "04_Quillan/App/QuillanApplication.h"
+#include "04_Quillan/App/QuillanApplicationClass.h"
+#include "04_Quillan/App/QuillanProgram.h"
+#include "04_Quillan/App/QuillanQtHost.h"
+#include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+#include "04_Quillan/Camera/ZAMCameraServices.h"
+#include "04_Quillan/Camera/ZAMCameraWindow.h"
+#include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
+#include "04_Quillan/Document/ZAMDocument.h"
+#include "04_Quillan/Document/ZAMDocumentController.h"
+#include "04_Quillan/Document/ZAMPage.h"
+#include "04_Quillan/GraphicCanvas/GraphicCanvasView.h"
+#include "04_Quillan/ToolBar/LoupeWindowController.h"
+#include "04_Quillan/ToolBar/ZAMTextEditWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolBarWindowController.h"
+#include "04_Quillan/ToolBar/ZAMToolBoxPanelController.h"
+#include "04_Quillan/ToolBar/ZAMToolMenuWindowControllers.h"
+#include "04_Quillan/Utility/ChosenTools.h"
+#include "04_Quillan/Utility/FrameChecks.h"
+#include "04_Quillan/Utility/ScreenRows.h"
+#include "04_Quillan/Utility/ZAMPreferenceManager.h"
+#include "04_Quillan/Window/TitlebarView.h"
+#include "04_Quillan/Window/ZAMDocumentTitleBarWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowController.h"
+#include "04_Quillan/Window/ZAMEditWindowViews.h"
+#include "04_Quillan/Window/ZAMNotificationWindowController.h"
+#include "04_Quillan/Window/ZAMShieldWindow.h"
+#include "04_Quillan/Window/ZAMWBOperationAreaWindowController.h"
+#include "04_Quillan/Window/ZAMWindow.h"
+
+#include "OtherXClient.h"
+
+#include "platform/foundation/TestEnvironment.h"
+#include "platform/input/XTestInputInjector.h"
+#include "platform/ui/ActivationChanges.h"
+#include "platform/ui/PenAwareNode.h"
+#include "platform/ui/ScreenProvider.h"
+#include "platform/ui/WindowSystem.h"
+#include "platform/ui/X11Support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using platform::MouseEventType;
+using platform::Point;
+using platform::Rect;
+using screen_rows::darkPixelsAlong;
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000);
+
+std::string desktopName();
+// Whether the desktop has a compositing manager (openbox with xcompmgr, xfwm4); without one (Xvfb
+// alone, openbox alone) clear windows show only what they draw.
+bool desktopComposites();
+
+// The xterm's own background, which no window of ours draws.
+constexpr const char* kXtermBackground = "#3050a0";
+// Starts an xterm of the background colour at the geometry (columns x rows + x + y), running the shell command.
+bool startColouredXterm(QProcess& xterm, const QString& geometry, const QString& command);
+// The bare desktop's colour in the last steps, which no window of ours draws either.
+constexpr const char* kDesktopColour = "#c07830";
+
+QImage screenPicture();
+bool nearly(QColor a, QColor b, int tolerance = 12);
+// Whether the screen shows the widget as it draws itself (a compositing manager shows a new window blank until its
+// first paint reaches it): the widget's own opaque pixels on a grid against the screen's.
+bool shownOnScreen(QWidget& widget);
+
+// The window's geometry in the root window as the X server has it (xwininfo); empty when unknown.
+QRect xGeometry(std::uint32_t window);
+std::uint32_t nativeId(const platform::Window& window);
+// What xprop reads of a window's property at the X server: for WM_STATE the window's state ("Normal",
+// "Iconic"), else the text in quotes (a name); empty when the window has none.
+std::string xProperty(std::uint32_t window, const char* name);
+// How often the steps that met the window manager's timing are taken again: twice, or as QUILLAN_SMOKE_REPEATS
+// says (20 under a busy xfwm4 looks for a fault of its events).
+int repeats();
+
+// What one run of the program keeps from scenario to scenario: a scratch home for its settings and
+// files (the user's own are never touched), the XTest connection, the screenshots' folder and
+// number, and the suite it runs. The test program's main makes it before the program starts.
+class DesktopRun {
+public:
+    DesktopRun();
+    ~DesktopRun();
+    DesktopRun(const DesktopRun&) = delete;
+    DesktopRun& operator=(const DesktopRun&) = delete;
+    // The run of this process.
+    static DesktopRun& current();
+
+    const std::filesystem::path& home() const { return m_home.path(); }
+
+    platform::XTestInputInjector input;
+    std::filesystem::path shots;
+    int shotNumber = 0;
+    // The row of the stroke the first scenarios draw and the alert scenario finds under its shield.
+    int strokeRow = 0;
+    std::unique_ptr<OtherXClient> otherClient;
+    // The suite whose scenarios the program runs, and whether its first scenario brought the program up.
+    std::string suite;
+    bool started = false;
+    // Qt's complaints of a widget painted again from inside its own paint.
+    int recursiveRepaints = 0;
+
+private:
+    ScratchFolder m_home {"quillan-home"};
+    ScopedEnvironment m_homeVariable {"HOME", m_home.path().string()};
+    ScopedEnvironment m_configVariable {"XDG_CONFIG_HOME", std::nullopt};
+};
+
+class DesktopTest : public ::testing::Test {
+public:
+    // --- The scenarios, each in a file of its own ----------------------------------------------
+    void startState();
+    void defaultPlaces();
+    void strokeAndClicks();
+    void objectMenu();
+    void pageListAndChooser();
+    void alertWithShield();
+    void savePanel();
+    void toolBoxPanels();
+    void loupe();
+    void camera();
+    void desktopWindows();
+    void whiteboardWindowResizing();
+    void textEndings();
+    // The picture under a dimming shield.
+    void shieldPictures();
+    // The clear-all question and the settings dialog opened and cancelled while a compositing
+    // manager comes and goes.
+    void compositorChanges();
+    // The keyboard in mouse mode, and windows without a compositing manager.
+    void keyboardInMouseMode();
+    void onlyDrawnPixelsShow();
+    void pointerHoldComesBack();
+    void screenSizedWindowsOnTheServer();
+    // Windows the desktop minimises, the whiteboard window's title, and the camera's full screen again and again.
+    void minimisedWindowsComeBack();
+    void whiteboardWindowTitle();
+    // The mode menu after another program's window mapped, opened and closed again and again.
+    void modeMenuAfterAnXterm();
+    void cameraFullScreenAndEscape();
+    void quitAsksOnce();
+
+protected:
+    const std::filesystem::path& home() const { return m_run.home(); }
+
+    // --- What the screen shows ------------------------------------------------------------------
+    void keepScreen(const std::string& state);
+    // A point of screen coordinates (y up) in X's coordinates of the root window (y down).
+    QPoint rootPoint(Point screen) const;
+    static Rect screenRect(const platform::PenAwareNode& view) { return view.convertRectToScreen(view.bounds()); }
+    // A rectangle of screen coordinates in X's coordinates of the root window.
+    QRect rootRect(const Rect& screen) const;
+    QColor colourAt(const QImage& picture, Point screen) const;
+
+    // --- Input over XTest -----------------------------------------------------------------------
+    void clickAtRoot(QPoint at);
+    void click(Point screen) { clickAtRoot(rootPoint(screen)); }
+    // Whether a press at the point of the root window goes to the native window: the X server
+    // has it mapped there, with nothing above it at the point.
+    static bool pressGoesTo(QPoint at, std::uint32_t window);
+    // Clicks once the window (when one is named) is where a press at the point goes, as a user
+    // clicks what the screen shows, and waits for the click's effect.
+    bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done, std::uint32_t window = 0,
+        const std::string& what = {});
+    bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done);
+    // Clicks a point of the view's window.
+    bool clickUntil(
+        const platform::PenAwareNode& view, const std::function<QPoint()>& where, const std::function<bool()>& done);
+    bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done);
+    // Whether the X server's keyboard focus is on the widget's window.
+    static bool hasKeyboardFocus(const QWidget* widget);
+    // The name of the window of ours that has the keyboard focus.
+    static std::string focusName();
+    // The name of the window of ours that a press at the point goes to.
+    static std::string windowNameAt(QPoint at);
+    // The front-most shown window that `before` lacks.
+    static std::shared_ptr<platform::Window> newWindow(const std::vector<std::shared_ptr<platform::Window>>& before);
+    void click(const platform::PenAwareNode& view);
+    void clickWidget(const QWidget& widget) { clickAtRoot(widget.mapToGlobal(widget.rect().center())); }
+    // A stroke along a row of the root window.
+    void dragAlongRow(int y, int fromX, int toX) { drag(QPoint(fromX, y), QPoint(toX, y)); }
+    // A drag between two points of the root window in steps of 10 pixels.
+    void drag(QPoint from, QPoint to);
+    void pressKey(std::uint16_t keyCode);
+
+    // --- Stacking -------------------------------------------------------------------------------
+    // Our managed windows back to front as our levels order them, and as the window manager (or,
+    // without one, the X server) stacks them.
+    static std::vector<std::uint32_t> ourOrder();
+    std::vector<std::uint32_t> shownOrder(const std::vector<std::uint32_t>& ours) const;
+    static std::string names(const std::vector<std::uint32_t>& ids);
+    // Every window the window manager stacks, back to front: ours by class and level, Qt's own
+    // dialogs by class, each with the window it is transient for and its states.
+    static std::string wholeStacking();
+    // The window manager stacks our windows as our levels do (once it caught up).
+    void expectStackingHolds(const std::string& state);
+    // The window shows at the point: the screen there is what the window drew (an opaque pixel of
+    // it), seen through the window's alpha.
+    void expectOnTopAt(const platform::Window& window, Point screen, const std::string& state);
+    // The tool bar shows at its drag strip (its opaque left end).
+    void expectToolBarOnTop(const std::string& state);
+
+    // Clicks, and handles what comes up even when the program waits in a modal loop of its own (a
+    // save panel): `handler` runs from a timer once `ready` holds, inside that loop.
+    void clickThenHandle(
+        const std::function<void()>& clicker, const std::function<bool()>& ready, const std::function<void()>& handler);
+
+    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings. A notice
+    // with one button (the whiteboard window's one-drawer notice) is answered by that button.
+    void answerAlertIfAny(const std::string& state = "mode-change-offer", int milliseconds = 3000);
+
+    static std::shared_ptr<platform::Window> frontWindowOfClass(const std::string& name);
+    static ZAMToolBarWindowController& toolBar();
+    static ZAMEditWindowController& editWindow();
+    static QAbstractButton* buttonWithText(QWidget& root, const QString& text);
+    // An alert's buttons along its bottom row from the right: 0 its first button (OK), 1 its second.
+    static QAbstractButton* alertButton(QWidget& root, std::size_t fromRight);
+
+    ZAMButton& openToolBox();
+    std::shared_ptr<platform::Window> openFromToolBox(int item, const std::string& state);
+    ZAMCameraWindow& openCamera();
+    void enterMode(int mode);
+
+    // --- The picture under a dimming shield -----------------------------------------------------
+    // The alert of ours in front once it shows drawn; none when none comes in time.
+    std::shared_ptr<platform::Window> shownAlert(int milliseconds = 10000);
+    // Points of the root window inside the area where nothing of ours shows but full-screen clear
+    // layers and shields.
+    static std::vector<QPoint> desktopPointsIn(const QRect& area);
+    // Whether the screen shows the colour dimmed by a half-transparent black shield at every point.
+    static bool showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen);
+
+    // --- Windows without a compositing manager --------------------------------------------------
+    void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);
+    OtherXClient& otherClient();
+
+    DesktopRun& m_run = DesktopRun::current();
+    platform::XTestInputInjector& m_input = m_run.input;
+    const std::filesystem::path& m_shots = m_run.shots;
+    int& m_shotNumber = m_run.shotNumber;
+    int& m_strokeRow = m_run.strokeRow;
+    std::unique_ptr<OtherXClient>& m_otherClient = m_run.otherClient;
+};

@@ -1,0 +1,88 @@
+// Windows the desktop minimises.
+
+#include "DesktopTest.h"
+
+namespace {
+
+// Asks the window manager as a task bar does (xdotool windowminimize, windowactivate).
+void desktopAsks(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", arguments);
+    EXPECT_TRUE(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0)
+        << "xdotool " << arguments.join(' ').toStdString() << ": "
+        << QString::fromLocal8Bit(xdotool.readAllStandardError()).toStdString();
+}
+
+} // namespace
+
+void DesktopTest::minimisedWindowsComeBack()
+{
+    // The camera window minimised as a task bar or the window's own button does, then brought back and closed,
+    // or closed while minimised: every window of ours shown before shows again (WM_STATE Normal at the X
+    // server), in our order, and none is left iconic where no task bar entry could bring it back (each skips
+    // the task bar). Without a window manager nothing minimises.
+    if (desktopName() == "none")
+        return;
+    waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; });
+    const std::vector<std::uint32_t> before = ourOrder();
+    const auto left = [&] {
+        std::vector<std::uint32_t> wrong;
+        const std::vector<std::uint32_t> now = ourOrder();
+        // Shields (released at their own pace) and windows no longer ours aside.
+        std::vector<std::uint32_t> kept;
+        for (const auto& window : platform::WindowSystem::shared().windows())
+            if (window->role() != platform::WindowRole::Shield && nativeId(*window))
+                kept.push_back(nativeId(*window));
+        for (const std::uint32_t id : before)
+            if (std::find(kept.begin(), kept.end(), id) != kept.end() &&
+                std::find(now.begin(), now.end(), id) == now.end())
+                wrong.push_back(id);
+        for (const auto& window : platform::WindowSystem::shared().windows())
+            if (window->role() != platform::WindowRole::Shield && !window->bypassesWindowManager() &&
+                nativeId(*window) && (window->isMiniaturized() || xProperty(nativeId(*window), "WM_STATE") == "Iconic"))
+                wrong.push_back(nativeId(*window));
+        return wrong;
+    };
+    ASSERT_EQ(names(left()), "") << "iconic before";
+    for (const bool restoredFirst : {true, false}) {
+        const std::string road = restoredFirst ? "camera-restored" : "camera-closed-minimised";
+        SCOPED_TRACE(road);
+        ZAMCameraWindow& camera = openCamera();
+        const std::shared_ptr<platform::Window> window = camera.window();
+        const QString id = QString::number(nativeId(*window));
+        ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
+        desktopAsks({"windowminimize", id});
+        // A busy xfwm4 may bring the window back by itself; what counts is that nothing stays minimised.
+        const bool minimised =
+            waitUntil([&] { return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic"; });
+        if (!minimised)
+            std::printf("%s: the window manager did not keep the camera minimised\n", road.c_str());
+        waitUntil([] { return false; }, 300);
+        keepScreen(road + "-minimised");
+        if (restoredFirst) {
+            desktopAsks({"windowactivate", id});
+            EXPECT_TRUE(waitUntil([&] {
+                return window->isVisible() && xProperty(nativeId(*window), "WM_STATE") == "Normal";
+            })) << "the camera back";
+        }
+        camera.closeCameraWindow();
+        answerAlertIfAny("camera-save-question");
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
+        std::vector<std::uint32_t> wrong;
+        EXPECT_TRUE(waitUntil([&] {
+            wrong = left();
+            return wrong.empty();
+        })) << "out or iconic: "
+            << names(wrong) << "\n shown before " << names(before) << "\n shown now " << names(ourOrder());
+        expectStackingHolds(road);
+        // The page controls take a press on their page list button again, and the tool bar shows.
+        auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+        const Rect button = screenRect(area.pageListOpenButton());
+        const QPoint at = rootPoint(Point(button.midX(), button.midY()));
+        EXPECT_TRUE(waitUntil([&] { return pressGoesTo(at, nativeId(area.window())); }))
+            << "the page controls take presses, not " << windowNameAt(at);
+        expectToolBarOnTop(road);
+        keepScreen(road);
+    }
+}

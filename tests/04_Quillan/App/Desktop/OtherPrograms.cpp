@@ -1,0 +1,171 @@
+// Another program's xterm beside ours: strokes over it, clicks and keys reaching it in mouse mode, and the
+// mode menu after it took the focus.
+
+#include "DesktopTest.h"
+
+namespace {
+
+// Whether the xterm's background shows 12 pixels above and below a stroke along the row, over the
+// stroke's length (370 to 730), and right beside its end.
+bool xtermShowsAround(const QImage& picture, int row)
+{
+    const QColor background(kXtermBackground);
+    int shown = 0;
+    for (int x = 380; x <= 720; x += 20)
+        shown += (nearly(picture.pixelColor(x, row - 12), background) ? 1 : 0) +
+            (nearly(picture.pixelColor(x, row + 12), background) ? 1 : 0);
+    return shown >= 32 && nearly(picture.pixelColor(770, row), background);
+}
+
+} // namespace
+
+void DesktopTest::desktopWindows()
+{
+    // An xterm of another program on the desktop, with mouse reporting: what it is sent of the
+    // mouse goes to a file.
+    const std::filesystem::path clicks = home() / "xterm-clicks";
+    QProcess xterm;
+    ASSERT_TRUE(startColouredXterm(xterm, "80x24+300+200",
+        QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
+            .arg(QString::fromStdString(clicks.string()))));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(clicks); })) << "the xterm runs";
+    waitUntil([] { return false; }, 500);
+    const auto reported = [&] {
+        std::ifstream in(clicks, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("\033[M") != std::string::npos;
+    };
+
+    // Annotation: the page is the desktop; a stroke over the xterm draws.
+    QuillanApplicationClass::switchZAMMode(0, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
+    answerAlertIfAny();
+    const int row = 300;
+    if (desktopComposites()) {
+        EXPECT_TRUE(waitUntil([&] { return windowNameAt(QPoint(350, row)).starts_with("ZAM"); }))
+            << "the annotation takes the stroke, not " << windowNameAt(QPoint(350, row));
+    } else {
+        // The layer shows only its drawing and holds the pointer for the strokes over the desktop.
+        EXPECT_TRUE(waitUntil([&] {
+            const platform::DrawnWindowShape* shape = editWindow().canvasWindowShape();
+            return shape && shape->isHoldingPointer();
+        })) << "the annotation holds the pointer";
+    }
+    dragAlongRow(row, 350, 750);
+    EXPECT_TRUE(waitUntil([&] { return darkPixelsAlong(screenPicture(), row, 370, 730) > 80; }))
+        << "the stroke over the xterm";
+    EXPECT_TRUE(waitUntil([&] { return xtermShowsAround(screenPicture(), row); }))
+        << "the xterm shows beside and under the stroke";
+    EXPECT_FALSE(reported()) << "the stroke went to the xterm";
+    expectStackingHolds("annotation");
+    // The edit window's title strip lies above the screen: nothing of it shows at the top-left,
+    // where the bare desktop shows, as it does below (the xterm stands further right and down).
+    {
+        const QImage picture = screenPicture();
+        const QRgb desktop = picture.pixel(150, 100);
+        int drawn = 0;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 80; ++x)
+                drawn += picture.pixel(x, y) != desktop ? 1 : 0;
+        EXPECT_EQ(drawn, 0) << "the hidden title strip shows at the top-left";
+    }
+    keepScreen("annotation-over-xterm");
+
+    // Mouse mode: a click on the xterm reaches it, and the annotation stays above it.
+    QuillanApplicationClass::switchZAMMode(3, nullptr);
+    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 3; }));
+    answerAlertIfAny();
+    EXPECT_TRUE(clickUntil([] { return QPoint(500, 400); }, reported)) << "the click reaches the xterm";
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage picture = screenPicture();
+        return darkPixelsAlong(picture, row, 370, 730) > 80 && xtermShowsAround(picture, row);
+    })) << "the annotation stays visible over the xterm";
+    expectStackingHolds("mouse mode");
+    keepScreen("mouse-mode-click");
+    xterm.kill();
+    xterm.waitForFinished(3000);
+    QuillanApplicationClass::switchZAMMode(1, nullptr);
+}
+
+void DesktopTest::keyboardInMouseMode()
+{
+    // An xterm whose typed keys go to a file. A stroke in annotation gives our windows the keyboard;
+    // in mouse mode a click on the xterm leaves it the keys typed next, with a window manager that
+    // moves the focus on the click as without one.
+    const std::filesystem::path typed = home() / "xterm-typed";
+    QProcess xterm;
+    ASSERT_TRUE(startColouredXterm(xterm, "80x24+300+200",
+        QString("stty raw -echo; exec cat > '%1'").arg(QString::fromStdString(typed.string()))));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(typed); })) << "the xterm runs";
+    const auto typedText = [&] {
+        std::ifstream in(typed, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    enterMode(0);
+    dragAlongRow(700, 350, 550);
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }))
+        << "a window of ours has the keyboard after the stroke";
+    enterMode(3);
+    // Once the desktop has settled into mouse mode, as a user sees it.
+    expectStackingHolds("mouse mode");
+    clickAtRoot(QPoint(500, 400));
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }))
+        << "the click on the xterm leaves our windows without the keyboard; the focus is on " << focusName();
+    for (const std::uint16_t key : {0, 1, 2})
+        pressKey(key);
+    EXPECT_TRUE(waitUntil([&] { return typedText() == "asd"; }))
+        << "typed in mouse mode: \"" << typedText() << "\"; the focus is on " << focusName();
+    keepScreen("mouse-mode-typing");
+    xterm.kill();
+    xterm.waitForFinished(3000);
+}
+
+void DesktopTest::modeMenuAfterAnXterm()
+{
+    // Each round an xterm of another program maps and takes the focus, in the full-screen whiteboard or in
+    // annotation over it, then the tool bar's mode button opens the mode menu: the screen shows the menu as it
+    // draws itself (not only mapped at the top of the X server's stack), a click on its row of the current mode
+    // closes it, and the mode button opens it again.
+    ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
+    const auto menuShown = [] {
+        const auto* menu = ZAMModeMenuWindowController::existingSharedController();
+        return menu && menu->window().window().isVisible();
+    };
+    for (int round = 0; round < repeats(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool annotation = round % 2 == 1;
+        enterMode(annotation ? 0 : 1);
+        QProcess xterm;
+        xterm.start("xterm", {"-geometry", "60x10+" + QString::number(200 + 40 * (round % 5)) + "+150"});
+        ASSERT_TRUE(xterm.waitForStarted(5000));
+        // The xterm's window is mapped (xdotool waits for a viewable window of its process).
+        QProcess search;
+        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(xterm.processId())});
+        ASSERT_TRUE(search.waitForFinished(10000) && search.exitCode() == 0) << "the xterm maps";
+        // A window manager gives the xterm the focus: the program leaves the active state (a short loss is no
+        // resignation).
+        if (desktopName() != "none") {
+            EXPECT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+                << "the xterm takes the focus; it is on " << focusName();
+            waitUntil([] { return false; }, 2 * static_cast<int>(platform::ActivationChanges::kSettleTime.count()));
+        }
+        for (const char* opening : {"first", "again"}) {
+            SCOPED_TRACE(opening);
+            ASSERT_TRUE(clickUntil(mode, menuShown)) << "the mode menu opens";
+            ZAMModeMenuWindowController& menu = *ZAMModeMenuWindowController::existingSharedController();
+            QWidget& widget = *menu.window().window().widget();
+            EXPECT_TRUE(waitUntil([&] { return shownOnScreen(widget); }))
+                << "the mode menu shows drawn; a press on it goes to "
+                << windowNameAt(widget.mapToGlobal(QPoint(20, 20)));
+            if (round < 2)
+                keepScreen(std::string("mode-menu-after-xterm-") + (annotation ? "annotation" : "whiteboard"));
+            // A release within half a second of the showing chooses nothing (it may be the opening click's).
+            waitUntil([] { return false; }, 2 * static_cast<int>(ZAMMenuWindowController::kReleaseDelay.count()));
+            ZAMSubPanelMenuButton& current = annotation ? menu.annotationButton() : menu.whiteboardButton();
+            EXPECT_TRUE(clickUntil(current, [&] { return !menuShown(); })) << "its row of the current mode closes it";
+        }
+        xterm.kill();
+        xterm.waitForFinished(3000);
+    }
+    enterMode(1);
+}

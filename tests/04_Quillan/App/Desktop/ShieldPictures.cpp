@@ -1,0 +1,213 @@
+// The picture under a dimming shield, and shields while a compositing manager comes and goes.
+
+#include "DesktopTest.h"
+
+std::shared_ptr<platform::Window> DesktopTest::shownAlert(int milliseconds)
+{
+    std::shared_ptr<platform::Window> alert;
+    waitUntil(
+        [&] {
+            alert = nullptr;
+            for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+                if (window->level() == 999 && window->widget()->windowHandle()->isExposed())
+                    alert = window;
+            QAbstractButton* first = alert ? alertButton(*alert->widget(), 0) : nullptr;
+            return first && shownOnScreen(*first);
+        },
+        milliseconds);
+    return alert;
+}
+
+std::vector<QPoint> DesktopTest::desktopPointsIn(const QRect& area)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::vector<QRect> ours;
+    for (const auto& window : platform::WindowSystem::shared().orderedWindows()) {
+        const QRect frame = window->widget() ? window->widget()->geometry() : QRect();
+        if (window->role() != platform::WindowRole::Shield && !frame.contains(screen))
+            ours.push_back(frame.adjusted(-12, -12, 12, 12));
+    }
+    std::vector<QPoint> points;
+    for (int y = area.top() + 4; y < area.bottom() - 3; y += 16)
+        for (int x = area.left() + 4; x < area.right() - 3; x += 16)
+            if (std::none_of(ours.begin(), ours.end(), [&](const QRect& frame) { return frame.contains(x, y); }))
+                points.emplace_back(x, y);
+    return points;
+}
+
+bool DesktopTest::showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen)
+{
+    const QImage picture = screenPicture();
+    const QColor dimmed(colour.red() / 2, colour.green() / 2, colour.blue() / 2);
+    int off = 0;
+    for (const QPoint& at : points)
+        if (!nearly(picture.pixelColor(at), dimmed, 10) && ++off == 1)
+            seen = picture.pixelColor(at).name().toStdString() + " at " + std::to_string(at.x()) + "," +
+                std::to_string(at.y()) + " (wanted " + dimmed.name().toStdString() + ")";
+    // A stroke's or a notice's few pixels aside.
+    return !points.empty() && off * 20 <= static_cast<int>(points.size());
+}
+
+void DesktopTest::shieldPictures()
+{
+    // A dimming shield shows the screen as it is below it, dimmed, also where the step that brought
+    // up its question has just hidden or changed windows of ours: a whiteboard left for the annotation
+    // save question at the exit, the annotation tool bar become the mouse bar under the mouse-mode
+    // offer. An xterm of its own colour fills the desktop below our windows.
+    QProcess xterm;
+    ASSERT_TRUE(startColouredXterm(xterm, "400x150+0+0", "exec sleep 600"));
+    const QColor desktop(kXtermBackground);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect left(0, 200, screen.width() / 3, screen.height() - 400);
+
+    // Annotation: a stroke on the desktop; the whiteboard: a stroke on the page.
+    enterMode(0);
+    ASSERT_TRUE(waitUntil([&] { return nearly(screenPicture().pixelColor(left.center()), desktop, 4); }))
+        << "the xterm fills the desktop";
+    dragAlongRow(screen.height() - 200, screen.width() - 700, screen.width() - 300);
+    enterMode(1);
+    waitUntil([] { return false; }, 300);
+    const QPoint page = rootPoint(Point(editWindow().canvasWindow().frame().minX() + 400, 300));
+    dragAlongRow(page.y(), page.x(), page.x() + 300);
+
+    // The exit button asks for the whiteboard (not saved) and then, over the desktop again, for the
+    // annotation: its shield shows the desktop dimmed, not the page that was left.
+    std::shared_ptr<platform::Window> alert;
+    ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kExitButton), [&] {
+        return (alert = shownAlert(300)) != nullptr;
+    })) << "the exit asks";
+    const auto asks = [](const platform::Window& window, const QString& text) {
+        for (const QLabel* label : window.widget()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().contains(text))
+                return true;
+        return false;
+    };
+    if (asks(*alert, "save the whiteboard")) {
+        keepScreen("exit-whiteboard-question");
+        // Its buttons from the right: Yes, Cancel, No.
+        QAbstractButton* no = alertButton(*alert->widget(), 2);
+        ASSERT_NE(no, nullptr);
+        const auto asked = alert;
+        ASSERT_TRUE(clickWidgetUntil(*no, [&] {
+            alert = shownAlert(300);
+            return alert != nullptr && alert != asked;
+        })) << "the annotation question follows";
+    }
+    ASSERT_TRUE(asks(*alert, "save the annotation before closing"));
+    std::vector<QPoint> points = desktopPointsIn(left);
+    ASSERT_GT(points.size(), 100u);
+    std::string seen;
+    EXPECT_TRUE(waitUntil([&] { return showsDimmed(points, desktop, seen); }))
+        << "under the annotation question the desktop shows dimmed: " << seen
+        << "; windows there: " << names(platform::x11::windowsAt(points.front().x(), points.front().y()));
+    keepScreen("exit-annotation-question");
+    QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the exit is cancelled";
+    EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; }));
+    if (QuillanApplicationClass::currentZAMMode() != 0) {
+        QuillanApplicationClass::switchZAMMode(0, nullptr);
+        answerAlertIfAny();
+    }
+
+    // Mouse mode offers to clear the annotation, while the tool bar becomes the mouse bar: where the
+    // annotation bar stood, the shield shows the desktop.
+    waitUntil([] { return false; }, 500);
+    const QRect annotationBar = toolBar().window()->widget()->geometry();
+    QuillanApplicationClass::switchZAMMode(3, nullptr);
+    alert = shownAlert();
+    ASSERT_NE(alert, nullptr) << "the mouse-mode offer";
+    ASSERT_TRUE(waitUntil([&] { return toolBar().window()->widget()->geometry() != annotationBar; }))
+        << "the mouse bar";
+    points = desktopPointsIn(annotationBar);
+    EXPECT_GT(points.size(), 10u) << "the annotation bar reaches beyond the offer and the mouse bar";
+    EXPECT_TRUE(waitUntil([&] { return showsDimmed(points, desktop, seen); }))
+        << "under the mouse-mode offer the desktop shows dimmed where the annotation bar stood: " << seen;
+    keepScreen("mouse-mode-offer");
+    cancel = alertButton(*alert->widget(), 1);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
+    xterm.kill();
+    xterm.waitForFinished(3000);
+    QuillanApplicationClass::switchZAMMode(1, nullptr);
+    answerAlertIfAny();
+}
+
+void DesktopTest::compositorChanges()
+{
+    // Rounds of the clear-all question and the settings dialog, each opened and cancelled 50 ms after
+    // it shows, while xcompmgr starts and stops: the program notices within a second, so the shields
+    // change their looks at every moment of their lives, the waits varied round by round.
+    const Rect page = editWindow().canvasWindow().frame();
+    const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
+    dragAlongRow(from.y(), from.x(), from.x() + 300);
+    QProcess compositor;
+    const auto toggleCompositor = [&] {
+        if (compositor.state() == QProcess::NotRunning) {
+            compositor.start("xcompmgr", {});
+            compositor.waitForStarted(5000);
+        } else {
+            compositor.kill();
+            compositor.waitForFinished(5000);
+        }
+    };
+    const auto pause = [](int milliseconds) { waitUntil([] { return false; }, milliseconds); };
+    // A click as quick as a hand's, then the wait for its effect.
+    const auto quickClick = [&](const QWidget& widget, const std::function<bool()>& done) {
+        const QPoint at = widget.mapToGlobal(widget.rect().center());
+        m_input.postMouseEvent(MouseEventType::Moved, at.x(), at.y());
+        m_input.postMouseEvent(MouseEventType::LeftDown, at.x(), at.y());
+        m_input.postMouseEvent(MouseEventType::LeftUp, at.x(), at.y());
+        return waitUntil(done, 3000);
+    };
+    const int holds[] = {50, 400, 900, 1300, 50, 700, 1100, 200};
+    for (std::size_t round = 0; round < std::size(holds); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        toggleCompositor();
+        std::shared_ptr<platform::Window> alert;
+        ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+            alert = shownAlert(100);
+            return alert != nullptr;
+        })) << "the clear-all question";
+        pause(50);
+        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        ASSERT_NE(cancel, nullptr);
+        // Clicked again until it closes: a click may land while its window is being restacked.
+        ASSERT_TRUE(waitUntil([&] { return quickClick(*cancel, [&] { return !alert->isVisible(); }); }))
+            << "the question is cancelled";
+        pause(holds[round]);
+        toggleCompositor();
+        std::shared_ptr<platform::Window> settings = openFromToolBox(ZAMToolBoxPanelController::kSettings, "settings");
+        ASSERT_NE(settings, nullptr);
+        std::shared_ptr<platform::Window> dialog;
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 103 && !dialog)
+                dialog = window;
+        ASSERT_NE(dialog, nullptr);
+        pause(50);
+        cancel = buttonWithText(*dialog->widget(), "Cancel");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return quickClick(*cancel, [&] { return !dialog->isVisible(); }); }))
+            << "the settings dialog is cancelled";
+        pause(holds[std::size(holds) - 1 - round]);
+        EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "the shields are gone";
+    }
+    if (compositor.state() != QProcess::NotRunning)
+        toggleCompositor();
+    // The program follows the desktop to its end: no compositing manager, and a question's shield
+    // shows the page with its stroke, dimmed.
+    EXPECT_TRUE(waitUntil([] { return !platform::WindowSystem::shared().isCompositing(); }));
+    std::shared_ptr<platform::Window> alert;
+    ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+        alert = shownAlert(100);
+        return alert != nullptr;
+    })) << "the clear-all question";
+    const QPoint pagePoint = rootPoint(Point(page.minX() + 100, page.maxY() - 100));
+    std::string seen;
+    EXPECT_TRUE(waitUntil([&] { return showsDimmed({pagePoint}, QColor(Qt::white), seen); }))
+        << "the page shows dimmed: " << seen;
+    keepScreen("compositor-gone");
+    QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question is cancelled";
+}
