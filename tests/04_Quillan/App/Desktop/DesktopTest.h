@@ -186,6 +186,11 @@ public:
     void modeMenuAfterAnXterm();
     void cameraFullScreenAndEscape();
     void quitAsksOnce();
+    // The converter asked for from the menu in front, the camera minimised alone, what task switchers are
+    // offered, and the whiteboard window's title strip.
+    void converterComesUpInFront();
+    void cameraMinimisesAlone();
+    void titleStripNamesTheDocument();
 
 protected:
     const std::filesystem::path& home() const { return m_run.home(); }
@@ -276,6 +281,10 @@ protected:
     static std::vector<QPoint> desktopPointsIn(const QRect& area);
     // Whether the screen shows the colour dimmed by a half-transparent black shield at every point.
     static bool showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen);
+
+    // Our shown windows tell the window manager at the X server whether task switchers offer them: the main
+    // windows and dialogs under readable titles, every other one skipped.
+    void expectOfferedToTaskSwitchers(const std::string& state);
 
     // --- Windows without a compositing manager --------------------------------------------------
     void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);
