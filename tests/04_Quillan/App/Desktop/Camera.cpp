@@ -39,16 +39,7 @@ bool syntheticPictureShows(const QImage& picture, const QRect& area)
 
 void DesktopTest::camera()
 {
-    openToolBox();
-    ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
-    ZAMCameraWindow* camera = nullptr;
-    const auto shown = [&] {
-        camera = dynamic_cast<ZAMCameraWindow*>(ZAMCameraWindowControlling::sharedWindowController());
-        return camera && camera->window() && camera->window()->isVisible();
-    };
-    clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kCamera),
-        [&] { return !box->window()->isVisible(); });
-    ASSERT_TRUE(waitUntil(shown, 15000)) << "the camera window opens";
+    ZAMCameraWindow* camera = &openCamera();
     const auto window = camera->window();
     // The synthetic camera, chosen in the device list, shows its picture.
     EXPECT_TRUE(waitUntil([&] {
@@ -66,17 +57,14 @@ void DesktopTest::camera()
     };
     const auto layerArea = [&] { return camera->annotationWindowRect(); };
     expectStackingHolds("camera");
-    keepScreen("camera");
 
-    // The annotation layer lies over the camera picture: a red stroke drawn there shows on it.
-    if (!camera->isAnnotation()) {
-        EXPECT_TRUE(clickUntil(camera->button(ZAMCameraWindow::kAnnotationButton), [&] {
-            return camera->isAnnotation();
-        })) << "annotation on the camera picture";
-    }
+    // The camera window opens with its annotation layer over the picture: a red stroke drawn there shows on it.
+    EXPECT_TRUE(camera->isAnnotation()) << "annotation on the camera picture";
     ASSERT_NE(camera->annotationLayer(), nullptr);
     EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture under the layer";
-    click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
+    keepScreen("camera");
+    ZAMButton& red = *toolBar().button(ZAMToolBarLayout::kColorButton2);
+    EXPECT_TRUE(clickUntil(red, [&] { return red.state() == 1; })) << "the second colour";
     const Rect layer = camera->annotationWindowRect();
     const QPoint strokeFrom = rootPoint(Point(layer.minX() + 60, layer.maxY() - layer.height() * 0.3));
     const std::uint32_t layerId =
@@ -99,7 +87,8 @@ void DesktopTest::camera()
         << changedPixelsAlong(beforeStroke, afterStroke, strokeFrom.y(), strokeFrom.x() + 20, strokeFrom.x() + 280);
     EXPECT_TRUE(pictureShows(layerArea)) << "the camera's picture beside the stroke";
     keepScreen("camera-stroke");
-    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
 
     // Full screen with its control bar above it; Escape leaves it.
     auto& bar = ZAMCameraControllerWindowController::sharedWindowController();
@@ -130,8 +119,7 @@ void DesktopTest::camera()
     // The stroke taken back, the camera's annotation closes without a question.
     camera->annotationLayer()->graphicCanvasView()->undo();
     camera->closeCameraWindow();
-    answerAlertIfAny("camera-save-question");
-    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
 }
 
 void DesktopTest::cameraFullScreenAndEscape()
@@ -152,7 +140,7 @@ void DesktopTest::cameraFullScreenAndEscape()
         EXPECT_TRUE(waitUntil([&] { return camera.window()->isVisible(); })) << "the camera window back";
     }
     keepScreen("camera-full-screen-left");
+    // Nothing drawn on it, the camera closes without a question.
     camera.closeCameraWindow();
-    answerAlertIfAny("camera-save-question");
     EXPECT_TRUE(waitUntil([&] { return !camera.window()->isVisible(); })) << "the camera closes";
 }

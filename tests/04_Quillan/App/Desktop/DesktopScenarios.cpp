@@ -160,7 +160,8 @@ void registerScenarios()
 [[noreturn]] void runScenarios(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    DesktopRun run;
+    auto owned = std::make_unique<DesktopRun>();
+    DesktopRun& run = *owned;
     int result = 1;
     if (!platform::x11::isAvailable()) {
         std::cerr << "no X server" << std::endl;
@@ -197,7 +198,9 @@ void registerScenarios()
         }
     }
     // The scenarios leave the program without its termination road, whose end releases the shared windows of
-    // the camera and the tool bars before the application object: the process ends here, with the verdict.
+    // the camera and the tool bars before the application object: the process ends here, with the verdict,
+    // once the run's scratch home is removed.
+    owned.reset();
     std::fflush(nullptr);
     std::_Exit(result);
 }

@@ -30,7 +30,14 @@ bool startColouredXterm(QProcess& xterm, const QString& geometry, const QString&
 {
     xterm.start("xterm",
         {"-geometry", geometry, "+sb", "-bg", QString::fromLatin1(kXtermBackground), "-e", "sh", "-c", command});
-    return xterm.waitForStarted(5000);
+    return xterm.waitForStarted(5000) && windowOfProcessMaps(xterm);
+}
+
+bool windowOfProcessMaps(const QProcess& program)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(program.processId())});
+    return search.waitForFinished(10000) && search.exitCode() == 0;
 }
 
 QImage screenPicture()
@@ -44,7 +51,7 @@ bool nearly(QColor a, QColor b, int tolerance)
         std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-bool shownOnScreen(QWidget& widget)
+bool shownOnScreen(QWidget& widget, int tolerance)
 {
     const QImage drawn = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage screen = screenPicture();
@@ -56,11 +63,21 @@ bool shownOnScreen(QWidget& widget)
             const QColor own = drawn.pixelColor(at);
             if (own.alpha() < 255)
                 continue;
-            if (!nearly(own, screen.pixelColor(origin + at)))
+            if (!nearly(own, screen.pixelColor(origin + at), tolerance))
                 return false;
             ++compared;
         }
     return compared > 0;
+}
+
+int toleranceThrough(const platform::Window& window)
+{
+    return 12 + static_cast<int>(std::lround(255 * (1.0 - window.alphaValue())));
+}
+
+bool windowShownOnScreen(const platform::Window& window)
+{
+    return window.widget() && shownOnScreen(*window.widget(), toleranceThrough(window));
 }
 
 QRect xGeometry(std::uint32_t window)
@@ -155,16 +172,23 @@ QColor DesktopTest::colourAt(const QImage& picture, Point screen) const
     return picture.pixelColor(std::clamp(at.x(), 0, picture.width() - 1), std::clamp(at.y(), 0, picture.height() - 1));
 }
 
-void DesktopTest::clickAtRoot(QPoint at)
+void DesktopTest::handPause(int milliseconds)
 {
-    // The events come apart, as a hand's would: each is handled before the next one.
+    waitUntil([] { return false; }, milliseconds);
+}
+
+void DesktopTest::clickAtRoot(QPoint at, Pace pace)
+{
+    const bool hand = pace == Pace::Hand;
     m_input.postMouseEvent(MouseEventType::Moved, at.x(), at.y());
-    waitUntil([] { return false; }, 60);
+    if (hand)
+        handPause(60);
     m_input.postMouseEvent(MouseEventType::LeftDown, at.x(), at.y());
-    waitUntil([] { return false; }, 100);
+    if (hand)
+        handPause(100);
     m_input.postMouseEvent(MouseEventType::LeftUp, at.x(), at.y());
-    // The release reaches views 0.1 s late.
-    waitUntil([] { return false; }, 300);
+    if (hand)
+        handPause(300);
 }
 
 bool DesktopTest::pressGoesTo(QPoint at, std::uint32_t window)
@@ -174,7 +198,7 @@ bool DesktopTest::pressGoesTo(QPoint at, std::uint32_t window)
 }
 
 bool DesktopTest::clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done,
-    std::uint32_t window, const std::string& what)
+    std::uint32_t window, const std::string& what, Pace pace)
 {
     if (window && !waitUntil([&] { return pressGoesTo(where(), window); })) {
         const auto origin = platform::x11::windowOrigin(window);
@@ -184,7 +208,7 @@ bool DesktopTest::clickUntil(const std::function<QPoint()>& where, const std::fu
                       << "," << (origin ? origin->second : -1);
         return false;
     }
-    clickAtRoot(where());
+    clickAtRoot(where(), pace);
     return waitUntil(done);
 }
 
@@ -207,7 +231,7 @@ bool DesktopTest::clickUntil(
         window ? window->className() : std::string());
 }
 
-bool DesktopTest::clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done)
+bool DesktopTest::clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done, Pace pace)
 {
     const QWidget* top = widget.window();
     const QRect g = top->geometry();
@@ -215,7 +239,12 @@ bool DesktopTest::clickWidgetUntil(const QWidget& widget, const std::function<bo
         std::to_string(g.y()) + " " + std::to_string(g.width()) + "x" + std::to_string(g.height()) +
         (top->isVisible() ? " visible" : " hidden") + ")";
     return clickUntil([&] { return widget.mapToGlobal(widget.rect().center()); }, done,
-        static_cast<std::uint32_t>(top->windowHandle() ? top->windowHandle()->winId() : top->winId()), what);
+        static_cast<std::uint32_t>(top->windowHandle() ? top->windowHandle()->winId() : top->winId()), what, pace);
+}
+
+bool DesktopTest::clickOn(const platform::PenAwareNode& view, const std::function<QPoint()>& where)
+{
+    return clickUntil(view, where, [] { return true; });
 }
 
 bool DesktopTest::hasKeyboardFocus(const QWidget* widget)
@@ -248,25 +277,21 @@ std::string DesktopTest::windowNameAt(QPoint at)
     return chain.empty() ? "the root window" : "another window";
 }
 
-std::shared_ptr<platform::Window> DesktopTest::newWindow(const std::vector<std::shared_ptr<platform::Window>>& before)
+std::shared_ptr<platform::Window> DesktopTest::newWindow(
+    const std::vector<std::shared_ptr<platform::Window>>& before, bool shields)
 {
     for (const auto& window : platform::WindowSystem::shared().orderedWindows())
         if (std::find(before.begin(), before.end(), window) == before.end() &&
-            window->role() != platform::WindowRole::Cursor && window->role() != platform::WindowRole::ToolTip)
+            window->role() != platform::WindowRole::Cursor && window->role() != platform::WindowRole::ToolTip &&
+            (shields || window->role() != platform::WindowRole::Shield))
             return window;
     return nullptr;
 }
 
-void DesktopTest::click(const platform::PenAwareNode& view)
-{
-    const Rect frame = screenRect(view);
-    click(Point(frame.midX(), frame.midY()));
-}
-
 void DesktopTest::drag(QPoint from, QPoint to)
 {
-    // Each step is handled before the next one comes, as a hand's drag would be.
-    const auto step = [] { waitUntil([] { return false; }, 15); };
+    // A hand's drag: a step every 15 ms, the hand resting 0.25 s after the release.
+    const auto step = [] { handPause(15); };
     m_input.postMouseEvent(MouseEventType::Moved, from.x(), from.y());
     step();
     m_input.postMouseEvent(MouseEventType::LeftDown, from.x(), from.y());
@@ -278,13 +303,27 @@ void DesktopTest::drag(QPoint from, QPoint to)
         step();
     }
     m_input.postMouseEvent(MouseEventType::LeftUp, to.x(), to.y());
-    waitUntil([] { return false; }, 250);
+    handPause(250);
 }
 
 void DesktopTest::pressKey(std::uint16_t keyCode)
 {
     m_input.postKeyEvent(keyCode, true, 0);
     m_input.postKeyEvent(keyCode, false, 0);
+}
+
+void DesktopTest::typeAsd(const GraphicCanvasView& canvas)
+{
+    EXPECT_TRUE(waitUntil([&] { return canvas.textEditView() && canvas.textEditView()->hasFocus(); }))
+        << "the text has the keyboard, not " << focusName();
+    for (const std::uint16_t key : {0, 1, 2})
+        pressKey(key);
+}
+
+std::string DesktopTest::textTyped(const GraphicCanvasView& canvas)
+{
+    const auto* text = qobject_cast<const QTextEdit*>(canvas.textEditView());
+    return text ? text->toPlainText().toStdString() : "(no text)";
 }
 
 std::vector<std::uint32_t> DesktopTest::ourOrder()
@@ -358,8 +397,7 @@ void DesktopTest::expectOnTopAt(const platform::Window& window, Point screen, co
 {
     QWidget* widget = window.widget();
     ASSERT_NE(widget, nullptr);
-    // A translucent window (the shade's 0.9) lets a compositing manager show what lies below.
-    const int tolerance = 12 + static_cast<int>(std::lround(255 * (1.0 - window.alphaValue())));
+    const int tolerance = toleranceThrough(window);
     QColor drawn;
     QColor seen;
     const bool shows = waitUntil([&] {
@@ -403,26 +441,23 @@ void DesktopTest::clickThenHandle(
     poll.stop();
 }
 
-void DesktopTest::answerAlertIfAny(const std::string& state, int milliseconds)
+void DesktopTest::answerAlert(const std::string& state)
 {
     std::shared_ptr<platform::Window> alert;
-    const bool shown = waitUntil(
-        [&] {
-            for (const auto& window : platform::WindowSystem::shared().orderedWindows())
-                if (window->level() == 999 && window->widget()->windowHandle()->isExposed())
-                    alert = window;
-            return alert != nullptr;
-        },
-        milliseconds);
-    if (!shown)
-        return;
-    expectStackingHolds("mode change offer");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+            if (window->level() == 999 && window->widget()->windowHandle()->isExposed())
+                alert = window;
+        return alert != nullptr;
+    })) << state
+        << ": no alert shows";
+    expectStackingHolds(state);
     keepScreen(state);
     QAbstractButton* cancel = alertButton(*alert->widget(), 1);
     if (!cancel)
         cancel = alertButton(*alert->widget(), 0);
     ASSERT_NE(cancel, nullptr);
-    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
+    EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << state << " closes";
 }
 
 std::shared_ptr<platform::Window> DesktopTest::frontWindowOfClass(const std::string& name)
@@ -485,6 +520,7 @@ std::shared_ptr<platform::Window> DesktopTest::openFromToolBox(int item, const s
     auto& items = dynamic_cast<ZAMToolBoxPanelController&>(*box);
     if (state == "tool-box") {
         expectStackingHolds(state);
+        EXPECT_TRUE(waitUntil([&] { return windowShownOnScreen(*box->window()); })) << "the tool box shows drawn";
         keepScreen(state);
     }
     const auto before = platform::WindowSystem::shared().orderedWindows();
@@ -497,6 +533,12 @@ std::shared_ptr<platform::Window> DesktopTest::openFromToolBox(int item, const s
         << state << " opens";
     if (opened) {
         expectStackingHolds(state);
+        // What it opened shows drawn in front (a shield below a dialog draws little of its own).
+        EXPECT_TRUE(waitUntil([&] {
+            const auto front = newWindow(before, false);
+            return front && windowShownOnScreen(*front);
+        })) << state
+            << " shows drawn";
         keepScreen(state);
     }
     return opened;
@@ -506,8 +548,9 @@ ZAMCameraWindow& DesktopTest::openCamera()
 {
     openToolBox();
     ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
-    clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kCamera),
-        [&] { return !box->window()->isVisible(); });
+    EXPECT_TRUE(clickUntil(dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kCamera),
+        [&] { return !box->window()->isVisible(); }))
+        << "the tool box's camera button is taken";
     ZAMCameraWindow* camera = nullptr;
     const bool shown = waitUntil(
         [&] {
@@ -522,30 +565,32 @@ ZAMCameraWindow& DesktopTest::openCamera()
 
 void DesktopTest::enterMode(int mode)
 {
-    if (QuillanApplicationClass::currentZAMMode() == mode)
+    const int before = QuillanApplicationClass::currentZAMMode();
+    if (before == mode)
         return;
-    // The whiteboard window is the full-screen whiteboard's button's.
+    // The whiteboard window is the full-screen whiteboard's button's; its one-drawer notice comes up as it opens.
     if (mode == 2) {
         enterMode(1);
         ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
             return QuillanApplicationClass::currentZAMMode() == 2;
         })) << "the whiteboard window";
-        answerAlertIfAny("window-mode-notice", 2000);
+        answerAlert("window-mode-notice");
         return;
     }
     // The whiteboard comes as the user last had it: as a window after one, then full screen again.
-    if (mode != 1 || QuillanApplicationClass::currentZAMMode() != 2) {
+    if (mode != 1 || before != 2) {
         QuillanApplicationClass::switchZAMMode(mode, nullptr);
         ASSERT_TRUE(waitUntil([&] {
             const int now = QuillanApplicationClass::currentZAMMode();
             return now == mode || (mode == 1 && now == 2);
         })) << "mode "
             << mode;
-        answerAlertIfAny("mode-change-offer", 2000);
+        // Mouse mode begun from annotation offers to clear the drawing.
+        if (mode == 3 && before == 0)
+            answerAlert("mode-change-offer");
     }
     if (mode == 1 && QuillanApplicationClass::currentZAMMode() == 2) {
         toolBar().whiteboardFullscreen(nullptr);
         ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; })) << "full screen";
-        answerAlertIfAny();
     }
 }

@@ -64,6 +64,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -100,16 +101,24 @@ bool desktopComposites();
 
 // The xterm's own background, which no window of ours draws.
 constexpr const char* kXtermBackground = "#3050a0";
-// Starts an xterm of the background colour at the geometry (columns x rows + x + y), running the shell command.
+// Starts an xterm of the background colour at the geometry (columns x rows + x + y), running the shell command;
+// true once its window is mapped.
 bool startColouredXterm(QProcess& xterm, const QString& geometry, const QString& command);
+// Waits until the started program's window is mapped (xdotool waits for a viewable window of its process).
+bool windowOfProcessMaps(const QProcess& program);
 // The bare desktop's colour in the last steps, which no window of ours draws either.
 constexpr const char* kDesktopColour = "#c07830";
 
 QImage screenPicture();
 bool nearly(QColor a, QColor b, int tolerance = 12);
 // Whether the screen shows the widget as it draws itself (a compositing manager shows a new window blank until its
-// first paint reaches it): the widget's own opaque pixels on a grid against the screen's.
-bool shownOnScreen(QWidget& widget);
+// first paint reaches it): the widget's own opaque pixels on a grid against the screen's, within the tolerance.
+bool shownOnScreen(QWidget& widget, int tolerance = 12);
+// How far the screen may be from what the window draws: a translucent window (the shade's 0.9) lets a compositing
+// manager show what lies below.
+int toleranceThrough(const platform::Window& window);
+// Whether the screen shows the window as it draws itself, seen through its alpha.
+bool windowShownOnScreen(const platform::Window& window);
 
 // The window's geometry in the root window as the X server has it (xwininfo); empty when unknown.
 QRect xGeometry(std::uint32_t window);
@@ -205,35 +214,49 @@ protected:
     QColor colourAt(const QImage& picture, Point screen) const;
 
     // --- Input over XTest -----------------------------------------------------------------------
-    void clickAtRoot(QPoint at);
-    void click(Point screen) { clickAtRoot(rootPoint(screen)); }
+    // Time passing at the hand's own pace with the event loop running: how long a button is held, how fast a
+    // drag moves, when the next input comes. It awaits nothing of the program: each step waits for what it
+    // checks.
+    static void handPause(int milliseconds);
+    // How a click is made: as a hand makes it (the pointer still for 60 ms, the button held 0.1 s, the hand
+    // resting 0.3 s after it), or as quick as XTest sends its events.
+    enum class Pace { Hand, Quick };
+    // A click at the point, once.
+    void clickAtRoot(QPoint at, Pace pace = Pace::Hand);
     // Whether a press at the point of the root window goes to the native window: the X server
     // has it mapped there, with nothing above it at the point.
     static bool pressGoesTo(QPoint at, std::uint32_t window);
-    // Clicks once the window (when one is named) is where a press at the point goes, as a user
-    // clicks what the screen shows, and waits for the click's effect.
+    // Clicks once, when the window (when one is named) is where a press at the point goes, as a user
+    // clicks what the screen shows, and waits for the click's effect; false when the window does not take the
+    // press (a failure of its own) or the effect does not come.
     bool clickUntil(const std::function<QPoint()>& where, const std::function<bool()>& done, std::uint32_t window = 0,
-        const std::string& what = {});
+        const std::string& what = {}, Pace pace = Pace::Hand);
     bool clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done);
     // Clicks a point of the view's window.
     bool clickUntil(
         const platform::PenAwareNode& view, const std::function<QPoint()>& where, const std::function<bool()>& done);
-    bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done);
+    bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done, Pace pace = Pace::Hand);
+    // A click whose effect the checks after it look at: made once the view's window takes a press at the point.
+    bool clickOn(const platform::PenAwareNode& view, const std::function<QPoint()>& where);
     // Whether the X server's keyboard focus is on the widget's window.
     static bool hasKeyboardFocus(const QWidget* widget);
     // The name of the window of ours that has the keyboard focus.
     static std::string focusName();
     // The name of the window of ours that a press at the point goes to.
     static std::string windowNameAt(QPoint at);
-    // The front-most shown window that `before` lacks.
-    static std::shared_ptr<platform::Window> newWindow(const std::vector<std::shared_ptr<platform::Window>>& before);
-    void click(const platform::PenAwareNode& view);
-    void clickWidget(const QWidget& widget) { clickAtRoot(widget.mapToGlobal(widget.rect().center())); }
+    // The front-most shown window that `before` lacks, a shield or not.
+    static std::shared_ptr<platform::Window> newWindow(
+        const std::vector<std::shared_ptr<platform::Window>>& before, bool shields = true);
     // A stroke along a row of the root window.
     void dragAlongRow(int y, int fromX, int toX) { drag(QPoint(fromX, y), QPoint(toX, y)); }
     // A drag between two points of the root window in steps of 10 pixels.
     void drag(QPoint from, QPoint to);
     void pressKey(std::uint16_t keyCode);
+    // Types "asd" (the key codes 0, 1 and 2) once the text being typed on the canvas has the keyboard, as a user
+    // types once the caret shows.
+    void typeAsd(const GraphicCanvasView& canvas);
+    // What the text being typed on the canvas reads.
+    static std::string textTyped(const GraphicCanvasView& canvas);
 
     // --- Stacking -------------------------------------------------------------------------------
     // Our managed windows back to front as our levels order them, and as the window manager (or,
@@ -257,9 +280,10 @@ protected:
     void clickThenHandle(
         const std::function<void()>& clicker, const std::function<bool()>& ready, const std::function<void()>& handler);
 
-    // A mode change may offer to clear the screen: the offer's Cancel keeps the drawings. A notice
-    // with one button (the whiteboard window's one-drawer notice) is answered by that button.
-    void answerAlertIfAny(const std::string& state = "mode-change-offer", int milliseconds = 3000);
+    // Answers the alert that the step brings up: the offer to clear the screen that mouse mode begun from
+    // annotation makes by its Cancel, which keeps the drawings; a notice with one button (the one-drawer notice
+    // the whiteboard window shows as it opens) by that button.
+    void answerAlert(const std::string& state = "mode-change-offer");
 
     static std::shared_ptr<platform::Window> frontWindowOfClass(const std::string& name);
     static ZAMToolBarWindowController& toolBar();
@@ -271,6 +295,8 @@ protected:
     ZAMButton& openToolBox();
     std::shared_ptr<platform::Window> openFromToolBox(int item, const std::string& state);
     ZAMCameraWindow& openCamera();
+    // Enters the mode (0 annotation, 1 the full-screen whiteboard, 2 the whiteboard window, 3 mouse mode) and
+    // answers what the change brings up.
     void enterMode(int mode);
 
     // --- The picture under a dimming shield -----------------------------------------------------

@@ -8,10 +8,7 @@ void DesktopTest::whiteboardWindowTitle()
     // switchers show) is the display name of the document it shows: a new whiteboard's, and after a save as,
     // a new whiteboard and a file opened, each one's own; an IWB copy of the board, imported on its open, shows
     // its name and all its pages.
-    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
-        return QuillanApplicationClass::currentZAMMode() == 2;
-    })) << "the whiteboard window";
-    answerAlertIfAny("window-mode-notice", 2000);
+    enterMode(2);
     ZAMDocumentController& documents = *ZAMDocumentController::sharedDocumentController();
     const platform::Window& window = editWindow().editWindow().window();
     const auto expectTitle = [&](const std::string& title, const std::string& state) {
@@ -53,16 +50,12 @@ void DesktopTest::whiteboardWindowTitle()
     };
     for (const Step& step : steps) {
         step.take();
-        answerAlertIfAny(std::string("title-") + step.name + "-question", 1000);
         expectTitle(step.title, step.name);
         EXPECT_EQ(documents.whiteboardDocument()->displayName(), step.title) << step.name;
         keepScreen(std::string("title-") + step.name);
     }
     EXPECT_EQ(documents.whiteboardDocument()->countPages(), pages) << "the IWB copy's pages";
-    if (QuillanApplicationClass::currentZAMMode() == 2)
-        toolBar().whiteboardFullscreen(nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
-    answerAlertIfAny();
+    enterMode(1);
 }
 
 void DesktopTest::quitAsksOnce()
@@ -99,12 +92,14 @@ void DesktopTest::quitAsksOnce()
         named = named || label->text().contains(board);
     EXPECT_TRUE(named) << "the question names " << board.toStdString();
     expectStackingHolds("quit question");
-    keepScreen("quit-question");
     QAbstractButton* cancel = alertButton(*asked.front()->widget(), 1);
     ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return shownOnScreen(*cancel); })) << "the question shows drawn";
+    keepScreen("quit-question");
     EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !asked.front()->isVisible(); })) << "the question closes";
+    // The alert hands its answer on just after it closes: the quit is cancelled then, with no other question.
+    EXPECT_TRUE(waitUntil([] { return !QuillanApplicationClass::isTerminating(); })) << "the quit is cancelled";
     EXPECT_TRUE(questions().empty()) << "asked again";
-    EXPECT_FALSE(QuillanApplicationClass::isTerminating());
     EXPECT_TRUE(waitUntil([&] { return toolBar().window()->isVisible(); })) << "the tool bar is back";
     keepScreen("quit-cancelled");
 }

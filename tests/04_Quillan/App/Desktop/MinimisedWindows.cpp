@@ -21,18 +21,19 @@ void DesktopTest::minimisedWindowsComeBack()
     // The camera window minimised as a task bar or the window's own button does, then brought back and closed,
     // or closed while minimised: every window of ours shown before shows again (WM_STATE Normal at the X
     // server), in our order, and none is left iconic where no task bar entry could bring it back (each skips
-    // the task bar). Without a window manager nothing minimises.
+    // the task bar).
     if (desktopName() == "none")
-        return;
-    waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; });
+        GTEST_SKIP() << "without a window manager nothing minimises";
+    EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "no shield left up";
     const std::vector<std::uint32_t> before = ourOrder();
     const auto left = [&] {
         std::vector<std::uint32_t> wrong;
         const std::vector<std::uint32_t> now = ourOrder();
-        // Shields (released at their own pace) and windows no longer ours aside.
+        // Shields and notices (they go at their own pace) and windows no longer ours aside.
         std::vector<std::uint32_t> kept;
         for (const auto& window : platform::WindowSystem::shared().windows())
-            if (window->role() != platform::WindowRole::Shield && nativeId(*window))
+            if (window->role() != platform::WindowRole::Shield &&
+                window->role() != platform::WindowRole::Notification && nativeId(*window))
                 kept.push_back(nativeId(*window));
         for (const std::uint32_t id : before)
             if (std::find(kept.begin(), kept.end(), id) != kept.end() &&
@@ -53,12 +54,14 @@ void DesktopTest::minimisedWindowsComeBack()
         const QString id = QString::number(nativeId(*window));
         ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
         desktopAsks({"windowminimize", id});
-        // A busy xfwm4 may bring the window back by itself; what counts is that nothing stays minimised.
-        const bool minimised =
-            waitUntil([&] { return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic"; });
-        if (!minimised)
-            std::printf("%s: the window manager did not keep the camera minimised\n", road.c_str());
-        waitUntil([] { return false; }, 300);
+        std::string state;
+        EXPECT_TRUE(waitUntil([&] {
+            state = xProperty(nativeId(*window), "WM_STATE");
+            return window->isMiniaturized() && state == "Iconic";
+        })) << "the window manager keeps the camera minimised: WM_STATE "
+            << state << ", miniaturised " << window->isMiniaturized();
+        EXPECT_TRUE(waitUntil([&] { return !windowShownOnScreen(*window); }))
+            << "the minimised camera leaves the screen";
         keepScreen(road + "-minimised");
         if (restoredFirst) {
             desktopAsks({"windowactivate", id});
@@ -67,7 +70,6 @@ void DesktopTest::minimisedWindowsComeBack()
             })) << "the camera back";
         }
         camera.closeCameraWindow();
-        answerAlertIfAny("camera-save-question");
         EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
         std::vector<std::uint32_t> wrong;
         EXPECT_TRUE(waitUntil([&] {

@@ -37,7 +37,8 @@ void DesktopTest::objectMenu()
     EXPECT_FALSE(shown.intersectsRect(view.convertRectToScreen(stroke->bounds()))) << "the menu covers the stroke";
     EXPECT_FALSE(shown.intersectsRect(toolBar().window()->frame())) << "the menu covers the tool bar";
     EXPECT_TRUE(canvas.containsRect(shown));
-    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(waitUntil([&] { return shownOnScreen(*menu->window().window().widget()); }))
+        << "the object menu shows drawn";
     keepScreen("object-menu");
     menu->close();
     // Nothing selected and the pen again, as the next steps expect.
@@ -55,7 +56,11 @@ void DesktopTest::pageListAndChooser()
     // The tool bar is moved up, off the page controls below it.
     platform::Window& bar = *toolBar().window();
     bar.setFrameOrigin(Point(bar.frame().minX(), bar.frame().minY() + 150));
-    waitUntil([] { return false; }, 300);
+    const QPoint moved = rootRect(bar.frame()).topLeft();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto origin = platform::x11::windowOrigin(nativeId(bar));
+        return origin && QPoint(origin->first, origin->second) == moved;
+    })) << "the X server has the tool bar moved up";
     std::shared_ptr<platform::Window> list;
     ASSERT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
         list = frontWindowOfClass("ZAMPageListWindow");
@@ -64,7 +69,9 @@ void DesktopTest::pageListAndChooser()
     expectStackingHolds("page list");
     keepScreen("page-list");
     // The tool bar stays above it after a click on the list.
-    click(Point(list->frame().midX(), list->frame().maxY() - 60));
+    EXPECT_TRUE(clickUntil([&] { return rootPoint(Point(list->frame().midX(), list->frame().maxY() - 60)); },
+        [] { return true; }, nativeId(*list), "the page list"))
+        << "a click on the page list";
     expectToolBarOnTop("page list click");
     expectStackingHolds("page list click");
     EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); })) << "the page list closes";
@@ -100,19 +107,16 @@ void DesktopTest::pageListAndChooser()
     keepScreen("black-page");
     auto* white = chooser->findChild<QWidget*>(QStringLiteral("bgSelectButton1"));
     ASSERT_NE(white, nullptr);
-    // A choice made right after another one has now and then not been taken from the first click under the
-    // sanitizers (the press reached the chooser): what the program showed is told, and the choice is clicked once
-    // more, as a user would.
-    const auto whitePage = [&] { return editWindow().currentPage()->backgroundType() == 1; };
-    if (!clickWidgetUntil(*white, whitePage)) {
+    // A choice made right after another one is taken from its one click; a click not taken is told with what
+    // the program showed.
+    const bool whitePage = clickWidgetUntil(*white, [&] { return editWindow().currentPage()->backgroundType() == 1; });
+    if (!whitePage)
         keepScreen("white-choice-missed");
-        std::cout << "the first click on the white choice was not taken: background type "
-                  << editWindow().currentPage()->backgroundType() << ", white "
-                  << (white->isVisible() ? "shown" : "hidden") << (white->isEnabled() ? "" : " disabled")
-                  << ", chooser " << (chooser->isVisible() ? "shown" : "hidden") << ", keys on " << focusName()
-                  << std::endl;
-        EXPECT_TRUE(clickWidgetUntil(*white, whitePage)) << "the page turns white";
-    }
+    EXPECT_TRUE(whitePage) << "the page turns white from the click on the white choice: background type "
+                           << editWindow().currentPage()->backgroundType() << ", white "
+                           << (white->isVisible() ? "shown" : "hidden") << (white->isEnabled() ? "" : " disabled")
+                           << ", chooser " << (chooser->isVisible() ? "shown" : "hidden") << ", keys on "
+                           << focusName();
     // Escape closes it with its shield, and so does a click outside it.
     const auto closed = [&] { return !chooser->isVisible() && ZAMShieldWindow::windowShowCount() == 0; };
     EXPECT_TRUE(waitUntil([&] { return hasKeyboardFocus(chooser->window()); }))

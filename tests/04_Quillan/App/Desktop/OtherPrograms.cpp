@@ -29,7 +29,6 @@ void DesktopTest::desktopWindows()
         QString("stty raw -echo; printf '\\033[?1000h'; exec cat > '%1'")
             .arg(QString::fromStdString(clicks.string()))));
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(clicks); })) << "the xterm runs";
-    waitUntil([] { return false; }, 500);
     const auto reported = [&] {
         std::ifstream in(clicks, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -37,9 +36,7 @@ void DesktopTest::desktopWindows()
     };
 
     // Annotation: the page is the desktop; a stroke over the xterm draws.
-    QuillanApplicationClass::switchZAMMode(0, nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
-    answerAlertIfAny();
+    enterMode(0);
     const int row = 300;
     if (desktopComposites()) {
         EXPECT_TRUE(waitUntil([&] { return windowNameAt(QPoint(350, row)).starts_with("ZAM"); }))
@@ -72,9 +69,7 @@ void DesktopTest::desktopWindows()
     keepScreen("annotation-over-xterm");
 
     // Mouse mode: a click on the xterm reaches it, and the annotation stays above it.
-    QuillanApplicationClass::switchZAMMode(3, nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 3; }));
-    answerAlertIfAny();
+    enterMode(3);
     EXPECT_TRUE(clickUntil([] { return QPoint(500, 400); }, reported)) << "the click reaches the xterm";
     EXPECT_TRUE(waitUntil([&] {
         const QImage picture = screenPicture();
@@ -84,7 +79,7 @@ void DesktopTest::desktopWindows()
     keepScreen("mouse-mode-click");
     xterm.kill();
     xterm.waitForFinished(3000);
-    QuillanApplicationClass::switchZAMMode(1, nullptr);
+    enterMode(1);
 }
 
 void DesktopTest::keyboardInMouseMode()
@@ -108,9 +103,14 @@ void DesktopTest::keyboardInMouseMode()
     enterMode(3);
     // Once the desktop has settled into mouse mode, as a user sees it.
     expectStackingHolds("mouse mode");
-    clickAtRoot(QPoint(500, 400));
-    EXPECT_TRUE(waitUntil([] { return QGuiApplication::focusWindow() == nullptr; }))
+    EXPECT_TRUE(clickUntil([] { return QPoint(500, 400); }, [] { return QGuiApplication::focusWindow() == nullptr; }))
         << "the click on the xterm leaves our windows without the keyboard; the focus is on " << focusName();
+    // Without a window manager the offer to clear the drawing held the focus as mouse mode began: closed, it left
+    // the focus on the root window (the X server gives a closed window's focus to its parent), where the keys go
+    // to the window under the pointer.
+    if (desktopName() == "none") {
+        EXPECT_EQ(platform::x11::inputFocus(), otherClient().rootWindow()) << "the X server's focus (1: PointerRoot)";
+    }
     for (const std::uint16_t key : {0, 1, 2})
         pressKey(key);
     EXPECT_TRUE(waitUntil([&] { return typedText() == "asd"; }))
@@ -135,23 +135,34 @@ void DesktopTest::modeMenuAfterAnXterm()
         SCOPED_TRACE("round " + std::to_string(round));
         const bool annotation = round % 2 == 1;
         enterMode(annotation ? 0 : 1);
+        // The mode taken, the program has settled before the xterm starts: the window manager stacks our
+        // windows in our order and a window of ours has the keyboard.
+        expectStackingHolds("mode taken");
+        EXPECT_TRUE(waitUntil([] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow();
+        })) << "a window of ours has the keyboard; it is on "
+            << focusName();
         QProcess xterm;
         xterm.start("xterm", {"-geometry", "60x10+" + QString::number(200 + 40 * (round % 5)) + "+150"});
         ASSERT_TRUE(xterm.waitForStarted(5000));
-        // The xterm's window is mapped (xdotool waits for a viewable window of its process).
-        QProcess search;
-        search.start("xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(xterm.processId())});
-        ASSERT_TRUE(search.waitForFinished(10000) && search.exitCode() == 0) << "the xterm maps";
-        // A window manager gives the xterm the focus: the program leaves the active state (a short loss is no
-        // resignation).
+        ASSERT_TRUE(windowOfProcessMaps(xterm)) << "the xterm maps";
+        // A window manager gives the xterm the focus: the program resigns, once the loss has lasted (a short
+        // one is no resignation). The program counts it by the same rule from the same change, ahead of the
+        // count here.
         if (desktopName() != "none") {
-            EXPECT_TRUE(waitUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
-                << "the xterm takes the focus; it is on " << focusName();
-            waitUntil([] { return false; }, 2 * static_cast<int>(platform::ActivationChanges::kSettleTime.count()));
+            bool resigned = false;
+            platform::ActivationChanges activation([&](bool active) { resigned = !active; });
+            activation.noteActive(true);
+            QObject context;
+            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &context,
+                [&](Qt::ApplicationState state) { activation.noteActive(state == Qt::ApplicationActive); });
+            activation.noteActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+            EXPECT_TRUE(waitUntil([&] { return resigned; })) << "the xterm takes the focus; it is on " << focusName();
         }
         for (const char* opening : {"first", "again"}) {
             SCOPED_TRACE(opening);
             ASSERT_TRUE(clickUntil(mode, menuShown)) << "the mode menu opens";
+            const platform::Clock::SteadyTime shown = platform::TimerScheduler::main().clock().steadyNow();
             ZAMModeMenuWindowController& menu = *ZAMModeMenuWindowController::existingSharedController();
             QWidget& widget = *menu.window().window().widget();
             EXPECT_TRUE(waitUntil([&] { return shownOnScreen(widget); }))
@@ -159,8 +170,12 @@ void DesktopTest::modeMenuAfterAnXterm()
                 << windowNameAt(widget.mapToGlobal(QPoint(20, 20)));
             if (round < 2)
                 keepScreen(std::string("mode-menu-after-xterm-") + (annotation ? "annotation" : "whiteboard"));
-            // A release within half a second of the showing chooses nothing (it may be the opening click's).
-            waitUntil([] { return false; }, 2 * static_cast<int>(ZAMMenuWindowController::kReleaseDelay.count()));
+            // A release within half a second of the showing chooses nothing (it may be the opening click's): the
+            // row is clicked once the menu takes a release, by the menu's own clock.
+            EXPECT_TRUE(waitUntil([&] {
+                return platform::TimerScheduler::main().clock().steadyNow() - shown >=
+                    ZAMMenuWindowController::kReleaseDelay;
+            }));
             ZAMSubPanelMenuButton& current = annotation ? menu.annotationButton() : menu.whiteboardButton();
             EXPECT_TRUE(clickUntil(current, [&] { return !menuShown(); })) << "its row of the current mode closes it";
         }

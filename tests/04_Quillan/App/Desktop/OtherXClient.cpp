@@ -23,6 +23,12 @@ OtherXClient::~OtherXClient()
         XCloseDisplay(display(m_display));
 }
 
+std::uint32_t OtherXClient::rootWindow() const
+{
+    Display* x = display(m_display);
+    return x ? static_cast<std::uint32_t>(DefaultRootWindow(x)) : 0;
+}
+
 int OtherXClient::grabPointerAnswer()
 {
     Display* x = display(m_display);

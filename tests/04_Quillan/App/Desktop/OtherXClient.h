@@ -14,6 +14,8 @@ public:
     OtherXClient(const OtherXClient&) = delete;
     OtherXClient& operator=(const OtherXClient&) = delete;
     bool isConnected() const { return m_display != nullptr; }
+    // The screen's root window; 0 when not connected.
+    std::uint32_t rootWindow() const;
 
     // What this client's XGrabPointer answers now: GrabSuccess (0), AlreadyGrabbed (1) when another
     // client holds the pointer, ... A grab it gets is given back at once.

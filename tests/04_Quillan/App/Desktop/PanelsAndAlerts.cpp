@@ -54,7 +54,6 @@ void DesktopTest::alertWithShield()
         return shown > 40;
     })) << "the stroke shows under the shield along "
         << shown << " columns";
-    waitUntil([] { return false; }, 300);
     keepScreen("alert");
     // Its first button clears the page.
     EXPECT_TRUE(clickWidgetUntil(*ok, [&] { return !alert->isVisible(); })) << "the alert closes";
@@ -67,7 +66,11 @@ void DesktopTest::savePanel()
 {
     // The save button of a new whiteboard opens the save panel; its Cancel button answers a click.
     QFileDialog* panel = nullptr;
-    clickThenHandle([&] { click(*toolBar().button(ZAMToolBarLayout::kSaveButton)); },
+    clickThenHandle(
+        [&] {
+            EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kSaveButton), [] { return true; }))
+                << "a click on the save button";
+        },
         [&] {
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -82,7 +85,9 @@ void DesktopTest::savePanel()
             keepScreen("save-panel");
             // The keyboard for the file name stands above the panel: it is moved off its buttons, as
             // a user would drag it.
-            if (const auto keyboard = frontWindowOfClass("ZAMKeyboardWindow"))
+            const auto keyboard = frontWindowOfClass("ZAMKeyboardWindow");
+            EXPECT_NE(keyboard, nullptr) << "the keyboard for the file name";
+            if (keyboard)
                 keyboard->setFrameOrigin(Point(0, 0));
             EXPECT_TRUE(cancel && clickWidgetUntil(*cancel, [&] { return !panel->isVisible(); }))
                 << "the save panel closes";
@@ -102,6 +107,7 @@ void DesktopTest::toolBoxPanels()
             if (window->level() == 103 && !dialog)
                 dialog = window;
         ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(waitUntil([&] { return windowShownOnScreen(*dialog); })) << "the settings dialog shows drawn";
         keepScreen("settings");
         QAbstractButton* cancel = buttonWithText(*dialog->widget(), "Cancel");
         ASSERT_NE(cancel, nullptr);
@@ -113,6 +119,7 @@ void DesktopTest::toolBoxPanels()
         return pen->window() && pen->window()->isVisible();
     })) << "the pen settings open";
     expectStackingHolds("pen settings");
+    EXPECT_TRUE(waitUntil([&] { return windowShownOnScreen(*pen->window()); })) << "the pen settings show drawn";
     keepScreen("pen-settings");
     pen->close();
 

@@ -54,6 +54,12 @@ void DesktopTest::shieldPictures()
     // up its question has just hidden or changed windows of ours: a whiteboard left for the annotation
     // save question at the exit, the annotation tool bar become the mouse bar under the mouse-mode
     // offer. An xterm of its own colour fills the desktop below our windows.
+    const auto strokeLands = [&](int y, int fromX, int toX, const std::string& where) {
+        const auto page = editWindow().currentPage();
+        const std::size_t before = page->graphics().size();
+        dragAlongRow(y, fromX, toX);
+        EXPECT_TRUE(waitUntil([&] { return page->graphics().size() > before; })) << "the stroke " << where;
+    };
     QProcess xterm;
     ASSERT_TRUE(startColouredXterm(xterm, "400x150+0+0", "exec sleep 600"));
     const QColor desktop(kXtermBackground);
@@ -64,14 +70,15 @@ void DesktopTest::shieldPictures()
     enterMode(0);
     ASSERT_TRUE(waitUntil([&] { return nearly(screenPicture().pixelColor(left.center()), desktop, 4); }))
         << "the xterm fills the desktop";
-    dragAlongRow(screen.height() - 200, screen.width() - 700, screen.width() - 300);
+    strokeLands(screen.height() - 300, screen.width() - 700, screen.width() - 300, "on the desktop");
     enterMode(1);
-    waitUntil([] { return false; }, 300);
     const QPoint page = rootPoint(Point(editWindow().canvasWindow().frame().minX() + 400, 300));
-    dragAlongRow(page.y(), page.x(), page.x() + 300);
+    EXPECT_TRUE(waitUntil([&] { return pressGoesTo(page, nativeId(editWindow().canvasWindow().window())); }))
+        << "the page takes the stroke, not " << windowNameAt(page);
+    strokeLands(page.y(), page.x(), page.x() + 300, "on the page");
 
-    // The exit button asks for the whiteboard (not saved) and then, over the desktop again, for the
-    // annotation: its shield shows the desktop dimmed, not the page that was left.
+    // The exit button asks first for the annotation (the documents are asked for from the last one listed),
+    // over the desktop again: its shield shows the desktop dimmed, not the page that was left.
     std::shared_ptr<platform::Window> alert;
     ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kExitButton), [&] {
         return (alert = shownAlert(300)) != nullptr;
@@ -82,37 +89,25 @@ void DesktopTest::shieldPictures()
                 return true;
         return false;
     };
-    if (asks(*alert, "save the whiteboard")) {
-        keepScreen("exit-whiteboard-question");
-        // Its buttons from the right: Yes, Cancel, No.
-        QAbstractButton* no = alertButton(*alert->widget(), 2);
-        ASSERT_NE(no, nullptr);
-        const auto asked = alert;
-        ASSERT_TRUE(clickWidgetUntil(*no, [&] {
-            alert = shownAlert(300);
-            return alert != nullptr && alert != asked;
-        })) << "the annotation question follows";
-    }
     ASSERT_TRUE(asks(*alert, "save the annotation before closing"));
     std::vector<QPoint> points = desktopPointsIn(left);
     ASSERT_GT(points.size(), 100u);
     std::string seen;
     EXPECT_TRUE(waitUntil([&] { return showsDimmed(points, desktop, seen); }))
         << "under the annotation question the desktop shows dimmed: " << seen
-        << "; windows there: " << names(platform::x11::windowsAt(points.front().x(), points.front().y()));
+        << "; windows there: " << names(platform::x11::windowsAt(points.front().x(), points.front().y()))
+        << "\n the window manager's whole stacking: " << wholeStacking();
     keepScreen("exit-annotation-question");
     QAbstractButton* cancel = alertButton(*alert->widget(), 1);
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the exit is cancelled";
-    EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; }));
-    if (QuillanApplicationClass::currentZAMMode() != 0) {
-        QuillanApplicationClass::switchZAMMode(0, nullptr);
-        answerAlertIfAny();
-    }
+    EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "the shield goes";
+    ASSERT_EQ(QuillanApplicationClass::currentZAMMode(), 0) << "the exit's question leaves the annotation";
 
     // Mouse mode offers to clear the annotation, while the tool bar becomes the mouse bar: where the
     // annotation bar stood, the shield shows the desktop.
-    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(waitUntil([] { return shownOnScreen(*toolBar().window()->widget()); }))
+        << "the annotation bar shows drawn";
     const QRect annotationBar = toolBar().window()->widget()->geometry();
     QuillanApplicationClass::switchZAMMode(3, nullptr);
     alert = shownAlert();
@@ -129,15 +124,15 @@ void DesktopTest::shieldPictures()
     EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the offer closes";
     xterm.kill();
     xterm.waitForFinished(3000);
-    QuillanApplicationClass::switchZAMMode(1, nullptr);
-    answerAlertIfAny();
+    enterMode(1);
 }
 
 void DesktopTest::compositorChanges()
 {
     // Rounds of the clear-all question and the settings dialog, each opened and cancelled 50 ms after
-    // it shows, while xcompmgr starts and stops: the program notices within a second, so the shields
-    // change their looks at every moment of their lives, the waits varied round by round.
+    // it shows by a click as quick as XTest sends it, while xcompmgr starts and stops: the program notices
+    // within a second, so the shields change their looks at every moment of their lives, the moments the
+    // hand acts varied round by round.
     const Rect page = editWindow().canvasWindow().frame();
     const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
     dragAlongRow(from.y(), from.x(), from.x() + 300);
@@ -151,15 +146,6 @@ void DesktopTest::compositorChanges()
             compositor.waitForFinished(5000);
         }
     };
-    const auto pause = [](int milliseconds) { waitUntil([] { return false; }, milliseconds); };
-    // A click as quick as a hand's, then the wait for its effect.
-    const auto quickClick = [&](const QWidget& widget, const std::function<bool()>& done) {
-        const QPoint at = widget.mapToGlobal(widget.rect().center());
-        m_input.postMouseEvent(MouseEventType::Moved, at.x(), at.y());
-        m_input.postMouseEvent(MouseEventType::LeftDown, at.x(), at.y());
-        m_input.postMouseEvent(MouseEventType::LeftUp, at.x(), at.y());
-        return waitUntil(done, 3000);
-    };
     const int holds[] = {50, 400, 900, 1300, 50, 700, 1100, 200};
     for (std::size_t round = 0; round < std::size(holds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -169,13 +155,13 @@ void DesktopTest::compositorChanges()
             alert = shownAlert(100);
             return alert != nullptr;
         })) << "the clear-all question";
-        pause(50);
+        handPause(50);
         QAbstractButton* cancel = alertButton(*alert->widget(), 1);
         ASSERT_NE(cancel, nullptr);
-        // Clicked again until it closes: a click may land while its window is being restacked.
-        ASSERT_TRUE(waitUntil([&] { return quickClick(*cancel, [&] { return !alert->isVisible(); }); }))
+        ASSERT_TRUE(clickWidgetUntil(
+            *cancel, [&] { return !alert->isVisible(); }, Pace::Quick))
             << "the question is cancelled";
-        pause(holds[round]);
+        handPause(holds[round]);
         toggleCompositor();
         std::shared_ptr<platform::Window> settings = openFromToolBox(ZAMToolBoxPanelController::kSettings, "settings");
         ASSERT_NE(settings, nullptr);
@@ -184,19 +170,21 @@ void DesktopTest::compositorChanges()
             if (window->level() == 103 && !dialog)
                 dialog = window;
         ASSERT_NE(dialog, nullptr);
-        pause(50);
+        handPause(50);
         cancel = buttonWithText(*dialog->widget(), "Cancel");
         ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return quickClick(*cancel, [&] { return !dialog->isVisible(); }); }))
+        ASSERT_TRUE(clickWidgetUntil(
+            *cancel, [&] { return !dialog->isVisible(); }, Pace::Quick))
             << "the settings dialog is cancelled";
-        pause(holds[std::size(holds) - 1 - round]);
+        handPause(holds[std::size(holds) - 1 - round]);
         EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "the shields are gone";
     }
     if (compositor.state() != QProcess::NotRunning)
         toggleCompositor();
     // The program follows the desktop to its end: no compositing manager, and a question's shield
     // shows the page with its stroke, dimmed.
-    EXPECT_TRUE(waitUntil([] { return !platform::WindowSystem::shared().isCompositing(); }));
+    EXPECT_TRUE(waitUntil([] { return !platform::WindowSystem::shared().isCompositing(); }))
+        << "the program sees the compositing manager gone";
     std::shared_ptr<platform::Window> alert;
     ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
         alert = shownAlert(100);

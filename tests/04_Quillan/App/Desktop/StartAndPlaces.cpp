@@ -43,6 +43,10 @@ void DesktopTest::defaultPlaces()
     const auto bar = [] { return toolBar().window()->frame(); };
     const auto list = [] { return editWindow().pageListWindowController()->window(); };
     const auto listShown = [&] { return list() && list()->isVisible(); };
+    // The screen shows the tool bar and the page list as they draw themselves.
+    const auto barAndListDrawn = [&] {
+        return shownOnScreen(*toolBar().window()->widget()) && shownOnScreen(*list()->widget());
+    };
     const auto controls = [&] {
         return frame_checks::NamedFrames {{"tool bar", bar()}, {"page list", list()->frame()},
             {"page controls", screenRect(area.pageOperationView())},
@@ -62,7 +66,7 @@ void DesktopTest::defaultPlaces()
     EXPECT_EQ(screenRect(page), screen);
     EXPECT_EQ(platform::x11::windowOrigin(platform::QtWindowSystem::nativeWindowId(editWindow().editWindow().window())),
         std::make_pair(0, 0));
-    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(waitUntil(barAndListDrawn)) << "the tool bar and the page list show drawn in full screen";
     keepScreen("default-full-screen");
 
     ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
@@ -72,11 +76,13 @@ void DesktopTest::defaultPlaces()
     const Rect window = editWindow().editWindow().frame();
     EXPECT_TRUE(screen.containsRect(window));
     // The bar follows the window once it has settled.
-    waitUntil([&] { return window.containsRect(bar()); });
+    EXPECT_TRUE(waitUntil([&] { return window.containsRect(bar()); }))
+        << "the tool bar " << platform::stringFromRect(bar()) << " outside the window "
+        << platform::stringFromRect(window);
     expectInsideAndClearOfEachOther(controls(), window);
     // The window's one-drawer notice comes up once the window has settled: answered first.
-    waitUntil([] { return false; }, 300);
-    answerAlertIfAny("window-mode-notice", 2000);
+    answerAlert("window-mode-notice");
+    EXPECT_TRUE(waitUntil(barAndListDrawn)) << "the tool bar and the page list show drawn in the window";
     keepScreen("default-window-mode");
 
     toolBar().whiteboardFullscreen(nullptr);
@@ -86,20 +92,18 @@ void DesktopTest::defaultPlaces()
 
     QuillanApplicationClass::switchZAMMode(0, nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 0; }));
-    answerAlertIfAny();
     EXPECT_TRUE(waitUntil([&] { return bar().midX() == screen.midX(); }))
         << "the annotation bar centred: " << platform::stringFromRect(bar());
     EXPECT_TRUE(screen.containsRect(bar()));
-    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(waitUntil([] { return shownOnScreen(*toolBar().window()->widget()); }))
+        << "the annotation bar shows drawn";
     keepScreen("default-annotation");
 
     QuillanApplicationClass::switchZAMMode(1, nullptr);
     ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
-    answerAlertIfAny();
-    // The page list is closed again, as the next steps expect.
-    if (listShown()) {
-        EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !listShown(); })) << "the page list closes";
-    }
+    // The page list, open again with the whiteboard, is closed, as the next steps expect.
+    ASSERT_TRUE(waitUntil(listShown)) << "the page list back with the whiteboard";
+    EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !listShown(); })) << "the page list closes";
     expectToolBarOnTop("default places");
 }
 
@@ -117,11 +121,16 @@ void DesktopTest::strokeAndClicks()
         << darkPixelsAlong(picture, m_strokeRow, from.x() + 20, from.x() + 380);
     keepScreen("stroke");
 
-    // Clicks on the page, the operation area and the tool bar leave the tool bar above the page.
-    click(Point(page.midX(), page.minY() + 200));
-    click(*toolBar().button(ZAMToolBarLayout::kColorButton2));
-    click(*toolBar().button(ZAMToolBarLayout::kColorButton1));
-    click(Point(page.midX() + 200, page.minY() + 250));
+    // Clicks on the page and on the tool bar's colours leave the tool bar above the page.
+    GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
+    EXPECT_TRUE(clickOn(canvas, [&] { return rootPoint(Point(page.midX(), page.minY() + 200)); }))
+        << "a click on the page";
+    ZAMButton& red = *toolBar().button(ZAMToolBarLayout::kColorButton2);
+    EXPECT_TRUE(clickUntil(red, [&] { return red.state() == 1; })) << "the second colour";
+    ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
+    EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the first colour";
+    EXPECT_TRUE(clickOn(canvas, [&] { return rootPoint(Point(page.midX() + 200, page.minY() + 250)); }))
+        << "a click on the page";
     expectToolBarOnTop("clicks");
     expectStackingHolds("clicks");
 }

@@ -8,11 +8,9 @@ void DesktopTest::textEndings()
     // tool's Finish: the tool bar, the page list and the page controls stay where their levels put
     // them, on the screen too, and the tool bar shows the chosen tool alone.
     auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
-    if (!editWindow().pageListWindowController()->isShowPageList()) {
-        EXPECT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
-            return editWindow().pageListWindowController()->isShowPageList();
-        })) << "the page list opens";
-    }
+    EXPECT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
+        return editWindow().pageListWindowController()->isShowPageList();
+    })) << "the page list opens";
     GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
     ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
     ZAMButton& textButton = *toolBar().button(ZAMToolBarLayout::kTextButton);
@@ -26,21 +24,23 @@ void DesktopTest::textEndings()
         L shown;
     };
     const Road roads[] = {
-        {"selection-tool", [&] { clickUntil(*toolBar().button(L::kSelectionButton), ended); }, L::kSelectionButton},
+        {"selection-tool",
+            [&] { EXPECT_TRUE(clickUntil(*toolBar().button(L::kSelectionButton), ended)) << "the selection tool"; },
+            L::kSelectionButton},
         {"pen-button",
             [&] {
                 // A press on the pen button while its settings are open only closes them.
                 toolBar().closeZAMSubPanel();
                 ZAMButton& pen = *toolBar().button(L::kDrawingToolsButton);
-                clickUntil(pen, ended);
-                // The pen settings beside the button close again.
+                EXPECT_TRUE(clickUntil(pen, ended)) << "the pen button";
+                // The pen chosen again, its settings open beside the button; they close again.
                 ZAMToolBarSubPanel* settings = toolBar().penSettingsPanelController();
-                if (settings->window() && settings->window()->isVisible()) {
-                    EXPECT_TRUE(clickUntil(pen, [&] { return !settings->window()->isVisible(); }));
-                }
+                const auto settingsShown = [&] { return settings->window() && settings->window()->isVisible(); };
+                EXPECT_TRUE(waitUntil(settingsShown)) << "the pen settings";
+                EXPECT_TRUE(clickUntil(pen, [&] { return !settingsShown(); })) << "the pen settings close";
             },
             L::kColorButton1},
-        {"finish", [&] { clickWidgetUntil(textTool.finishButton(), ended); }, L::kTextButton},
+        {"finish", [&] { EXPECT_TRUE(clickWidgetUntil(textTool.finishButton(), ended)) << "Finish"; }, L::kTextButton},
     };
     const Rect page = editWindow().canvasWindow().frame();
     int index = 0;
@@ -51,9 +51,9 @@ void DesktopTest::textEndings()
         ASSERT_TRUE(clickUntil([&] { return rootPoint(at); }, [&] { return canvas.isEditingText(); }))
             << "a text starts";
         EXPECT_TRUE(waitUntil([&] { return textTool.window().isVisible(); })) << "the text tool window";
-        for (const std::uint16_t key : {0, 1, 2})
-            pressKey(key);
-        waitUntil([] { return false; }, 300);
+        typeAsd(canvas);
+        EXPECT_TRUE(waitUntil([&] { return textTyped(canvas) == "asd"; }))
+            << "the text reads \"" << textTyped(canvas) << "\"";
         road.end();
         ASSERT_TRUE(waitUntil([&] { return !canvas.isEditingText(); })) << "the text ends";
         EXPECT_EQ(chosen(), std::vector<L> {road.shown});

@@ -9,10 +9,7 @@ void DesktopTest::whiteboardWindowResizing()
     // its background and strokes drawn once at the new size with nothing left of the old one around
     // it, the page controls stay on the page, the frame is remembered, and a stroke lands under the
     // pointer.
-    ASSERT_TRUE(clickUntil(*editWindow().whiteboardWindowButtonControl(), [] {
-        return QuillanApplicationClass::currentZAMMode() == 2;
-    })) << "the whiteboard window";
-    answerAlertIfAny("window-mode-notice", 2000);
+    enterMode(2);
     auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
     QWidget* chooser = nullptr;
     ASSERT_TRUE(clickUntil(area.selectBGButton(), [&] {
@@ -153,9 +150,7 @@ void DesktopTest::whiteboardWindowResizing()
     }
     expectStackingHolds("whiteboard window resized");
     keepScreen("resized-strokes");
-    toolBar().whiteboardFullscreen(nullptr);
-    ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; }));
-    answerAlertIfAny();
+    enterMode(1);
 }
 
 void DesktopTest::screenSizedWindowsOnTheServer()

@@ -67,7 +67,7 @@ void DesktopTest::expectShowsOnlyWhatItDraws(const platform::Window& window, con
 void DesktopTest::onlyDrawnPixelsShow()
 {
     if (desktopComposites())
-        return;
+        GTEST_SKIP() << "a compositing manager shows clear windows whole";
     // The bare desktop in a colour of its own: what a clear part of our windows must show.
     ASSERT_TRUE(otherClient().isConnected());
     otherClient().setDesktopColour(QColor(kDesktopColour));
@@ -87,8 +87,7 @@ void DesktopTest::onlyDrawnPixelsShow()
     enterMode(0);
     ZAMNotificationWindowController& notice = ZAMNotificationWindowController::sharedController();
     notice.stopAutoCloseTimer();
-    if (!notice.window().window().isVisible())
-        notice.showWindow();
+    notice.showWindow();
     notice.stopAutoCloseTimer();
     expectShowsOnlyWhatItDraws(notice.window().window(), "mode-notice");
     notice.autoClose();
@@ -98,14 +97,12 @@ void DesktopTest::onlyDrawnPixelsShow()
     toolBar().closeZAMSubPanel();
     ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
     ZAMModeMenuWindowController* menu = nullptr;
-    EXPECT_TRUE(clickUntil(mode, [&] {
+    ASSERT_TRUE(clickUntil(mode, [&] {
         menu = ZAMModeMenuWindowController::existingSharedController();
         return menu && menu->window().window().isVisible();
     })) << "the mode menu opens";
-    if (menu && menu->window().window().isVisible()) {
-        expectShowsOnlyWhatItDraws(menu->window().window(), "mode-menu");
-        menu->close();
-    }
+    expectShowsOnlyWhatItDraws(menu->window().window(), "mode-menu");
+    menu->close();
     ZAMButton& textButton = *toolBar().button(ZAMToolBarLayout::kTextButton);
     GraphicCanvasView& canvas = *editWindow().graphicCanvasView();
     ZAMTextEditWindowController& textTool = ZAMTextEditWindowController::sharedWindowController();
@@ -113,7 +110,7 @@ void DesktopTest::onlyDrawnPixelsShow()
     ASSERT_TRUE(clickUntil([] { return QPoint(400, 500); }, [&] { return canvas.isEditingText(); })) << "a text starts";
     ASSERT_TRUE(waitUntil([&] { return textTool.window().isVisible(); })) << "the text format bar";
     expectShowsOnlyWhatItDraws(textTool.window(), "text-format-bar");
-    clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); });
+    EXPECT_TRUE(clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); })) << "Finish";
     ZAMButton& black = *toolBar().button(ZAMToolBarLayout::kColorButton1);
     EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1; })) << "the pen again";
 }
@@ -121,7 +118,7 @@ void DesktopTest::onlyDrawnPixelsShow()
 void DesktopTest::pointerHoldComesBack()
 {
     if (desktopComposites())
-        return;
+        GTEST_SKIP() << "with a compositing manager the annotation holds no pointer";
     // In annotation the layer holds the pointer (another program's grab is refused), after a text, a
     // menu, an alert and a mode change too; in mouse mode it holds nothing.
     enterMode(0);
@@ -153,14 +150,14 @@ void DesktopTest::pointerHoldComesBack()
         ASSERT_TRUE(
             clickUntil([&] { return QPoint(byFinish ? 400 : 800, 500); }, [&] { return canvas.isEditingText(); }))
             << "a text starts";
-        for (const std::uint16_t key : {0, 1, 2})
-            pressKey(key);
-        waitUntil([] { return false; }, 300);
+        typeAsd(canvas);
+        EXPECT_TRUE(waitUntil([&] { return textTyped(canvas) == "asd"; }))
+            << "the text reads \"" << textTyped(canvas) << "\"";
         if (byFinish) {
             EXPECT_TRUE(waitUntil([&] { return bar->isVisible(); }, 3000))
                 << "the format bar shows while a text is typed; editing " << canvas.isEditingText()
                 << ", the bar's events: " << barEvents.seen;
-            clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); });
+            EXPECT_TRUE(clickWidgetUntil(textTool.finishButton(), [&] { return !canvas.isEditingText(); })) << "Finish";
         }
         EXPECT_TRUE(clickUntil(black, [&] { return black.state() == 1 && !canvas.isEditingText(); }))
             << "the pen again";
