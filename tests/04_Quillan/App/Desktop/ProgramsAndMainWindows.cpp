@@ -124,9 +124,10 @@ std::vector<std::uint32_t> otherProgramsWindows(Desktop& desktop)
     return found;
 }
 
-// Whether the screen shows the window as it draws itself, on a grid of points: with a compositing manager
-// the window's own picture is kept apart from the screen's, so a covered window's differs from the screen.
-bool screenShowsWindow(std::uint32_t window, const QRect& area, std::string& seen)
+// Whether the screen shows the window as it draws itself, on a grid of points, where the screen showed
+// something else before the window came (a window's own picture may be read from the screen, so a covered
+// window's can match the screen: the change from before tells it shows).
+bool screenShowsWindow(std::uint32_t window, const QRect& area, const QImage& before, std::string& seen)
 {
     const QImage own =
         QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
@@ -137,16 +138,19 @@ bool screenShowsWindow(std::uint32_t window, const QRect& area, std::string& see
     }
     int differing = 0;
     int light = 0;
+    int changed = 0;
     for (int i = 1; i < 10; ++i)
         for (int j = 1; j < 10; ++j) {
             const QPoint at(own.width() * i / 10, own.height() * j / 10);
             const QColor drawn = own.pixelColor(at);
             differing += nearly(drawn, screen.pixelColor(area.topLeft() + at)) ? 0 : 1;
             light += qGray(drawn.rgb()) > 128 ? 1 : 0;
+            changed += nearly(screen.pixelColor(area.topLeft() + at), before.pixelColor(area.topLeft() + at)) ? 0 : 1;
         }
-    seen = std::to_string(differing) + " of 81 points differ, " + std::to_string(light) + " light";
+    seen = std::to_string(differing) + " of 81 points differ from the window's picture, " + std::to_string(changed) +
+        " from the screen before it came, " + std::to_string(light) + " light";
     // A dialog is mostly light: a black screen fails as a covered window does.
-    return differing <= 4 && light > 40;
+    return differing <= 4 && light > 40 && changed > 40;
 }
 
 // A window's title as task switchers show it: readable, not one of our own windows' internal names
@@ -167,6 +171,7 @@ void DesktopTest::converterComesUpInFront()
     enterMode(1);
     Desktop desktop;
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
+    const QImage screenBefore = screenPicture();
     QuillanApplication& application = *QuillanApplication::sharedApplication();
     application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
     ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
@@ -184,7 +189,7 @@ void DesktopTest::converterComesUpInFront()
     std::string seen;
     const bool inFront = waitUntil([&] {
         covering = desktop.coveringWindows(converter);
-        const bool shows = screenShowsWindow(converter, desktop.geometry(converter), seen);
+        const bool shows = screenShowsWindow(converter, desktop.geometry(converter), screenBefore, seen);
         return covering.empty() && desktop.isViewable(converter) && shows;
     });
     keepScreen("converter-in-front");
