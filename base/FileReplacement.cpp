@@ -133,9 +133,11 @@ std::optional<int> unnamedFile(const fs::path& folder)
     return descriptor;
 }
 
-std::error_code writeAll(int descriptor, const std::uint8_t* data, std::size_t size, const fs::path& target)
+// Writes the bytes into the new file and counts them in `fileSize`, the bytes written into it so far.
+std::error_code writeAll(
+    int descriptor, const std::uint8_t* data, std::size_t size, const fs::path& target, std::uintmax_t& fileSize)
 {
-    if (const std::error_code fault = writeFault(WritePoint::Data, target))
+    if (const std::error_code fault = writeFault(WritePoint::Data, target, fileSize + size))
         return fault;
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
@@ -146,6 +148,7 @@ std::error_code writeAll(int descriptor, const std::uint8_t* data, std::size_t s
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        fileSize += static_cast<std::uintmax_t>(written);
     }
     return {};
 }
@@ -204,7 +207,8 @@ FileReplacement::FileReplacement(FileReplacement&& other) noexcept
     : m_target(std::move(other.m_target)),
       m_temporary(std::exchange(other.m_temporary, {})),
       m_descriptor(std::exchange(other.m_descriptor, -1)),
-      m_unnamed(std::exchange(other.m_unnamed, false))
+      m_unnamed(std::exchange(other.m_unnamed, false)),
+      m_written(std::exchange(other.m_written, 0))
 {
 }
 
@@ -216,6 +220,7 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept
         m_temporary = std::exchange(other.m_temporary, {});
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_unnamed = std::exchange(other.m_unnamed, false);
+        m_written = std::exchange(other.m_written, 0);
     }
     return *this;
 }
@@ -257,7 +262,7 @@ std::error_code FileReplacement::write(std::span<const std::uint8_t> bytes)
 {
     if (m_descriptor < 0)
         return errnoCode(EBADF);
-    return writeAll(m_descriptor, bytes.data(), bytes.size(), m_target);
+    return writeAll(m_descriptor, bytes.data(), bytes.size(), m_target, m_written);
 }
 
 std::error_code FileReplacement::writeContentsOf(const fs::path& source)
@@ -277,7 +282,7 @@ std::error_code FileReplacement::writeContentsOf(const fs::path& source)
             result = errnoCode(errno);
         if (got <= 0)
             break;
-        result = writeAll(m_descriptor, buffer.data(), static_cast<std::size_t>(got), m_target);
+        result = writeAll(m_descriptor, buffer.data(), static_cast<std::size_t>(got), m_target, m_written);
         if (result)
             break;
     }

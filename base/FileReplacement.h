@@ -67,6 +67,8 @@ private:
     int m_descriptor = -1;
     // The new file has no name yet; m_temporary reaches it through the descriptor.
     bool m_unnamed = false;
+    // The bytes written through write() and writeContentsOf().
+    std::uintmax_t m_written = 0;
 };
 
 // Replaces the file with the bytes.

@@ -31,7 +31,7 @@ void setWriteFaultHook(WriteFaultHook hook)
     state.hook = std::move(hook);
 }
 
-std::error_code writeFault(WritePoint point, const std::filesystem::path& file)
+std::error_code writeFault(WritePoint point, const std::filesystem::path& file, std::uintmax_t size)
 {
     WriteFaults& state = faults();
     if (!state.installed.load(std::memory_order_relaxed))
@@ -41,7 +41,7 @@ std::error_code writeFault(WritePoint point, const std::filesystem::path& file)
         std::lock_guard lock(state.mutex);
         hook = state.hook;
     }
-    return hook ? hook(point, file) : std::error_code();
+    return hook ? hook(point, file, size) : std::error_code();
 }
 
 } // namespace base

@@ -4,6 +4,7 @@
 // can make the step fail as the system would (an errno value) or end the process there. Without a hook
 // every point passes.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -22,13 +23,16 @@ enum class WritePoint {
     ArchiveData, // bytes are about to be written into a package being packed
 };
 
-// The hook answers the failure to report at that point (an empty code lets the step run).
-using WriteFaultHook = std::function<std::error_code(WritePoint point, const std::filesystem::path& file)>;
+// The hook answers the failure to report at that point (an empty code lets the step run). `size` is, at Data, the
+// size the new file comes to with the bytes about to be written (a disk that fills at a size fails the write
+// that would pass it); 0 at the other points.
+using WriteFaultHook =
+    std::function<std::error_code(WritePoint point, const std::filesystem::path& file, std::uintmax_t size)>;
 
 // Installs the hook for the whole process; an empty one removes it.
 void setWriteFaultHook(WriteFaultHook hook);
 // The failure the hook asks for at this point of the file's write; none without a hook.
-std::error_code writeFault(WritePoint point, const std::filesystem::path& file);
+std::error_code writeFault(WritePoint point, const std::filesystem::path& file, std::uintmax_t size = 0);
 
 // The hook installed for as long as this lives.
 class ScopedWriteFaultHook {

@@ -2,10 +2,10 @@
 # Builds the fuzz targets with clang (one project, fuzz/, into build-fuzz/; the instrumented conversion core is
 # compiled once for all of them, with its archive and XML checks) and runs each for a short fixed time on a
 # seed corpus generated here: the zip extraction (build-fuzz/zip/: plain, password-protected, stored and
-# hostile archives, bombs among them), the IWB import's reading of "content.xml" (build-fuzz/iwb/: documents
-# of the IWB element vocabulary, malformed ones among them), the ".dzv" import (build-fuzz/dzv/: page texts
-# with every recognised shape, groups, references and pictures, and whole packages, plain and
-# password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
+# hostile archives, bombs among them), the IWB import as the program opens a package, "content.xml" read while it
+# is unpacked (build-fuzz/iwb/: documents of the IWB element vocabulary, malformed ones among them, and packages),
+# the ".dzv" import (build-fuzz/dzv/: page texts with every recognised shape, groups, references and pictures,
+# and whole packages, plain and password-protected), the HID report-descriptor parser and report splitter (build-fuzz/hid/: pen, touch,
 # mouse and keep-alive descriptors with reports for them) and the scan of a camera's USB configuration
 # descriptor (build-fuzz/uvc/), the on-screen keyboard's layout reader (build-fuzz/keyboard/: the shipped
 # layout, a small one, and truncated and oversized ones) and the split of an XML text into its root's children
@@ -105,13 +105,13 @@ trap 'rm -rf "$sandbox" "$dzv_sandbox"' EXIT
 fuzz unzip env QUILLAN_FUZZ_SANDBOX="$sandbox" "$build/unzip_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -artifact_prefix="$zip_run/artifacts/" -print_final_stats=1 "$zip_run/corpus" "$seeds"
 
-# IWB import: "content.xml" documents through the IWB readers.
+# IWB import as the program opens a package: "content.xml" documents, which the target packs, and packages.
 iwb_run="$build/iwb"
 iwb_seeds="$iwb_run/seeds"
-rm -rf "$iwb_seeds"
-mkdir -p "$iwb_seeds" "$iwb_run/corpus" "$iwb_run/artifacts"
+rm -rf "$iwb_seeds" "$iwb_run/sandbox"
+mkdir -p "$iwb_seeds" "$iwb_run/corpus" "$iwb_run/artifacts" "$iwb_run/sandbox"
 python3 - "$iwb_seeds" <<'PYTHON'
-import sys
+import sys, zipfile
 seeds = sys.argv[1]
 def document(pages, records="", viewbox="0 0 1280 800", root='version="1.0" xmlns:svg="http://www.w3.org/2000/svg"'):
     return ('<?xml version="1.0" encoding="utf-8"?>\n<iwb %s><svg:svg viewbox="%s"><svg:pageset>%s'
@@ -157,8 +157,21 @@ samples = {
 for name, content in samples.items():
     with open(seeds + "/" + name, "w") as f:
         f.write(content)
+# Packages as they stand: the sample with the files it refers to, and pages without a size of their own with
+# enough drawings (deflated to a few hundred bytes) that their elements are placed on several threads.
+def package(name, files):
+    with zipfile.ZipFile(seeds + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry, content in files.items():
+            z.writestr(entry, content)
+png = b"\x89PNG\r\n\x1a\n"
+package("sample.iwb", {"content.xml": samples["sample.xml"], "images/photo.png": png, "images/bg.png": png,
+                       "images/l.png": png, "images/doc.pdf": b"%PDF-1.4\n", "media/clip.mov": b"movie"})
+many = "".join('<svg:page><svg:rect id="bg%d" width="%d" height="700"/>%s</svg:page>'
+               % (n, 1000 + 10 * n, '<svg:line x1="1" y1="2" x2="30" y2="40"/>' * 150) for n in range(30))
+package("many.iwb", {"content.xml": document(many, "".join('<element ref="bg%d" background="true"/>' % n
+                                                           for n in range(30)), "0 0 0 0")})
 PYTHON
-fuzz iwb "$build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
+fuzz iwb env QUILLAN_FUZZ_SANDBOX="$iwb_run/sandbox" "$build/iwb_content_fuzzer" -max_total_time="$iwb_seconds" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
   -dict="$root/fuzz/iwb/iwb.dict" -artifact_prefix="$iwb_run/artifacts/" -print_final_stats=1 \
   "$iwb_run/corpus" "$iwb_seeds"
 

@@ -42,9 +42,10 @@ tail -n 1 "$root/build/build.log"
 end_phase
 
 export QT_QPA_PLATFORM=offscreen
-# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer and the application's tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, so that CTest's summary closes the output; a
-# sanitizer's failure fails the run after CTest.
+# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer and the tests of the
+# application, the conversion engine and the IWB import under AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that CTest's summary closes the output; a sanitizer's failure fails the run
+# after CTest.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then
   begin_phase fuzz
   "$root/scripts/run-fuzz.sh"

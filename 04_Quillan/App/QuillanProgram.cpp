@@ -4,7 +4,10 @@
 #include "04_Quillan/App/QuillanQtHost.h"
 #include "04_Quillan/App/QuillanShellServices.h"
 #include "04_Quillan/App/QuillanUsageReports.h"
+#include "04_Quillan/App/ZAMScreenManager.h"
 #include "04_Quillan/App/ZAMSettingsWindowController.h"
+#include "04_Quillan/Camera/ZAMCameraControllerWindowController.h"
+#include "04_Quillan/Camera/ZAMCameraDeviceManager.h"
 #include "04_Quillan/Camera/ZAMCameraKitServices.h"
 #include "04_Quillan/Camera/ZAMCameraWindow.h"
 #include "04_Quillan/CanvasMenu/ZAMGraphicMenuWindowController.h"
@@ -83,10 +86,16 @@ public:
     }
 };
 
-// The edit windows go before the window system that holds them: the shared controller leaves its
-// documents, then the shared windows it used.
-void releaseEditWindows(QuillanApplication& application)
+// The shared windows, with their timers and observers, go before the window system that holds them,
+// each before what it uses: the camera window (when the termination road has not closed it) with its
+// annotation's edit window, the bar that carries its buttons in full screen and the device manager
+// with the cameras it watches; then the edit windows' shared controller leaves its documents, and the
+// shared windows it used go.
+void releaseSharedWindows(QuillanApplication& application)
 {
+    ZAMCameraWindow::terminateShared();
+    ZAMCameraControllerWindowController::releaseSharedWindowController();
+    ZAMCameraDeviceManager::terminateManager();
     ZAMDocument::setSharedDocumentWindowControllerMaker(nullptr);
     if (const auto controller = ZAMDocument::sharedDocumentWindowController()) {
         if (ZAMDocumentController* documents = application.documentController())
@@ -145,8 +154,13 @@ public:
     }
     ~Parts()
     {
-        releaseEditWindows(host->application());
+        releaseSharedWindows(host->application());
         ZAMPrintServices::setShared(shellPrintServices);
+        usage->attach(nullptr);
+        host.reset();
+        // The screen manager goes after every window that asks it for frames, and before the
+        // notification centre that its observer is in.
+        ZAMScreenManager::setSharedManager(nullptr);
     }
 
     std::shared_ptr<QuillanUsageReports> usage;

@@ -11,12 +11,14 @@ QuillanQtHost::QuillanQtHost(std::shared_ptr<QuillanControllerFactory> factory, 
       m_delegate(m_application),
       m_events(m_windows, [this](const platform::Event& event) { return m_application.sendEvent(event); }),
       m_quitRequests([this] { m_application.terminate(nullptr); }),
-      m_activation([this](bool active) {
-          if (active)
-              m_delegate.applicationDidBecomeActive();
-          else
-              m_delegate.applicationDidResignActive();
-      })
+      m_activation(
+          [this](bool active) {
+              if (active)
+                  m_delegate.applicationDidBecomeActive();
+              else
+                  m_delegate.applicationDidResignActive();
+          },
+          [this] { return m_windows.keyboardWentToAnotherProgram(); })
 {
     m_application.setDelegate(&m_delegate);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_activationContext,

@@ -9,7 +9,6 @@
 #include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 
 using platform::Point;
@@ -62,11 +61,8 @@ std::unique_ptr<ZAMCameraControllerWindowController>& sharedStorage()
 ZAMCameraControllerWindowController& ZAMCameraControllerWindowController::sharedWindowController()
 {
     auto& shared = sharedStorage();
-    if (!shared) {
+    if (!shared)
         shared = std::make_unique<ZAMCameraControllerWindowController>();
-        // Its widgets go with the application object, not after it.
-        qAddPostRoutine([] { sharedStorage().reset(); });
-    }
     return *shared;
 }
 

@@ -46,8 +46,9 @@ public:
         kButtonCount,
     };
 
-    // The one bar, made on first use; released with the application object.
+    // The one bar, made on first use.
     static ZAMCameraControllerWindowController& sharedWindowController();
+    // Lets the bar go, before the window system that holds its window (the program's end, tests).
     static void releaseSharedWindowController();
 
     ZAMCameraControllerWindowController();

@@ -78,10 +78,13 @@ void ZAMCameraDeviceManager::startManager()
 
 void ZAMCameraDeviceManager::terminateManager()
 {
-    if (!sCameraDeviceManager)
-        return;
-    sCameraDeviceManager->stopObserving();
-    sCameraDeviceManager.reset();
+    if (sCameraDeviceManager) {
+        sCameraDeviceManager->stopObserving();
+        sCameraDeviceManager.reset();
+    }
+    // The default provider (its device watch, the microphones it lists through the application
+    // object) goes after the manager that used it.
+    sharedEnvironment().defaultProvider.reset();
 }
 
 void ZAMCameraDeviceManager::setSharedEnvironment(

@@ -33,7 +33,8 @@ public:
     // MediaDeviceProvider::createDefault and Qt's main thread), made on first use.
     static ZAMCameraDeviceManager& sharedCameraDeviceManager();
     static void startManager();
-    // Stops and releases the shared manager; the next use makes a new one.
+    // Stops and releases the shared manager and the default provider it was made over; the next use
+    // makes new ones.
     static void terminateManager();
     // What the shared manager is made over; both must outlive it. Null restores the default.
     static void setSharedEnvironment(platform::MediaDeviceProvider* provider, ZAMCameraMainThread* mainThread);

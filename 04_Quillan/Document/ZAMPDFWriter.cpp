@@ -1,6 +1,7 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
 #include "base/FileReplacement.h"
+#include "base/ReplacementFeed.h"
 #include "base/WriteFailure.h"
 #include "platform/foundation/Bundle.h"
 
@@ -269,7 +270,8 @@ int32_t ZAMPDFWriter::convertPDFPageHeightCropBoxRotateDataInProcPrProc(uint32_t
     return m_ConvertPDF(pageWidth, pageHeight, cropBox, rotate, data, inProc, prProc);
 }
 
-int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& source, std::size_t pagesAtOnce)
+int32_t ZAMPDFWriter::convertPages(
+    std::size_t count, const PictureSource& source, std::size_t pagesAtOnce, const base::ReplacementFeed* feed)
 {
     // Page k is made in slot k % window by that slot's helper thread, which makes its next page once its page
     // was handed over: up to `window` pages are made ahead, and each helper keeps its memory (its pixel
@@ -337,6 +339,9 @@ int32_t ZAMPDFWriter::convertPages(std::size_t count, const PictureSource& sourc
         page.pixels = QImage();
         if (status != 0)
             return status;
+        // The file could not take what the plug-in wrote: the pages after it would be written for nothing.
+        if (feed && feed->failed())
+            return kUnknownStatus;
         if (slot < helpers.size()) {
             {
                 const std::lock_guard lock(mutex);
@@ -363,6 +368,9 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
     _t_PDFCreateStyle style {};
     _t_PDFCreateComp comp {};
     std::optional<base::FileReplacement> staged;
+    // The plug-in's bytes reach the new file through this process, which hears the file system's answer to
+    // every write of it; it goes before the new file.
+    std::optional<base::ReplacementFeed> feed;
     // The file system's answer where the new file could not be made, written or put in place.
     std::error_code fileError;
     int32_t status = 0;
@@ -376,20 +384,21 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
             status = setDefaultCompParams(&comp);
         if (status == 0) {
             if (!url.empty()) {
-                // The plug-in writes a new file beside the target, which replaces the target only
+                // The plug-in writes into a new file beside the target, which replaces the target only
                 // when the whole document was written.
                 staged = base::FileReplacement::begin(url, &fileError);
-                if (!staged)
+                if (staged)
+                    feed.emplace(*staged);
+                else
                     status = kUnknownStatus;
             }
             // Without a path the wrapper answers kMissingStatus.
             if (status == 0)
                 status = openDocumentPathStyleInfoCryptCompOcrExpiration(FOLIMO_OPEN_CREATE,
-                    staged ? staged->temporaryPath().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr,
-                    nullptr);
+                    feed ? feed->path().c_str() : nullptr, &style, nullptr, nullptr, &comp, nullptr, nullptr);
         }
         if (status == 0)
-            status = convertPages(count, picture, pagesAtOnce);
+            status = convertPages(count, picture, pagesAtOnce, feed ? &*feed : nullptr);
     } catch (const platform::Error& raised) {
         status = raised.code != 0 ? static_cast<int32_t>(raised.code) : kUnknownStatus;
     } catch (...) {
@@ -406,13 +415,11 @@ bool ZAMPDFWriter::writeToURLPictureSource(const std::filesystem::path& url, std
         dispose();
     }
 
-    if (staged) {
-        if (status == FOLIMO_ERR_FILE) {
-            // The plug-in tells no reason for a file it could not write: a write of the same new file asks the
-            // file system why (a full disk or quota, a place that may not be written to). The file goes anyway.
-            static constexpr std::uint8_t kProbe[64 * 1024] = {};
-            fileError = staged->write(kProbe);
-        } else if (staged->size() == 0) {
+    // The plug-in has closed its file: what it wrote is in the new file, or the write that failed tells why.
+    if (feed)
+        fileError = feed->finish();
+    if (staged && !fileError) {
+        if (staged->size() == 0) {
             if (status == 0)
                 status = kUnknownStatus;
         } else if (status == 0) {

@@ -16,6 +16,10 @@
 #include <optional>
 #include <vector>
 
+namespace base {
+class ReplacementFeed;
+}
+
 // Receives the progress of a write: the share of pictures written, after every page.
 class ZAMPDFWriterDelegate {
 public:
@@ -33,7 +37,7 @@ public:
     static constexpr int32_t kNoBitmapStatus = -1861;
     // The pixel buffer of a page could not be allocated.
     static constexpr int32_t kNoMemoryStatus = -108;
-    // The file came out empty, could not be put in place, or the run was interrupted.
+    // The file came out empty, could not be written or put in place, or the run was interrupted.
     static constexpr int32_t kUnknownStatus = -20;
     // The file could not be written for a full disk or quota, or where it may not be written (no permission,
     // a read-only file system): the save errors of the same meaning.
@@ -59,12 +63,14 @@ public:
     void disposeLibrary();
     bool isLibraryLoaded() const { return m_libBundle != nullptr; }
 
-    // Writes the pictures as pages of the PDF file at `url`. The plug-in writes a new file beside
-    // the target that replaces it (base::FileReplacement; a symbolic link has the file it points
-    // to replaced) only when every step succeeded, the plug-in's closing of the document included,
-    // so a failed write leaves whatever was at the target before. False with an error of
+    // Writes the pictures as pages of the PDF file at `url`. What the plug-in writes goes into a new
+    // file beside the target that replaces it (base::FileReplacement; a symbolic link has the file it
+    // points to replaced) only when every step succeeded, the plug-in's closing of the document
+    // included, so a failed write leaves whatever was at the target before. The plug-in's bytes reach
+    // the new file through this process (base::ReplacementFeed), which hears the file system's answer
+    // to each write; once one failed, no further page is handed over. False with an error of
     // kErrorDomain on failure: kNoSpaceStatus or kNotWritableStatus where the file system said so
-    // of the new file (made, written by the plug-in, flushed or renamed), else the status.
+    // of the new file (made, written, flushed or renamed), else the status.
     bool writeToURLImageList(
         const std::filesystem::path& url, const std::vector<platform::Image>& imageList, platform::Error* error);
     // The same for `count` pictures made as their pages come: picture k (from 0) is asked for when its page
@@ -100,8 +106,10 @@ private:
         void operator()(void* handle) const;
     };
 
-    // Converts and hands over the pictures one page each; the status of the first failure.
-    int32_t convertPages(std::size_t count, const PictureSource& picture, std::size_t pagesAtOnce);
+    // Converts and hands over the pictures one page each; the status of the first failure. A feed whose write
+    // failed stops the pages with kUnknownStatus.
+    int32_t convertPages(
+        std::size_t count, const PictureSource& picture, std::size_t pagesAtOnce, const base::ReplacementFeed* feed);
 
     std::filesystem::path m_resourcesFolder;
     std::unique_ptr<void, LibraryCloser> m_libBundle;

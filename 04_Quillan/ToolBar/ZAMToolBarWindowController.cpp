@@ -303,16 +303,26 @@ Form ZAMToolBarWindowController::form(ButtonSet set) const
     return Form {set, isStandardSize(), isVertical()};
 }
 
+std::optional<Point> ZAMToolBarWindowController::modeCentre() const
+{
+    const Rect current = m_window->frame();
+    if (current.size.width <= 0 || current.size.height <= 0)
+        return std::nullopt;
+    if (m_modeLayout && m_modeLayout->frame == current)
+        return m_modeLayout->centre;
+    return Point(current.midX(), current.midY());
+}
+
 Rect ZAMToolBarWindowController::modeWindowFrame(ButtonSet set) const
 {
     // The bar keeps its centre when its size changes, so that a bar centred on the screen stays centred
     // when a mode of another width comes; a bar that has no size yet keeps its origin.
-    const Rect current = m_window->frame();
     const Size size = windowSize(form(set));
-    if (current.size.width <= 0 || current.size.height <= 0)
-        return Rect(current.origin, size);
-    return Rect(std::floor(current.midX() - size.width / 2), std::floor(current.midY() - size.height / 2), size.width,
-        size.height);
+    const std::optional<Point> centre = modeCentre();
+    if (!centre)
+        return Rect(m_window->frame().origin, size);
+    return Rect(
+        std::floor(centre->x - size.width / 2), std::floor(centre->y - size.height / 2), size.width, size.height);
 }
 
 void ZAMToolBarWindowController::setModeAppearance(ButtonSet set)
@@ -320,8 +330,12 @@ void ZAMToolBarWindowController::setModeAppearance(ButtonSet set)
     hideAllButtons();
     moveAllButtonsToLeft();
     showButtons(set);
+    const std::optional<Point> centre = modeCentre();
     const Rect frame = modeWindowFrame(set);
     m_window->setFrame(frame);
+    m_modeLayout.reset();
+    if (centre)
+        m_modeLayout = ModeLayout {m_window->frame(), *centre};
     m_backgroundView->setFrame(Rect(Point(), frame.size));
     m_window->window().setLevel(kWindowLevel);
 }

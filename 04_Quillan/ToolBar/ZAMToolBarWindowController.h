@@ -276,6 +276,8 @@ private:
     bool isVertical() const { return m_services->toolbarDirection() != 0; }
     void setModeAppearance(ZAMToolBarLayout::ButtonSet set);
     platform::Rect modeWindowFrame(ZAMToolBarLayout::ButtonSet set) const;
+    // The point the bar keeps as its centre when a mode of another size comes; none before it has a size.
+    std::optional<platform::Point> modeCentre() const;
     void placeButtons(ZAMToolBarLayout::ButtonSet set);
     void showButtons(ZAMToolBarLayout::ButtonSet set);
     std::optional<platform::Image> picture(const std::string& name) const;
@@ -333,6 +335,14 @@ private:
     // The bar's origin in the full-screen whiteboard, kept while the whiteboard is a window (the edit
     // window carries its child windows along when it changes size).
     std::optional<platform::Point> m_fullScreenOrigin;
+    // The centre the bar was last laid out around, and the frame that gave it: a frame in whole points
+    // cannot keep a centre between two widths of odd difference, so while the bar stands there the
+    // next layout takes that centre (not the frame's), and a round of modes leaves the bar in place.
+    struct ModeLayout {
+        platform::Rect frame;
+        platform::Point centre;
+    };
+    std::optional<ModeLayout> m_modeLayout;
     std::unique_ptr<platform::Timer> m_moveInsideTimer;
     std::vector<platform::NotificationCenter::Token> m_observations;
     std::vector<platform::NotificationCenter::Token> m_windowObservations;

@@ -2,7 +2,6 @@
 
 #include "04_Quillan/Graphic/ZAMBGSelectWindowController.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -29,11 +28,8 @@ std::unique_ptr<ZAMNotificationWindowController>& sharedControllerStorage()
 ZAMNotificationWindowController& ZAMNotificationWindowController::sharedController()
 {
     auto& controller = sharedControllerStorage();
-    if (!controller) {
+    if (!controller)
         controller = std::make_unique<ZAMNotificationWindowController>();
-        // Its widgets go with the application object, not after it.
-        qAddPostRoutine([] { sharedControllerStorage().reset(); });
-    }
     return *controller;
 }
 

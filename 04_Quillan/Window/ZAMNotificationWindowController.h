@@ -30,7 +30,7 @@ public:
     // The shared controller when it was made; none otherwise.
     static ZAMNotificationWindowController* existingSharedController();
     // Lets the shared controller go, before the window system that holds its window (the
-    // application's end, tests).
+    // program's end, tests).
     static void releaseSharedController();
 
     ZAMNotificationWindowController();

@@ -433,7 +433,7 @@ ZAMBorderlessWindow::ZAMBorderlessWindow(const Rect& contentRect, std::uint64_t 
     : ZAMWindow(
           contentRect, styleMask & ~kTrafficBits, level,
           [&] {
-              classNames.push_back(kClassName);
+              classNames.emplace_back(kClassName);
               return std::move(classNames);
           }(),
           canBecomeKey, clear)

@@ -22,7 +22,7 @@ void OXMOrderedEffects::carryOutKept()
 {
     auto kept = std::exchange(m_kept, {});
     for (auto& effect : kept) {
-        effect();
+        carryOut(std::move(effect));
     }
 }
 

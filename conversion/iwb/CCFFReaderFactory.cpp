@@ -178,7 +178,7 @@ std::shared_ptr<CCFFShapeReader> CCFFReaderFactory::readPageItem(CXMLPage* page,
     }
 }
 
-void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader)
+void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader, PageSizeChanges* later)
 {
     try {
         auto* pageReader = dynamic_cast<CCFFPageReader*>(page);
@@ -189,8 +189,12 @@ void CCFFReaderFactory::placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeR
             reader->setElement(std::move(record));
         }
         if (dynamic_cast<CCFFRectReader*>(reader.get()) != nullptr) {
-            // The document's size, changed in reading order also when pages are placed side by side.
-            OXMOrderedEffects::carryOut([rect = reader] { rect->updatePageSize(); });
+            // After the record is attached: it tells a background.
+            if (later != nullptr) {
+                later->push_back(reader);
+            } else {
+                reader->updatePageSize();
+            }
         }
         std::string linkKey;
         std::string_view key = reader->m_parsedAttrs.get("id");

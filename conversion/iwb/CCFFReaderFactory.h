@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/filesystem/path.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -49,10 +50,15 @@ public:
     // The same for a reader that reads attributes alone (CCFFShapeReader::readsAttributesOnly), made by
     // createPageItemReader, from the element's attributes.
     void readPageItem(CXMLPage* page, CCFFShapeReader& reader, CFFAttributes attributes);
+    // Rectangles placed whose change to the document's page size (CCFFShapeReader::updatePageSize) is still to
+    // be made, in the order they were placed.
+    using PageSizeChanges = std::vector<std::shared_ptr<CCFFShapeReader>>;
     // Attaches the reader's element record and appends it to the page or to the group record that claims it.
-    // Placing needs every record of the document, so a streamed reading places its elements, in reading
-    // order, once the whole text is read.
-    void placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader);
+    // A rectangle (a page background may widen the document's page size) changes the size at once, or, given
+    // `later`, is added to it: pages placed side by side on several threads leave the document to the reading,
+    // which makes their changes in page order. Placing needs every record of the document, so a streamed
+    // reading places its elements, in reading order, once the whole text is read.
+    void placePageItem(CXMLPage* page, std::shared_ptr<CCFFShapeReader> reader, PageSizeChanges* later = nullptr);
 
     // One child of the root "iwb": element and group records are added to the document.
     virtual bool parseIwb(CXMLDocument* document, const Element& element);

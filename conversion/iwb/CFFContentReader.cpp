@@ -165,8 +165,8 @@ public:
 
     // Places the drawing elements read, in reading order, now that every record is known. Without group
     // records (a group gathers elements of several pages), the pages of a large document are placed side by
-    // side, each page on one thread; the changes to the document and the notes still come in reading order,
-    // and the first error in reading order is raised.
+    // side, each page on one thread; then the reading makes their changes to the document's page size and hands
+    // their notes on, page by page in reading order, and raises the first error in reading order.
     void placeItems()
     {
         std::vector<PageItems> pages = pageItems();
@@ -183,19 +183,24 @@ private:
     // Documents of fewer drawing elements are placed on one thread.
     static constexpr std::size_t kItemsPlacedSideBySide = 4096;
 
-    // The drawing elements of one page: a run [begin, end) of m_items, with what placing them did.
+    // The drawing elements of one page: a run [begin, end) of m_items, with what placing them did and left to
+    // the reading.
     struct PageItems {
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        PageItems(std::size_t first, std::size_t last) : begin(first), end(last) {}
+
+        std::size_t begin;
+        std::size_t end;
+        CCFFReaderFactory::PageSizeChanges sizes;
         OXMOrderedEffects effects;
         std::exception_ptr error;
     };
 
-    void place(std::size_t begin, std::size_t end)
+    // Places the elements; given `sizes`, their changes to the document's page size are left in it.
+    void place(std::size_t begin, std::size_t end, CCFFReaderFactory::PageSizeChanges* sizes = nullptr)
     {
         for (std::size_t at = begin; at < end; ++at) {
             auto& [page, reader] = m_items[at];
-            m_factory.placePageItem(page, std::move(reader));
+            m_factory.placePageItem(page, std::move(reader), sizes);
         }
     }
 
@@ -208,10 +213,10 @@ private:
             if (at == 0 || m_items[at].first != m_items[at - 1].first) {
                 if (!seen.insert(m_items[at].first).second) {
                     pages.clear();
-                    pages.push_back(PageItems {0, m_items.size()});
+                    pages.emplace_back(0, m_items.size());
                     return pages;
                 }
-                pages.push_back(PageItems {at, at});
+                pages.emplace_back(at, at);
             }
             pages.back().end = at + 1;
         }
@@ -228,7 +233,7 @@ private:
                 PageItems& items = pages[at];
                 const OXMOrderedEffects::Keeping keeping(items.effects);
                 try {
-                    place(items.begin, items.end);
+                    place(items.begin, items.end, &items.sizes);
                 } catch (...) {
                     items.error = std::current_exception();
                 }
@@ -245,7 +250,12 @@ private:
             }
             work();
         }
+        // The reading's own changes, the document's page size, in page order; the notes go on to the
+        // keeping of the reading when it keeps its own (CFFUnzippedContent).
         for (PageItems& items : pages) {
+            for (const auto& rect : items.sizes) {
+                rect->updatePageSize();
+            }
             items.effects.carryOutKept();
             if (items.error) {
                 std::rethrow_exception(items.error);

@@ -18,9 +18,10 @@ class CXMLDocument;
 
 // Reads an IWB package's "content.xml" (CFFReadContent, with the reader factory installed) on a thread of its
 // own while Unzip extracts it, from the bytes as they are inflated, so that reading and unpacking go side by
-// side. The reading's notes are kept (OXMOrderedEffects) until the document is taken. When the archive holds
-// no entry "content.xml", more than one, or its extraction fails, nothing read is kept: the file unpacked is
-// read as before.
+// side. The reading makes the document as reading the file does, its page size and every other change of it
+// included; only its notes to the host are kept (OXMOrderedEffects) until the document is taken. When the
+// archive holds no entry "content.xml", more than one, or its extraction fails, nothing read is kept: the file
+// unpacked is read as before.
 class CFFUnzippedContent : public UnzipEntryListener {
 public:
     CFFUnzippedContent();
@@ -36,7 +37,7 @@ public:
     // After Unzip: waits for the reading; true when one entry "content.xml" was extracted whole and read.
     bool finished(bool unzipped);
     // Then, at the point where the file would be read: carries out the reading's notes and hands over the
-    // document read, or raises the reading's error.
+    // document read, or raises the reading's own error (the document is gone then, and no note refers to it).
     std::unique_ptr<CXMLDocument> takeDocument();
 
 private:

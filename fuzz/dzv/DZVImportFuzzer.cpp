@@ -6,12 +6,8 @@
 // does a number of the written native "content.xml" that is not finite.
 
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,36 +17,23 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "fuzz/common/NativeNumbers.h"
+#include "fuzz/common/Sandbox.h"
 
 namespace fs = std::filesystem;
+using fuzzcheck::expectOnly;
+using fuzzcheck::writeFile;
 
 namespace {
 
 const fs::path& sandbox()
 {
-    static const fs::path folder = [] {
-        if (const char* given = std::getenv("QUILLAN_FUZZ_SANDBOX"); given != nullptr && *given != '\0') {
-            return fs::path(given);
-        }
-        std::string pattern = (fs::temp_directory_path() / "quillan-dzv-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return fs::path(pattern);
-    }();
-    return folder;
+    return fuzzcheck::sandbox("quillan-dzv-fuzz-XXXXXX");
 }
 
 class SandboxTools : public COXMToolsInterface {
 public:
     boost::filesystem::path getWorkingPath() override { return (sandbox() / "work").string(); }
 };
-
-void writeFile(const fs::path& file, std::string_view contents)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-}
 
 // The picture beside the pages: only copied, never drawn (no drawing tools are installed here).
 constexpr std::string_view kPicture("\x89PNG\r\n\x1a\n", 8);
@@ -74,19 +57,6 @@ void packPages(std::string_view text, const fs::path& package)
     writeFile(pages / "pic.png", kPicture);
     ZipForDZV(pages.c_str(), package.c_str(), nullptr, nullptr);
     fs::remove_all(pages);
-}
-
-void expectOnly(const fs::path& folder, const std::set<std::string>& allowed)
-{
-    if (!fs::exists(folder)) {
-        return;
-    }
-    for (const auto& item : fs::directory_iterator(folder)) {
-        if (allowed.count(item.path().filename().string()) == 0) {
-            std::cerr << "unexpected entry after an import: " << item.path() << '\n';
-            std::abort();
-        }
-    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 namespace platform {
 
-ActivationChanges::ActivationChanges(std::function<void(bool active)> changed) : m_changed(std::move(changed))
+ActivationChanges::ActivationChanges(
+    std::function<void(bool active)> changed, std::function<bool()> lostToAnotherProgram)
+    : m_changed(std::move(changed)), m_lostToAnotherProgram(std::move(lostToAnotherProgram))
 {
 }
 
@@ -26,6 +28,8 @@ void ActivationChanges::noteActive(bool active)
         return;
     m_resignation = TimerScheduler::main().scheduledTimer(kSettleTime, false, [this] {
         m_resignation.reset();
+        if (m_lostToAnotherProgram && !m_lostToAnotherProgram())
+            return;
         m_active = false;
         m_changed(false);
     });

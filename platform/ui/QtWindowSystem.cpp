@@ -104,14 +104,7 @@ protected:
             applyIcon();
             break;
         case Aspect::MiniwindowImage: applyIcon(); break;
-        case Aspect::Key:
-            // A window that lets clicks through to other programs leaves them the keyboard also as
-            // it becomes key.
-            if (!ignoresMouseEvents() || !m_qtSystem.leaveKeyboardFrom(*this)) {
-                m_widget->activateWindow();
-                m_qtSystem.takeKeyboardFor(*this);
-            }
-            break;
+        case Aspect::Key: m_qtSystem.focusKeyWindow(*this); break;
         }
     }
 
@@ -535,7 +528,7 @@ void QtWindowSystem::activateIgnoringOtherApps()
             }
     }
     if (target && target->widget())
-        target->widget()->activateWindow();
+        focusKeyWindow(*target);
 }
 
 std::int64_t QtWindowSystem::activeApplicationProcessIdentifier() const
@@ -616,6 +609,19 @@ std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
             found.push_back(window);
     }
     return found;
+}
+
+void QtWindowSystem::focusKeyWindow(const Window& window)
+{
+    if (window.ignoresMouseEvents() && leaveKeyboardFrom(window))
+        return;
+    window.widget()->activateWindow();
+    takeKeyboardFor(window);
+}
+
+bool QtWindowSystem::keyboardWentToAnotherProgram()
+{
+    return !x11::isAvailable() || hasWindowManager() || !x11::focusIsWithNoWindow();
 }
 
 bool QtWindowSystem::widensScreenSizedWindows()

@@ -95,6 +95,15 @@ public:
     // the time of the last event it saw, which the X server ignores when the focus went to PointerRoot
     // later.
     void takeKeyboardFor(const Window& window);
+    // The keyboard for a window made key or activated with the application: it takes the focus, unless
+    // it lets clicks through and leaves the keyboard to the programs below (no window manager). Taking
+    // the focus only for the window to give it back would be a loss of activation of our own making,
+    // which the application would count as resigning once it lasted.
+    void focusKeyWindow(const Window& window);
+    // Whether the application lost the keyboard to another program: always under a window manager,
+    // which moves the focus where the user goes (the bare desktop too); without one only when another
+    // program took the focus for its window, since the focus our windows let go stays with no window.
+    bool keyboardWentToAnotherProgram();
 
 private:
     // Takes the compositing manager's presence from the override, else from the X server.

@@ -150,6 +150,15 @@ std::uint32_t inputFocus()
     return reply ? reply->focus : static_cast<std::uint32_t>(XCB_WINDOW_NONE);
 }
 
+bool focusIsWithNoWindow()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return false;
+    const std::uint32_t focus = inputFocus();
+    return focus == XCB_WINDOW_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == rootWindow(x);
+}
+
 void setInputFocus(std::uint32_t window)
 {
     xcb_connection_t* x = connection();

@@ -32,6 +32,9 @@ std::string startupIdentifier(std::uint32_t window);
 // focus; 0: none.
 std::uint32_t activeWindow();
 std::uint32_t inputFocus();
+// Whether the keyboard focus is with no program's window: none, PointerRoot or the root window (where
+// the X server puts the focus that a window lets go, and where the keys follow the pointer).
+bool focusIsWithNoWindow();
 // Gives the window (one of this program's) the keyboard focus.
 void setInputFocus(std::uint32_t window);
 // When the window has the keyboard focus, the focus goes to PointerRoot (the keys go to the window

@@ -1,4 +1,5 @@
 #include "base/FileReplacement.h"
+#include "base/ReplacementFeed.h"
 #include "base/WriteFaults.h"
 
 #include "conversion/testkit/FileSizeLimit.h"
@@ -6,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <poll.h>
 #include <regex>
 #include <set>
 #include <string>
@@ -138,7 +144,8 @@ TEST_P(FileReplacementWayTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideThe
     const fs::path target = m_folder / "picture.png";
     const Way& way = GetParam();
     writeText(target, "old");
-    base::ScopedWriteFaultHook hook([&way](base::WritePoint point, const fs::path&) { return forceWay(way, point); });
+    base::ScopedWriteFaultHook hook(
+        [&way](base::WritePoint point, const fs::path&, std::uintmax_t) { return forceWay(way, point); });
     std::error_code error;
     {
         std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
@@ -196,7 +203,7 @@ TEST_P(FileReplacementWayTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNot
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            base::setWriteFaultHook([&way, &kill](Point point, const fs::path&) {
+            base::setWriteFaultHook([&way, &kill](Point point, const fs::path&, std::uintmax_t) {
                 if (point == kill.point)
                     ::raise(SIGKILL);
                 return forceWay(way, point);
@@ -224,6 +231,93 @@ TEST_P(FileReplacementWayTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNot
         EXPECT_EQ(names(m_folder), (std::set<std::string> {"lesson.zam", "other"}));
         fs::remove(m_folder / "other");
     }
+}
+
+// Bytes that tell their place: a lost, repeated or misplaced piece shows.
+std::string patterned(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 4093) & 0xff);
+    return bytes;
+}
+
+// A writer that takes only a path writes through the feed's pipe, in pieces of every size, more than the pipe
+// holds: the new file gets every byte in order.
+TEST_P(FileReplacementWayTest, WhatAWriterWritesAtTheFeedsPathIsTheNewFile)
+{
+    const Way& way = GetParam();
+    base::ScopedWriteFaultHook hook(
+        [&way](base::WritePoint point, const fs::path&, std::uintmax_t) { return forceWay(way, point); });
+    const fs::path target = m_folder / "lesson.pdf";
+    writeText(target, "old");
+    const std::string bytes = patterned(5 * 1024 * 1024 + 17);
+    std::error_code error;
+    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+    ASSERT_TRUE(replacement) << error.message();
+    {
+        base::ReplacementFeed feed(*replacement);
+        ASSERT_NE(feed.path(), replacement->temporaryPath()) << "the feed has a pipe of its own";
+        std::FILE* file = std::fopen(feed.path().c_str(), "wbe");
+        ASSERT_TRUE(file) << feed.path();
+        std::size_t done = 0;
+        for (std::size_t piece = 1; done < bytes.size(); piece = piece * 3 + 1) {
+            const std::size_t size = std::min(piece % 300000 + 1, bytes.size() - done);
+            ASSERT_EQ(std::fwrite(bytes.data() + done, 1, size, file), size);
+            done += size;
+        }
+        ASSERT_EQ(std::fclose(file), 0);
+        EXPECT_FALSE(feed.finish());
+        EXPECT_FALSE(feed.failed());
+    }
+    ASSERT_FALSE(replacement->commit());
+    EXPECT_TRUE(contentOf(target) == bytes);
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"lesson.pdf"});
+}
+
+// The disk fills after 1 MiB: the feed tells the file system's answer and drops the rest, reading on, so a
+// writer that writes far more than the pipe holds is never held up. The old file stays, nothing beside it.
+TEST_P(FileReplacementWayTest, AFeedTellsAFullDiskAndTheWriterGoesOnToItsEnd)
+{
+    constexpr std::uintmax_t kRoom = 1 << 20;
+    const Way& way = GetParam();
+    base::ScopedWriteFaultHook hook([&way](base::WritePoint point, const fs::path&, std::uintmax_t size) {
+        if (point == base::WritePoint::Data && size > kRoom)
+            return std::error_code(ENOSPC, std::generic_category());
+        return forceWay(way, point);
+    });
+    const fs::path target = m_folder / "lesson.pdf";
+    writeText(target, "old");
+    const std::string bytes = patterned(16 * 1024 * 1024);
+    std::error_code error;
+    std::optional<base::FileReplacement> replacement = base::FileReplacement::begin(target, &error);
+    ASSERT_TRUE(replacement) << error.message();
+    {
+        base::ReplacementFeed feed(*replacement);
+        const int file = ::open(feed.path().c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        ASSERT_GE(file, 0) << feed.path();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written =
+                ::write(file, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, 65536));
+            if (written > 0) {
+                done += static_cast<std::size_t>(written);
+                continue;
+            }
+            ASSERT_TRUE(written < 0 && (errno == EAGAIN || errno == EINTR)) << std::strerror(errno);
+            pollfd room {file, POLLOUT, 0};
+            ASSERT_GE(::poll(&room, 1, 30000), 0);
+            ASSERT_TRUE(room.revents & POLLOUT) << "the feed stopped reading after " << done << " bytes";
+        }
+        ::close(file);
+        EXPECT_EQ(feed.finish(), std::error_code(ENOSPC, std::generic_category()));
+        EXPECT_TRUE(feed.failed());
+        EXPECT_GT(replacement->size(), kRoom / 2) << "the bytes before the disk filled were written";
+        EXPECT_LE(replacement->size(), kRoom);
+    }
+    replacement.reset();
+    EXPECT_EQ(contentOf(target), "old");
+    EXPECT_EQ(names(m_folder), std::set<std::string> {"lesson.pdf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FileReplacementWayTest, ::testing::ValuesIn(kWays),

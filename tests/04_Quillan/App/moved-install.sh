@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Stages the build's install step under DESTDIR, as a package does, then moves the staged tree elsewhere
-# and removes the staging folder, and uses what was installed from there: every link of the tree is
-# relative and leads to a file of the tree; both programs start from the moved bin/ on the fixture's X
-# server, from their own folders, and find their resources; the menu application's converter action
-# makes the moved Quillan start the moved converter.
+# Stages the build's install step under DESTDIR, as a package does, and checks that it leaves its prefix
+# untouched; then moves the staged tree elsewhere, removes the staging folder, and uses what was installed
+# from there: every link of the tree is relative and leads to a file of the tree; both programs start from
+# the moved bin/ on the fixture's X server, from their own folders, and find their resources; the menu
+# application's converter action makes the moved Quillan start the moved converter.
 #   moved-install.sh <build folder> <menu application stand-in> <display file>
 # Runs on a private session bus (dbus-run-session), which the moved Quillan offers its service on.
 set -euo pipefail
@@ -26,13 +26,36 @@ fail() {
   status=1
 }
 
-# The prefix the package is made for; the install must not write there, only under DESTDIR.
+# The prefix the package is made for, there as on a live system with another program's file type and desktop
+# entry: the install must write nothing there (no type or entry cache), only under DESTDIR.
 prefix=$scratch/final/usr
+mkdir -p "$prefix/share/mime/packages" "$prefix/share/applications"
+cat >"$prefix/share/mime/packages/other.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-other-lesson"><comment>Other lesson</comment><glob pattern="*.olsn"/></mime-type>
+</mime-info>
+XML
+cat >"$prefix/share/applications/other.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Other
+Exec=other %F
+MimeType=application/x-other-lesson;
+ENTRY
+# Every entry of the prefix with its kind, size, mode and time of change, and every file's digest.
+prefix_state() {
+  (cd "$scratch/final" && find . -printf '%p %y %s %m %T@\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+before=$(prefix_state)
 if ! DESTDIR=$scratch/stage cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
   cat "$scratch/install.log" >&2
   exit 1
 fi
-[ ! -e "$scratch/final" ] || fail "the install wrote into its prefix, not under DESTDIR"
+after=$(prefix_state)
+[ "$after" = "$before" ] || fail "the install wrote into its prefix, not under DESTDIR: $(diff <(echo "$before") <(echo "$after"))"
+outside=$(grep -F "$prefix" "$scratch/install.log" | grep -vF "$scratch/stage$prefix" || true)
+[ -z "$outside" ] || fail "the install's output names the prefix outside DESTDIR: $outside"
 [ -d "$scratch/stage$prefix/bin" ] || { echo "nothing was staged under DESTDIR" >&2; exit 1; }
 moved=$scratch/moved/quillan
 mkdir -p "$scratch/moved"

@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -53,7 +52,6 @@
 #include <sstream>
 #include <string_view>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -454,31 +452,6 @@ std::map<std::string, std::string> folderFiles(const fs::path& folder)
     return files;
 }
 
-// A file size limit for the process while this lives, with the signal of a write beyond it ignored: writes
-// past the limit fail (EFBIG), even for a process that may write everywhere.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_previous;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousSignal);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousSignal)(int) = SIG_DFL;
-};
-
 // Every format, every step of the write and every cause: the file system's answer is injected where the write
 // asks for it (as a process that may write everywhere, permission bits would not stop the test's own writes).
 TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesTheOldFile)
@@ -491,8 +464,6 @@ TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesThe
     };
     const std::vector<StepCase> steps = {
         {"target, making the new file", Point::Created, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
-        // The PDF plug-in writes the new file itself: its write fails for real (beyond a file size limit) and
-        // the file system's answer to the new file is what the injection gives.
         {"target, writing the new file", Point::Data, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
         {"target, flushing the new file", Point::Written, {"ZAM", "IWB", "DZV2", "PNG", "PDF"}},
         // Also a folder made read-only while the file was written.
@@ -535,22 +506,19 @@ TEST_F(ZAMDocumentRoadTest, AFailedSaveTellsWhyForEveryFormatAndStepAndLeavesThe
                 error = {};
                 bool failed = false;
                 const bool saved = [&] {
-                    base::ScopedWriteFaultHook fault([&](Point point, const fs::path& written) {
+                    base::ScopedWriteFaultHook fault([&](Point point, const fs::path& written, std::uintmax_t) {
                         const bool atTarget = point != Point::ArchiveData && written.parent_path() == saveFolder();
                         if (point != step.point || (point != Point::ArchiveData && !atTarget))
                             return std::error_code();
                         failed = true;
                         return std::error_code(failure.error, std::generic_category());
                     });
-                    std::optional<ScopedFileSizeLimit> limit;
-                    if (step.point == Point::Data && std::string_view(typeName) == "PDF")
-                        limit.emplace(512);
                     return document->saveToURLOfTypeForSaveOperation(file, typeName, ZAMSaveOperation, &error);
                 }();
                 ASSERT_TRUE(failed) << "the write reached the step";
                 EXPECT_FALSE(saved);
                 EXPECT_EQ(services.alerts, std::vector<std::string> {alertOf(failure.cause)});
-                // The PDF plug-in's own statuses stand for its other failures.
+                // The PDF writer's own statuses stand for its other failures.
                 if (failure.cause != Other || std::string_view(typeName) != "PDF") {
                     EXPECT_EQ(error.code,
                         failure.cause == NoSpace           ? 3001

@@ -1,5 +1,6 @@
 #include "04_Quillan/Document/ZAMPDFWriter.h"
 
+#include "base/WriteFaults.h"
 #include "outside/folimo/PdfTools.h"
 #include "platform/foundation/TestEnvironment.h"
 
@@ -9,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +173,64 @@ TEST_F(ZAMPDFWriterTest, AFailedWriteKeepsTheOldFileAndTheWriterWritesAgain)
     ASSERT_EQ(::stat(target.c_str(), &written), 0);
     EXPECT_EQ(written.st_mode & 0777, 0640u) << "the replaced file keeps its permissions";
     EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
+}
+
+// A disk that fills after 1 MiB of the PDF: the write that would pass it fails with the file system's answer,
+// which the write reports as such, with the old file as it was and nothing beside it.
+TEST_F(ZAMPDFWriterTest, ADiskThatFillsWhileThePlugInWritesSaysWhyAndKeepsTheOldFile)
+{
+    // Pictures of noise, which deflate cannot shrink: about 200 KB of PDF a page, 2.4 MB in all.
+    std::vector<Image> pages;
+    std::mt19937 random(79);
+    for (int page = 0; page < 12; ++page) {
+        QImage bitmap(256, 256, QImage::Format_RGB32);
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x)
+                bitmap.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
+        pages.push_back(Image(bitmap));
+    }
+    constexpr std::uintmax_t kRoom = 1 << 20;
+    struct Case {
+        int error;
+        long expected;
+    };
+    const Case cases[] = {
+        {ENOSPC, ZAMPDFWriter::kNoSpaceStatus},
+        {EDQUOT, ZAMPDFWriter::kNoSpaceStatus},
+        {EROFS, ZAMPDFWriter::kNotWritableStatus},
+        // Any other failure of the disk is neither.
+        {EIO, ZAMPDFWriter::kUnknownStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        std::ofstream(target) << "earlier export";
+        // The size of the new file after the last write that went through, and whether one was refused.
+        std::uintmax_t written = 0;
+        bool full = false;
+        platform::Error error;
+        bool succeeded = true;
+        {
+            base::ScopedWriteFaultHook disk(
+                [&](base::WritePoint point, const std::filesystem::path& file, std::uintmax_t size) {
+                    if (point != base::WritePoint::Data || file != target)
+                        return std::error_code();
+                    if (size > kRoom) {
+                        full = true;
+                        return std::error_code(c.error, std::generic_category());
+                    }
+                    written = size;
+                    return std::error_code();
+                });
+            ZAMPDFWriter writer(&delegate, kResources);
+            succeeded = writer.writeToURLImageList(target, pages, &error);
+        }
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(error, (platform::Error {ZAMPDFWriter::kErrorDomain, c.expected, "error"}));
+        EXPECT_TRUE(full) << "the PDF's bytes went through the file system's writes";
+        EXPECT_GT(written, kRoom / 2) << "the disk filled while the plug-in wrote";
+        EXPECT_TRUE(fileText(target) == "earlier export") << "the old file is as it was";
+        EXPECT_EQ(folderContents(folder.path()), std::vector<std::string> {"Lesson0001.pdf"});
+    }
 }
 
 TEST_F(ZAMPDFWriterTest, WritingThroughALinkReplacesTheFileItPointsTo)

@@ -223,6 +223,53 @@ TEST_F(ToolBarModeTest, FirstShowingOpensTheFullScreenWhiteboardWithTheBarAtTheB
     EXPECT_EQ(bar->windowObject().frame().origin, Point(100, 300));
 }
 
+TEST_F(ToolBarModeTest, RoundsOfModesLeaveTheBarWhereItStoodInEachMode)
+{
+    // The modes' bars differ in size by odd numbers of points (992, 894 and 289 wide, 610, 552 and 187
+    // high when vertical): each mode's bar stands at the same place round after round.
+    struct Round {
+        const char* name;
+        std::int32_t direction;
+        Choice from;
+        std::vector<Choice> choices;
+    };
+    const Round rounds[] = {
+        {"annotation, mouse", 0, kAnnotation, {kMouse, kAnnotation}},
+        {"annotation, mouse on a vertical bar", 1, kAnnotation, {kMouse, kAnnotation}},
+        {"whiteboard, mouse", 0, kWhiteboardFull, {kMouse, kWhiteboardFull}},
+        {"whiteboard, annotation", 1, kWhiteboardFull, {kAnnotation, kWhiteboardFull}},
+        {"annotation, whiteboard, mouse", 0, kAnnotation, {kWhiteboardFull, kMouse, kAnnotation}},
+        {"annotation, mouse, whiteboard on a vertical bar", 1, kAnnotation, {kMouse, kWhiteboardFull, kAnnotation}},
+    };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.name);
+        bar.reset();
+        services->mode = -1;
+        services->direction = round.direction;
+        makeBar().showWindow(nullptr);
+        choose(round.from, press());
+        const auto place = [&] { return platform::stringFromRect(bar->windowObject().frame()); };
+        std::vector<std::string> places;
+        for (const Choice choice : round.choices) {
+            choose(choice, press());
+            places.push_back(place());
+        }
+        for (int trip = 1; trip < 20; ++trip)
+            for (std::size_t step = 0; step < round.choices.size(); ++step) {
+                choose(round.choices[step], press());
+                ASSERT_EQ(place(), places[step]) << "round " << trip << ", step " << step;
+            }
+    }
+    // A bar the user moves is centred on its new place from then on.
+    bar->windowObject().setFrameOrigin(Point(301, 400));
+    const std::string moved = platform::stringFromRect(bar->windowObject().frame());
+    for (int trip = 0; trip < 20; ++trip) {
+        choose(kMouse, press());
+        choose(kAnnotation, press());
+    }
+    EXPECT_EQ(platform::stringFromRect(bar->windowObject().frame()), moved);
+}
+
 TEST_F(ToolBarModeTest, FirstShowingOfAVerticalBarSitsTenPointsFromTheRightEdge)
 {
     services->direction = 1;

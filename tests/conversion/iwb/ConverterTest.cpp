@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <ostream>
 #include <stdexcept>
 
 #include <boost/property_tree/xml_parser.hpp>
@@ -184,37 +185,28 @@ INSTANTIATE_TEST_SUITE_P(Spellings, SamplePackageTest, ::testing::Values(Spellin
     [](const auto& info) { return std::string(info.param == Spelling::plain ? "Plain" : "Prefixed"); });
 
 struct HostileCase {
-    const char* name;
+    std::string name;
     std::vector<std::pair<std::string, std::string>> entries;
-    const char* error; // the start of the error text; empty: the import succeeds
+    std::string error; // the start of the error text; empty: the import succeeds
 };
 
-std::string deepSpans()
+// Names the case in the test's output.
+void PrintTo(const HostileCase& hostile, std::ostream* out)
 {
-    std::string spans = "x";
-    for (int i = 0; i < 40; ++i) {
-        spans = "<svg:tspan>" + spans + "</svg:tspan>";
-    }
-    return iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">" + spans + "</svg:textarea>"));
+    *out << hostile.name;
 }
 
-std::string deepElements()
+// The hostile content documents as packages, and packages hostile as archives.
+std::vector<HostileCase> hostileCases()
 {
-    std::string inner;
-    for (int i = 0; i < 100000; ++i) {
-        inner += "<g>";
+    std::vector<HostileCase> cases {
+        {"ClimbingEntry", {{"content.xml", iwbDocument("")}, {"../evil.txt", "x"}}, "Unzip() returns invalid -104"},
+        {"ContentOnlyInFolder", {{"sub/content.xml", iwbDocument("")}}, "file not exists:\""},
+        {"ContentIsFolder", {{"content.xml/", ""}}, "file not exists:\""}};
+    for (const HostileContent& content : hostileContents()) {
+        cases.push_back({content.name, {{"content.xml", content.content}}, content.error});
     }
-    for (int i = 0; i < 100000; ++i) {
-        inner += "</g>";
-    }
-    return iwbDocument(iwbPage(inner));
-}
-
-// The document with a document type declaration after its XML declaration.
-std::string withDoctype(const std::string& document, const std::string& doctype)
-{
-    const auto end = document.find("?>") + 2;
-    return document.substr(0, end) + doctype + document.substr(end);
+    return cases;
 }
 
 class HostilePackageTest : public ConverterTest, public ::testing::WithParamInterface<HostileCase> {};
@@ -226,7 +218,7 @@ TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
     const std::string error = import(package());
     EXPECT_EQ(error.rfind(GetParam().error, 0), 0u) << error;
     EXPECT_TRUE(entriesBelow(working()).empty()) << "the working folders are removed after every import";
-    if (*GetParam().error == '\0') {
+    if (GetParam().error.empty()) {
         EXPECT_EQ(error, "");
         EXPECT_FALSE(fs::exists(native() / "marker"));
         EXPECT_FALSE(fs::exists(native() / "outside"));
@@ -247,47 +239,8 @@ TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
     }
 }
 
-const std::string kTraversal =
-    iwbDocument(iwbPage("<svg:image xlink:href=\"../../outside/secret.png\" width=\"1\" height=\"1\"/>"
-                        "<svg:image xlink:href=\"//outside/secret.png\" width=\"1\" height=\"1\"/>"
-                        "<svg:video xlink:href=\"/../../../outside/secret.png\" width=\"1\" height=\"1\"/>"
-                        "<svg:a xlink:href=\"../../../outside/secret.png\"><svg:image"
-                        " xlink:href=\"images/../../../outside/secret.png\" width=\"1\" height=\"1\"/></svg:a>"));
-
-INSTANTIATE_TEST_SUITE_P(Packages, HostilePackageTest,
-    ::testing::Values(HostileCase {"TraversalHrefs", {{"content.xml", kTraversal}}, ""},
-        HostileCase {
-            "ClimbingEntry", {{"content.xml", iwbDocument("")}, {"../evil.txt", "x"}}, "Unzip() returns invalid -104"},
-        HostileCase {"DeepSpans", {{"content.xml", deepSpans()}}, "span nesting too deep"},
-        HostileCase {"DeepElements", {{"content.xml", deepElements()}}, "xml nesting too deep"},
-        HostileCase {"BrokenXML", {{"content.xml", "<?xml version=\"1.0\"?><iwb version=\"1\"><svg:svg"}},
-            "xml not well-formed:"},
-        HostileCase {"MismatchedClosingTags", {{"content.xml", iwbDocument(iwbPage("<svg:line x1=\"1\"></svg:rect>"))}},
-            "xml not well-formed:"},
-        HostileCase {"TwoRootElements", {{"content.xml", iwbDocument("") + "<iwb/>"}}, "xml not well-formed:"},
-        HostileCase {"InvalidUTF8",
-            {{"content.xml", iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">\xC3\x28</svg:textarea>"))}},
-            "xml not well-formed:"},
-        HostileCase {"ControlCharacter",
-            {{"content.xml", iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">a\x01b</svg:textarea>"))}},
-            "xml not well-formed:"},
-        HostileCase {"ExternalEntity",
-            {{"content.xml",
-                withDoctype(iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">&secret;</svg:textarea>")),
-                    "<!DOCTYPE iwb [<!ENTITY secret SYSTEM \"../../outside/secret.png\">]>")}},
-            "xml not well-formed:entity declaration"},
-        HostileCase {"EntityExpansion",
-            {{"content.xml",
-                withDoctype(iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">&b;</svg:textarea>")),
-                    "<!DOCTYPE iwb [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>")}},
-            "xml not well-formed:entity declaration"},
-        HostileCase {"ByteOrderMark", {{"content.xml", "\xEF\xBB\xBF" + iwbDocument(iwbPage(""))}}, ""},
-        HostileCase {"NoDeclaration", {{"content.xml", "<iwb/>"}}, "xml file error"},
-        HostileCase {"NoRoot", {{"content.xml", "<?xml version=\"1.0\"?><other/>"}}, "No such node"},
-        HostileCase {"ContentOnlyInFolder", {{"sub/content.xml", iwbDocument("")}}, "file not exists:\""},
-        HostileCase {"ContentIsFolder", {{"content.xml/", ""}}, "file not exists:\""},
-        HostileCase {"BrokenShape", {{"content.xml", iwbDocument(iwbPage("<svg:line/>"))}}, "shape convert error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Packages, HostilePackageTest, ::testing::ValuesIn(hostileCases()), [](const auto& info) { return info.param.name; });
 
 TEST_F(ConverterTest, ZipBombsAreRefusedAndLeaveNothing)
 {

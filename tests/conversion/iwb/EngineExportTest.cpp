@@ -1,7 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -267,9 +268,13 @@ TEST_F(EngineExportTest, ColoursAreWrittenAsEveryReaderReadsThemAndComeBack)
     std::vector<std::pair<std::string, std::string>> colours;
     collectColours(written, "", colours);
     ASSERT_GE(colours.size(), 6u);
-    const std::regex svgTiny("#[0-9A-Fa-f]{6}|none");
+    const auto svgTiny = [](const std::string& colour) {
+        const auto hexadecimal = [](unsigned char digit) { return std::isxdigit(digit) != 0; };
+        return colour == "none" ||
+            (colour.size() == 7 && colour.front() == '#' && std::all_of(colour.begin() + 1, colour.end(), hexadecimal));
+    };
     for (const auto& [where, colour] : colours) {
-        EXPECT_TRUE(std::regex_match(colour, svgTiny)) << where << "=" << colour;
+        EXPECT_TRUE(svgTiny(colour)) << where << "=" << colour;
     }
 
     ASSERT_EQ(open(), kSuccess);

@@ -9,7 +9,9 @@
 #include "conversion/framework/OXMPTreeUtility.h"
 #include "conversion/iwb/CCFFPictureShapeReaders.h"
 #include "conversion/iwb/CFFContentReader.h"
+#include "conversion/iwb/CFFPagePipeline.h"
 #include "conversion/iwb/CFFReaderTools.h"
+#include "conversion/native/CNativeWriterFactory.h"
 
 namespace iwbtest {
 
@@ -158,6 +160,32 @@ std::unique_ptr<CXMLDocument> ReaderFixture::convert(const std::string& content)
 const CXMLShape& ReaderFixture::shape(const CXMLDocument& document, std::size_t page, std::size_t index)
 {
     return *document.m_pageList.at(page)->m_shapeList.at(index);
+}
+
+void ConvertedPages::takeNotes(NoteRecordingTools& tools)
+{
+    notes = std::exchange(tools.notes, {});
+    partlyRead = tools.takePartlyReadElements();
+}
+
+ConvertedPages convertPages(CCFFDocumentReader& document, std::size_t workers)
+{
+    ConvertedPages converted;
+    const CNativeWriterFactory writer;
+    const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
+        CNativeWriterFactory::PageText made;
+        if (text == nullptr) {
+            writer.makePageText(page, made);
+            text = &made;
+        }
+        converted.texts.push_back(text->text);
+    };
+    try {
+        document.convertToNative([&](const auto& pages) { CFFPagePipeline(writer, workers).convert(pages, hand); });
+    } catch (const std::exception& error) {
+        converted.error = error.what();
+    }
+    return converted;
 }
 
 // Tree writer

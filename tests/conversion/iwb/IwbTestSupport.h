@@ -25,6 +25,7 @@
 #include "conversion/framework/CXMLShape.h"
 #include "conversion/framework/CXMLWriterFactory.h"
 #include "conversion/framework/FrameworkTestSupport.h"
+#include "conversion/iwb/CCFFDocumentReader.h"
 #include "conversion/iwb/CCFFReaderFactory.h"
 
 namespace iwbtest {
@@ -89,6 +90,21 @@ public:
 
     std::vector<std::string> notes;
 };
+
+// What an import handed on: the native text of each page its conversion handed on, in page order, the notes and
+// the elements read in part that the tools recorded, and the error that ended it (empty when none did).
+struct ConvertedPages {
+    // Takes the notes and the elements read in part from the tools.
+    void takeNotes(NoteRecordingTools& tools);
+
+    std::vector<std::string> texts;
+    std::vector<std::string> notes;
+    std::vector<std::string> partlyRead;
+    std::string error;
+};
+// Converts the document's pages through the page pipeline (CFFPagePipeline) with that many worker threads, with
+// the native writer's texts.
+ConvertedPages convertPages(CCFFDocumentReader& document, std::size_t workers);
 
 // A converter whose queues the tests can look at.
 class QueueConverter : public CBaseConverter {

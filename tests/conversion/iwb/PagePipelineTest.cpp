@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "IwbFixtures.h"
 #include "IwbTestSupport.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/iwb/CCFFDocumentReader.h"
@@ -22,85 +23,20 @@ namespace {
 
 using namespace iwbtest;
 
-std::string polyline(int id, const std::string& points, const std::string& stroke = "#1933CC")
-{
-    return "<svg:polyline id=\"p" + std::to_string(id) + "\" points=\"" + points + "\" stroke=\"" + stroke +
-        "\" stroke-width=\"3\"/>";
-}
-
-// Pages of strokes with what the conversion meets between them: a picture (its page is converted in turn),
-// colours that cannot be read (noted once, for the first), strokes beyond the page (refused, noted for each)
-// and, when asked, a page that fails.
-std::string mixedDocument(bool withFailure)
-{
-    std::string pages;
-    int id = 0;
-    for (int page = 0; page < 14; ++page) {
-        std::string elements = "<svg:rect id=\"bg" + std::to_string(page) +
-            "\" x=\"0\" y=\"0\" width=\"1280\" height=\"800\" fill=\"#" + (page % 2 == 0 ? "FFFFFF" : "D0E0F0") +
-            "\"/>";
-        for (int stroke = 0; stroke < 40; ++stroke) {
-            const int x = 10 * stroke + page;
-            elements += polyline(
-                ++id, std::to_string(x) + ",20 " + std::to_string(x + 5) + ",40 " + std::to_string(x + 9) + ",35");
-        }
-        elements +=
-            "<svg:line id=\"l" + std::to_string(page) + "\" x1=\"1\" y1=\"2\" x2=\"300\" y2=\"400\" stroke=\"red\"/>";
-        if (page == 3) {
-            elements +=
-                "<svg:image id=\"i3\" xlink:href=\"images/missing.png\" x=\"5\" y=\"5\" width=\"40\" height=\"40\"/>";
-        }
-        if (page == 5 || page == 9) {
-            elements += polyline(++id, "1,1 2,2", "no-colour-" + std::to_string(page));
-        }
-        if (page == 6 || page == 11) {
-            elements += polyline(++id, "1,1 40000,2");
-        }
-        if (withFailure && page == 8) {
-            elements += polyline(++id, "1,1 x,y");
-        }
-        pages += iwbPage(elements);
-    }
-    return iwbDocument(pages, elementRecord(Spelling::prefixed, "ref=\"bg0\" background=\"true\""));
-}
-
-// What a conversion handed on, page by page: the native text and the notes, and the error that ended it.
-struct Outcome {
-    std::vector<std::string> pages;
-    std::vector<std::string> notes;
-    std::vector<std::string> partlyRead;
-    std::string error;
-};
-
 class PagePipelineTest : public ReaderFixture {
 protected:
-    Outcome convert(const std::string& content, std::size_t workers)
+    ConvertedPages convert(const std::string& content, std::size_t workers)
     {
         // A reader factory and notes of their own, as for each import.
         TearDown();
         SetUp();
         const auto tools = NoteRecordingTools::install();
-        Outcome outcome;
         std::unique_ptr<CXMLDocument> document = read(content);
         auto* iwb = dynamic_cast<CCFFDocumentReader*>(document.get());
         EXPECT_NE(iwb, nullptr);
-        const CNativeWriterFactory writer;
-        const auto hand = [&](CXMLPage& page, CNativeWriterFactory::PageText* text) {
-            CNativeWriterFactory::PageText made;
-            if (text == nullptr) {
-                writer.makePageText(page, made);
-                text = &made;
-            }
-            outcome.pages.push_back(text->text);
-        };
-        try {
-            iwb->convertToNative([&](const auto& pages) { CFFPagePipeline(writer, workers).convert(pages, hand); });
-        } catch (const std::exception& error) {
-            outcome.error = error.what();
-        }
-        outcome.notes = tools->notes;
-        outcome.partlyRead = tools->takePartlyReadElements();
-        return outcome;
+        ConvertedPages converted = convertPages(*iwb, workers);
+        converted.takeNotes(*tools);
+        return converted;
     }
 };
 
@@ -110,17 +46,17 @@ TEST_F(PagePipelineTest, PagesMadeAheadComeInPageOrderWithTheNotesOfOneThread)
     for (const bool withFailure : {false, true}) {
         SCOPED_TRACE(withFailure ? "a page fails" : "every page converts");
         const std::string content = mixedDocument(withFailure);
-        const Outcome inTurn = convert(content, 0);
-        ASSERT_EQ(inTurn.pages.size(), withFailure ? 8u : 14u);
+        const ConvertedPages inTurn = convert(content, 0);
+        ASSERT_EQ(inTurn.texts.size(), withFailure ? 8u : 14u);
         EXPECT_EQ(inTurn.error, withFailure ? "shape convert error" : "");
         // The first colour that cannot be read, and each stroke refused before the failed page.
         ASSERT_EQ(inTurn.notes.size(), withFailure ? 2u : 3u);
         EXPECT_NE(inTurn.notes.front().find("no-colour-5"), std::string::npos);
         for (const std::size_t workers : {1u, 3u, 8u}) {
             SCOPED_TRACE(std::to_string(workers) + " workers");
-            const Outcome ahead = convert(content, workers);
+            const ConvertedPages ahead = convert(content, workers);
             EXPECT_EQ(ahead.error, inTurn.error);
-            EXPECT_EQ(ahead.pages, inTurn.pages);
+            EXPECT_EQ(ahead.texts, inTurn.texts);
             EXPECT_EQ(ahead.notes, inTurn.notes);
             EXPECT_EQ(ahead.partlyRead, inTurn.partlyRead);
         }
@@ -131,35 +67,16 @@ TEST_F(PagePipelineTest, PagesOfALargeDocumentArePlacedSideBySideWithTheirRecord
 {
     // Pages without a size of their own take their background rectangle's: the document's size is the largest.
     // Enough elements that the pages are placed on several threads where there are several processors.
-    constexpr int kPages = 30;
-    constexpr int kStrokes = 150;
-    std::string pages;
-    std::string records;
-    for (int page = 0; page < kPages; ++page) {
-        const int width = page == 17 ? 2000 : 1000 + 10 * page;
-        std::string elements = "<svg:rect id=\"bg" + std::to_string(page) + "\" x=\"0\" y=\"0\" width=\"" +
-            std::to_string(width) + "\" height=\"700\" fill=\"#FFFFFF\"/>";
-        records += elementRecord(Spelling::prefixed, "ref=\"bg" + std::to_string(page) + "\" background=\"true\"");
-        for (int stroke = 0; stroke < kStrokes; ++stroke) {
-            const int id = page * kStrokes + stroke;
-            elements += polyline(id, "1,1 2,2");
-            if (id % 7 == 0) {
-                records += elementRecord(
-                    Spelling::prefixed, "ref=\"p" + std::to_string(id) + "\" stroke-lineshape-end=\"arrow\"");
-            }
-        }
-        pages += "<svg:page>" + elements + "</svg:page>";
-    }
-    const std::unique_ptr<CXMLDocument> document = read(iwbDocument(pages, records));
+    const std::unique_ptr<CXMLDocument> document = read(manyPagesDocument());
     EXPECT_EQ(document->m_width, OXMDecimalText(2000));
-    ASSERT_EQ(document->m_pageList.size(), static_cast<std::size_t>(kPages));
-    for (int page = 0; page < kPages; ++page) {
+    ASSERT_EQ(document->m_pageList.size(), static_cast<std::size_t>(kManyPages));
+    for (int page = 0; page < kManyPages; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         const auto& shapes = document->m_pageList[page]->m_shapeList;
-        ASSERT_EQ(shapes.size(), static_cast<std::size_t>(kStrokes + 1));
-        for (int at = 0; at <= kStrokes; ++at) {
+        ASSERT_EQ(shapes.size(), static_cast<std::size_t>(kManyStrokes + 1));
+        for (int at = 0; at <= kManyStrokes; ++at) {
             const auto& reader = dynamic_cast<const CCFFShapeReader&>(*shapes[at]);
-            const int id = page * kStrokes + at - 1;
+            const int id = page * kManyStrokes + at - 1;
             const std::string wanted = at == 0 ? "bg" + std::to_string(page) : "p" + std::to_string(id);
             ASSERT_EQ(reader.m_parsedAttrs.get("id"), wanted);
             const bool recorded = at == 0 || id % 7 == 0;

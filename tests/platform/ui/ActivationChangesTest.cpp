@@ -53,3 +53,38 @@ TEST_F(ActivationChangesTest, ALossCountsOnceItHasLastedAndAPassageThroughNoneIs
     changes.noteActive(true);
     EXPECT_THAT(taken(), ElementsAre("active"));
 }
+
+TEST_F(ActivationChangesTest, ALossIsAResignationWhenAnotherProgramHoldsTheKeyboardAsItSettles)
+{
+    // Who holds the keyboard when the loss begins and when it has lasted: only another program's
+    // holding it then ends the activation.
+    struct Case {
+        bool atTheLoss;
+        bool asItSettles;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, false, {}},
+        {false, true, {"resigned"}},
+        {true, true, {"resigned"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.atTheLoss) + " then " + std::to_string(test.asItSettles));
+        bool elsewhere = test.atTheLoss;
+        std::vector<std::string> told;
+        platform::ActivationChanges judged {
+            [&](bool active) { told.push_back(active ? "active" : "resigned"); }, [&] { return elsewhere; }};
+        judged.noteActive(true);
+        told.clear();
+        judged.noteActive(false);
+        scheduler.advanceBy(platform::ActivationChanges::kSettleTime - 1ms);
+        elsewhere = test.asItSettles;
+        scheduler.advanceBy(1s);
+        EXPECT_EQ(told, test.told);
+        // Kept active, the application is told nothing as it takes the focus again.
+        told.clear();
+        judged.noteActive(true);
+        EXPECT_EQ(told, test.told.empty() ? std::vector<std::string>() : std::vector<std::string> {"active"});
+    }
+}

@@ -1,6 +1,8 @@
 // Windows, screens and synthesized keys on a real X server: the private Xvfb of the test fixture.
 
+#include "platform/foundation/VirtualTimerScheduler.h"
 #include "platform/input/XTestInputInjector.h"
+#include "platform/ui/ActivationChanges.h"
 #include "platform/ui/DrawnWindowShape.h"
 #include "platform/ui/ProgramsAskedFor.h"
 #include "platform/ui/QtScreenProvider.h"
@@ -33,7 +35,9 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 using platform::Rect;
 using platform::WindowDescription;
@@ -477,4 +481,90 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAProgramAskedForStaysInFrontOfOurWin
     ::kill(static_cast<pid_t>(otherProcess), SIGTERM);
     if (askedForProcess > 0)
         ::kill(static_cast<pid_t>(askedForProcess), SIGTERM);
+}
+
+TEST_F(X11WindowsTest, ActivationLeavesTheKeyboardWhereAKeyWindowLettingClicksThroughPutItWithoutAWindowManager)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    auto window = shownWindow(WindowDescription::make({}, Rect(100, 100, 300, 200)));
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    window->makeKeyWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return platform::x11::inputFocus() == id; }));
+    window->setIgnoresMouseEvents(true);
+    ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::focusWindow() == nullptr; }));
+    // A click on a window of the program that takes no focus (as the tool bar), which activates the
+    // program: the key window passes the keys on to the programs below and does not take them back.
+    auto bar = system.createWindowWithWidget(
+        WindowDescription::make({}, Rect(500, 100, 300, 50), 27), std::make_unique<PressCounter>());
+    bar->setRole(platform::WindowRole::ToolBar);
+    bar->orderFront();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->widget()->windowHandle()->isExposed(); }));
+    clickAt(bar->widget()->geometry().center());
+    ASSERT_TRUE(processEventsUntil([&] { return static_cast<PressCounter*>(bar->widget())->presses == 1; }));
+    system.activateIgnoringOtherApps();
+    EXPECT_EQ(platform::x11::inputFocus(), static_cast<std::uint32_t>(PointerRoot));
+    // Taking clicks again, the key window takes the keyboard as the program is activated.
+    window->setIgnoresMouseEvents(false);
+    system.activateIgnoringOtherApps();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return platform::x11::inputFocus() == id && QGuiApplication::focusWindow() == window->widget()->windowHandle();
+    }));
+}
+
+TEST_F(X11WindowsTest, WithoutAWindowManagerOnlyAnotherProgramTakingTheKeyboardEndsTheActivation)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    platform::VirtualTimerScheduler scheduler;
+    platform::ScopedMainTimerScheduler installed {scheduler};
+    std::vector<std::string> heard;
+    platform::ActivationChanges changes {[&](bool active) { heard.push_back(active ? "active" : "resigned"); },
+        [&] { return system.keyboardWentToAnotherProgram(); }};
+    QObject context;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &context,
+        [&](Qt::ApplicationState state) { changes.noteActive(state == Qt::ApplicationActive); });
+    // The state as it changes, with the time a loss takes to settle.
+    const auto settled = [&](bool active) {
+        const bool reached = processEventsUntil([&] { return system.isActive() == active; });
+        scheduler.advanceBy(platform::ActivationChanges::kSettleTime);
+        return reached;
+    };
+    auto window = shownWindow(WindowDescription::make({}, Rect(100, 100, 300, 200)));
+    const std::uint32_t id = platform::QtWindowSystem::nativeWindowId(*window);
+    platform::x11::setInputFocus(id);
+    ASSERT_TRUE(settled(true));
+    EXPECT_EQ(heard, std::vector<std::string> {"active"});
+    heard.clear();
+    // Our focused window goes: the X server puts the focus on the root window, no program's.
+    window->orderOut();
+    ASSERT_TRUE(settled(false));
+    EXPECT_TRUE(platform::x11::focusIsWithNoWindow());
+    EXPECT_FALSE(system.keyboardWentToAnotherProgram());
+    // So does the focus a window that lets clicks through gives up (PointerRoot).
+    window->orderFront();
+    ASSERT_TRUE(processEventsUntil([&] { return window->widget()->windowHandle()->isExposed(); }));
+    platform::x11::setInputFocus(id);
+    ASSERT_TRUE(settled(true));
+    window->setIgnoresMouseEvents(true);
+    ASSERT_TRUE(settled(false));
+    EXPECT_EQ(platform::x11::inputFocus(), static_cast<std::uint32_t>(PointerRoot));
+    EXPECT_EQ(heard, std::vector<std::string>()) << "as the focus went to no program";
+    // Another program takes the keyboard for its window: that loss ends the activation.
+    window->setIgnoresMouseEvents(false);
+    platform::x11::setInputFocus(id);
+    ASSERT_TRUE(settled(true));
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window otherWindow = XCreateSimpleWindow(other, DefaultRootWindow(other), 600, 100, 200, 200, 0, 0, 0);
+    XMapWindow(other, otherWindow);
+    XSync(other, False);
+    ASSERT_TRUE(processEventsUntil([&] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(other, otherWindow, &attributes) && attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus(other, otherWindow, RevertToParent, CurrentTime);
+    XSync(other, False);
+    ASSERT_TRUE(settled(false));
+    EXPECT_TRUE(system.keyboardWentToAnotherProgram());
+    EXPECT_EQ(heard, std::vector<std::string> {"resigned"});
+    XCloseDisplay(other);
 }

@@ -99,6 +99,17 @@ const std::vector<Suite>& suites()
                 {"ShieldsShowTheScreenBelowThemDimmed", [](DesktopTest& test) { test.shieldPictures(); }},
                 kNoRecursiveRepaint,
             }},
+        // Round trips through annotation and mouse mode, and the click on the mouse bar right after mouse mode,
+        // 20 times each.
+        {"EveryClickCountsTheFirstTimeAndEveryWindowStaysPut", [] { return std::string(); }, 110,
+            {
+                {"TheStartShowsThePageTheToolBarAndTheTitleStrip", [](DesktopTest& test) { test.startState(); }},
+                {"RoundTripsOfModesLeaveEveryWindowWhereItStood",
+                    [](DesktopTest& test) { test.modeRoundTripsKeepWindowsInPlace(); }},
+                {"TheMouseBarTakesTheFirstClickRightAfterMouseMode",
+                    [](DesktopTest& test) { test.mouseBarClickRightAfterMouseMode(); }},
+                kNoRecursiveRepaint,
+            }},
         {"ShieldsOpenAndCloseWhileACompositingManagerComesAndGoes",
             [] {
                 return desktopName() == "openbox-alone"

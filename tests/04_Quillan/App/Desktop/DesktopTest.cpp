@@ -412,8 +412,11 @@ void DesktopTest::expectOnTopAt(const platform::Window& window, Point screen, co
         seen = colourAt(screenPicture(), screen);
         return drawn.alpha() == 255 && nearly(seen, drawn, tolerance);
     });
+    // Where the X server sends a press at the point tells a window stacked wrong from a compositing manager that
+    // paints the windows in an order of its own.
     EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name(QColor::HexArgb).toStdString()
-                       << ", the screen shows " << seen.name().toStdString();
+                       << ", the screen shows " << seen.name().toStdString() << "; a press there goes to "
+                       << windowNameAt(rootPoint(screen));
 }
 
 void DesktopTest::expectToolBarOnTop(const std::string& state)

@@ -200,6 +200,10 @@ public:
     void converterComesUpInFront();
     void cameraMinimisesAlone();
     void titleStripNamesTheDocument();
+    // Round trips through the modes leave every window where it stood; a click on the mouse bar right after
+    // mouse mode counts the first time.
+    void modeRoundTripsKeepWindowsInPlace();
+    void mouseBarClickRightAfterMouseMode();
 
 protected:
     const std::filesystem::path& home() const { return m_run.home(); }
