@@ -726,13 +726,27 @@ void QtWindowSystem::sendStacking()
         x11::raiseWindows(unmanaged);
         return;
     }
-    // Windows of programs the user asked for come in front of ours once the window manager has them.
+    // Windows of programs the user asked for come in front of ours once the window manager has them, and stay
+    // there through our own restacks: a window manager raises each window we restack to the top of its layer
+    // (openbox), or with the windows transient for it (xfwm4), which would bury them. One seen in front that a
+    // window of ours came above since (the user turned to it) is left where it is; one lifted and not yet seen
+    // in front is kept, as the window manager may not have come to the lift yet.
     std::uint32_t top = 0;
     for (const std::uint32_t id : managed)
         if (std::find(actual.begin(), actual.end(), id) != actual.end())
             top = id;
-    for (const std::uint32_t window : newWindowsAskedFor(actual, ids))
-        x11::bringInFrontOf(window, top, m_netRestack);
+    std::erase_if(m_keptInFront, [&](KeptInFront& kept) {
+        const auto at = std::find(actual.begin(), actual.end(), kept.window);
+        if (at == actual.end())
+            return true;
+        const bool inFront = std::none_of(at + 1, actual.end(), [&](std::uint32_t above) {
+            return std::find(managed.begin(), managed.end(), above) != managed.end();
+        });
+        if (inFront)
+            kept.lifting = false;
+        return !inFront && !kept.lifting;
+    });
+    const std::vector<std::uint32_t> arrived = newWindowsAskedFor(actual, ids);
     // A window that came under management since the last look: its place is asked for afresh.
     std::vector<std::uint32_t> present;
     for (const std::uint32_t id : managed)
@@ -753,6 +767,15 @@ void QtWindowSystem::sendStacking()
             x11::requestRestack(request.window, request.sibling, m_netRestack);
         m_restackSettle->start(kRestackSettleTime * (1 << std::min(m_restackRounds, kRestackBackOffSteps)));
         ++m_restackRounds;
+        // Asked after ours, so the window manager lifts them last.
+        for (KeptInFront& kept : m_keptInFront) {
+            x11::requestRestack(kept.window, top, m_netRestack);
+            kept.lifting = true;
+        }
+    }
+    for (const std::uint32_t window : arrived) {
+        x11::bringInFrontOf(window, top, m_netRestack);
+        m_keptInFront.push_back({window, true});
     }
     // The unmanaged windows above everything the window manager stacks.
     x11::raiseWindows(unmanaged);

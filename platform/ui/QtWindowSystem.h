@@ -136,6 +136,13 @@ private:
     // programs asked for, which stand above our managed windows.
     std::vector<std::uint32_t> m_otherWindowsSeen;
     std::vector<std::uint32_t> m_inFront;
+    // Under a window manager, the windows of programs asked for that stand in front of ours, and whether a lift
+    // of one was asked for and not yet seen done.
+    struct KeptInFront {
+        std::uint32_t window = 0;
+        bool lifting = false;
+    };
+    std::vector<KeptInFront> m_keptInFront;
     // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
     // restack.
     std::map<std::uint32_t, std::pair<WindowManagerHints, std::uint32_t>> m_toolkitHints;
