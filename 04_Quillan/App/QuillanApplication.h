@@ -223,6 +223,9 @@ public:
         std::function<bool(const std::filesystem::path& program, const std::vector<std::string>& arguments)>;
     // Starts a program with an argument list (no shell); NO when it cannot start.
     static bool launchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // The same for a program the user asked for (the converter from the menu): its windows come in
+    // front of ours.
+    static bool launchProgramAskedFor(const std::filesystem::path& program, const std::vector<std::string>& arguments);
     void setProgramLauncher(ProgramLauncher launcher) { m_launcher = std::move(launcher); }
     const ProgramLauncher& programLauncher() const { return m_launcher; }
     // The folder of the program, where its companion programs lie.
@@ -266,7 +269,7 @@ private:
     ZAMPreferenceManager& m_preferences;
     QuillanAppDelegate* m_delegate = nullptr;
     std::function<void()> m_quit;
-    ProgramLauncher m_launcher = launchProgram;
+    ProgramLauncher m_launcher = launchProgramAskedFor;
     std::optional<std::filesystem::path> m_programFolder;
     std::unique_ptr<QMessageBox> m_aboutPanel;
     std::unique_ptr<ZAMDocumentController> m_documentController;

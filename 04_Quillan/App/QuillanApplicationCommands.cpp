@@ -5,10 +5,10 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
+#include "platform/ui/ProgramsAskedFor.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -48,21 +48,41 @@ bool QuillanApplication::performAction(std::string_view action, ZAMActionSender*
     return true;
 }
 
-bool QuillanApplication::launchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+namespace {
+
+bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments, bool askedFor)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(program, error)) {
         qWarning("Cannot start %s: no such program", program.c_str());
         return false;
     }
-    QStringList list;
-    for (const std::string& argument : arguments)
-        list << QString::fromStdString(argument);
-    // An argument list, no shell: nothing in the arguments is interpreted.
-    const bool started = QProcess::startDetached(QString::fromStdString(program.string()), list);
+    bool started = false;
+    if (askedFor) {
+        started = platform::startProgramAskedFor(program, arguments);
+    } else {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        // An argument list, no shell: nothing in the arguments is interpreted.
+        started = QProcess::startDetached(QString::fromStdString(program.string()), list);
+    }
     if (!started)
         qWarning("Cannot start %s", program.c_str());
     return started;
+}
+
+} // namespace
+
+bool QuillanApplication::launchProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    return startProgram(program, arguments, false);
+}
+
+bool QuillanApplication::launchProgramAskedFor(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    return startProgram(program, arguments, true);
 }
 
 std::filesystem::path QuillanApplication::programFolder() const
@@ -91,7 +111,7 @@ void QuillanApplication::showHelp(ZAMActionSender*)
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    platform::openUrlAskedFor(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
 
 void QuillanApplication::arrangeInFront(ZAMActionSender*)

@@ -7,6 +7,7 @@
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
 #include "platform/foundation/Locale.h"
+#include "platform/ui/ProgramsAskedFor.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <QButtonGroup>
@@ -29,6 +30,15 @@
 #include <filesystem>
 
 namespace {
+
+// The statement's page comes in front of our windows, as a page the user asked for.
+class StatementOpenerInFront : public PrivacyStatementOpening {
+public:
+    bool openPrivacyStatement(const std::filesystem::path& page) override
+    {
+        return platform::openUrlAskedFor(QUrl::fromLocalFile(QString::fromStdString(page.string())));
+    }
+};
 
 // Notifications of the camera device manager and the screen manager.
 constexpr const char* kCameraWasConnected = "ZAMCameraWasConnectedNotification";
@@ -213,6 +223,7 @@ void ZAMSettingsWindowController::buildWindow()
     c.m_researchUsageSituationCheckBox = new QCheckBox(text("STR_SETTINGS_RESEARCH_COOPERATE"));
     layout->addWidget(c.m_researchUsageSituationCheckBox);
     c.m_privacyStatementLinkButton = new PrivacyStatementButton;
+    c.m_privacyStatementLinkButton->setOpener(std::make_shared<StatementOpenerInFront>());
     layout->addWidget(c.m_privacyStatementLinkButton);
     c.m_versionButton = new QPushButton(text("STR_VERSION"));
     generalLayout->addWidget(c.m_versionButton, 0, Qt::AlignLeft);

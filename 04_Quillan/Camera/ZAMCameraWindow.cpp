@@ -401,6 +401,9 @@ void ZAMCameraWindow::buildViews()
         ZAMWindow::kTitledWindowMask | ZAMWindow::kClosableWindowMask | ZAMWindow::kMiniaturizableWindowMask |
             ZAMWindow::kResizableWindowMask,
         kCameraModeLevel);
+    // Offered to task switchers, and minimised apart from the whiteboard's windows.
+    m_window->window().setRole(platform::WindowRole::Main);
+    m_window->window().setGroupOfItsOwn(true);
     m_window->setWindowController(this);
     m_window->setCloseDelegate(this);
     QWidget* contentWidget = m_window->contentWidget();

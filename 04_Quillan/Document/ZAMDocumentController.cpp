@@ -7,8 +7,8 @@
 #include "platform/foundation/ProductIdentity.h"
 #include "platform/foundation/TimerScheduler.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ProgramsAskedFor.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
@@ -43,7 +43,8 @@ QScreen* ZAMControllerServices::targetScreen() const
 
 bool ZAMControllerServices::openURLWithDefaultApplication(const fs::path& url)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(url.string())));
+    // The user asked for it: the application's windows come in front of ours.
+    return platform::openUrlAskedFor(QUrl::fromLocalFile(QString::fromStdString(url.string())));
 }
 
 void ZAMControllerServices::performAfterDelay(std::chrono::milliseconds delay, std::function<void()> work)

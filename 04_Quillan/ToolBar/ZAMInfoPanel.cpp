@@ -85,7 +85,6 @@ ZAMInfoPanel::ZAMInfoPanel(std::shared_ptr<ZAMPresentationToolServices> services
     name.setPixelSize(15);
     m_appNameField->setFont(name);
     m_legalTextField->setWordWrap(true);
-    m_infoPanel->window().setTitle("ZAMInfoPanel");
     awakeFromNib(information);
 }
 
@@ -101,6 +100,8 @@ void ZAMInfoPanel::awakeFromNib(const ZAMApplicationInformation& information)
         m_appIconView->setPixmap(
             QPixmap::fromImage(icon->bitmap()).scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_appNameField->setText(QString::fromStdString(m_services->localizedString("STR_ZAM_APP_NAME")));
+    // Task switchers show the panel by its title.
+    m_infoPanel->window().setTitle(m_services->localizedString("STR_ZAM_APP_NAME"));
     const std::string shortVersion = valueOf(information, "CFBundleShortVersionString");
     const std::string bundleVersion = valueOf(information, "CFBundleVersion");
     if (!shortVersion.empty())

@@ -5,6 +5,7 @@
 #include "04_Quillan/Window/ZAMControlSupport.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -109,6 +110,56 @@ void ZAMTitlebarButton::mouseReleaseEvent(QMouseEvent* event)
     m_window.clearPressButton(m_number);
     if (rect().contains(event->position().toPoint()))
         performAction();
+}
+
+// --- ZAMTitleStrip -----------------------------------------------------------------------------------
+
+ZAMTitleStrip::ZAMTitleStrip(ZAMWindow& window) : platform::PenAwareNode(this), m_window(window)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (QWidget* top = m_window.window().widget())
+        top->installEventFilter(this);
+}
+
+ZAMTitleStrip::~ZAMTitleStrip()
+{
+    if (QWidget* top = m_window.window().widget())
+        top->removeEventFilter(this);
+}
+
+QFont ZAMTitleStrip::titleFont() const
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(kFontPixelSize);
+    return font;
+}
+
+QRect ZAMTitleStrip::titleRect() const
+{
+    return rect().adjusted(kButtonRoom, 0, -kButtonRoom, 0);
+}
+
+QString ZAMTitleStrip::drawnTitle() const
+{
+    const QFontMetrics metrics(titleFont());
+    return metrics.elidedText(
+        QString::fromStdString(m_window.window().title()), Qt::ElideRight, std::max(0, titleRect().width()));
+}
+
+void ZAMTitleStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setFont(titleFont());
+    painter.setPen(textColor());
+    painter.drawText(titleRect(), Qt::AlignCenter, drawnTitle());
+}
+
+bool ZAMTitleStrip::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        update();
+    return false;
 }
 
 // --- TitlebarView ------------------------------------------------------------------------------------

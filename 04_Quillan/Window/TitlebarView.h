@@ -1,8 +1,9 @@
 #pragma once
 
-// The title strip of our frameless windows, for pens and for the system mouse: the close,
-// minimise and zoom buttons (ZAMTitlebarButton, drawn with the look their window chooses), and
-// TitlebarView, laid over the strip behind them, through which a pen moves the window (kept below
+// The title strip of our frameless windows, for pens and for the system mouse: the strip itself with
+// the window's title (ZAMTitleStrip, as a standard title bar draws them), the close, minimise and
+// zoom buttons (ZAMTitlebarButton, drawn with the look their window chooses), and TitlebarView,
+// laid over the strip behind the buttons, through which a pen moves the window (kept below
 // the top of the screen's visible frame) or presses a button: the button acts when the pen is
 // released on it. The system mouse presses the buttons directly and drags the window by the strip.
 // Main thread only.
@@ -50,6 +51,38 @@ private:
 
     ZAMWindow& m_window;
     int m_number;
+};
+
+// What a standard title bar draws, which no window manager draws on our frameless windows: the strip's
+// background and the window's title, centred in the strip and elided to the room the buttons leave on
+// either side; it follows each change of the title. Presses and pens pass through to what lies over
+// it (the buttons, TitlebarView) or below it.
+class ZAMTitleStrip : public QWidget, public platform::PenAwareNode {
+public:
+    using platform::PenAwareNode::isHidden;
+    using platform::PenAwareNode::setHidden;
+    using platform::PenAwareNode::window;
+    // The room the buttons take at either end of the strip.
+    static constexpr int kButtonRoom = 76;
+    static constexpr int kFontPixelSize = 13;
+
+    explicit ZAMTitleStrip(ZAMWindow& window);
+    ~ZAMTitleStrip() override;
+
+    // The title as drawn, elided to its room; empty when the window has none.
+    QString drawnTitle() const;
+    // Where the title is drawn, in the strip's coordinates.
+    QRect titleRect() const;
+    static QColor textColor() { return QColor(0x4D, 0x4D, 0x4D); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFont titleFont() const;
+
+    ZAMWindow& m_window;
 };
 
 class TitlebarView : public QWidget, public platform::PenAwareNode, public ZAMVirtualHIDMouseObserving {

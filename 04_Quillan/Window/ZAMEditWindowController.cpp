@@ -97,6 +97,8 @@ void ZAMEditWindowController::initialWindowSetup()
     window.setTitle("EditWindow");
     window.setLevel(0);
     window.setJoinsAllSpaces(true);
+    // The desktop offers it to task switchers (the camera-annotation controller's is never shown).
+    window.setRole(platform::WindowRole::Main);
     m_window->setConstrainingToScreenSuspended(true);
     m_window->setIgnoreVirtualMouseEvent(true);
     // 2.

@@ -91,6 +91,10 @@ ZAMWindow::ZAMWindow(const Rect& contentRect, std::uint64_t styleMask, int level
     m_contentWidget = content ? std::move(content) : std::make_unique<QWidget>();
     m_contentView = std::make_unique<platform::PenAwareNode>(m_contentWidget.get());
     frameView().addSubview(*m_contentView);
+    if (styleMask & kTitledWindowMask) {
+        m_titleStrip = std::make_unique<ZAMTitleStrip>(*this);
+        frameView().addSubview(*m_titleStrip);
+    }
     if (styleMask & kTitledWindowMask)
         for (int button = kCloseButton; button <= kZoomButton; ++button) {
             m_trafficButtons[button] = std::make_unique<ZAMTitlebarButton>(*this, button);
@@ -123,6 +127,7 @@ ZAMWindow::~ZAMWindow()
     m_titlebarView.reset();
     for (auto& button : m_trafficButtons)
         button.reset();
+    m_titleStrip.reset();
     m_contentView.reset();
     m_contentWidget.reset();
 }
@@ -153,6 +158,8 @@ void ZAMWindow::layoutViews()
             m_trafficButtons[button]->setFrame(Rect(mirrored ? bounds.width() - leading - kTrafficButtonSize : leading,
                 contentHeight + (kTitleStripHeight - kTrafficButtonSize) / 2, kTrafficButtonSize, kTrafficButtonSize));
         }
+    if (m_titleStrip)
+        m_titleStrip->setFrame(titleFrame());
     if (m_titlebarView) {
         Rect strip = titleFrame();
         if (m_styleMask & kResizableWindowMask)
@@ -170,6 +177,8 @@ Rect ZAMWindow::frameRectForContentRect(const Rect& contentRect) const
 void ZAMWindow::setTitleStripHidden(bool hidden)
 {
     m_titleStripHidden = hidden;
+    if (m_titleStrip)
+        m_titleStrip->setHidden(hidden);
     if (m_titlebarView)
         m_titlebarView->setHidden(hidden);
     for (auto& button : m_trafficButtons)

@@ -41,6 +41,7 @@ class DrawnWindowShape;
 class TitlebarView;
 class ZAMActionSender;
 class ZAMTitlebarButton;
+class ZAMTitleStrip;
 class ZAMWindow;
 
 // Posted on the window system's notification centre with the platform window as object and
@@ -168,6 +169,8 @@ public:
     // --- Title strip --------------------------------------------------------------------------
     void setZAMTitlebar();
     TitlebarView* titlebarView() const { return m_titlebarView.get(); }
+    // The strip with the window's title, below the buttons; none for a window without title strip.
+    ZAMTitleStrip* titleStrip() const { return m_titleStrip.get(); }
     // A titled window without its title strip (full screen): the strip and its buttons hidden, the
     // content view over the frame but for its right kOffScreenMargin, which lies off the screen.
     // Window managers keep the tops of windows on the screen (xfwm4), so nothing lies above the
@@ -224,6 +227,7 @@ private:
     std::shared_ptr<platform::Window> m_window;
     std::unique_ptr<QWidget> m_contentWidget;
     std::unique_ptr<platform::PenAwareNode> m_contentView;
+    std::unique_ptr<ZAMTitleStrip> m_titleStrip;
     std::array<std::unique_ptr<ZAMTitlebarButton>, 3> m_trafficButtons;
     std::unique_ptr<TitlebarView> m_titlebarView;
     bool m_titleStripHidden = false;

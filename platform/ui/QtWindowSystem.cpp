@@ -589,6 +589,28 @@ void QtWindowSystem::takeKeyboardFor(const Window& window)
     x11::takeFocusIfViewable(nativeWindowId(window));
 }
 
+std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
+    const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours)
+{
+    const auto listed = [&](std::uint32_t window) {
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    };
+    std::erase_if(m_otherWindowsSeen, [&](std::uint32_t window) { return !listed(window); });
+    std::vector<std::uint32_t> found;
+    if (programsAskedFor().empty())
+        return found;
+    for (const std::uint32_t window : windows) {
+        if (std::find(ours.begin(), ours.end(), window) != ours.end() ||
+            std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
+            continue;
+        m_otherWindowsSeen.push_back(window);
+        const std::int64_t process = x11::windowProcessIdentifier(window).value_or(0);
+        if (process != ::getpid() && programsAskedFor().claims(process, x11::startupIdentifier(window)))
+            found.push_back(window);
+    }
+    return found;
+}
+
 void QtWindowSystem::focusKeyWindow(const Window& window)
 {
     if (window.ignoresMouseEvents() && leaveKeyboardFrom(window))
@@ -691,12 +713,40 @@ void QtWindowSystem::sendStacking()
         (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
     }
     if (!windowManager) {
-        // The X server keeps the order we give: every window raised in turn.
-        std::vector<std::uint32_t> all = managed;
-        all.insert(all.end(), unmanaged.begin(), unmanaged.end());
-        x11::raiseWindows(all);
+        // The X server keeps the order we give: every window raised in turn, the windows of programs the
+        // user asked for from ours above our managed ones.
+        const std::vector<std::uint32_t> children = x11::rootStackingOrder();
+        for (const std::uint32_t window : newWindowsAskedFor(children, ids))
+            m_inFront.push_back(window);
+        std::erase_if(m_inFront, [&](std::uint32_t window) {
+            return std::find(children.begin(), children.end(), window) == children.end();
+        });
+        x11::raiseWindows(managed);
+        x11::raiseWindows(m_inFront);
+        x11::raiseWindows(unmanaged);
         return;
     }
+    // Windows of programs the user asked for come in front of ours once the window manager has them, and stay
+    // there through our own restacks: a window manager raises each window we restack to the top of its layer
+    // (openbox), or with the windows transient for it (xfwm4), which would bury them. One seen in front that a
+    // window of ours came above since (the user turned to it) is left where it is; one lifted and not yet seen
+    // in front is kept, as the window manager may not have come to the lift yet.
+    std::uint32_t top = 0;
+    for (const std::uint32_t id : managed)
+        if (std::find(actual.begin(), actual.end(), id) != actual.end())
+            top = id;
+    std::erase_if(m_keptInFront, [&](KeptInFront& kept) {
+        const auto at = std::find(actual.begin(), actual.end(), kept.window);
+        if (at == actual.end())
+            return true;
+        const bool inFront = std::none_of(at + 1, actual.end(), [&](std::uint32_t above) {
+            return std::find(managed.begin(), managed.end(), above) != managed.end();
+        });
+        if (inFront)
+            kept.lifting = false;
+        return !inFront && !kept.lifting;
+    });
+    const std::vector<std::uint32_t> arrived = newWindowsAskedFor(actual, ids);
     // A window that came under management since the last look: its place is asked for afresh.
     std::vector<std::uint32_t> present;
     for (const std::uint32_t id : managed)
@@ -717,6 +767,15 @@ void QtWindowSystem::sendStacking()
             x11::requestRestack(request.window, request.sibling, m_netRestack);
         m_restackSettle->start(kRestackSettleTime * (1 << std::min(m_restackRounds, kRestackBackOffSteps)));
         ++m_restackRounds;
+        // Asked after ours, so the window manager lifts them last.
+        for (KeptInFront& kept : m_keptInFront) {
+            x11::requestRestack(kept.window, top, m_netRestack);
+            kept.lifting = true;
+        }
+    }
+    for (const std::uint32_t window : arrived) {
+        x11::bringInFrontOf(window, top, m_netRestack);
+        m_keptInFront.push_back({window, true});
     }
     // The unmanaged windows above everything the window manager stacks.
     x11::raiseWindows(unmanaged);

@@ -22,7 +22,8 @@ class ScreenProvider;
 // WindowManagerHints.h decides: without a window manager our windows are raised in turn; under an
 // EWMH window manager each window is told its type, states and the window it is transient for,
 // and restacks are asked for after every change and whenever the window manager restacked. Qt's
-// own dialogs (file and print dialogs) count as dialogs just above our windows of level 103.
+// own dialogs (file and print dialogs) count as dialogs just above our windows of level 103. Windows
+// of programs the user asked for from ours come in front of ours as they appear.
 // Click-through windows are transparent for input, clear ones have a translucent background, and
 // windows on all desktops set _NET_WM_DESKTOP. Needs a QApplication; main thread only.
 class QtWindowSystem : public WindowSystem {
@@ -107,6 +108,11 @@ public:
 private:
     // Takes the compositing manager's presence from the override, else from the X server.
     void checkCompositing();
+    // The windows of programs the user asked for from ours (see ProgramsAskedFor.h) among `windows`
+    // (the window manager's clients, or the root window's children) that came since the last look,
+    // other than `ours`. Each window is looked at once.
+    std::vector<std::uint32_t> newWindowsAskedFor(
+        const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours);
 
     const ScreenProvider& m_screens;
     std::unique_ptr<FocusWatcher> m_focusWatcher;
@@ -126,6 +132,17 @@ private:
     int m_restackRounds = 0;
     // Our managed windows that the window manager lists, by id.
     std::vector<std::uint32_t> m_managedPresent;
+    // Other programs' windows looked at since they came, and (without a window manager) those of
+    // programs asked for, which stand above our managed windows.
+    std::vector<std::uint32_t> m_otherWindowsSeen;
+    std::vector<std::uint32_t> m_inFront;
+    // Under a window manager, the windows of programs asked for that stand in front of ours, and whether a lift
+    // of one was asked for and not yet seen done.
+    struct KeptInFront {
+        std::uint32_t window = 0;
+        bool lifting = false;
+    };
+    std::vector<KeptInFront> m_keptInFront;
     // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
     // restack.
     std::map<std::uint32_t, std::pair<WindowManagerHints, std::uint32_t>> m_toolkitHints;

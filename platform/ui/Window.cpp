@@ -343,6 +343,14 @@ void Window::setFullScreen(bool fullScreen)
     m_system.restack(true);
 }
 
+void Window::setGroupOfItsOwn(bool own)
+{
+    if (own == m_description.groupOfItsOwn)
+        return;
+    m_description.groupOfItsOwn = own;
+    m_system.restack(true);
+}
+
 std::vector<std::shared_ptr<Window>> existingWindows(const std::vector<std::weak_ptr<Window>>& windows)
 {
     std::vector<std::shared_ptr<Window>> existing;

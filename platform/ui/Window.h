@@ -107,6 +107,9 @@ struct WindowDescription {
     // Covers its screen as the desktop's full-screen window (taken where the frame is exactly one
     // screen's frame).
     bool fullScreen = false;
+    // With its child windows, a group of its own to the desktop: minimised and raised apart from the
+    // program's other windows (see WindowManagerHints.h).
+    bool groupOfItsOwn = false;
 
     // A description of the class chain, frame and level; the other fields keep their defaults.
     static WindowDescription make(std::vector<std::string> classNames, Rect frame = Rect(), int level = 0)
@@ -196,6 +199,8 @@ public:
     void setRole(WindowRole role);
     bool isFullScreen() const { return m_description.fullScreen; }
     void setFullScreen(bool fullScreen);
+    bool isGroupOfItsOwn() const { return m_description.groupOfItsOwn; }
+    void setGroupOfItsOwn(bool own);
 
     // --- Child windows -----------------------------------------------------------------------
     Window* parentWindow() const { return m_parent; }

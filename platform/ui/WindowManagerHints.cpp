@@ -1,6 +1,7 @@
 #include "platform/ui/WindowManagerHints.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 namespace platform {
@@ -20,6 +21,7 @@ std::string typeName(WindowRole role)
 {
     switch (role) {
     case WindowRole::Standard:
+    case WindowRole::Main:
     case WindowRole::ToolBar:
     case WindowRole::Panel:
     case WindowRole::Shield: break;
@@ -43,9 +45,13 @@ bool refusesFocus(WindowRole role)
 std::vector<WindowManagerHints> windowManagerHints(const std::vector<ManagedWindowEntry>& backToFront)
 {
     std::vector<WindowManagerHints> hints(backToFront.size());
-    // The managed window below the current one in its chain; none at a chain's start.
-    std::optional<std::size_t> below;
-    bool floatingStarted = false;
+    // Each group's chain: its managed window below the current one (none at a chain's start), and
+    // whether the chain is in the floating layer.
+    struct Chain {
+        std::optional<std::size_t> below;
+        bool floating = false;
+    };
+    std::map<std::uint64_t, Chain> chains;
     for (std::size_t index = 0; index < backToFront.size(); ++index) {
         const ManagedWindowEntry& entry = backToFront[index];
         WindowManagerHints& hint = hints[index];
@@ -54,20 +60,19 @@ std::vector<WindowManagerHints> windowManagerHints(const std::vector<ManagedWind
         hint.acceptsFocus = entry.canBecomeKey && !hint.overrideRedirect && !refusesFocus(entry.role);
         if (hint.overrideRedirect)
             continue;
+        Chain& chain = chains[entry.group];
         const bool floating = entry.familyLevel > 0;
-        if (floating && !floatingStarted) {
-            floatingStarted = true;
-            below.reset();
-        } else if (!floating && !entry.child) {
-            below.reset();
+        if (floating != chain.floating || (!floating && !entry.child)) {
+            chain.floating = floating;
+            chain.below.reset();
         }
-        hint.transientFor = below;
-        below = index;
+        hint.transientFor = chain.below;
+        chain.below = index;
         if (floating)
             hint.states.emplace_back("_NET_WM_STATE_ABOVE");
         if (entry.fullScreen)
             hint.states.emplace_back("_NET_WM_STATE_FULLSCREEN");
-        if (floating || entry.child || entry.role != WindowRole::Standard) {
+        if (entry.child || (entry.role != WindowRole::Main && entry.role != WindowRole::Dialog)) {
             hint.states.emplace_back("_NET_WM_STATE_SKIP_TASKBAR");
             hint.states.emplace_back("_NET_WM_STATE_SKIP_PAGER");
         }

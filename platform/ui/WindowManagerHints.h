@@ -11,7 +11,8 @@ namespace platform {
 // What a window is to the desktop, beyond its level: window managers place, focus and stack
 // windows by it.
 enum class WindowRole {
-    Standard, // an application window or a window laid over one
+    Standard, // a window laid over another one or a helper of the program (canvas, page list, page controls)
+    Main, // a window the user works in and switches to (the whiteboard, the camera)
     ToolBar, // the floating main tool bar
     Panel, // a floating tool panel (sub-panels, loupe, keyboard, camera controls, presentation aids)
     Dialog, // a dialog that asks something (alerts, the settings dialog, choosers)
@@ -30,18 +31,25 @@ enum class WindowRole {
 // - Every other window is managed. A window whose family (the window with its child windows, and
 //   theirs) stands above level 0 floats above other programs (_NET_WM_STATE_ABOVE); level 0 ones
 //   are ordinary windows that other programs' windows may cover.
-// - The managed windows of one layer form a chain: each one is transient for the managed window
-//   directly below it in our order (WM_TRANSIENT_FOR), which window managers keep above it through
-//   clicks, focus and raises. A chain starts at each level-0 window that is not a child, and at
-//   the first window of the floating layer. So child windows stay above their parents, and each
+// - The managed windows of one layer and group form a chain: each one is transient for the managed
+//   window of its group directly below it in our order (WM_TRANSIENT_FOR), which window managers
+//   keep above it through clicks, focus and raises. A chain starts at each level-0 window that is
+//   not a child, and at the first window of the floating layer of each group. So child windows stay above their parents, and each
 //   level above the ones below it.
 // - A window that asks for full screen and covers exactly one screen is full screen
 //   (_NET_WM_STATE_FULLSCREEN); the windows above it are in its chain.
 // - The window type follows the role (_NET_WM_WINDOW_TYPE_...): dialogs, notices, menus, tool tips
 //   and cursors say so; the tool bar, tool panels and shields are normal windows, since window
 //   managers raise a program's toolbar and utility windows together with any window of it, out of
-//   our order. Floating windows and child windows stay off task bars and pagers; the tool bar,
-//   shields, notices and windows that cannot become key never take the focus.
+//   our order. The tool bar, shields, notices and windows that cannot become key never take the
+//   focus.
+// - Only main windows and dialogs are offered to task bars, task switchers and pagers (under their
+//   titles); every other window, and every child window, asks to be skipped
+//   (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER).
+// - A window with its child windows may be a group of its own (the camera): window managers
+//   minimise a window with the chain it heads (openbox goes up the chain first), so such a group
+//   forms chains of its own, and the program's other windows' chains pass over it. Minimising it
+//   leaves the program's other windows shown, and the reverse.
 // On top of that, the order is asked for after every change and whenever the window manager
 // restacked (see restackRequests): through _NET_RESTACK_WINDOW where supported, else a
 // sibling-relative configure request. Without a window manager nothing of this matters and the
@@ -54,6 +62,9 @@ struct ManagedWindowEntry {
     bool bypassesWindowManager = false;
     bool canBecomeKey = true;
     bool fullScreen = false; // asks for full screen and covers exactly one screen
+    // The group the window belongs to: 0 the program's own, else a number of its own for each window
+    // family that is a group of its own.
+    std::uint64_t group = 0;
 };
 
 struct WindowManagerHints {

@@ -208,6 +208,7 @@ std::vector<ManagedWindowEntry> managedWindowEntries(const std::vector<Window*>&
         entry.fullScreen = window->isFullScreen() && !entry.child &&
             std::any_of(screens.begin(), screens.end(),
                 [&](const ScreenInfo& screen) { return screen.frame == window->frame(); });
+        entry.group = root->isGroupOfItsOwn() ? root->windowNumber() : 0;
         entries.push_back(entry);
     }
     return entries;

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ScopedInstallation.h"
 #include "platform/foundation/TimerScheduler.h"
+#include "platform/ui/ProgramsAskedFor.h"
 #include "platform/ui/Window.h"
 
 #include <cstdint>
@@ -58,6 +59,13 @@ public:
     // Ends the hidden state: the windows that hide ordered out come back in their old stacking
     // (those gone meanwhile are left out). Activating the application unhides it.
     void unhide();
+    // A program the user asked for from ours was started (its process, the startup identifier it was
+    // given): its windows show in front of ours as they come (see ProgramsAskedFor.h).
+    void noteProgramAskedFor(std::int64_t process, std::string startupIdentifier)
+    {
+        m_programsAskedFor.add(process, std::move(startupIdentifier));
+    }
+    ProgramsAskedFor& programsAskedFor() { return m_programsAskedFor; }
 
     // Holds back what the desktop is told of the windows' order and hints while it lives: a set of
     // windows rebuilt step by step (detached and attached again as child windows, a level raised
@@ -159,6 +167,7 @@ private:
     // Open stacking batches, and the restack they hold back (forced or not).
     int m_stackingBatches = 0;
     std::optional<bool> m_heldRestack;
+    ProgramsAskedFor m_programsAskedFor;
 };
 
 // What a window manager is told of each window listed back to front: level, family, role, key rule,

@@ -190,6 +190,17 @@ bool takeFocusIfViewable(std::uint32_t window)
     return true;
 }
 
+std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const std::optional<std::uint32_t> pid = firstCardinal(x, window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*pid);
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();
@@ -198,10 +209,20 @@ std::optional<std::int64_t> activeWindowProcessIdentifier()
     const std::optional<std::uint32_t> active = firstCardinal(x, rootWindow(x), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
     if (!active || *active == XCB_WINDOW_NONE)
         return std::nullopt;
-    const std::optional<std::uint32_t> pid = firstCardinal(x, *active, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-    if (!pid || *pid == 0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(*pid);
+    return windowProcessIdentifier(*active);
+}
+
+std::string startupIdentifier(std::uint32_t window)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return {};
+    auto reply = owned(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, atom(x, "_NET_STARTUP_ID"), atom(x, "UTF8_STRING"), 0, 256), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
 void setOnAllDesktops(std::uint32_t window, bool all)
@@ -472,6 +493,20 @@ void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack
             reinterpret_cast<const char*>(&request));
     }
     xcb_flush(x);
+}
+
+void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE)
+        return;
+    // Asked as a pager asks for the user (source 2): the window joins the layer above ordinary
+    // windows (_NET_WM_STATE_ADD 1), becomes the active window and stands right above the sibling.
+    sendToWindowManager(x, window, atom(x, "_NET_WM_STATE"), {1u, atom(x, "_NET_WM_STATE_ABOVE"), 0u, 2u});
+    sendToWindowManager(x, window, atom(x, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
+    xcb_flush(x);
+    if (sibling != XCB_WINDOW_NONE)
+        requestRestack(window, sibling, netRestack);
 }
 
 namespace {

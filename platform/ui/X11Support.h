@@ -24,6 +24,10 @@ std::optional<std::uint32_t> desktopOfWindow(std::uint32_t window);
 // The process of the active window: _NET_ACTIVE_WINDOW of the root window, then that window's
 // _NET_WM_PID; none when either is not set (no window manager, or a client that does not tell).
 std::optional<std::int64_t> activeWindowProcessIdentifier();
+// The window's process (_NET_WM_PID); none when the window does not tell.
+std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window);
+// The window's startup identifier (_NET_STARTUP_ID); empty when it has none.
+std::string startupIdentifier(std::uint32_t window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), and the X server's keyboard
 // focus; 0: none.
 std::uint32_t activeWindow();
@@ -105,6 +109,10 @@ std::uint32_t transientFor(std::uint32_t window);
 // Asks the window manager to stack the window right above the sibling: _NET_RESTACK_WINDOW when
 // `netRestack`, else a sibling-relative configure request (ICCCM).
 void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack);
+// Asks the window manager, as a pager does for the user, to bring another program's window in front:
+// above ordinary windows (_NET_WM_STATE_ABOVE), active, and right above the sibling (none: where the
+// window manager puts it).
+void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Raises the windows in turn, the last one on top: the X server's own order, for unmanaged windows
 // and windows without a window manager. The first goes right above the front-most window that shows
 // on the screen, each next one right above the one before, every sibling named.

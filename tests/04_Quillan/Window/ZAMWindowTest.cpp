@@ -11,6 +11,8 @@
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
 
+#include <QGuiApplication>
+
 using namespace windowkit_test;
 using ::testing::ElementsAre;
 
@@ -330,6 +332,80 @@ TEST_F(ZAMWindowTest, ControlsLiveInsideTheirWindowsWidgetOnQt)
     EXPECT_EQ(button->geometry(), QRect(10, 240, 100, 40));
     EXPECT_EQ(window->standardWindowButton(ZAMWindow::kCloseButton)->QWidget::window(), top);
     button.reset();
+    window.reset();
+}
+
+namespace {
+
+// The columns of the picture's rows [top, bottom) that show ink: pixels clearly darker than the
+// background colour. {first, last}; {-1, -1} when none does.
+std::pair<int, int> inkedColumns(const QImage& picture, int top, int bottom, QColor background)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (picture.pixelColor(x, y).alpha() == 255 && qGray(picture.pixel(x, y)) < qGray(background.rgb()) - 80) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// A titled window draws its title strip as a standard title bar does (a frameless window gets none
+// from the window manager): an opaque strip with the window's title centred in it, kept current as
+// the title changes, elided when it is longer than the room between the buttons, and hidden with the
+// strip. The edit window is clear: without the strip its top would show what lies below.
+TEST_F(ZAMWindowTest, TheTitleStripShowsTheWindowsTitleCentredAndKeepsItCurrent)
+{
+    platform::QtScreenProvider qtScreens;
+    platform::NotificationCenter center;
+    platform::QtWindowSystem qtWindows(qtScreens, center);
+    platform::ScopedWindowSystem installed(qtWindows);
+    auto window = std::make_unique<ZAMEditWindow>(Rect(100, 100, 600, 300), kTitled, 0, true);
+    window->window().orderFront();
+    QWidget* top = window->window().widget();
+    ZAMTitleStrip* strip = window->titleStrip();
+    ASSERT_NE(strip, nullptr);
+    const int height = static_cast<int>(ZAMWindow::kTitleStripHeight);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(ZAMTitleStrip::kFontPixelSize);
+    const QFontMetrics metrics(font);
+    const QColor background = strip->palette().color(QPalette::Window);
+
+    for (const std::string title : {"first.zam", "Untitled",
+             "A lesson whose name is much longer than the room the title strip has between its buttons.zam"}) {
+        SCOPED_TRACE(title);
+        window->window().setTitle(title);
+        QCoreApplication::processEvents();
+        const QImage picture = top->grab().toImage();
+        ASSERT_EQ(picture.width(), 600);
+        // The strip is opaque in its own colour at both ends, beyond the buttons' room.
+        for (const int x : {ZAMTitleStrip::kButtonRoom - 4, 600 - 4})
+            EXPECT_EQ(picture.pixelColor(x, 2), background) << "at " << x;
+        const auto [first, last] = inkedColumns(picture, 0, height, background);
+        // Ink left of the buttons' room belongs to the buttons.
+        const auto [textFirst, textLast] =
+            inkedColumns(picture.copy(ZAMTitleStrip::kButtonRoom, 0, 600 - 2 * ZAMTitleStrip::kButtonRoom, height), 0,
+                height, background);
+        ASSERT_GE(textFirst, 0) << "no title drawn";
+        EXPECT_GE(first, 0);
+        const QString drawn =
+            metrics.elidedText(QString::fromStdString(title), Qt::ElideRight, 600 - 2 * ZAMTitleStrip::kButtonRoom);
+        EXPECT_EQ(strip->drawnTitle(), drawn);
+        const int inkWidth = textLast - textFirst + 1;
+        const int wanted = metrics.boundingRect(drawn).width();
+        EXPECT_NEAR(inkWidth, wanted, 3);
+        // Centred in the strip.
+        const double centre = ZAMTitleStrip::kButtonRoom + (textFirst + textLast) / 2.0;
+        EXPECT_NEAR(centre, 300.0, 3.0);
+    }
+    EXPECT_TRUE(strip->drawnTitle().endsWith(QChar(0x2026))) << "the long title is elided";
+
+    window->setTitleStripHidden(true);
+    EXPECT_TRUE(strip->isHidden());
     window.reset();
 }
 

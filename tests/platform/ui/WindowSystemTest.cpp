@@ -401,8 +401,8 @@ struct HintsCase {
 } // namespace
 
 // A whiteboard over the desktop as the program stacks it: an ordinary window below, the edit window
-// with its canvas and title strip, the tool bar, the camera full screen with its control bar, a menu,
-// an alert and a pen's cursor.
+// with its canvas and title strip, the tool bar, the camera with its canvas (a group of its own), a
+// full-screen window with its control bar, a menu, an alert and a pen's cursor.
 TEST_F(WindowSystemTest, WindowManagersKeepOurLevelsThroughChainsOfTransientWindows)
 {
     platform::ScreenInfo first;
@@ -411,11 +411,17 @@ TEST_F(WindowSystemTest, WindowManagersKeepOurLevelsThroughChainsOfTransientWind
     platform::ScriptedScreenProvider screen {{first}};
     platform::ScopedScreenProvider screenInstalled {screen};
     auto normal = make("normal", 0);
+    normal->setRole(platform::WindowRole::Main);
     auto edit = make("edit", 26, Rect(0, 0, 1920, 1102));
+    edit->setRole(platform::WindowRole::Main);
     auto canvas = make("canvas", 0, Rect(0, 0, 1920, 1080));
     auto strip = make("strip", 26);
     auto toolbar = make("toolbar", 27);
     toolbar->setRole(platform::WindowRole::ToolBar);
+    auto camera = make("camera", 29);
+    camera->setRole(platform::WindowRole::Main);
+    camera->setGroupOfItsOwn(true);
+    auto cameraCanvas = make("camera canvas", 0);
     auto full = make("full", 29, Rect(0, 0, 1920, 1080));
     full->setFullScreen(true);
     auto bar = make("bar", 31);
@@ -426,29 +432,36 @@ TEST_F(WindowSystemTest, WindowManagersKeepOurLevelsThroughChainsOfTransientWind
     menu->setRole(platform::WindowRole::Menu);
     auto cursor = make("cursor", 1999);
     cursor->setRole(platform::WindowRole::Cursor);
-    for (const auto& window : {normal, edit, canvas, strip, toolbar, full, bar, alert, menu, cursor})
+    for (const auto& window :
+        {normal, edit, canvas, strip, toolbar, camera, cameraCanvas, full, bar, alert, menu, cursor})
         window->orderFront();
     edit->addChildWindow(*canvas);
     edit->addChildWindow(*strip);
+    camera->addChildWindow(*cameraCanvas);
 
     const std::vector<Window*> stacking = system.stackingBackToFront();
     const std::vector<platform::WindowManagerHints> hints =
         platform::windowManagerHints(platform::managedWindowEntries(stacking));
+    // Main windows and dialogs are offered to task switchers; every other window is skipped.
+    const std::vector<std::string> offered = {"_NET_WM_STATE_ABOVE"};
     const std::vector<std::string> floating = {
         "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
     const std::vector<HintsCase> expected = {
         {"normal", "", {}},
-        {"edit", "", floating},
+        {"edit", "", offered},
         {"canvas", "edit", floating},
         {"strip", "canvas", floating},
         {"toolbar", "strip", floating, false, false},
+        // The camera's group has a chain of its own, which the program's chain passes over.
+        {"camera", "", offered},
+        {"camera canvas", "camera", floating},
         {"full", "toolbar",
             {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_SKIP_TASKBAR",
                 "_NET_WM_STATE_SKIP_PAGER"}},
         {"bar", "full", floating},
         // The menu is unmanaged: the alert goes on the chain from the control bar.
         {"menu", "", {}, true, false, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
-        {"alert", "bar", floating, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"alert", "bar", offered, false, true, "_NET_WM_WINDOW_TYPE_DIALOG"},
         {"cursor", "", {}, true, false, "_NET_WM_WINDOW_TYPE_DND"},
     };
     ASSERT_EQ(stacking.size(), expected.size());

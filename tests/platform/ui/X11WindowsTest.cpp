@@ -4,6 +4,7 @@
 #include "platform/input/XTestInputInjector.h"
 #include "platform/ui/ActivationChanges.h"
 #include "platform/ui/DrawnWindowShape.h"
+#include "platform/ui/ProgramsAskedFor.h"
 #include "platform/ui/QtScreenProvider.h"
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/X11Support.h"
@@ -31,6 +32,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -420,6 +422,65 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAWindowThatLetsClicksThroughGivesThe
     auto other = shownWindow(WindowDescription::make({}, Rect(500, 100, 300, 200)));
     other->setIgnoresMouseEvents(true);
     EXPECT_EQ(platform::x11::inputFocus(), id);
+}
+
+namespace {
+
+// The root window's child whose name (WM_NAME) is the title; 0 while there is none that is viewable.
+std::uint32_t viewableWindowNamed(const char* title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    std::uint32_t found = 0;
+    for (const std::uint32_t window : platform::x11::rootStackingOrder()) {
+        char* name = nullptr;
+        XWindowAttributes attributes {};
+        if (XFetchName(display, window, &name) && name && std::string(name) == title &&
+            XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            found = window;
+        if (name)
+            XFree(name);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
+
+// Without a window manager the X server keeps the order we give, and we raise our windows in turn
+// after every change: a window of a program the user asked for from ours stays in front of them, a
+// window of another program does not.
+TEST_F(X11WindowsTest, WithoutAWindowManagerAProgramAskedForStaysInFrontOfOurWindows)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    platform::ScopedWindowSystem installed(system);
+    auto ours = shownWindow(WindowDescription::make({}, Rect(0, 0, 600, 400), 26));
+    ASSERT_TRUE(platform::startProgramAskedFor("/usr/bin/xterm", {"-title", "asked-for", "-geometry", "40x10+50+50"}));
+    qint64 otherProcess = 0;
+    ASSERT_TRUE(QProcess::startDetached(
+        "/usr/bin/xterm", {"-title", "other-program", "-geometry", "40x10+100+100"}, {}, &otherProcess));
+    std::uint32_t askedFor = 0;
+    std::uint32_t other = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        askedFor = viewableWindowNamed("asked-for");
+        other = viewableWindowNamed("other-program");
+        return askedFor && other;
+    })) << "the xterms map";
+    const std::int64_t askedForProcess = platform::x11::windowProcessIdentifier(askedFor).value_or(0);
+    EXPECT_GT(askedForProcess, 0);
+    // Another window of ours comes: ours are raised in turn.
+    auto second = shownWindow(WindowDescription::make({}, Rect(700, 0, 200, 200), 0));
+    const std::vector<std::uint32_t> stack = platform::x11::rootStackingOrder();
+    const auto position = [&](std::uint32_t window) {
+        return std::find(stack.begin(), stack.end(), window) - stack.begin();
+    };
+    const std::uint32_t ourId = platform::QtWindowSystem::nativeWindowId(*ours);
+    EXPECT_LT(position(ourId), position(askedFor)) << "the program asked for stands in front";
+    EXPECT_LT(position(other), position(ourId)) << "another program's window stays below ours";
+    ::kill(static_cast<pid_t>(otherProcess), SIGTERM);
+    if (askedForProcess > 0)
+        ::kill(static_cast<pid_t>(askedForProcess), SIGTERM);
 }
 
 TEST_F(X11WindowsTest, ActivationLeavesTheKeyboardWhereAKeyWindowLettingClicksThroughPutItWithoutAWindowManager)

@@ -199,6 +199,11 @@ public:
     void modeMenuAfterAnXterm();
     void cameraFullScreenAndEscape();
     void quitAsksOnce();
+    // The converter asked for from the menu in front, the camera minimised alone, what task switchers are
+    // offered, and the whiteboard window's title strip.
+    void converterComesUpInFront();
+    void cameraMinimisesAlone();
+    void titleStripNamesTheDocument();
     // Round trips through the modes leave every window where it stood; a click on the mouse bar right after
     // mouse mode counts the first time.
     void modeRoundTripsKeepWindowsInPlace();
@@ -310,6 +315,10 @@ protected:
     static std::vector<QPoint> desktopPointsIn(const QRect& area);
     // Whether the screen shows the colour dimmed by a half-transparent black shield at every point.
     static bool showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen);
+
+    // Our shown windows tell the window manager at the X server whether task switchers offer them: the main
+    // windows and dialogs under readable titles, every other one skipped.
+    void expectOfferedToTaskSwitchers(const std::string& state);
 
     // --- Windows without a compositing manager --------------------------------------------------
     void expectShowsOnlyWhatItDraws(const platform::Window& window, const std::string& name);

@@ -1,0 +1,391 @@
+// The converter asked for from the menu comes up in front, the camera minimises alone, only the main
+// windows and dialogs are offered to task switchers, and the whiteboard window's title strip names its
+// document.
+
+#include "DesktopTest.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+
+namespace {
+
+// An Xlib connection of the test's own, as a task bar or pager has.
+class Desktop {
+public:
+    Desktop() : m_display(XOpenDisplay(nullptr)) {}
+    ~Desktop()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Minimises the window as a task bar does (ICCCM's WM_CHANGE_STATE to IconicState).
+    void minimise(std::uint32_t window)
+    {
+        XIconifyWindow(m_display, window, DefaultScreen(m_display));
+        XFlush(m_display);
+    }
+    // Brings it back as a pager does (_NET_ACTIVE_WINDOW from source 2).
+    void activate(std::uint32_t window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(
+            m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(m_display);
+    }
+    bool isViewable(std::uint32_t window)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+    // The root window's child that holds the window (the window itself, or the frame a window manager
+    // put it in).
+    std::uint32_t topLevel(std::uint32_t window)
+    {
+        Window current = window;
+        for (;;) {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, current, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return static_cast<std::uint32_t>(current);
+            current = parent;
+        }
+    }
+    // The viewable children of the root window above the window's own top-level window that overlap it,
+    // as "id:x,y wxh" texts; empty when nothing covers it.
+    std::vector<std::string> coveringWindows(std::uint32_t window)
+    {
+        std::vector<std::string> covering;
+        const std::uint32_t top = topLevel(window);
+        const QRect area = geometry(top);
+        const std::vector<std::uint32_t> children = platform::x11::rootStackingOrder();
+        const auto here = std::find(children.begin(), children.end(), top);
+        if (here == children.end())
+            return {"not a child of the root window"};
+        for (auto above = here + 1; above != children.end(); ++above) {
+            XWindowAttributes attributes {};
+            if (!XGetWindowAttributes(m_display, *above, &attributes) || attributes.map_state != IsViewable ||
+                attributes.c_class != InputOutput)
+                continue;
+            const QRect other(attributes.x, attributes.y, attributes.width, attributes.height);
+            if (other.intersects(area)) {
+                std::ostringstream text;
+                text << std::hex << *above << std::dec << ":" << other.x() << "," << other.y() << " " << other.width()
+                     << "x" << other.height();
+                covering.push_back(text.str());
+            }
+        }
+        return covering;
+    }
+    QRect geometry(std::uint32_t window)
+    {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(m_display, window, &attributes))
+            return {};
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+
+private:
+    Display* m_display;
+};
+
+// The mapped top-level windows of other programs: the window manager's clients, or without one the
+// root window's children, that tell a process other than ours.
+std::vector<std::uint32_t> otherProgramsWindows(Desktop& desktop)
+{
+    const std::vector<std::uint32_t> candidates =
+        desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
+    std::vector<std::uint32_t> found;
+    for (const std::uint32_t window : candidates) {
+        const std::int64_t process = platform::x11::windowProcessIdentifier(window).value_or(0);
+        if (process > 0 && process != static_cast<std::int64_t>(QCoreApplication::applicationPid()) &&
+            desktop.isViewable(window))
+            found.push_back(window);
+    }
+    return found;
+}
+
+// Whether the screen shows the window as it draws itself, on a grid of points, where the screen showed
+// something else before the window came (a window's own picture may be read from the screen, so a covered
+// window's can match the screen: the change from before tells it shows).
+bool screenShowsWindow(std::uint32_t window, const QRect& area, const QImage& before, std::string& seen)
+{
+    const QImage own =
+        QGuiApplication::primaryScreen()->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = screenPicture();
+    if (own.isNull() || own.size() != area.size()) {
+        seen = "no picture of the window";
+        return false;
+    }
+    int differing = 0;
+    int light = 0;
+    int changed = 0;
+    for (int i = 1; i < 10; ++i)
+        for (int j = 1; j < 10; ++j) {
+            const QPoint at(own.width() * i / 10, own.height() * j / 10);
+            const QColor drawn = own.pixelColor(at);
+            differing += nearly(drawn, screen.pixelColor(area.topLeft() + at)) ? 0 : 1;
+            light += qGray(drawn.rgb()) > 128 ? 1 : 0;
+            changed += nearly(screen.pixelColor(area.topLeft() + at), before.pixelColor(area.topLeft() + at)) ? 0 : 1;
+        }
+    seen = std::to_string(differing) + " of 81 points differ from the window's picture, " + std::to_string(changed) +
+        " from the screen before it came, " + std::to_string(light) + " light";
+    // A dialog is mostly light: a black screen fails as a covered window does.
+    return differing <= 4 && light > 40 && changed > 40;
+}
+
+// A window's title as task switchers show it: readable, not one of our own windows' internal names
+// ("EditWindow", "PageListWindow", "ZAMInfoPanel").
+bool readableTitle(const std::string& title, const platform::Window& window)
+{
+    static const QRegularExpression internal(QStringLiteral("^(ZAM)?[A-Z][A-Za-z]*(Window|Panel)$"));
+    return !title.empty() && title != window.className() && !internal.match(QString::fromStdString(title)).hasMatch();
+}
+
+} // namespace
+
+void DesktopTest::converterComesUpInFront()
+{
+    // The full-screen whiteboard floats above other programs; the converter asked for from the menu
+    // (openDZVConverter:) comes up in front of it: its first window (the privacy statement) is viewable at the
+    // X server with no window above it, and the screen shows it as it draws itself.
+    enterMode(1);
+    Desktop desktop;
+    const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
+    const QImage screenBefore = screenPicture();
+    QuillanApplication& application = *QuillanApplication::sharedApplication();
+    application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
+    ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
+    std::uint32_t converter = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::uint32_t window : otherProgramsWindows(desktop))
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    converter = window;
+            return converter != 0;
+        },
+        20000))
+        << "the converter's window maps";
+    std::vector<std::string> covering;
+    std::string seen;
+    const bool inFront = waitUntil([&] {
+        covering = desktop.coveringWindows(converter);
+        const bool shows = screenShowsWindow(converter, desktop.geometry(converter), screenBefore, seen);
+        return covering.empty() && desktop.isViewable(converter) && shows;
+    });
+    keepScreen("converter-in-front");
+    EXPECT_TRUE(inFront) << "the converter's window \"" << xProperty(converter, "WM_NAME") << "\" is covered by "
+                         << covering.size() << " windows (first " << (covering.empty() ? "" : covering.front())
+                         << "); on the screen " << seen << "; the window manager's stacking: " << wholeStacking();
+    // The converter ends; our windows stand in our order again.
+    const std::int64_t process = platform::x11::windowProcessIdentifier(converter).value_or(0);
+    ASSERT_GT(process, 0);
+    ::kill(static_cast<pid_t>(process), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return !desktop.isViewable(converter); })) << "the converter ends";
+    expectStackingHolds("converter ended");
+}
+
+void DesktopTest::expectOfferedToTaskSwitchers(const std::string& state)
+{
+    // Each shown window of ours that the window manager manages tells it at the X server: the main windows
+    // (whiteboard, camera) and dialogs are offered to task bars, switchers and pagers under readable titles,
+    // every other one asks to be skipped.
+    std::string wrong;
+    const bool held = waitUntil([&] {
+        wrong.clear();
+        for (const auto& window : platform::WindowSystem::shared().orderedWindows()) {
+            const platform::WindowRole role = window->role();
+            if (window->bypassesWindowManager() || role == platform::WindowRole::Menu ||
+                role == platform::WindowRole::ToolTip || role == platform::WindowRole::Cursor)
+                continue;
+            const std::uint32_t id = nativeId(*window);
+            const std::vector<std::string> states = platform::x11::windowStates(id);
+            const auto has = [&](const char* name) {
+                return std::find(states.begin(), states.end(), name) != states.end();
+            };
+            const bool offered =
+                !window->parentWindow() && (role == platform::WindowRole::Main || role == platform::WindowRole::Dialog);
+            const std::string title = xProperty(id, "WM_NAME");
+            // xfwm4 keeps a window transient for another off its task bar itself (it lists it with that
+            // window) and sets _NET_WM_STATE_SKIP_TASKBAR for it; the pager's state stays ours.
+            const bool taskBarOwn = desktopName() == "xfwm4" && platform::x11::transientFor(id) != 0;
+            const bool right = offered
+                ? (taskBarOwn || !has("_NET_WM_STATE_SKIP_TASKBAR")) && !has("_NET_WM_STATE_SKIP_PAGER") &&
+                    readableTitle(title, *window)
+                : has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER");
+            if (!right) {
+                std::string held;
+                for (const std::string& each : states)
+                    held += " " + each;
+                wrong += window->className() + "/" + std::to_string(window->level()) + " \"" + title + "\" " +
+                    (offered ? "not offered" : "not skipped") + " (states:" + held + "); ";
+            }
+        }
+        return wrong.empty();
+    });
+    EXPECT_TRUE(held) << state << ": " << wrong;
+}
+
+void DesktopTest::cameraMinimisesAlone()
+{
+    // The full-screen whiteboard with its page list, and the camera: the task switchers are offered the
+    // whiteboard, the camera and the about panel, nothing else. The camera minimised as a task bar does goes
+    // alone: the tool bar, the page list and the page controls stay Normal and viewable and show.
+    if (desktopName() == "none")
+        GTEST_SKIP() << "nothing minimises without a window manager";
+    enterMode(1);
+    auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
+    std::shared_ptr<platform::Window> list = frontWindowOfClass("ZAMPageListWindow");
+    if (!list) {
+        ASSERT_TRUE(clickUntil(area.pageListOpenButton(), [&] {
+            list = frontWindowOfClass("ZAMPageListWindow");
+            return list != nullptr;
+        })) << "the page list opens";
+    }
+    ZAMCameraWindow& camera = openCamera();
+    const std::shared_ptr<platform::Window> window = camera.window();
+    ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
+    expectOfferedToTaskSwitchers("whiteboard, page list and camera");
+    QuillanApplication::sharedApplication()->performAction("orderFrontStandardAboutPanel:", nullptr);
+    std::shared_ptr<platform::Window> about;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& shown : platform::WindowSystem::shared().orderedWindows())
+            if (shown->role() == platform::WindowRole::Dialog)
+                about = shown;
+        return about != nullptr;
+    })) << "the about panel opens";
+    EXPECT_TRUE(waitUntil([&] { return about && shownOnScreen(*about->widget()); })) << "the about panel shows";
+    expectOfferedToTaskSwitchers("the about panel");
+    keepScreen("task-switcher-windows");
+    QuillanApplication::sharedApplication()->closeZAMInfoPanel();
+    EXPECT_TRUE(waitUntil([&] { return !about || !about->isVisible(); })) << "the about panel closes";
+
+    Desktop desktop;
+    desktop.minimise(nativeId(*window));
+    ASSERT_TRUE(waitUntil([&] {
+        return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic";
+    })) << "the camera minimised";
+    // The window manager minimises a window with the windows it takes along in one go: they are iconic now
+    // or never.
+    const std::pair<const char*, std::shared_ptr<platform::Window>> shown[] = {{"the tool bar", toolBar().window()},
+        {"the page list", list}, {"the page controls", area.window().shared_from_this()}};
+    for (const auto& [name, each] : shown) {
+        EXPECT_EQ(xProperty(nativeId(*each), "WM_STATE"), "Normal") << name;
+        EXPECT_TRUE(desktop.isViewable(nativeId(*each))) << name;
+        EXPECT_FALSE(each->isMiniaturized()) << name;
+    }
+    keepScreen("camera-minimised-alone");
+    expectToolBarOnTop("camera minimised");
+    const Rect page = list->frame();
+    expectOnTopAt(*list, Point(page.minX() + 3, page.midY()), "camera minimised: the page list");
+
+    desktop.activate(nativeId(*window));
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible() && xProperty(nativeId(*window), "WM_STATE") == "Normal"; }))
+        << "the camera back";
+    // Nothing drawn on it, the camera closes without a question.
+    camera.closeCameraWindow();
+    EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
+    EXPECT_TRUE(clickUntil(area.pageListCloseButton(), [&] { return !list->isVisible(); })) << "the page list closes";
+    expectStackingHolds("camera closed");
+}
+
+void DesktopTest::titleStripNamesTheDocument()
+{
+    // In window mode the whiteboard window's own title strip shows the name of the document it shows, centred
+    // on the strip's colour as a standard title bar does, after each open, save as, new and board switch.
+    enterMode(2);
+    ZAMDocumentController& documents = *ZAMDocumentController::sharedDocumentController();
+    ZAMWindow& edit = editWindow().editWindow();
+    const auto expectStripShows = [&](const std::string& name, const std::string& state) {
+        ZAMTitleStrip* strip = edit.titleStrip();
+        ASSERT_NE(strip, nullptr);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(ZAMTitleStrip::kFontPixelSize);
+        const int textWidth = QFontMetrics(font).boundingRect(QString::fromStdString(name)).width();
+        std::string seen;
+        const bool shows = waitUntil([&] {
+            const QRect window = xGeometry(nativeId(edit.window()));
+            const QImage screen = screenPicture();
+            const int height = static_cast<int>(ZAMWindow::kTitleStripHeight);
+            // The strip's own colour beyond the buttons at both ends, and the title's ink in between.
+            const int left = window.x() + ZAMTitleStrip::kButtonRoom - 4;
+            const int right = window.x() + window.width() - 8;
+            const QColor atLeft = screen.pixelColor(left, window.y() + 3);
+            const QColor atRight = screen.pixelColor(right, window.y() + 3);
+            // The strip's colour as the screen shows it: light, and the same at both ends.
+            const QColor background = atLeft;
+            int first = -1;
+            int last = -1;
+            for (int x = window.x() + ZAMTitleStrip::kButtonRoom;
+                 x < window.x() + window.width() - ZAMTitleStrip::kButtonRoom; ++x)
+                for (int y = window.y() + 2; y < window.y() + height - 2; ++y)
+                    if (qGray(screen.pixel(x, y)) < qGray(background.rgb()) - 80) {
+                        first = first < 0 ? x : first;
+                        last = x;
+                    }
+            const double centre = (first + last) / 2.0;
+            std::ostringstream text;
+            text << "strip ends " << atLeft.name().toStdString() << " " << atRight.name().toStdString() << ", ink "
+                 << first << ".." << last << " (" << (last - first + 1) << " wide, centre " << centre << "; the window "
+                 << window.x() << "," << window.y() << " " << window.width() << " wide), drawn \""
+                 << strip->drawnTitle().toStdString() << "\"";
+            seen = text.str();
+            return qGray(background.rgb()) > 160 && nearly(atRight, background, 6) && first >= 0 &&
+                std::abs((last - first + 1) - textWidth) <= 3 &&
+                std::abs(centre - (window.x() + window.width() / 2.0)) <= 3 &&
+                strip->drawnTitle().toStdString() == name;
+        });
+        keepScreen("title-strip-" + state);
+        EXPECT_TRUE(shows) << state << ": the strip does not show \"" << name << "\" (" << textWidth
+                           << " wide): " << seen;
+    };
+    expectStripShows(documents.whiteboardDocument()->displayName(), "start");
+    const std::filesystem::path lesson = home() / "strip lesson.zam";
+    struct Step {
+        const char* name;
+        std::function<void()> take;
+        std::string title;
+    };
+    const Step steps[] = {
+        {"save-as",
+            [&] {
+                ASSERT_TRUE(documents.whiteboardDocument()->saveToURLOfTypeForSaveOperation(
+                    lesson, "ZAM", ZAMSaveAsOperation, nullptr));
+            },
+            "strip lesson.zam"},
+        {"new", [&] { documents.openNewWhiteboardDocument(); }, "Untitled"},
+        {"open", [&] { documents.openDocumentWithURL(lesson); }, "strip lesson.zam"},
+        // Annotation shows the annotation board; back in the whiteboard window, the whiteboard's name again.
+        {"board-switch",
+            [&] {
+                enterMode(0);
+                enterMode(2);
+            },
+            "strip lesson.zam"},
+    };
+    for (const Step& step : steps) {
+        step.take();
+        enterMode(2);
+        expectStripShows(step.title, step.name);
+    }
+    enterMode(1);
+}
