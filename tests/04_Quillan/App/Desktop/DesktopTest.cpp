@@ -602,7 +602,8 @@ ZAMCameraWindow& DesktopTest::openCamera()
     const bool shown = waitUntil(
         [&] {
             camera = dynamic_cast<ZAMCameraWindow*>(ZAMCameraWindowControlling::sharedWindowController());
-            return camera && camera->window() && camera->window()->isVisible();
+            return camera && camera->window() && camera->window()->isVisible() &&
+                   windowShownOnScreen(*camera->window());
         },
         15000);
     if (!shown)

@@ -52,7 +52,11 @@ void DesktopTest::minimisedWindowsComeBack()
         ZAMCameraWindow& camera = openCamera();
         const std::shared_ptr<platform::Window> window = camera.window();
         const QString id = QString::number(nativeId(*window));
-        ASSERT_TRUE(waitUntil([&] { return xProperty(nativeId(*window), "WM_STATE") == "Normal"; }));
+        // Minimised as a person would, once the camera came up and took the keyboard: the program's own
+        // activation of a window it opens asks the window manager to show it.
+        ASSERT_TRUE(waitUntil([&] {
+            return xProperty(nativeId(*window), "WM_STATE") == "Normal" && window->isKeyWindow();
+        })) << "the camera comes up as the key window";
         desktopAsks({"windowminimize", id});
         std::string state;
         EXPECT_TRUE(waitUntil([&] {
