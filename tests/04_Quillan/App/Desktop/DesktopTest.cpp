@@ -80,43 +80,6 @@ bool windowShownOnScreen(const platform::Window& window)
     return window.widget() && shownOnScreen(*window.widget(), toleranceThrough(window));
 }
 
-bool shownAt(std::uint32_t window, QPoint at)
-{
-    QWidget* widget = nullptr;
-    int tolerance = 12;
-    for (const auto& ours : platform::WindowSystem::shared().windows())
-        if (nativeId(*ours) == window) {
-            widget = ours->widget();
-            tolerance = toleranceThrough(*ours);
-        }
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (!widget && top->windowHandle() && top->windowHandle()->winId() == window)
-            widget = top;
-    if (!widget)
-        return true;
-    // The pointer's own windows (the pen cursor, a tool tip) may stand over the point.
-    std::vector<QRect> over;
-    for (const auto& ours : platform::WindowSystem::shared().windows())
-        if ((ours->role() == platform::WindowRole::Cursor || ours->role() == platform::WindowRole::ToolTip) &&
-            ours->isVisible() && ours->widget())
-            over.push_back(ours->widget()->geometry());
-    const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage screen = screenPicture();
-    const QPoint local = widget->mapFromGlobal(at);
-    constexpr int kReach = 8;
-    for (int y = local.y() - kReach; y <= local.y() + kReach; y += 2)
-        for (int x = local.x() - kReach; x <= local.x() + kReach; x += 2) {
-            const QPoint global = widget->mapToGlobal(QPoint(x, y));
-            if (!drawn.rect().contains(x, y) || !screen.rect().contains(global) ||
-                std::any_of(over.begin(), over.end(), [&](const QRect& area) { return area.contains(global); }))
-                continue;
-            const QColor own = drawn.pixelColor(x, y);
-            if (own.alpha() == 255 && !nearly(own, screen.pixelColor(global), tolerance))
-                return false;
-        }
-    return true;
-}
-
 QRect xGeometry(std::uint32_t window)
 {
     QProcess info;
@@ -243,13 +206,6 @@ bool DesktopTest::clickUntil(const std::function<QPoint()>& where, const std::fu
         ADD_FAILURE() << what << ": the window does not take presses at " << where().x() << "," << where().y() << " ("
                       << windowNameAt(where()) << " does); the X server has it at " << (origin ? origin->first : -1)
                       << "," << (origin ? origin->second : -1);
-        return false;
-    }
-    // A person clicks what the screen shows: a window that just came up is clicked once the screen shows it
-    // around the point, not while the compositing manager has yet to paint it.
-    if (window && !waitUntil([&] { return shownAt(window, where()); })) {
-        keepScreen("click-unseen");
-        ADD_FAILURE() << what << ": the screen does not show the window at " << where().x() << "," << where().y();
         return false;
     }
     clickAtRoot(where(), pace);

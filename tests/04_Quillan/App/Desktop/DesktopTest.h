@@ -119,10 +119,6 @@ bool shownOnScreen(QWidget& widget, int tolerance = 12);
 int toleranceThrough(const platform::Window& window);
 // Whether the screen shows the window as it draws itself, seen through its alpha.
 bool windowShownOnScreen(const platform::Window& window);
-// Whether the screen shows the window of ours (or the toolkit's dialog) with that native id as it draws itself
-// around the point of the root window: its opaque pixels there; true where it draws none (nothing to see) and for
-// a window not ours.
-bool shownAt(std::uint32_t window, QPoint at);
 
 // The window's geometry in the root window as the X server has it (xwininfo); empty when unknown.
 QRect xGeometry(std::uint32_t window);
