@@ -11,6 +11,7 @@
 #include "04_Quillan/Utility/ScreenRows.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 #include "04_Quillan/Utility/ZAMUserDefaults.h"
+#include "04_Quillan/Window/ZAMMenuWindow.h"
 
 #include "platform/LoopbackHttpServer.h"
 #include "platform/input/XTestInputInjector.h"
@@ -19,6 +20,7 @@
 #include "conversion/testkit/ZipBuilder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -615,7 +617,8 @@ public:
     {
         return waitUntil([&] {
             const std::vector<ShownWindow> shown = now();
-            return std::none_of(shown.begin(), shown.end(), [id](const ShownWindow& window) { return window.id == id; });
+            return std::none_of(
+                shown.begin(), shown.end(), [id](const ShownWindow& window) { return window.id == id; });
         });
     }
     // The name of the top-level window that takes a press at the point (the X server's choice, after
@@ -736,7 +739,7 @@ void PrintTo(const QuitSession& session, std::ostream* out)
     *out << session.name;
 }
 
-class QuitAfterEveryKindOfWindowTest : public EndToEndTest, public ::testing::WithParamInterface<QuitSession> { };
+class QuitAfterEveryKindOfWindowTest : public EndToEndTest, public ::testing::WithParamInterface<QuitSession> {};
 
 } // namespace
 
@@ -801,7 +804,8 @@ TEST_P(QuitAfterEveryKindOfWindowTest, TheQuitRoadEndsTheProgramCleanly)
     ASSERT_TRUE(action("keyboard:")) << menu.output();
     ASSERT_TRUE(windows.waitFor([&](const ShownWindow& window) {
         return isNew(before, window) && window.frame.width() > window.frame.height();
-    })) << windows.listed() << quillan.output();
+    })) << windows.listed()
+        << quillan.output();
 
     // Spotlight and shade cover the screen; each is closed by its close button in the top right corner.
     for (const auto& [item, name] : {std::pair("spotlight:", "SpotlightWindow"), std::pair("shade:", "ShadeWindow")}) {
@@ -845,9 +849,8 @@ TEST_P(QuitAfterEveryKindOfWindowTest, TheQuitRoadEndsTheProgramCleanly)
     // A capture of the screen adds a page and tells so in a notification (300 x 80, without a title)
     // that closes by itself.
     ASSERT_TRUE(action("fullscreenCapture:")) << menu.output();
-    ASSERT_TRUE(windows.waitFor([](const ShownWindow& window) {
-        return window.frame.size() == QSize(300, 80);
-    })) << windows.listed() << quillan.output();
+    ASSERT_TRUE(windows.waitFor([](const ShownWindow& window) { return window.frame.size() == QSize(300, 80); }))
+        << windows.listed() << quillan.output();
 
     // The camera window, with no camera chosen; the synthetic document camera chosen in its device list
     // (the pop-up button at the right end of its button bar opens the list over itself: no camera, the
@@ -867,14 +870,18 @@ TEST_P(QuitAfterEveryKindOfWindowTest, TheQuitRoadEndsTheProgramCleanly)
             return isNew(before, window) && window.frame.contains(popUp) && !window.name.starts_with("NoCap:");
         });
         ASSERT_TRUE(list) << windows.listed() << quillan.output();
+        QElapsedTimer listSeen;
+        listSeen.start();
         // The list's second row at its right end, off the on-screen keyboard (whose level is above the
         // list's), once the list is drawn over what was there.
         const QPoint documentCamera(list->frame.x() + list->frame.width() - 30, list->frame.y() + 4 + 25 + 12);
-        ASSERT_TRUE(waitUntil([&] { return screenPicture().pixel(documentCamera) != beforeList.pixel(documentCamera); }))
-            << "the device list is drawn";
-        // A menu takes no release in its first half second, which belongs to the press that opened
-        // it: the list showed before it was drawn, so half a second from now is past that.
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(waitUntil([&] {
+            return screenPicture().pixel(documentCamera) != beforeList.pixel(documentCamera);
+        })) << "the device list is drawn";
+        // A menu takes no release in its first half second, which belongs to the press that opened it: the
+        // row is clicked once that time has passed since the list was seen.
+        ASSERT_TRUE(waitUntil([&] { return listSeen.hasExpired(ZAMMenuWindowController::kReleaseDelay.count()); }))
+            << "the device list takes a choice";
         click(mouse, documentCamera);
         // The synthetic picture's top left quarter is red.
         const QPoint topLeftQuarter(frame.x() + frame.width() / 4, frame.y() + frame.height() / 3);
@@ -882,7 +889,9 @@ TEST_P(QuitAfterEveryKindOfWindowTest, TheQuitRoadEndsTheProgramCleanly)
         ASSERT_TRUE(waitUntil([&] {
             pixel = screenPicture().pixel(topLeftQuarter);
             return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
-        })) << "the camera's picture: " << std::hex << pixel << "\n" << quillan.output();
+        })) << "the camera's picture: "
+            << std::hex << pixel << "\n"
+            << quillan.output();
     }
     if (session.closeCamera) {
         ASSERT_TRUE(closeByStrip(*camera)) << "the camera window closes\n" << windows.listed();
@@ -901,9 +910,8 @@ TEST_P(QuitAfterEveryKindOfWindowTest, TheQuitRoadEndsTheProgramCleanly)
     }
     // The capture changed the whiteboard: the close question comes, and its No button (x 109, y 12,
     // 96 x 28 from the bottom left of the 480 x 170 question) quits without saving.
-    const std::optional<ShownWindow> question = windows.waitFor([](const ShownWindow& window) {
-        return window.frame.size() == QSize(480, 170);
-    });
+    const std::optional<ShownWindow> question =
+        windows.waitFor([](const ShownWindow& window) { return window.frame.size() == QSize(480, 170); });
     ASSERT_TRUE(question) << windows.listed() << quillan.output();
     click(mouse, question->frame.topLeft() + QPoint(109 + 48, 170 - 12 - 14));
     ASSERT_TRUE(quillan.waitForEnd()) << quillan.output();
