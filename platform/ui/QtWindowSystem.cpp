@@ -739,9 +739,8 @@ void QtWindowSystem::sendStacking()
         const auto at = std::find(actual.begin(), actual.end(), kept.window);
         if (at == actual.end())
             return true;
-        const bool inFront = std::none_of(at + 1, actual.end(), [&](std::uint32_t above) {
-            return std::find(managed.begin(), managed.end(), above) != managed.end();
-        });
+        const bool inFront = std::none_of(at + 1, actual.end(),
+            [&](std::uint32_t above) { return std::find(managed.begin(), managed.end(), above) != managed.end(); });
         if (inFront)
             kept.lifting = false;
         return !inFront && !kept.lifting;

@@ -14,9 +14,8 @@ namespace {
 TEST(OrderedEffectsTest, NotesOfWorkDoneAheadInsideKeptWorkWaitForTheOuterKeeping)
 {
     std::vector<std::string> notes;
-    const auto note = [&notes](std::string text) {
-        OXMOrderedEffects::carryOut([&notes, text] { notes.push_back(text); });
-    };
+    const auto note = [&notes](
+                          std::string text) { OXMOrderedEffects::carryOut([&notes, text] { notes.push_back(text); }); };
     OXMOrderedEffects reading;
     {
         const OXMOrderedEffects::Keeping keeping(reading);

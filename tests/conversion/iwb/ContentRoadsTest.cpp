@@ -43,12 +43,13 @@ void PrintTo(const RoadCase& road, std::ostream* out)
     *out << road.name;
 }
 
-RoadCase contentCase(std::string name, std::string content, std::string width = {}, std::string height = {},
-    std::string error = {})
+RoadCase contentCase(
+    std::string name, std::string content, std::string width = {}, std::string height = {}, std::string error = {})
 {
-    return {std::move(name), [content = std::move(content)](const fs::path& package) {
-                makePackage(package, {{"content.xml", content}});
-            },
+    return {std::move(name),
+        [content = std::move(content)](const fs::path& package) {
+            makePackage(package, {{"content.xml", content}});
+        },
         std::move(width), std::move(height), std::move(error)};
 }
 
@@ -78,8 +79,8 @@ std::vector<RoadCase> roadCases()
     for (const fs::path& file : files) {
         cases.push_back(contentCase("Fixture " + file.lexically_relative(fixtures).generic_string(), readFile(file)));
     }
-    cases.push_back({"OtherMakerPackage", [](const fs::path& package) { testkit::writeOtherMakerPackage(package); },
-        {}, {}, {}});
+    cases.push_back(
+        {"OtherMakerPackage", [](const fs::path& package) { testkit::writeOtherMakerPackage(package); }, {}, {}, {}});
     for (const Spelling spelling : {Spelling::plain, Spelling::prefixed}) {
         cases.push_back({spelling == Spelling::plain ? "SamplePackage" : "SamplePackagePrefixed",
             [spelling](const fs::path& package) { makePackage(package, samplePackageFiles(spelling)); }, {}, {}, {}});
@@ -91,13 +92,16 @@ std::vector<RoadCase> roadCases()
     }
     const std::string width = OXMDecimalText(1000);
     const std::string height = OXMDecimalText(700);
-    cases.push_back(contentCase("BackgroundUnderSmallerViewBox", backgroundSizedDocument("0 0 800 600"), width, height));
-    cases.push_back(contentCase("BackgroundUnderLargerViewBox", backgroundSizedDocument("0 0 1280 800"), width, height));
-    cases.push_back(contentCase("BackgroundUnderViewBoxWithoutWidth", backgroundSizedDocument("0 0 0 800"), width, height));
+    cases.push_back(
+        contentCase("BackgroundUnderSmallerViewBox", backgroundSizedDocument("0 0 800 600"), width, height));
+    cases.push_back(
+        contentCase("BackgroundUnderLargerViewBox", backgroundSizedDocument("0 0 1280 800"), width, height));
+    cases.push_back(
+        contentCase("BackgroundUnderViewBoxWithoutWidth", backgroundSizedDocument("0 0 0 800"), width, height));
     cases.push_back(contentCase("BackgroundUnderEmptyViewBox", backgroundSizedDocument("0 0 0 0"), width, height));
     // The rectangle's size is no usable page size: the document has none when the reading ends.
-    cases.push_back(contentCase("FailsAfterABackgroundsSize", backgroundSizedDocument("0 0 0 0", "40000", "40000"),
-        {}, {}, "no usable page size"));
+    cases.push_back(contentCase("FailsAfterABackgroundsSize", backgroundSizedDocument("0 0 0 0", "40000", "40000"), {},
+        {}, "no usable page size"));
     // The first page sizes the document, the second fails the reading.
     std::string spans = "x";
     for (int depth = 0; depth < 40; ++depth) {
@@ -244,7 +248,8 @@ TEST_P(ContentRoadsTest, APackageOpensWhileUnpackedAsFromItsFile)
 
 INSTANTIATE_TEST_SUITE_P(Packages, ContentRoadsTest, ::testing::ValuesIn(roadCases()), [](const auto& info) {
     std::string name = info.param.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
     return name;
 });
 

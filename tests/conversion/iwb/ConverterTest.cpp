@@ -239,8 +239,8 @@ TEST_P(HostilePackageTest, FailsCleanlyWithinTheWorkingFolder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packages, HostilePackageTest, ::testing::ValuesIn(hostileCases()), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Packages, HostilePackageTest, ::testing::ValuesIn(hostileCases()),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ConverterTest, ZipBombsAreRefusedAndLeaveNothing)
 {

@@ -170,8 +170,7 @@ std::vector<HostileContent> hostileContents()
             withDoctype(iwbDocument(iwbPage("<svg:textarea width=\"1\" height=\"1\">&b;</svg:textarea>")),
                 "<!DOCTYPE iwb [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"),
             "xml not well-formed:entity declaration"},
-        {"ByteOrderMark", "\xEF\xBB\xBF" + iwbDocument(iwbPage("")), ""},
-        {"NoDeclaration", "<iwb/>", "xml file error"},
+        {"ByteOrderMark", "\xEF\xBB\xBF" + iwbDocument(iwbPage("")), ""}, {"NoDeclaration", "<iwb/>", "xml file error"},
         {"NoRoot", "<?xml version=\"1.0\"?><other/>", "No such node"},
         {"BrokenShape", iwbDocument(iwbPage("<svg:line/>")), "shape convert error"}};
 }

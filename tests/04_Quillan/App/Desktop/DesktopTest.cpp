@@ -559,7 +559,7 @@ ZAMCameraWindow& DesktopTest::openCamera()
         [&] {
             camera = dynamic_cast<ZAMCameraWindow*>(ZAMCameraWindowControlling::sharedWindowController());
             return camera && camera->window() && camera->window()->isVisible() &&
-                   windowShownOnScreen(*camera->window());
+                windowShownOnScreen(*camera->window());
         },
         15000);
     if (!shown)

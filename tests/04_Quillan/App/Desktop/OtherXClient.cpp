@@ -1,8 +1,13 @@
 #include "OtherXClient.h"
 
+#include "platform/ui/X11Support.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -81,4 +86,86 @@ void OtherXClient::setDesktopColour(const QColor& colour)
     XSetWindowBackground(x, DefaultRootWindow(x), wanted.pixel);
     XClearWindow(x, DefaultRootWindow(x));
     XSync(x, False);
+}
+
+void OtherXClient::minimise(std::uint32_t window)
+{
+    Display* x = display(m_display);
+    XIconifyWindow(x, window, DefaultScreen(x));
+    XFlush(x);
+}
+
+void OtherXClient::activate(std::uint32_t window)
+{
+    Display* x = display(m_display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(x);
+}
+
+bool OtherXClient::isViewable(std::uint32_t window)
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(display(m_display), window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::uint32_t OtherXClient::topLevel(std::uint32_t window)
+{
+    Window current = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display(m_display), current, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return static_cast<std::uint32_t>(current);
+        current = parent;
+    }
+}
+
+std::vector<std::string> OtherXClient::coveringWindows(std::uint32_t window)
+{
+    std::vector<std::string> covering;
+    const std::uint32_t top = topLevel(window);
+    const QRect area = geometry(top);
+    const std::vector<std::uint32_t> children = platform::x11::rootStackingOrder();
+    const auto here = std::find(children.begin(), children.end(), top);
+    if (here == children.end())
+        return {"not a child of the root window"};
+    for (auto above = here + 1; above != children.end(); ++above) {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display(m_display), *above, &attributes) || attributes.map_state != IsViewable ||
+            attributes.c_class != InputOutput)
+            continue;
+        const QRect other(attributes.x, attributes.y, attributes.width, attributes.height);
+        if (other.intersects(area)) {
+            std::ostringstream text;
+            text << std::hex << *above << std::dec << ":" << other.x() << "," << other.y() << " " << other.width()
+                 << "x" << other.height();
+            covering.push_back(text.str());
+        }
+    }
+    return covering;
+}
+
+QRect OtherXClient::geometry(std::uint32_t window)
+{
+    Display* x = display(m_display);
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(x, window, &attributes))
+        return {};
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    return QRect(left, top, attributes.width, attributes.height);
 }

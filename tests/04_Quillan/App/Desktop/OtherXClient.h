@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QRegion>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Another client of the X server the test runs on (DISPLAY), as another program on the desktop
 // would be: it sees our windows' shapes and the pointer's grabs as the X server has them.
@@ -30,6 +33,21 @@ public:
 
     // The root window's background (the bare desktop) becomes the colour.
     void setDesktopColour(const QColor& colour);
+
+    // What a task bar or pager does and sees.
+    // Minimises the window (ICCCM's WM_CHANGE_STATE to IconicState).
+    void minimise(std::uint32_t window);
+    // Brings it back (_NET_ACTIVE_WINDOW from source 2, a pager).
+    void activate(std::uint32_t window);
+    bool isViewable(std::uint32_t window);
+    // The root window's child that holds the window (the window itself, or the frame a window manager
+    // put it in); 0 when unknown.
+    std::uint32_t topLevel(std::uint32_t window);
+    // The viewable children of the root window above the window's own top-level window that overlap it,
+    // as "id:x,y wxh" texts; empty when nothing covers it.
+    std::vector<std::string> coveringWindows(std::uint32_t window);
+    // The window's place in the root window and its size; empty when unknown.
+    QRect geometry(std::uint32_t window);
 
 private:
     QRegion shape(std::uint32_t window, int kind);

@@ -4,113 +4,13 @@
 
 #include "DesktopTest.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <csignal>
 
 namespace {
 
-// An Xlib connection of the test's own, as a task bar or pager has.
-class Desktop {
-public:
-    Desktop() : m_display(XOpenDisplay(nullptr)) {}
-    ~Desktop()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Desktop(const Desktop&) = delete;
-    Desktop& operator=(const Desktop&) = delete;
-
-    // Minimises the window as a task bar does (ICCCM's WM_CHANGE_STATE to IconicState).
-    void minimise(std::uint32_t window)
-    {
-        XIconifyWindow(m_display, window, DefaultScreen(m_display));
-        XFlush(m_display);
-    }
-    // Brings it back as a pager does (_NET_ACTIVE_WINDOW from source 2).
-    void activate(std::uint32_t window)
-    {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(
-            m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XFlush(m_display);
-    }
-    bool isViewable(std::uint32_t window)
-    {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
-    }
-    // The root window's child that holds the window (the window itself, or the frame a window manager
-    // put it in).
-    std::uint32_t topLevel(std::uint32_t window)
-    {
-        Window current = window;
-        for (;;) {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, current, &root, &parent, &children, &count))
-                return 0;
-            if (children)
-                XFree(children);
-            if (parent == root)
-                return static_cast<std::uint32_t>(current);
-            current = parent;
-        }
-    }
-    // The viewable children of the root window above the window's own top-level window that overlap it,
-    // as "id:x,y wxh" texts; empty when nothing covers it.
-    std::vector<std::string> coveringWindows(std::uint32_t window)
-    {
-        std::vector<std::string> covering;
-        const std::uint32_t top = topLevel(window);
-        const QRect area = geometry(top);
-        const std::vector<std::uint32_t> children = platform::x11::rootStackingOrder();
-        const auto here = std::find(children.begin(), children.end(), top);
-        if (here == children.end())
-            return {"not a child of the root window"};
-        for (auto above = here + 1; above != children.end(); ++above) {
-            XWindowAttributes attributes {};
-            if (!XGetWindowAttributes(m_display, *above, &attributes) || attributes.map_state != IsViewable ||
-                attributes.c_class != InputOutput)
-                continue;
-            const QRect other(attributes.x, attributes.y, attributes.width, attributes.height);
-            if (other.intersects(area)) {
-                std::ostringstream text;
-                text << std::hex << *above << std::dec << ":" << other.x() << "," << other.y() << " " << other.width()
-                     << "x" << other.height();
-                covering.push_back(text.str());
-            }
-        }
-        return covering;
-    }
-    QRect geometry(std::uint32_t window)
-    {
-        XWindowAttributes attributes {};
-        if (!XGetWindowAttributes(m_display, window, &attributes))
-            return {};
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-        return QRect(x, y, attributes.width, attributes.height);
-    }
-
-private:
-    Display* m_display;
-};
-
 // The mapped top-level windows of other programs: the window manager's clients, or without one the
 // root window's children, that tell a process other than ours.
-std::vector<std::uint32_t> otherProgramsWindows(Desktop& desktop)
+std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop)
 {
     const std::vector<std::uint32_t> candidates =
         desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
@@ -169,7 +69,7 @@ void DesktopTest::converterComesUpInFront()
     // (openDZVConverter:) comes up in front of it: its first window (the privacy statement) is viewable at the
     // X server with no window above it, and the screen shows it as it draws itself.
     enterMode(1);
-    Desktop desktop;
+    OtherXClient desktop;
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
     const QImage screenBefore = screenPicture();
     QuillanApplication& application = *QuillanApplication::sharedApplication();
@@ -228,10 +128,9 @@ void DesktopTest::expectOfferedToTaskSwitchers(const std::string& state)
             // xfwm4 keeps a window transient for another off its task bar itself (it lists it with that
             // window) and sets _NET_WM_STATE_SKIP_TASKBAR for it; the pager's state stays ours.
             const bool taskBarOwn = desktopName() == "xfwm4" && platform::x11::transientFor(id) != 0;
-            const bool right = offered
-                ? (taskBarOwn || !has("_NET_WM_STATE_SKIP_TASKBAR")) && !has("_NET_WM_STATE_SKIP_PAGER") &&
-                    readableTitle(title, *window)
-                : has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER");
+            const bool right = offered ? (taskBarOwn || !has("_NET_WM_STATE_SKIP_TASKBAR")) &&
+                    !has("_NET_WM_STATE_SKIP_PAGER") && readableTitle(title, *window)
+                                       : has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER");
             if (!right) {
                 std::string held;
                 for (const std::string& each : states)
@@ -279,7 +178,7 @@ void DesktopTest::cameraMinimisesAlone()
     QuillanApplication::sharedApplication()->closeZAMInfoPanel();
     EXPECT_TRUE(waitUntil([&] { return !about || !about->isVisible(); })) << "the about panel closes";
 
-    Desktop desktop;
+    OtherXClient desktop;
     desktop.minimise(nativeId(*window));
     ASSERT_TRUE(waitUntil([&] {
         return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic";
