@@ -728,22 +728,27 @@ void QtWindowSystem::sendStacking()
     }
     // Windows of programs the user asked for come in front of ours once the window manager has them, and stay
     // there through our own restacks: a window manager raises each window we restack to the top of its layer
-    // (openbox), or with the windows transient for it (xfwm4), which would bury them. One seen in front that a
-    // window of ours came above since (the user turned to it) is left where it is; one lifted and not yet seen
-    // in front is kept, as the window manager may not have come to the lift yet.
+    // (openbox), or with the windows transient for it (xfwm4), which would bury them. One found below a window
+    // of ours is lifted again, unless the user turned to us since it was last seen in front (another window of
+    // ours became the active one); one lifted and not yet seen in front is kept, as the window manager may not
+    // have come to the lift yet.
     std::uint32_t top = 0;
     for (const std::uint32_t id : managed)
         if (std::find(actual.begin(), actual.end(), id) != actual.end())
             top = id;
+    const std::uint32_t active = x11::activeWindow();
+    const bool oursActive = std::find(ids.begin(), ids.end(), active) != ids.end();
     std::erase_if(m_keptInFront, [&](KeptInFront& kept) {
         const auto at = std::find(actual.begin(), actual.end(), kept.window);
         if (at == actual.end())
             return true;
-        const bool inFront = std::none_of(at + 1, actual.end(),
+        kept.inFront = std::none_of(at + 1, actual.end(),
             [&](std::uint32_t above) { return std::find(managed.begin(), managed.end(), above) != managed.end(); });
-        if (inFront)
-            kept.lifting = false;
-        return !inFront && !kept.lifting;
+        if (kept.inFront) {
+            kept.lifts = 0;
+            kept.activeSeen = active;
+        }
+        return !kept.inFront && kept.lifts == 0 && oursActive && active != kept.activeSeen;
     });
     const std::vector<std::uint32_t> arrived = newWindowsAskedFor(actual, ids);
     // A window that came under management since the last look: its place is asked for afresh.
@@ -757,6 +762,7 @@ void QtWindowSystem::sendStacking()
         m_restackRounds = 0;
     }
     const std::vector<RestackRequest> requests = restackRequests(managed, actual);
+    bool roundSent = false;
     if (requests.empty()) {
         m_restackRounds = 0;
         m_restackSettle->stop();
@@ -766,15 +772,20 @@ void QtWindowSystem::sendStacking()
             x11::requestRestack(request.window, request.sibling, m_netRestack);
         m_restackSettle->start(kRestackSettleTime * (1 << std::min(m_restackRounds, kRestackBackOffSteps)));
         ++m_restackRounds;
-        // Asked after ours, so the window manager lifts them last.
-        for (KeptInFront& kept : m_keptInFront) {
+        roundSent = true;
+    }
+    // Asked after a round of ours, so the window manager lifts them last; one found buried once a round has
+    // settled is lifted again, a few times at most until it is seen in front (a window manager that keeps it
+    // where it is would otherwise be asked on each change it makes).
+    for (KeptInFront& kept : m_keptInFront) {
+        if (roundSent || (!kept.inFront && !m_restackSettle->isActive() && kept.lifts < kKeptInFrontLifts)) {
             x11::requestRestack(kept.window, top, m_netRestack);
-            kept.lifting = true;
+            ++kept.lifts;
         }
     }
     for (const std::uint32_t window : arrived) {
         x11::bringInFrontOf(window, top, m_netRestack);
-        m_keptInFront.push_back({window, true});
+        m_keptInFront.push_back({window, 1, false, active});
     }
     // The unmanaged windows above everything the window manager stacks.
     x11::raiseWindows(unmanaged);

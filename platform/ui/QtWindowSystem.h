@@ -136,12 +136,16 @@ private:
     // programs asked for, which stand above our managed windows.
     std::vector<std::uint32_t> m_otherWindowsSeen;
     std::vector<std::uint32_t> m_inFront;
-    // Under a window manager, the windows of programs asked for that stand in front of ours, and whether a lift
-    // of one was asked for and not yet seen done.
+    // Under a window manager, the windows of programs asked for that stand in front of ours: the lifts asked for
+    // since one was last seen in front, whether it was in front at the last look, and the active window when it
+    // last was.
     struct KeptInFront {
         std::uint32_t window = 0;
-        bool lifting = false;
+        int lifts = 0;
+        bool inFront = false;
+        std::uint32_t activeSeen = 0;
     };
+    static constexpr int kKeptInFrontLifts = 4;
     std::vector<KeptInFront> m_keptInFront;
     // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
     // restack.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/X11Support.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -106,6 +107,64 @@ void OtherXClient::activate(std::uint32_t window)
     event.xclient.data.l[0] = 2;
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x);
+}
+
+void OtherXClient::restack(std::uint32_t window, std::uint32_t sibling, bool above)
+{
+    Display* x = display(m_display);
+    const Atom restack = XInternAtom(x, "_NET_RESTACK_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool supported = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
+            &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        supported = std::find(atoms, atoms + count, restack) != atoms + count;
+        XFree(data);
+    }
+    XEvent event {};
+    if (supported) {
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = restack;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = static_cast<long>(sibling);
+        event.xclient.data.l[2] = above ? Above : Below;
+    } else {
+        event.xconfigurerequest.type = ConfigureRequest;
+        event.xconfigurerequest.parent = DefaultRootWindow(x);
+        event.xconfigurerequest.window = window;
+        event.xconfigurerequest.above = sibling;
+        event.xconfigurerequest.detail = above ? Above : Below;
+        event.xconfigurerequest.value_mask = CWSibling | CWStackMode;
+    }
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(x);
+}
+
+void OtherXClient::watchTopLevels()
+{
+    Display* x = display(m_display);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XSync(x, True);
+    m_configured.clear();
+}
+
+bool OtherXClient::sawConfigured(std::uint32_t topLevel)
+{
+    Display* x = display(m_display);
+    while (XPending(x) > 0) {
+        XEvent event {};
+        XNextEvent(x, &event);
+        if (event.type == ConfigureNotify)
+            m_configured.push_back(static_cast<std::uint32_t>(event.xconfigure.window));
+    }
+    return std::find(m_configured.begin(), m_configured.end(), topLevel) != m_configured.end();
 }
 
 bool OtherXClient::isViewable(std::uint32_t window)

@@ -39,6 +39,14 @@ public:
     void minimise(std::uint32_t window);
     // Brings it back (_NET_ACTIVE_WINDOW from source 2, a pager).
     void activate(std::uint32_t window);
+    // Stands the window right above or below the sibling, as a pager asks for the user (_NET_RESTACK_WINDOW,
+    // source 2), or where the window manager lacks that, as a ConfigureRequest it handles for the window's
+    // program.
+    void restack(std::uint32_t window, std::uint32_t sibling, bool above);
+    // From now on, notes the top-level windows (children of the root window) the X server restacks or moves.
+    void watchTopLevels();
+    // Whether the top-level window was restacked or moved since the watch began.
+    bool sawConfigured(std::uint32_t topLevel);
     bool isViewable(std::uint32_t window);
     // The root window's child that holds the window (the window itself, or the frame a window manager
     // put it in); 0 when unknown.
@@ -53,4 +61,5 @@ private:
     QRegion shape(std::uint32_t window, int kind);
 
     void* m_display = nullptr;
+    std::vector<std::uint32_t> m_configured;
 };

@@ -96,6 +96,28 @@ void DesktopTest::converterComesUpInFront()
     EXPECT_TRUE(inFront) << "the converter's window \"" << xProperty(converter, "WM_NAME") << "\" is covered by "
                          << covering.size() << " windows (first " << (covering.empty() ? "" : covering.front())
                          << "); on the screen " << seen << "; the window manager's stacking: " << wholeStacking();
+    // Something other than the user stands it below our windows, keeping their order and its focus, as xfwm4
+    // does when it raises a window we restack with the windows transient for it: it comes in front again. Under
+    // xfwm4 our back-most window is raised above it; openbox raises a window alone, so there it is lowered.
+    // Without a window manager nothing restacks windows but the programs that own them.
+    if (desktopName() != "none") {
+        const std::vector<std::uint32_t> ours = ourOrder();
+        ASSERT_FALSE(ours.empty());
+        const std::uint32_t active = platform::x11::activeWindow();
+        desktop.watchTopLevels();
+        const bool raiseOurs = desktopName() == "xfwm4";
+        if (raiseOurs)
+            desktop.restack(ours.front(), converter, true);
+        else
+            desktop.restack(converter, ours.front(), false);
+        const std::uint32_t moved = desktop.topLevel(raiseOurs ? ours.front() : converter);
+        ASSERT_TRUE(waitUntil([&] { return desktop.sawConfigured(moved); }))
+            << "the window manager stands the converter's window below ours";
+        EXPECT_TRUE(waitUntil([&] { return desktop.coveringWindows(converter).empty(); }))
+            << "the converter's window comes in front again (active before " << names({active}) << ", now "
+            << names({platform::x11::activeWindow()}) << "): covered by " << desktop.coveringWindows(converter).size()
+            << " windows; the window manager's stacking: " << wholeStacking();
+    }
     // The converter ends; our windows stand in our order again.
     const std::int64_t process = platform::x11::windowProcessIdentifier(converter).value_or(0);
     ASSERT_GT(process, 0);
