@@ -597,4 +597,11 @@ void DesktopTest::enterMode(int mode)
         toolBar().whiteboardFullscreen(nullptr);
         ASSERT_TRUE(waitUntil([] { return QuillanApplicationClass::currentZAMMode() == 1; })) << "full screen";
     }
+    // A person goes on once the mode's notice shows: a press the moment it maps closes it again, before a
+    // compositing manager may have seen it (xcompmgr then paints the windows stacked next to it at the bottom).
+    if (ZAMNotificationWindowController* notice = ZAMNotificationWindowController::existingSharedController()) {
+        platform::Window& window = notice->window().window();
+        EXPECT_TRUE(waitUntil([&] { return !window.isVisible() || shownOnScreen(*window.widget()); }))
+            << "the mode's notice shows";
+    }
 }
