@@ -510,8 +510,10 @@ QAbstractButton* DesktopTest::alertButton(QWidget& root, std::size_t fromRight)
 ZAMButton& DesktopTest::openToolBox()
 {
     ZAMToolBarSubPanel* box = toolBar().toolBoxPanelController();
+    // Open once it shows on the screen, where a person picks from it (picked the moment it maps, it comes and goes
+    // before a compositing manager may have seen it).
     EXPECT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kToolboxButton), [&] {
-        return box->window() && box->window()->isVisible();
+        return box->window() && box->window()->isVisible() && windowShownOnScreen(*box->window());
     })) << "the tool box opens";
     return dynamic_cast<ZAMToolBoxPanelController&>(*box).button(ZAMToolBoxPanelController::kSettings);
 }
