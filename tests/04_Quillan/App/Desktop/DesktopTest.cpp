@@ -569,6 +569,16 @@ ZAMCameraWindow& DesktopTest::openCamera()
     return *camera;
 }
 
+bool DesktopTest::cameraUp(ZAMCameraWindow& camera)
+{
+    const auto normal = [](const platform::Window& window) {
+        return window.isVisible() && xProperty(nativeId(window), "WM_STATE") == "Normal";
+    };
+    const ZAMEditWindowController* layer = camera.annotationLayer();
+    return camera.window() && normal(*camera.window()) && (!layer || normal(layer->canvasWindow().window())) &&
+        windowShownOnScreen(*camera.window());
+}
+
 void DesktopTest::enterMode(int mode)
 {
     const int before = QuillanApplicationClass::currentZAMMode();

@@ -299,6 +299,9 @@ protected:
     ZAMButton& openToolBox();
     std::shared_ptr<platform::Window> openFromToolBox(int item, const std::string& state);
     ZAMCameraWindow& openCamera();
+    // Whether the camera window and its annotation layer (when it has one) are up: shown, Normal at the X server,
+    // and the camera drawn on the screen, as a person sees it before turning to it.
+    bool cameraUp(ZAMCameraWindow& camera);
     // Enters the mode (0 annotation, 1 the full-screen whiteboard, 2 the whiteboard window, 3 mouse mode) and
     // answers what the change brings up.
     void enterMode(int mode);

@@ -52,11 +52,11 @@ void DesktopTest::minimisedWindowsComeBack()
         ZAMCameraWindow& camera = openCamera();
         const std::shared_ptr<platform::Window> window = camera.window();
         const QString id = QString::number(nativeId(*window));
-        // Minimised as a person would, once the camera came up and took the keyboard: the program's own
-        // activation of a window it opens asks the window manager to show it.
-        ASSERT_TRUE(waitUntil([&] {
-            return xProperty(nativeId(*window), "WM_STATE") == "Normal" && window->isKeyWindow();
-        })) << "the camera comes up as the key window";
+        // Minimised as a person would, once the camera came up with its annotation layer and took the keyboard:
+        // the program's own activation of a window it opens, and of the camera as its layer is set up, asks the
+        // window manager to show it.
+        ASSERT_TRUE(waitUntil([&] { return cameraUp(camera) && window->isKeyWindow(); }))
+            << "the camera comes up as the key window";
         desktopAsks({"windowminimize", id});
         std::string state;
         EXPECT_TRUE(waitUntil([&] {
@@ -69,9 +69,7 @@ void DesktopTest::minimisedWindowsComeBack()
         keepScreen(road + "-minimised");
         if (restoredFirst) {
             desktopAsks({"windowactivate", id});
-            EXPECT_TRUE(waitUntil([&] {
-                return window->isVisible() && xProperty(nativeId(*window), "WM_STATE") == "Normal";
-            })) << "the camera back";
+            EXPECT_TRUE(waitUntil([&] { return cameraUp(camera); })) << "the camera back";
         }
         camera.closeCameraWindow();
         EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";

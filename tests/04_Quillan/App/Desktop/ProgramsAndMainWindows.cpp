@@ -222,14 +222,7 @@ void DesktopTest::cameraMinimisesAlone()
     desktop.activate(nativeId(*window));
     // Back with its annotation layer, and on the screen before the user closes it: closed the moment the layer
     // maps, the layer comes and goes before a compositing manager may have seen it.
-    EXPECT_TRUE(waitUntil([&] {
-        const auto normal = [&](const platform::Window& each) {
-            return each.isVisible() && xProperty(nativeId(each), "WM_STATE") == "Normal";
-        };
-        const ZAMEditWindowController* layer = camera.annotationLayer();
-        return normal(*window) && (!layer || normal(layer->canvasWindow().window())) &&
-            shownOnScreen(*window->widget());
-    })) << "the camera back";
+    EXPECT_TRUE(waitUntil([&] { return cameraUp(camera); })) << "the camera back";
     // Nothing drawn on it, the camera closes without a question.
     camera.closeCameraWindow();
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); })) << "the camera closes";
