@@ -2,20 +2,6 @@
 
 #include "DesktopTest.h"
 
-namespace {
-
-// Asks the window manager as a task bar does (xdotool windowminimize, windowactivate).
-void desktopAsks(const QStringList& arguments)
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", arguments);
-    EXPECT_TRUE(xdotool.waitForFinished(10000) && xdotool.exitCode() == 0)
-        << "xdotool " << arguments.join(' ').toStdString() << ": "
-        << QString::fromLocal8Bit(xdotool.readAllStandardError()).toStdString();
-}
-
-} // namespace
-
 void DesktopTest::minimisedWindowsComeBack()
 {
     // The camera window minimised as a task bar or the window's own button does, then brought back and closed,
@@ -46,18 +32,19 @@ void DesktopTest::minimisedWindowsComeBack()
         return wrong;
     };
     ASSERT_EQ(names(left()), "") << "iconic before";
+    // Asks the window manager as a task bar does.
+    OtherXClient desktop;
     for (const bool restoredFirst : {true, false}) {
         const std::string road = restoredFirst ? "camera-restored" : "camera-closed-minimised";
         SCOPED_TRACE(road);
         ZAMCameraWindow& camera = openCamera();
         const std::shared_ptr<platform::Window> window = camera.window();
-        const QString id = QString::number(nativeId(*window));
         // Minimised as a person would, once the camera came up with its annotation layer and took the keyboard:
         // the program's own activation of a window it opens, and of the camera as its layer is set up, asks the
         // window manager to show it.
         ASSERT_TRUE(waitUntil([&] { return cameraUp(camera) && window->isKeyWindow(); }))
             << "the camera comes up as the key window";
-        desktopAsks({"windowminimize", id});
+        desktop.minimise(nativeId(*window));
         std::string state;
         EXPECT_TRUE(waitUntil([&] {
             state = xProperty(nativeId(*window), "WM_STATE");
@@ -68,7 +55,7 @@ void DesktopTest::minimisedWindowsComeBack()
             << "the minimised camera leaves the screen";
         keepScreen(road + "-minimised");
         if (restoredFirst) {
-            desktopAsks({"windowactivate", id});
+            desktop.activate(nativeId(*window));
             EXPECT_TRUE(waitUntil([&] { return cameraUp(camera); })) << "the camera back";
         }
         camera.closeCameraWindow();

@@ -2,7 +2,6 @@
 
 #include "platform/ui/X11Support.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -113,19 +112,7 @@ void OtherXClient::restack(std::uint32_t window, std::uint32_t sibling, bool abo
 {
     Display* x = display(m_display);
     const Atom restack = XInternAtom(x, "_NET_RESTACK_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool supported = false;
-    if (XGetWindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM,
-            &type, &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        supported = std::find(atoms, atoms + count, restack) != atoms + count;
-        XFree(data);
-    }
+    const bool supported = platform::x11::windowManagerSupports("_NET_RESTACK_WINDOW");
     XEvent event {};
     if (supported) {
         event.xclient.type = ClientMessage;
