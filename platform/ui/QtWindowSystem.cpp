@@ -368,6 +368,12 @@ public:
     {
         if (type != "xcb_generic_event_t")
             return false;
+        // An activation request that reaches a window of ours (our own requests to the window manager come
+        // back to us) tells nothing of the keyboard: Qt would take the window for active at once, also when
+        // the window manager answers the request only after another program's window took the keyboard, or
+        // leaves the keyboard where it is. Our windows become active when the keyboard comes to them.
+        if (x11::isClientMessage(message, "_NET_ACTIVE_WINDOW"))
+            return true;
         if (x11::isRootPropertyChange(message, "_NET_SUPPORTING_WM_CHECK")) {
             // Read again when next asked for, with whether it widens screen-sized windows.
             m_system.m_windowManager.reset();

@@ -606,6 +606,15 @@ bool isRootPropertyChange(const void* event, const char* atomName)
     return x && propertyChangeWindow(event, atomName) == rootWindow(x);
 }
 
+bool isClientMessage(const void* event, const char* typeName)
+{
+    xcb_connection_t* x = connection();
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if (!x || !generic || (generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    return static_cast<const xcb_client_message_event_t*>(event)->type == atom(x, typeName);
+}
+
 std::vector<RandrOutput> randrOutputs()
 {
     xcb_connection_t* x = connection();

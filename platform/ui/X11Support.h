@@ -125,6 +125,9 @@ bool isRootPropertyChange(const void* event, const char* atomName);
 // no such change.
 std::uint32_t propertyChangeWindow(const void* event, const char* atomName);
 
+// Whether the event of Qt's connection is a client message of the type with this name.
+bool isClientMessage(const void* event, const char* typeName);
+
 // One RandR output with a mode: its name, id and EDID (empty when it has none).
 struct RandrOutput {
     std::string name;

@@ -3,6 +3,8 @@
 
 #include "DesktopTest.h"
 
+#include <QAbstractNativeEventFilter>
+
 namespace {
 
 // Whether the xterm's background shows 12 pixels above and below a stroke along the row, over the
@@ -15,6 +17,29 @@ bool xtermShowsAround(const QImage& picture, int row)
         shown += (nearly(picture.pixelColor(x, row - 12), background) ? 1 : 0) +
             (nearly(picture.pixelColor(x, row + 12), background) ? 1 : 0);
     return shown >= 32 && nearly(picture.pixelColor(770, row), background);
+}
+
+// Whether the program has handled every event that the other client had the X server send it so far: the
+// client marks the root window, and the program sees that change after them.
+bool programHandledAllSentBy(OtherXClient& client)
+{
+    struct MarkWatch : QAbstractNativeEventFilter {
+        bool seen = false;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            if (type == "xcb_generic_event_t" &&
+                platform::x11::isRootPropertyChange(message, OtherXClient::kMarkProperty))
+                seen = true;
+            return false;
+        }
+    } watch;
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
+    client.markRootWindow();
+    const bool seen = waitUntil([&] { return watch.seen; });
+    QCoreApplication::instance()->removeNativeEventFilter(&watch);
+    // What those events brought the window system's side of the program, delivered in the same turn.
+    QCoreApplication::processEvents();
+    return seen;
 }
 
 } // namespace
@@ -123,7 +148,8 @@ void DesktopTest::keyboardInMouseMode()
 void DesktopTest::modeMenuAfterAnXterm()
 {
     // Each round an xterm of another program maps and takes the focus, in the full-screen whiteboard or in
-    // annotation over it, then the tool bar's mode button opens the mode menu: the screen shows the menu as it
+    // annotation over it (an activation request for our window coming back to it leaves the program knowing the
+    // xterm has the keyboard), then the tool bar's mode button opens the mode menu: the screen shows the menu as it
     // draws itself (not only mapped at the top of the X server's stack), a click on its row of the current mode
     // closes it, and the mode button opens it again.
     ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
@@ -142,6 +168,8 @@ void DesktopTest::modeMenuAfterAnXterm()
             return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow();
         })) << "a window of ours has the keyboard; it is on "
             << focusName();
+        const std::shared_ptr<platform::Window> key = platform::WindowSystem::shared().keyWindow();
+        ASSERT_TRUE(key) << "a key window";
         QProcess xterm;
         xterm.start("xterm", {"-geometry", "60x10+" + QString::number(200 + 40 * (round % 5)) + "+150"});
         ASSERT_TRUE(xterm.waitForStarted(5000));
@@ -158,6 +186,15 @@ void DesktopTest::modeMenuAfterAnXterm()
                 [&](Qt::ApplicationState state) { activation.noteActive(state == Qt::ApplicationActive); });
             activation.noteActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
             EXPECT_TRUE(waitUntil([&] { return resigned; })) << "the xterm takes the focus; it is on " << focusName();
+            // An activation request for our key window that reaches the window itself (the program's own
+            // requests come back to it so, also one the window manager answers after the xterm took the
+            // keyboard) is no activation: the xterm keeps the keyboard, and the program knows it.
+            otherClient().sendActivationToWindow(nativeId(*key));
+            ASSERT_TRUE(programHandledAllSentBy(otherClient())) << "the program sees the root window's mark";
+            EXPECT_EQ(QGuiApplication::focusWindow(), nullptr)
+                << "the program takes " << focusName() << " for active; the X server's focus is on " << std::hex
+                << platform::x11::inputFocus() << ", the window manager's active window "
+                << platform::x11::activeWindow();
         }
         for (const char* opening : {"first", "again"}) {
             SCOPED_TRACE(opening);

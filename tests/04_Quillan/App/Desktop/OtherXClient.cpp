@@ -2,6 +2,7 @@
 
 #include "platform/ui/X11Support.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -14,6 +15,19 @@ namespace {
 Display* display(void* handle)
 {
     return static_cast<Display*>(handle);
+}
+
+// A _NET_ACTIVE_WINDOW message for the window from the source (1 an application, 2 a pager), of no time.
+XEvent activationMessage(Display* x, std::uint32_t window, long source)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = source;
+    event.xclient.data.l[1] = CurrentTime;
+    return event;
 }
 
 } // namespace
@@ -98,14 +112,27 @@ void OtherXClient::minimise(std::uint32_t window)
 void OtherXClient::activate(std::uint32_t window)
 {
     Display* x = display(m_display);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
+    XEvent event = activationMessage(x, window, 2);
     XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(x);
+}
+
+void OtherXClient::sendActivationToWindow(std::uint32_t window)
+{
+    Display* x = display(m_display);
+    XEvent event = activationMessage(x, window, 1);
+    // No event mask: the X server hands the message to the client that made the window.
+    XSendEvent(x, window, False, NoEventMask, &event);
+    XFlush(x);
+}
+
+void OtherXClient::markRootWindow()
+{
+    Display* x = display(m_display);
+    const Atom mark = XInternAtom(x, kMarkProperty, False);
+    const unsigned char value = 1;
+    XChangeProperty(x, DefaultRootWindow(x), mark, XA_CARDINAL, 8, PropModeReplace, &value, 1);
+    XSync(x, False);
 }
 
 void OtherXClient::restack(std::uint32_t window, std::uint32_t sibling, bool above)

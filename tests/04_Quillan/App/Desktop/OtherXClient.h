@@ -39,6 +39,14 @@ public:
     void minimise(std::uint32_t window);
     // Brings it back (_NET_ACTIVE_WINDOW from source 2, a pager).
     void activate(std::uint32_t window);
+    // Sends the window itself a _NET_ACTIVE_WINDOW message from an application (source 1): an activation
+    // request that reaches the window's own client, as the program's own requests come back to it.
+    void sendActivationToWindow(std::uint32_t window);
+    // Changes a property of the root window (kMarkProperty) and waits until the X server has taken it: a
+    // client watching the root window's properties sees the change after everything this client sent it
+    // before.
+    void markRootWindow();
+    static constexpr const char* kMarkProperty = "QUILLAN_TEST_MARK";
     // Stands the window right above or below the sibling, as a pager asks for the user (_NET_RESTACK_WINDOW,
     // source 2), or where the window manager lacks that, as a ConfigureRequest it handles for the window's
     // program.
