@@ -590,14 +590,23 @@ void watchRootProperties()
     xcb_flush(x);
 }
 
+namespace {
+
+// The event of Qt's connection as an event of this kind (sent ones too), or null for any other kind.
+template <typename Event>
+const Event* eventOfKind(const void* event, std::uint8_t kind)
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    return generic && (generic->response_type & 0x7f) == kind ? static_cast<const Event*>(event) : nullptr;
+}
+
+} // namespace
+
 std::uint32_t propertyChangeWindow(const void* event, const char* atomName)
 {
     xcb_connection_t* x = connection();
-    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    if (!x || !generic || (generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return 0;
-    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
-    return change->atom == atom(x, atomName) ? change->window : 0;
+    const auto* change = eventOfKind<xcb_property_notify_event_t>(event, XCB_PROPERTY_NOTIFY);
+    return x && change && change->atom == atom(x, atomName) ? change->window : 0;
 }
 
 bool isRootPropertyChange(const void* event, const char* atomName)
@@ -609,10 +618,8 @@ bool isRootPropertyChange(const void* event, const char* atomName)
 bool isClientMessage(const void* event, const char* typeName)
 {
     xcb_connection_t* x = connection();
-    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    if (!x || !generic || (generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-        return false;
-    return static_cast<const xcb_client_message_event_t*>(event)->type == atom(x, typeName);
+    const auto* message = eventOfKind<xcb_client_message_event_t>(event, XCB_CLIENT_MESSAGE);
+    return x && message && message->type == atom(x, typeName);
 }
 
 std::vector<RandrOutput> randrOutputs()
