@@ -211,6 +211,11 @@ void Window::noteMiniaturizedBySystem(bool miniaturized)
 {
     if (miniaturized == m_miniaturized)
         return;
+    // A window manager iconifies a window's transients with it, also one ordered out meanwhile (a child
+    // going out with its miniaturised window): its word on a window the program has ordered out comes
+    // late and miniaturises nothing, so that its withdrawal after brings nothing back either.
+    if (miniaturized && !m_visible)
+        return;
     NotificationCenter& center = m_system.notificationCenter();
     if (miniaturized) {
         center.postNotificationName(kWindowWillMiniaturizeNotification, this);

@@ -226,6 +226,18 @@ TEST_F(QtWindowSystemTest, TheDesktopsMiniaturisingPostsWillThenDidAndTheWindowC
     EXPECT_NE(system.keyWindow(), window);
     EXPECT_TRUE(system.orderedWindows().empty());
 
+    // The window manager iconified the child with its window before the child was ordered out, and withdraws it
+    // since: its late word on the child neither miniaturises the child nor brings anything back.
+    for (const Qt::WindowState late : {Qt::WindowMinimized, Qt::WindowNoState}) {
+        child->widget()->windowHandle()->setWindowState(late);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(recorder.take(), (std::vector<std::string> {}));
+    EXPECT_TRUE(window->isMiniaturized());
+    EXPECT_FALSE(child->isMiniaturized());
+    EXPECT_FALSE(child->widget()->isVisible());
+    EXPECT_TRUE(system.orderedWindows().empty());
+
     // Brought back by the desktop.
     widget->windowHandle()->setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();

@@ -42,8 +42,10 @@ void DesktopTest::minimisedWindowsComeBack()
         // Minimised as a person would, once the camera came up with its annotation layer and took the keyboard:
         // the program's own activation of a window it opens, and of the camera as its layer is set up, asks the
         // window manager to show it.
-        ASSERT_TRUE(waitUntil([&] { return cameraUp(camera) && window->isKeyWindow(); }))
-            << "the camera comes up as the key window";
+        ASSERT_TRUE(waitUntil([&] {
+            return cameraUp(camera) && window->isKeyWindow() && hasKeyboardFocus(window->widget());
+        })) << "the camera comes up as the key window with the keyboard; it is on "
+            << focusName();
         desktop.minimise(nativeId(*window));
         std::string state;
         EXPECT_TRUE(waitUntil([&] {

@@ -200,11 +200,18 @@ void DesktopTest::cameraMinimisesAlone()
     QuillanApplication::sharedApplication()->closeZAMInfoPanel();
     EXPECT_TRUE(waitUntil([&] { return !about || !about->isVisible(); })) << "the about panel closes";
 
+    // Minimised as a person would, once the camera has the keyboard again: the program gives it back to the key
+    // window as the panel closes, and a window manager answers that activation by showing the window.
+    ASSERT_TRUE(waitUntil([&] { return window->isKeyWindow() && hasKeyboardFocus(window->widget()); }))
+        << "the camera has the keyboard again; it is on " << focusName();
     OtherXClient desktop;
     desktop.minimise(nativeId(*window));
+    std::string state;
     ASSERT_TRUE(waitUntil([&] {
-        return window->isMiniaturized() && xProperty(nativeId(*window), "WM_STATE") == "Iconic";
-    })) << "the camera minimised";
+        state = xProperty(nativeId(*window), "WM_STATE");
+        return window->isMiniaturized() && state == "Iconic";
+    })) << "the camera minimised: WM_STATE "
+        << state << ", miniaturised " << window->isMiniaturized() << ", the keyboard on " << focusName();
     // The window manager minimises a window with the windows it takes along in one go: they are iconic now
     // or never.
     const std::pair<const char*, std::shared_ptr<platform::Window>> shown[] = {{"the tool bar", toolBar().window()},
@@ -215,6 +222,7 @@ void DesktopTest::cameraMinimisesAlone()
         EXPECT_FALSE(each->isMiniaturized()) << name;
     }
     keepScreen("camera-minimised-alone");
+    EXPECT_EQ(xProperty(nativeId(*window), "WM_STATE"), "Iconic") << "the camera stays minimised";
     expectToolBarOnTop("camera minimised");
     const Rect page = list->frame();
     expectOnTopAt(*list, Point(page.minX() + 3, page.midY()), "camera minimised: the page list");
