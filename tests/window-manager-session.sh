@@ -16,9 +16,20 @@ if [ "${QUILLAN_IN_SESSION_BUS:-}" != 1 ]; then
 fi
 state=$(mktemp -d "${TMPDIR:-/tmp}/quillan-desktop.XXXXXX")
 pids=()
+# The window manager and the compositor end before the X server (xfwm4 whose display went first could
+# hang on its way out); whatever has not ended 5 s after being asked is killed.
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local index pid
+  for ((index = ${#pids[@]} - 1; index >= 0; index--)); do
+    pid=${pids[index]}
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$state"
 }
 trap cleanup EXIT
