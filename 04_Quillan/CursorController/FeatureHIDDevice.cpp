@@ -37,8 +37,8 @@ std::unique_ptr<FeatureHIDDevice> FeatureHIDDevice::initWithDeviceOwnerReportIDI
     if (!device->m_hidDeviceRef)
         return device;
 
-    device->start();
-    // Sleep and wake arrive on the thread that posts them; they are handled on this device's own thread.
+    // Sleep and wake arrive on the thread that posts them; they are handled on this device's own thread. The
+    // device listens before its keep-alive starts, so a sleep announced meanwhile still pauses it.
     device->m_thread = std::make_unique<platform::ThreadContext>();
     device->m_center = &center;
     FeatureHIDDevice* self = device.get();
@@ -46,6 +46,7 @@ std::unique_ptr<FeatureHIDDevice> FeatureHIDDevice::initWithDeviceOwnerReportIDI
         [self](const platform::Notification&) { self->m_thread->post([self] { self->workspaceWillSleep(); }); });
     device->m_wakeObserver = center.addObserver(platform::kWorkspaceDidWakeNotification,
         [self](const platform::Notification&) { self->m_thread->post([self] { self->workspaceWillWakeup(); }); });
+    device->start();
     return device;
 }
 

@@ -29,6 +29,8 @@ public:
         return [this](std::chrono::milliseconds period, std::function<void()> fire) {
             auto timer = std::make_shared<Timer>(Timer {period, std::move(fire)});
             timers.push_back(timer);
+            if (whenMade)
+                whenMade();
             return std::shared_ptr<void>(timer.get(), [timer](void*) { timer->running = false; });
         };
     }
@@ -47,6 +49,7 @@ public:
     }
 
     std::vector<std::shared_ptr<Timer>> timers; // touched on the device's thread only
+    std::function<void()> whenMade; // runs on the device's thread as each timer starts
 };
 
 class FeatureHIDDeviceTest : public ::testing::Test {
@@ -110,6 +113,20 @@ TEST_F(FeatureHIDDeviceTest, SendsItsReportIdAndKeepAliveEveryIntervalButNotWhil
     EXPECT_FALSE(timers.timers[1]->running);
     center.postNotificationName(platform::kWorkspaceDidWakeNotification); // heard by nobody
     EXPECT_EQ(fire(), 0);
+}
+
+TEST_F(FeatureHIDDeviceTest, ASleepAnnouncedAsTheKeepAliveStartsStillPausesIt)
+{
+    timers.whenMade = [this] {
+        timers.whenMade = nullptr;
+        center.postNotificationName(platform::kWorkspaceWillSleepNotification);
+    };
+    auto device = make(backend.addDevice("projector", projectorKeepAlive(5)), 5);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(fire(), 0) << "asleep: no timer runs";
+    center.postNotificationName(platform::kWorkspaceDidWakeNotification);
+    EXPECT_EQ(fire(), 1);
+    projectorThread.postAndWait([&] { device.reset(); });
 }
 
 TEST_F(FeatureHIDDeviceTest, WithoutTheFeatureElementOrTheDeviceItExistsAndSendsNothing)
