@@ -9,14 +9,17 @@
 // fixture started (its number is in the file QUILLAN_XVFB_DISPLAY_FILE) before the application connects.
 // Programs that use it link the Qt module of their application themselves; the kit does not.
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,15 +64,23 @@ template <class Application>
     return ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<Application>(std::move(programName)));
 }
 
-// Runs the main thread's event loop until the condition holds; false when it still does not after 5 s.
-inline bool processEventsUntil(const std::function<bool()>& condition)
+// Runs the main thread's event loop until the condition holds; false when it still does not after the
+// given time (5 s unless told).
+inline bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000)
 {
     QElapsedTimer clock;
     clock.start();
+    // Between checks the loop sleeps until the next event, 10 ms at most: a test that spins takes the
+    // processor and the X server from the programs it waits for.
+    std::optional<QTimer> wake;
+    if (QAbstractEventDispatcher::instance()) {
+        wake.emplace();
+        wake->start(10);
+    }
     while (!condition()) {
-        if (clock.elapsed() > 5000)
+        if (clock.elapsed() > milliseconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(wake ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     }
     return true;
 }

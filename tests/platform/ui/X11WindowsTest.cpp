@@ -17,12 +17,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -426,12 +430,11 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAWindowThatLetsClicksThroughGivesThe
 
 namespace {
 
-// The root window's child whose name (WM_NAME) is the title; 0 while there is none that is viewable.
-std::uint32_t viewableWindowNamed(const char* title)
+// The root window's child whose name (WM_NAME) is the title; 0 while there is none that is viewable. Asked
+// again and again on one connection: a new connection each time keeps the X server from the programs that
+// are starting.
+std::uint32_t viewableWindowNamed(Display* display, const char* title)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 0;
     std::uint32_t found = 0;
     for (const std::uint32_t window : platform::x11::rootStackingOrder()) {
         char* name = nullptr;
@@ -442,7 +445,6 @@ std::uint32_t viewableWindowNamed(const char* title)
         if (name)
             XFree(name);
     }
-    XCloseDisplay(display);
     return found;
 }
 
@@ -456,19 +458,41 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAProgramAskedForStaysInFrontOfOurWin
     ASSERT_FALSE(platform::x11::windowManagerName().has_value());
     platform::ScopedWindowSystem installed(system);
     auto ours = shownWindow(WindowDescription::make({}, Rect(0, 0, 600, 400), 26));
-    ASSERT_TRUE(platform::startProgramAskedFor("/usr/bin/xterm", {"-title", "asked-for", "-geometry", "40x10+50+50"}));
-    qint64 otherProcess = 0;
-    ASSERT_TRUE(QProcess::startDetached(
-        "/usr/bin/xterm", {"-title", "other-program", "-geometry", "40x10+100+100"}, {}, &otherProcess));
+    // The program asked for writes its process number before it becomes the xterm, so that the test
+    // can end it whatever happens; neither xterm keeps the test's output open.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString processFile = folder.filePath("asked-for");
+    QProcess otherProgram;
+    otherProgram.setStandardOutputFile(QProcess::nullDevice());
+    otherProgram.setStandardErrorFile(QProcess::nullDevice());
+    const auto endXterms = qScopeGuard([&] {
+        QFile file(processFile);
+        if (file.open(QIODevice::ReadOnly))
+            if (const qint64 process = file.readAll().trimmed().toLongLong(); process > 0)
+                ::kill(static_cast<pid_t>(process), SIGTERM);
+        otherProgram.kill();
+        otherProgram.waitForFinished(5000);
+    });
+    ASSERT_TRUE(platform::startProgramAskedFor("/bin/sh",
+        {"-c", "echo $$ > \"$0\"; exec /usr/bin/xterm -title asked-for -geometry 40x10+50+50 >/dev/null 2>&1",
+            processFile.toStdString()}));
+    otherProgram.start("/usr/bin/xterm", {"-title", "other-program", "-geometry", "40x10+100+100"});
+    ASSERT_TRUE(otherProgram.waitForStarted(5000));
+    // Starting a program can take seconds on a busy machine.
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
     std::uint32_t askedFor = 0;
     std::uint32_t other = 0;
-    ASSERT_TRUE(processEventsUntil([&] {
-        askedFor = viewableWindowNamed("asked-for");
-        other = viewableWindowNamed("other-program");
-        return askedFor && other;
-    })) << "the xterms map";
-    const std::int64_t askedForProcess = platform::x11::windowProcessIdentifier(askedFor).value_or(0);
-    EXPECT_GT(askedForProcess, 0);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            askedFor = viewableWindowNamed(display.get(), "asked-for");
+            other = viewableWindowNamed(display.get(), "other-program");
+            return askedFor && other;
+        },
+        30000))
+        << "the xterms map";
+    EXPECT_GT(platform::x11::windowProcessIdentifier(askedFor).value_or(0), 0);
     // Another window of ours comes: ours are raised in turn.
     auto second = shownWindow(WindowDescription::make({}, Rect(700, 0, 200, 200), 0));
     const std::vector<std::uint32_t> stack = platform::x11::rootStackingOrder();
@@ -478,9 +502,6 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAProgramAskedForStaysInFrontOfOurWin
     const std::uint32_t ourId = platform::QtWindowSystem::nativeWindowId(*ours);
     EXPECT_LT(position(ourId), position(askedFor)) << "the program asked for stands in front";
     EXPECT_LT(position(other), position(ourId)) << "another program's window stays below ours";
-    ::kill(static_cast<pid_t>(otherProcess), SIGTERM);
-    if (askedForProcess > 0)
-        ::kill(static_cast<pid_t>(askedForProcess), SIGTERM);
 }
 
 TEST_F(X11WindowsTest, ActivationLeavesTheKeyboardWhereAKeyWindowLettingClicksThroughPutItWithoutAWindowManager)
