@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -66,31 +65,6 @@ void centeringInScreen(platform::Window& window, const platform::ScreenInfo& scr
 }
 
 // --- System version ------------------------------------------------------------------------------------
-
-std::uint32_t systemVersionNumber(unsigned major, unsigned minor, unsigned patch)
-{
-    return (major / 10) * 0x100000 | (major % 10) * 0x10000 | (minor / 10) * 0x1000 | (minor % 10) * 0x100 |
-        (patch / 10) * 0x10 | patch % 10;
-}
-
-std::uint32_t systemVersionNumberFromString(std::string_view version)
-{
-    std::array<unsigned, 3> parts {0, 0, 0};
-    for (unsigned& part : parts) {
-        const std::size_t dot = version.find('.');
-        const std::string_view field = version.substr(0, dot);
-        std::from_chars(field.data(), field.data() + field.size(), part);
-        if (dot == std::string_view::npos)
-            break;
-        version.remove_prefix(dot + 1);
-    }
-    return systemVersionNumber(parts[0], parts[1], parts[2]);
-}
-
-std::uint32_t getSystemVersion()
-{
-    return kPinnedSystemVersion;
-}
 
 std::optional<std::string> prettyNameFromOsRelease(std::string_view text)
 {

@@ -45,15 +45,6 @@ inline double menuBarHeight()
 void centeringInScreen(platform::Window& window, const platform::ScreenInfo& screen);
 
 // --- System version ------------------------------------------------------------------------------------
-// The running system's version as decimal digits in hexadecimal nibbles, for comparisons with
-// thresholds such as 0x1013FF and 0x1014FF. Linux has no such version: a fixed value above every
-// threshold the application uses, so every feature of the newest systems is on.
-inline constexpr std::uint32_t kPinnedSystemVersion = 0x140000;
-std::uint32_t getSystemVersion();
-// The nibble formula: 10.11.0 gives 0x101100, 11.2.3 gives 0x110203.
-std::uint32_t systemVersionNumber(unsigned major, unsigned minor, unsigned patch);
-// The formula applied to a "major.minor.patch" text (missing parts 0): "12.6.1" gives 0x120601.
-std::uint32_t systemVersionNumberFromString(std::string_view version);
 // The system's name and version as os-release's PRETTY_NAME gives it; none when unreadable.
 std::optional<std::string> systemVersionString();
 // PRETTY_NAME of an os-release text (quotes and escapes removed); none when absent.

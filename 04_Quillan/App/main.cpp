@@ -3,7 +3,6 @@
 #include "04_Quillan/App/QuillanQtHost.h"
 
 #include "platform/foundation/HeapTuning.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/WorkingDirectory.h"
 
 #include <QApplication>
@@ -13,13 +12,12 @@
 #include <system_error>
 #include <vector>
 
-// Process entry: registers the start-up defaults, hands the files named on the command line to the
-// program that runs already (one per user), or else runs the application object with its delegate in
-// the application loop and opens those files once it has launched.
+// Process entry: hands the files named on the command line to the program that runs already (one per
+// user), or else runs the application object with its delegate in the application loop and opens those
+// files once it has launched.
 int main(int argc, char* argv[])
 {
     platform::tuneHeapForLargeDocuments();
-    platform::UserDefaults::standard().registerDefaults({{"AppleDockIconEnabled", "YES"}});
 
     // The web engine shares its GL contexts with the program's; this must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

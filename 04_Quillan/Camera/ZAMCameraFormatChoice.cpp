@@ -7,8 +7,6 @@
 
 namespace {
 
-// Systems from this version on capture the maker's cameras as "420v", older ones as "dmb1".
-constexpr std::uint32_t kBiPlanarCaptureVersion = 0x120000;
 constexpr std::int32_t kDefaultUVCMask = 28;
 constexpr std::int32_t kDefaultUVCRollMask = 24;
 constexpr const char* kDebugUseUVC = "DebugUseUVC";
@@ -112,13 +110,11 @@ void ZAMCameraWindowController::updateDeviceFormat()
     if (!m_videoDeviceInput || !m_sessionManager)
         return;
     platform::CaptureDevice& device = *m_videoDeviceInput->device();
-    std::uint32_t pixelFormat = m_environment.shell->getSystemVersion() >= kBiPlanarCaptureVersion
-        ? platform::MediaSubType::YCbCr420VideoRange
-        : platform::MediaSubType::JPEGOpenDML;
     ZAMResolutionConfiguration rows[2] = {{nullptr, 16.0, 9.0, 0}, {nullptr, 4.0, 3.0, 0}};
     ZAMAspectRatio preferred = m_cameraWindowAspectRatio == 1 ? ZAMAspectRatio {4.0, 3.0} : ZAMAspectRatio {16.0, 9.0};
+    // The maker's cameras are taken in their uncompressed formats (YUYV, NV12).
     const platform::CaptureDeviceFormat* format =
-        getBestDeviceFormat(device.formats(), rows, 2, pixelFormat, &preferred);
+        getBestDeviceFormat(device.formats(), rows, 2, platform::MediaSubType::YCbCr420VideoRange, &preferred);
     if (!format)
         return;
     const platform::FrameRateRange* rate = getBestFrameRate(*format);

@@ -4,8 +4,6 @@
 
 namespace {
 
-// From this version on the system asks the user before a program may use cameras and microphones.
-constexpr std::uint32_t kConsentVersion = 0x101400;
 // The shield behind the system's question when the window serves the background chooser.
 constexpr std::int32_t kBackgroundSelectionShieldLevel = 104;
 
@@ -14,13 +12,6 @@ constexpr std::int32_t kBackgroundSelectionShieldLevel = 104;
 void ZAMCameraWindowController::requestMediaAuthorizationStatusWithHandler(std::function<void(bool)> handler)
 {
     ZAMCameraShell& shell = *m_environment.shell;
-    if (shell.getSystemVersion() < kConsentVersion) {
-        m_cameraConsentStatus = 1;
-        m_microphoneConsentStatus = 1;
-        if (handler)
-            handler(true);
-        return;
-    }
     m_savePenMode = shell.penMode();
     shell.setMouseMode();
     auto afterMicrophone = [this, handler](bool granted) {
@@ -46,7 +37,7 @@ std::int64_t ZAMCameraWindowController::requestMediaAuthorizationStatusWithMedia
     platform::MediaType type, std::function<void(bool)> completion)
 {
     platform::MediaAuthorization& authorization = m_environment.provider->authorization();
-    if (m_environment.shell->getSystemVersion() < kConsentVersion || !authorization.offersAuthorizationStatus()) {
+    if (!authorization.offersAuthorizationStatus()) {
         completion(true);
         return 1;
     }

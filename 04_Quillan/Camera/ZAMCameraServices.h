@@ -35,8 +35,6 @@ public:
 class ZAMCameraShell {
 public:
     virtual ~ZAMCameraShell() = default;
-    // The running system's version as decimal digits in hexadecimal nibbles (12.0 is 0x120000).
-    virtual std::uint32_t getSystemVersion() const = 0;
     // The pen mode of the application object, the switch to mouse mode and back.
     virtual std::int32_t penMode() const = 0;
     virtual void setMouseMode() = 0;

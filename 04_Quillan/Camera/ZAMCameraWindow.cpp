@@ -103,7 +103,6 @@ private:
 
 class ZAMCameraWindow::Shell final : public ZAMCameraShell {
 public:
-    std::uint32_t getSystemVersion() const override { return ::getSystemVersion(); }
     std::int32_t penMode() const override { return QuillanApplicationClass::penMode(); }
     void setMouseMode() override { QuillanApplicationClass::setMouseMode(); }
     void setPenMode(std::int32_t mode) override { QuillanApplicationClass::setPenMode(mode); }
@@ -214,10 +213,7 @@ void ZAMCameraWindow::showCameraWindowWithModeTitle(std::int32_t mode, const std
     }
     instance->m_cameraWindowAspectRatio = instance->m_environment.preferences->cameraAspectRatio();
     instance->m_controller->setCameraWindowAspectRatio(instance->m_cameraWindowAspectRatio);
-    if (::getSystemVersion() > 0x1013FF)
-        instance->showWindowForMojaveModeTitle(mode, title);
-    else
-        instance->showWindowModeTitle(mode, title);
+    instance->showWindowWhenAllowedModeTitle(mode, title);
 }
 
 void ZAMCameraWindowController::showCameraWindowWithModeTitle(std::int32_t mode, const std::string& title)
@@ -609,7 +605,7 @@ void ZAMCameraWindow::windowDidLoad()
     m_window->setMinHeight(static_cast<std::int32_t>(m_window->frame().height()));
 }
 
-void ZAMCameraWindow::showWindowForMojaveModeTitle(std::int32_t mode, const std::string& title)
+void ZAMCameraWindow::showWindowWhenAllowedModeTitle(std::int32_t mode, const std::string& title)
 {
     m_cameraMode = mode;
     m_controller->setCameraMode(mode);

@@ -166,7 +166,9 @@ public:
 
     // ---- Modes and lifecycle --------------------------------------------------------------------
     void showWindowModeTitle(std::int32_t mode, const std::string& title);
-    void showWindowForMojaveModeTitle(std::int32_t mode, const std::string& title);
+    // Settles camera and microphone access first (behind a shield while the user is asked); shows the
+    // window only once both are allowed.
+    void showWindowWhenAllowedModeTitle(std::int32_t mode, const std::string& title);
     void setWindowTitle(const std::string& title);
     void setLevelWithCameraMode(std::int32_t mode);
     void updateWindowStyleMask();

@@ -273,8 +273,8 @@ void ZAMCameraWindowController::setVideoDevice(const std::shared_ptr<platform::C
         m_environment.usage->measureSingleEventAction(wrapper ? wrapper->name() : "", kUsageEventConnectedCamera);
     }
 
-    m_UVCController = std::make_unique<ZAMUVCController>(
-        wrapper ? wrapper->locationID() : 0, *m_environment.usbTransport, m_environment.shell->getSystemVersion());
+    m_UVCController =
+        std::make_unique<ZAMUVCController>(wrapper ? wrapper->locationID() : 0, *m_environment.usbTransport);
     m_cameraView.setUvcController(useUVCCommand() ? m_UVCController.get() : nullptr);
     m_host.initControls();
     m_host.setUVCButtonEnabled(false);

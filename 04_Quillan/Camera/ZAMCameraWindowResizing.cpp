@@ -8,13 +8,6 @@
 #include "platform/ui/WindowObservation.h"
 #include "platform/ui/WindowSystem.h"
 
-namespace {
-
-// From this system version on the refusal after a screen change applies.
-constexpr std::uint32_t kScreenChangeResizeVersion = 0x120000;
-
-} // namespace
-
 void ZAMCameraWindow::observeWindowState()
 {
     m_window->setResizeDelegate(this);
@@ -33,7 +26,9 @@ platform::Size ZAMCameraWindow::windowWillResizeToSize(ZAMWindow&, platform::Siz
     m_preCameraViewRect = m_cameraView->frame();
     m_preCameraViewSuperViewBounds = m_scrollView->bounds();
     platform::Size answer = proposed;
-    if (::getSystemVersion() >= kScreenChangeResizeVersion && m_isWindowDidChangeScereen) {
+    // The first resize after a move to another screen that would fill that screen's visible frame keeps
+    // the window's size.
+    if (m_isWindowDidChangeScereen) {
         const platform::Size current = m_window->frame().size;
         if (!(proposed == current) && proposed == ZAMScreenManager::sharedManager().visibleFrame().size)
             answer = current;
@@ -44,6 +39,5 @@ platform::Size ZAMCameraWindow::windowWillResizeToSize(ZAMWindow&, platform::Siz
 
 void ZAMCameraWindow::windowDidChangeScreen()
 {
-    if (::getSystemVersion() >= kScreenChangeResizeVersion)
-        m_isWindowDidChangeScereen = true;
+    m_isWindowDidChangeScereen = true;
 }

@@ -25,14 +25,10 @@ namespace {
 
 constexpr std::uint8_t kRequestTypeSet = 0x21;
 constexpr std::uint8_t kRequestTypeGet = 0xA1;
-// Systems above this version send through the device object, older ones through the interface.
-constexpr std::uint32_t kDeviceRequestVersion = 0x11FFFF;
 
 } // namespace
 
-ZAMUVCController::ZAMUVCController(
-    std::uint32_t locationID, platform::UsbTransport& transport, std::uint32_t systemVersion)
-    : m_transport(transport), m_systemVersion(systemVersion)
+ZAMUVCController::ZAMUVCController(std::uint32_t locationID, platform::UsbTransport& transport) : m_transport(transport)
 {
     // Location id 0 names no device: it must not pick whichever device reports no location.
     if (locationID == 0)
@@ -46,9 +42,9 @@ ZAMUVCController::ZAMUVCController(
 }
 
 std::unique_ptr<ZAMUVCController> ZAMUVCController::initWithVendorIDProductID(
-    std::int32_t vendorID, std::int32_t productID, platform::UsbTransport& transport, std::uint32_t systemVersion)
+    std::int32_t vendorID, std::int32_t productID, platform::UsbTransport& transport)
 {
-    auto controller = std::make_unique<ZAMUVCController>(0, transport, systemVersion);
+    auto controller = std::make_unique<ZAMUVCController>(0, transport);
     for (const platform::UsbDeviceInfo& device : transport.devices()) {
         if (device.vendorID == vendorID && device.productID == productID) {
             controller->openDevice(device);
@@ -353,16 +349,7 @@ bool ZAMUVCController::getDataPtrForDataLengthFromSelectorAt(
 
 bool ZAMUVCController::sendRequestForInterface(platform::UsbDeviceRequest request)
 {
-    return m_systemVersion > kDeviceRequestVersion ? sendDeviceRequest(request) : sendControlRequest(request);
-}
-
-bool ZAMUVCController::sendControlRequest(platform::UsbDeviceRequest request)
-{
-    if (!m_interface || !m_interface->open())
-        return false;
-    bool sent = m_interface->sendRequest(request);
-    m_interface->close();
-    return sent;
+    return sendDeviceRequest(request);
 }
 
 bool ZAMUVCController::sendDeviceRequest(platform::UsbDeviceRequest request)

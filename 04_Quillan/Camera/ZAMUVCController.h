@@ -55,10 +55,10 @@ enum : std::uint8_t {
 class ZAMUVCController {
 public:
     // The camera at that USB location id; without one (or with location id 0) every control stays off.
-    ZAMUVCController(std::uint32_t locationID, platform::UsbTransport& transport, std::uint32_t systemVersion);
+    ZAMUVCController(std::uint32_t locationID, platform::UsbTransport& transport);
     // The first USB device with that vendor and product id.
     static std::unique_ptr<ZAMUVCController> initWithVendorIDProductID(
-        std::int32_t vendorID, std::int32_t productID, platform::UsbTransport& transport, std::uint32_t systemVersion);
+        std::int32_t vendorID, std::int32_t productID, platform::UsbTransport& transport);
     ~ZAMUVCController();
     ZAMUVCController(const ZAMUVCController&) = delete;
     ZAMUVCController& operator=(const ZAMUVCController&) = delete;
@@ -115,8 +115,8 @@ public:
         std::int32_t request, std::int32_t type, std::int32_t selector, std::int32_t unit);
     bool getDataPtrForDataLengthFromSelectorAt(
         std::int32_t request, void* data, std::int32_t length, std::int32_t selector, std::int32_t unit);
+    // Every request goes to the device object, opened for it and closed after.
     bool sendRequestForInterface(platform::UsbDeviceRequest request);
-    bool sendControlRequest(platform::UsbDeviceRequest request);
     bool sendDeviceRequest(platform::UsbDeviceRequest request);
 
     // Bytes on the wire of a value type code; 0 for codes above 8.
@@ -132,7 +132,6 @@ private:
     uvc_control* records(int row);
 
     platform::UsbTransport& m_transport;
-    const std::uint32_t m_systemVersion;
     std::optional<platform::UsbDeviceInfo> m_device;
 
     std::shared_ptr<platform::UsbRequestTarget> m_interface;

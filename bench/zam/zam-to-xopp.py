@@ -2,7 +2,7 @@
 """Writes the pages of a ".zam" of pen strokes as a Xournal++ document (".xopp", gzipped XML) of the same
 content: the same page size, and per page the same strokes in the same order with the same points (as the
 ".zam" keeps them, six decimals), width and colour, on a plain white background. The benchmark's open of
-the ".zam" is compared with the open of this file by Xournal++ (see the README).
+the ".zam" is compared with the open of this file by Xournal++ (see docs/benchmarks.md).
 
     zam-to-xopp.py whiteboard-100.zam whiteboard-100.xopp
 """

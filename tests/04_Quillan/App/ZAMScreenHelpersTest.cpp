@@ -46,28 +46,6 @@ TEST(ZAMScreenHelpers, PointOnRectIncludesEveryEdge)
     EXPECT_FALSE(NSPointOnRect(Point(9.99, 30), rect));
 }
 
-TEST(ZAMScreenHelpers, SystemVersionNumbersAreDecimalDigitsInNibbles)
-{
-    struct Case {
-        const char* version;
-        std::uint32_t number;
-    };
-    const Case cases[] = {
-        {"12.6.1", 0x120601},
-        {"10.11", 0x101100},
-        {"11.2.3", 0x110203},
-        {"10.15.7", 0x101507},
-        {"14", 0x140000},
-        {"", 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(systemVersionNumberFromString(c.version), c.number) << c.version;
-    EXPECT_EQ(systemVersionNumber(10, 16, 0), 0x101600u);
-    // Linux counts as newer than every threshold the application compares with.
-    EXPECT_GT(getSystemVersion(), 0x1014FFu);
-    EXPECT_GE(getSystemVersion(), 0x120000u);
-}
-
 TEST(ZAMScreenHelpers, OsReleaseGivesThePrettyName)
 {
     struct Case {

@@ -99,7 +99,6 @@ class CameraRecorder : public ZAMCameraShell,
                        public ZAMCameraViewing {
 public:
     std::vector<std::string> calls;
-    std::uint32_t systemVersion = 0x150000;
     std::int32_t penModeValue = 3;
     std::int32_t zamMode = 0;
     std::int32_t editWindowLevel = 20;
@@ -125,7 +124,6 @@ public:
     }
 
     // Shell.
-    std::uint32_t getSystemVersion() const override { return systemVersion; }
     std::int32_t penMode() const override { return penModeValue; }
     void setMouseMode() override
     {

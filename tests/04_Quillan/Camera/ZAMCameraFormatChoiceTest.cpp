@@ -84,9 +84,8 @@ protected:
     }
 };
 
-TEST_F(CameraFormatChoiceTest, OnThePinnedVersionTheMakersYUYVSizesGiveTheSameChoicesAsMJPG)
+TEST_F(CameraFormatChoiceTest, TheMakersYUYVSizesGiveTheSameChoicesAsMJPG)
 {
-    ASSERT_GT(recorder.systemVersion, 0x120000u);
     for (std::int32_t aspect : {0, 1}) {
         SCOPED_TRACE(aspect);
         auto formats = formatsOf(JPEGOpenDML, {{1920, 1080}, {1280, 720}, {1280, 960}, {640, 480}}, {30.0, 10.0});
@@ -106,19 +105,6 @@ TEST_F(CameraFormatChoiceTest, OnThePinnedVersionTheMakersYUYVSizesGiveTheSameCh
         EXPECT_EQ(device->activeVideoMinFrameDuration().seconds(), 0.1);
         provider.disconnectDevice(device->uniqueID());
     }
-}
-
-TEST_F(CameraFormatChoiceTest, BeforeThePinnedVersionTheMakersCameraIsTakenInMotionJPEG)
-{
-    recorder.systemVersion = 0x110000;
-    auto formats = formatsOf(YCbCr420VideoRange, {{1280, 720}});
-    auto mjpg = formatsOf(JPEGOpenDML, {{640, 360}}, {30.0});
-    formats.insert(formats.end(), mjpg.begin(), mjpg.end());
-    auto device = choose(cameraSpec("Visualiser", 0x01100000, "QRT4-1", true, formats));
-    EXPECT_EQ(device->activeFormat().mediaSubType, JPEGOpenDML);
-    EXPECT_EQ(device->activeFormat().width, 640);
-    // Only 30 frames a second: the frame time stays the format's own.
-    EXPECT_FALSE(device->activeVideoMinFrameDuration().isValid());
 }
 
 TEST_F(CameraFormatChoiceTest, AnotherVendorsCameraTakesTheLargestFormatThatKeepsTheBestRate)

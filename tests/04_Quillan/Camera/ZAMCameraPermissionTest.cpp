@@ -33,14 +33,6 @@ TEST_F(CameraPermissionTest, BothAllowedOrRestrictedOpenTheWindowWithoutQuestion
     EXPECT_EQ(controller().microphoneConsentStatus(), 1);
 }
 
-TEST_F(CameraPermissionTest, BeforeTheConsentVersionEverythingIsAllowedAtOnce)
-{
-    recorder.systemVersion = 0x101300;
-    request();
-    EXPECT_EQ(answers, std::vector<bool> {true});
-    EXPECT_TRUE(recorder.calls.empty());
-}
-
 TEST_F(CameraPermissionTest, AnUndecidedMicrophoneIsAskedBehindAShieldAndItsAnswerComesFromAnotherThread)
 {
     authorization().setStatus(MediaType::Audio, MediaAuthorization::NotDetermined);

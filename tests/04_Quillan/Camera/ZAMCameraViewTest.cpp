@@ -43,7 +43,7 @@ protected:
         uvc.set(kZoom, UVC_GET_MAX, int16Bytes(zoomMax));
         uvc.set(kZoom, UVC_GET_RES, int16Bytes(10));
         uvc.set(kZoom, UVC_GET_CUR, int16Bytes(zoom));
-        uvcController = std::make_unique<ZAMUVCController>(kCameraLocation, uvc.usb, 0x150000);
+        uvcController = std::make_unique<ZAMUVCController>(kCameraLocation, uvc.usb);
         view->setUvcController(uvcController.get());
     }
     // A drag of (dx, dy) view points, then the timer's steps for `time`.

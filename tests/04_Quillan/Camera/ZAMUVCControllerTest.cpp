@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::uint32_t kLocation = 0x03142000;
-constexpr std::uint32_t kPinnedVersion = 0x150000;
 
 std::map<std::string, bool> enabledControls(const ZAMUVCController& c)
 {
@@ -59,7 +58,7 @@ protected:
 TEST_F(UVCControllerTest, TheDescriptorGivesTheEntityIdsAndTheDeclaredControls)
 {
     addCamera(documentCameraDescriptor());
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     EXPECT_EQ(controller.inputTerminalID(), 3);
     EXPECT_EQ(controller.processingUnitID(), 5);
     EXPECT_EQ(enabledNames(controller),
@@ -79,7 +78,7 @@ TEST_F(UVCControllerTest, SetUpReadsRangesDefaultsAndStepsOfEnabledControlsOnly)
     answers[{UVC_GET_MIN, 0x0F}] = {0x4C, 0xFF}; // roll -180
     answers[{UVC_GET_MAX, 0x0F}] = {0xB4, 0x00};
     addCamera(documentCameraDescriptor());
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     uvc_control zoom = controller.Zoom();
     EXPECT_EQ(zoom.range.min, 100);
     EXPECT_EQ(zoom.range.max, 500);
@@ -94,7 +93,7 @@ TEST_F(UVCControllerTest, SetUpReadsRangesDefaultsAndStepsOfEnabledControlsOnly)
         EXPECT_FALSE(unit && (request.wValue >> 8) == 0x04) << "gain is not declared";
         EXPECT_FALSE(!unit && (request.wValue >> 8) == 0x11) << "privacy has no range, default or step";
     }
-    // Set-up sends device requests on the pinned version: open, request, close each time.
+    // Set-up sends device requests: open, request, close each time.
     auto log = usb.log();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[0], "interface entities 3 5");
@@ -190,7 +189,7 @@ TEST_F(UVCControllerTest, DescriptorShapesAndTheirResults)
         SCOPED_TRACE(c.name);
         platform::RecordingUsbTransport transport;
         transport.addDevice({{0xF1E5, 0x0104, kLocation, "k"}, c.bytes, 0});
-        ZAMUVCController controller(kLocation, transport, kPinnedVersion);
+        ZAMUVCController controller(kLocation, transport);
         EXPECT_EQ(controller.inputTerminalID(), c.terminal);
         EXPECT_EQ(controller.processingUnitID(), c.unit);
         EXPECT_EQ(enabledNames(controller), c.enabled);
@@ -216,7 +215,7 @@ TEST_F(UVCControllerTest, WithoutADeviceAnInterfaceOrADescriptorEveryControlIsOf
         SCOPED_TRACE(c.name);
         platform::RecordingUsbTransport transport;
         transport.addDevice({{0xF1E5, 0x0104, c.deviceLocation, "k"}, c.descriptor, c.interface});
-        ZAMUVCController controller(c.wanted, transport, kPinnedVersion);
+        ZAMUVCController controller(c.wanted, transport);
         EXPECT_TRUE(enabledNames(controller).empty());
         EXPECT_FALSE(controller.isEnabledNow(controller.Zoom()));
         EXPECT_EQ(controller.getValueFrom(controller.Zoom()), 0);
@@ -231,7 +230,7 @@ TEST_F(UVCControllerTest, RequestsAreEncodedByTheTable)
     answers[{UVC_GET_CUR, 0x0B}] = {0x2C, 0x01};
     answers[{UVC_GET_CUR, 0x0D}] = {0x10, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0xFF};
     addCamera(documentCameraDescriptor(), 2);
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     usb.clear();
 
     EXPECT_EQ(controller.getValueFrom(controller.Zoom()), 300);
@@ -309,7 +308,7 @@ TEST_F(UVCControllerTest, ValuesOutsideADeclaredRangeAreNotSent)
     answers[{UVC_GET_MIN, 0x0B}] = {100, 0};
     answers[{UVC_GET_MAX, 0x0B}] = {0xF4, 0x01};
     addCamera(documentCameraDescriptor());
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     usb.clear();
     uvc_control zoom = controller.Zoom();
     EXPECT_FALSE(controller.setIntValueForControl(99, &zoom));
@@ -330,7 +329,7 @@ TEST_F(UVCControllerTest, ValuesOutsideADeclaredRangeAreNotSent)
 TEST_F(UVCControllerTest, AControlIsEnabledNowOnlyWhenItAnswersGetOrSetAndNoAutomaticModeDisablesIt)
 {
     addCamera(documentCameraDescriptor());
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     struct Case {
         std::optional<std::uint8_t> info;
         bool enabled;
@@ -345,22 +344,19 @@ TEST_F(UVCControllerTest, AControlIsEnabledNowOnlyWhenItAnswersGetOrSetAndNoAuto
     }
 }
 
-TEST_F(UVCControllerTest, RequestsGoThroughTheDeviceOnThePinnedVersionAndThroughTheInterfaceBefore)
+TEST_F(UVCControllerTest, RequestsGoThroughTheDeviceOpenedForEachRequest)
 {
     answers[{UVC_GET_CUR, 0x0B}] = {7, 0};
     addCamera(documentCameraDescriptor());
-    for (auto [version, target] : {std::pair {kPinnedVersion, "device"}, {0x110000u, "interface"}}) {
-        ZAMUVCController controller(kLocation, usb, version);
+    {
+        ZAMUVCController controller(kLocation, usb);
         usb.clear();
         EXPECT_EQ(controller.getValueFrom(controller.Zoom()), 7);
-        auto log = usb.log();
-        ASSERT_EQ(log.size(), 3u);
-        EXPECT_EQ(log[0], std::string(target) + " open");
-        EXPECT_EQ(log[1], std::string(target) + " request a1 81 0b00 0300 2");
-        EXPECT_EQ(log[2], std::string(target) + " close");
+        EXPECT_EQ(
+            usb.log(), (std::vector<std::string> {"device open", "device request a1 81 0b00 0300 2", "device close"}));
     }
     usb.setOpenFails(true);
-    ZAMUVCController controller(kLocation, usb, kPinnedVersion);
+    ZAMUVCController controller(kLocation, usb);
     usb.clear();
     EXPECT_EQ(controller.getValueFrom(controller.Zoom()), 0);
     EXPECT_EQ(usb.log(), std::vector<std::string> {"device open"});
@@ -369,9 +365,9 @@ TEST_F(UVCControllerTest, RequestsGoThroughTheDeviceOnThePinnedVersionAndThrough
 TEST_F(UVCControllerTest, TheVendorAndProductIdFindTheCamera)
 {
     addCamera(documentCameraDescriptor());
-    auto found = ZAMUVCController::initWithVendorIDProductID(0xF1E5, 0x0104, usb, kPinnedVersion);
+    auto found = ZAMUVCController::initWithVendorIDProductID(0xF1E5, 0x0104, usb);
     EXPECT_EQ(found->inputTerminalID(), 3);
-    auto missing = ZAMUVCController::initWithVendorIDProductID(0xF1E5, 0x0999, usb, kPinnedVersion);
+    auto missing = ZAMUVCController::initWithVendorIDProductID(0xF1E5, 0x0999, usb);
     EXPECT_TRUE(enabledNames(*missing).empty());
 }
 

@@ -30,7 +30,7 @@ protected:
         range(kBrightness, -64, 64, 0, 10);
         range(kWhiteBalance, 2800, 6500, 4600, 5000);
         uvc.set(kWhiteBalanceAuto, UVC_GET_CUR, {1}, kUnit);
-        controller = std::make_unique<ZAMUVCController>(kCameraLocation, uvc.usb, 0x150000);
+        controller = std::make_unique<ZAMUVCController>(kCameraLocation, uvc.usb);
         panel = std::make_unique<ZAMUVCWindowController>();
         panel->setUVCController(controller.get());
         panel->updateControls();

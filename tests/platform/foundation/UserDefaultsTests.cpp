@@ -12,13 +12,13 @@ using platform::Value;
 TEST(UserDefaults, RegisteredValuesAreReadByKey)
 {
     UserDefaults defaults;
-    EXPECT_TRUE(defaults.objectForKey("AppleDockIconEnabled").isNull());
-    EXPECT_FALSE(defaults.boolForKey("AppleDockIconEnabled"));
+    EXPECT_TRUE(defaults.objectForKey("ShowsWelcomeNote").isNull());
+    EXPECT_FALSE(defaults.boolForKey("ShowsWelcomeNote"));
 
-    defaults.registerDefaults({{"AppleDockIconEnabled", "YES"}, {"ThresholdDragLength", 5.0}});
+    defaults.registerDefaults({{"ShowsWelcomeNote", "YES"}, {"ThresholdDragLength", 5.0}});
     defaults.registerDefaults({{"ThresholdDragLength", 8.5}, {"DumpHIDEventLog", false}});
-    EXPECT_EQ(defaults.objectForKey("AppleDockIconEnabled"), Value("YES"));
-    EXPECT_TRUE(defaults.boolForKey("AppleDockIconEnabled"));
+    EXPECT_EQ(defaults.objectForKey("ShowsWelcomeNote"), Value("YES"));
+    EXPECT_TRUE(defaults.boolForKey("ShowsWelcomeNote"));
     EXPECT_EQ(defaults.objectForKey("ThresholdDragLength"), Value(8.5)) << "registered again";
     EXPECT_EQ(defaults.doubleForKey("ThresholdDragLength"), 8.5);
     EXPECT_EQ(defaults.integerForKey("ThresholdDragLength"), 8);
