@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
