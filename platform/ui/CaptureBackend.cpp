@@ -11,8 +11,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -90,9 +90,15 @@ void QtCaptureBackend::waitWithoutUserInput(std::chrono::milliseconds duration)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < duration.count()) {
-        const int left = static_cast<int>(duration.count() - elapsed.elapsed());
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, std::max(1, std::min(left, 20)));
+    // Each round sleeps until the next event or the end of the wait: processEvents with a time returns at
+    // once when nothing is queued, and a spinning wait takes the processor from the X server and the
+    // compositing manager that are repainting the screen below.
+    QTimer end;
+    end.setSingleShot(true);
+    end.setTimerType(Qt::PreciseTimer);
+    for (qint64 left = duration.count(); left > 0; left = duration.count() - elapsed.elapsed()) {
+        end.start(static_cast<int>(left));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents();
     }
 }
