@@ -291,6 +291,21 @@ protected:
         advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
         return window;
     }
+    // A clear window of ours (the edit window) at x 100 to 500 and y 500 to 700 from the top, drawn clear a while
+    // ago, where the screen still shows the green page it showed.
+    std::shared_ptr<platform::Window> clearWindowOverAPage()
+    {
+        auto widget = std::make_unique<ColourWidget>();
+        widget->colour = Qt::transparent;
+        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
+        description.clear = true;
+        auto window = windows.createWindowWithWidget(description, std::move(widget));
+        window->orderFront();
+        settle();
+        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
+        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        return window;
+    }
     void settle()
     {
         QCoreApplication::processEvents();
@@ -496,16 +511,8 @@ TEST_F(ShieldWithoutCompositorTest, OurClearWindowTurnedSeeThroughIsTakenAgainFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         capture.grabs.clear();
-        auto owned = std::make_unique<ColourWidget>();
-        ColourWidget& canvas = *owned;
-        canvas.colour = Qt::transparent;
-        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
-        description.clear = true;
-        auto below = windows.createWindowWithWidget(description, std::move(owned));
-        below->orderFront();
-        settle();
-        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
-        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        auto below = clearWindowOverAPage();
+        auto& canvas = static_cast<ColourWidget&>(*below->widget());
         auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
         settle();
         expectDimmed(shownBy(*shield), QPoint(300, 650), Qt::green, 0.5);
@@ -559,16 +566,8 @@ TEST_F(ShieldWithoutCompositorTest, AClearWindowTurnedSeeThroughBeforeAShieldIsT
     const auto watch = ZAMShieldBackdrop::watchOurWindows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto owned = std::make_unique<ColourWidget>();
-        ColourWidget& canvas = *owned;
-        canvas.colour = Qt::transparent;
-        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
-        description.clear = true;
-        auto below = windows.createWindowWithWidget(description, std::move(owned));
-        below->orderFront();
-        settle();
-        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
-        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        auto below = clearWindowOverAPage();
+        auto& canvas = static_cast<ColourWidget&>(*below->widget());
 
         ZAMShieldBackdrop::noteTurnedSeeThrough(canvas);
         advance(c.shieldAfter);

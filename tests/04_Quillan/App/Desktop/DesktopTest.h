@@ -213,6 +213,10 @@ public:
     void modeRoundTripsKeepWindowsInPlace();
     void mouseBarClickRightAfterMouseMode();
 
+    // Answers each question about unsaved work that shows by its No, which closes the document without
+    // saving it: the program's end through its termination road after the scenarios.
+    static void answerCloseQuestionsWithNo();
+
 protected:
     const std::filesystem::path& home() const { return m_run.home(); }
 
