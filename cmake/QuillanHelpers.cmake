@@ -133,7 +133,7 @@ function(quillan_add_test target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main quillan_warnings)
   _quillan_unity(${target} ${QUILLAN_UNITY_BATCH_TEST} ${ARG_SOURCES})
-  # The test command's Check builds compile the test sources with light optimisation and no debug information
+  # Check builds compile the test sources with light optimisation and no debug information
   # (failures name their file and line by themselves; the libraries keep their line tables).
   target_compile_options(${target} PRIVATE "$<$<CONFIG:Check>:-O1;-g0>")
   target_compile_definitions(${target} PRIVATE

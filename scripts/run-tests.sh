@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless. The tests build in the Check
-# configuration (light optimisation, line tables; see CMakeLists.txt). The time of each phase is printed last.
+# Installs what is missing, builds everything once, with AddressSanitizer and UndefinedBehaviorSanitizer
+# (scripts/run-asan.sh, into build-asan/), and runs every test headless in that build, after short fuzz runs and
+# the threaded tests under ThreadSanitizer. The time of each phase is printed last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -27,25 +28,16 @@ begin_phase install
 "$root/scripts/install-deps.sh"
 end_phase
 
-configuration=(-DQUILLAN_BUILD_TESTS=ON -DCMAKE_BUILD_TYPE=Check)
 begin_phase configure
-cmake -S "$root" -B "$root/build" -G Ninja "${configuration[@]}"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=ASan -DQUILLAN_BUILD_TESTS=ON
 end_phase
 begin_phase build
-"$root/scripts/build.sh" "${configuration[@]}" >"$root/build/build.log" 2>&1 || {
-  cat "$root/build/build.log"
-  exit 1
-}
-# The build's own warnings and the last step, without the thousand lines of progress.
-grep -v '^\[[0-9]*/[0-9]*\] ' "$root/build/build.log" || true
-tail -n 1 "$root/build/build.log"
+"$root/scripts/run-asan.sh" --build-only
 end_phase
 
 export QT_QPA_PLATFORM=offscreen
-# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer and the tests of the
-# application, the conversion engine and the IWB import under AddressSanitizer and
-# UndefinedBehaviorSanitizer, so that CTest's summary closes the output; a sanitizer's failure fails the run
-# after CTest.
+# Short fixed-time fuzz runs first, then the threaded tests under ThreadSanitizer, then every test in the
+# sanitized build, so that CTest's summary closes the output; a ThreadSanitizer failure fails the run after CTest.
 if [ -x "$root/scripts/run-fuzz.sh" ]; then
   begin_phase fuzz
   "$root/scripts/run-fuzz.sh"
@@ -55,21 +47,12 @@ begin_phase ThreadSanitizer
 tsan_status=0
 "$root/scripts/run-tsan.sh" || tsan_status=$?
 end_phase
-begin_phase AddressSanitizer
-asan_status=0
-"$root/scripts/run-asan.sh" || asan_status=$?
-end_phase
 
 begin_phase tests
-cd "$root/build"
-log=$(mktemp)
-trap 'rm -f "$log"; print_phase_times' EXIT
-set +e
-# The desktop smoke tests ran whole in the sanitizers' phase; they take a desktop each, one after another.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -LE window-manager 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-set -e
+status=0
+"$root/scripts/run-asan.sh" || status=$?
 end_phase
+log="$root/build-asan/logs/ctest.log"
 # One closing line with the counts: CTest lists skipped tests after its own summary.
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
@@ -77,18 +60,16 @@ skipped=$(grep -c '(Skipped)$' "$log" || true)
 if [ -n "$total" ] && [ -n "$failed" ]; then
   echo "$((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 fi
+if [ "$status" != 0 ]; then
+  echo "The tests failed (scripts/run-asan.sh; logs and sanitizer reports in build-asan/logs/)"
+  # Its failed tests and reports again, as the output's tail is often all that is kept: first the failed
+  # checks of their output (each with the lines that explain it, the first ones only), then their names.
+  grep -A 4 -E ': Failure$|\*\*\*Timeout|^\[  FAILED  \] .*\(' "$log" 2>/dev/null | head -n 40 || true
+  sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$log" 2>/dev/null || true
+  find "$root/build-asan/logs" \( -name 'asan.*' -o -name 'ubsan.*' \) -printf 'report: %p\n' 2>/dev/null || true
+fi
 if [ "$tsan_status" != 0 ]; then
   echo "ThreadSanitizer run failed (scripts/run-tsan.sh; logs in build-tsan/logs/)"
   [ "$status" != 0 ] || status=$tsan_status
-fi
-if [ "$asan_status" != 0 ]; then
-  echo "AddressSanitizer and UndefinedBehaviorSanitizer run failed (scripts/run-asan.sh; logs in build-asan/logs/)"
-  # Its failed tests and reports again, as the output's tail is often all that is kept: first the failed
-  # checks of their output (each with the lines that explain it, the first ones only), then their names.
-  grep -A 4 -E ': Failure$|\*\*\*Timeout|^\[  FAILED  \] .*\(' "$root/build-asan/logs/ctest.log" 2>/dev/null |
-    head -n 40 || true
-  sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$root/build-asan/logs/ctest.log" 2>/dev/null || true
-  find "$root/build-asan/logs" \( -name 'asan.*' -o -name 'ubsan.*' \) -printf 'report: %p\n' 2>/dev/null || true
-  [ "$status" != 0 ] || status=$asan_status
 fi
 exit "$status"

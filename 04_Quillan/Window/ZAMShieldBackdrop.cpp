@@ -348,10 +348,15 @@ void ZAMShieldBackdrop::noteRepaintBelow(const QWidget& topLevel)
     if (found == below.end())
         return;
     // Drawn in over the picture, a window turned see-through would keep the page that showed there:
-    // the screen is taken again where it stands.
-    if (m_watch->turnedSeeThroughLately(topLevel)) {
+    // the screen is taken again where it stands, once the repaint is done and the window's shape, which
+    // follows its paint at the next turn, is out, however long the paint takes.
+    if (m_watch->repaintsSeeThrough(topLevel)) {
         if (m_showsPicture)
-            m_watch->takeAgain(QRegion(topLevel.geometry()) & globalFrame());
+            platform::TimerScheduler::main().performOnNextTurn(
+                [watch = std::weak_ptr(m_watch), area = QRegion(topLevel.geometry()) & globalFrame()] {
+                    if (const std::shared_ptr<Watch> held = watch.lock())
+                        held->takeAgain(area, true);
+                });
         return;
     }
     const bool scheduled = !m_dirtyBelow.isEmpty();

@@ -22,9 +22,12 @@
 // Such an area is taken again: every dimming shield lets it through (its window's shape leaves it
 // out) until kRepaintWait after the last change there, when the screen is grabbed there and the
 // shields close over it again. A clear window of ours that turns see-through (the whiteboard become
-// the annotation layer) leaves what it covers so too, and its repaints for a while are taken from the
-// screen rather than drawn in. A Watch records what our windows leave; the shield services keep
-// one from the program's start, so that a shield knows what changed just before it opened.
+// the annotation layer) leaves what it covers so too, but only once it has repainted, which a slow
+// machine does late, after the shield took its picture: until then its place counts as left just
+// now, and its repaint then, and those for a while after, are taken from the screen rather than drawn
+// in, kRepaintWait after the repaint is done and the window's shape has followed it. A Watch records
+// what our windows leave; the shield services keep one from the program's start, so that a shield
+// knows what changed just before it opened.
 //
 // The looks follow a compositing manager that arrives or leaves while the shield is up. A dimming
 // shield that opened with one has no picture when it leaves: it lets the whole screen through for
@@ -38,10 +41,12 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ZAMBorderlessWindow;
@@ -149,15 +154,19 @@ public:
 
     // The time on the main timer scheduler's clock.
     static Time now();
-    // What our windows left since the time.
+    // What our windows left since the time, and where a window turned see-through still shows what it
+    // showed before: it has not repainted since, however long ago it turned.
     QRegion leftSince(Time time) const;
-    // The clear window turned see-through: what it covers is stale.
+    // The clear window turned see-through: what it covers is stale until it has repainted.
     void noteSeeThrough(const QWidget& topLevel);
-    // Whether the window turned see-through lately, so that what shows where it repaints is the
-    // screen below it.
-    bool turnedSeeThroughLately(const QWidget& topLevel) const;
-    // The area waits to be taken again (a picture-less shield's whole frame, what our windows left).
-    void takeAgain(const QRegion& area);
+    // Whether what shows where the window repaints is the screen below it: it turned see-through and
+    // has not repainted yet, or did so less than a while ago.
+    bool repaintsSeeThrough(const QWidget& topLevel) const;
+    // The area waits to be taken again (a picture-less shield's whole frame, what our windows left),
+    // kRepaintWait after it last changed but at the latest kPictureReuseTime after the first area that
+    // waits; `fromNow` waits the whole kRepaintWait from now whatever waits already (a window of ours has
+    // just drawn its new look there).
+    void takeAgain(const QRegion& area, bool fromNow = false);
     // The areas waiting to be taken again, which the dimming shields let through meanwhile.
     const QRegion& stale() const { return m_stale; }
 
@@ -169,9 +178,16 @@ private:
     void noteLeft(const QRegion& area);
     void takeStaleNow();
 
+    // A window turned see-through, and when it first repainted since.
+    struct SeeThrough {
+        QPointer<const QWidget> window;
+        std::optional<Time> repainted;
+    };
+    // Its first repaint since it turned is noted.
+    void noteRepaint(const QWidget& topLevel);
+
     std::vector<std::pair<QRegion, Time>> m_left;
-    // Compared by address only.
-    std::vector<std::pair<const QWidget*, Time>> m_seeThrough;
+    std::vector<SeeThrough> m_seeThrough;
     QRegion m_stale;
     Time m_firstStale;
     std::unique_ptr<platform::Timer> m_retake;

@@ -63,6 +63,10 @@ ZAMShieldBackdrop::Watch::~Watch()
 bool ZAMShieldBackdrop::Watch::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::UpdateRequest && !m_seeThrough.empty() && watched->isWidgetType()) {
+        noteRepaint(static_cast<const QWidget&>(*watched));
+        return false;
+    }
     if ((type != QEvent::Hide && type != QEvent::Move && type != QEvent::Resize) || !watched->isWidgetType())
         return false;
     const auto& widget = static_cast<const QWidget&>(*watched);
@@ -101,18 +105,30 @@ void ZAMShieldBackdrop::noteTurnedSeeThrough(const QWidget& topLevel)
 void ZAMShieldBackdrop::Watch::noteSeeThrough(const QWidget& topLevel)
 {
     const Time time = now();
-    std::erase_if(
-        m_seeThrough, [&](const auto& entry) { return entry.first == &topLevel || time - entry.second > kLeftKept; });
-    m_seeThrough.emplace_back(&topLevel, time);
-    if (topLevel.isVisible())
-        noteLeft(QRegion(topLevel.geometry()));
+    // Windows gone, or that repainted since they turned a while ago, are done with.
+    std::erase_if(m_seeThrough, [&](const SeeThrough& entry) {
+        return !entry.window || entry.window == &topLevel || (entry.repainted && time - *entry.repainted > kLeftKept);
+    });
+    // A hidden window leaves nothing on the screen as it turns.
+    if (!topLevel.isVisible())
+        return;
+    m_seeThrough.push_back({&topLevel, std::nullopt});
+    noteLeft(QRegion(topLevel.geometry()));
 }
 
-bool ZAMShieldBackdrop::Watch::turnedSeeThroughLately(const QWidget& topLevel) const
+void ZAMShieldBackdrop::Watch::noteRepaint(const QWidget& topLevel)
+{
+    for (SeeThrough& entry : m_seeThrough)
+        if (entry.window == &topLevel && !entry.repainted)
+            entry.repainted = now();
+}
+
+bool ZAMShieldBackdrop::Watch::repaintsSeeThrough(const QWidget& topLevel) const
 {
     const Time time = now();
-    return std::ranges::any_of(
-        m_seeThrough, [&](const auto& entry) { return entry.first == &topLevel && time - entry.second <= kLeftKept; });
+    return std::ranges::any_of(m_seeThrough, [&](const SeeThrough& entry) {
+        return entry.window == &topLevel && (!entry.repainted || time - *entry.repainted <= kLeftKept);
+    });
 }
 
 QRegion ZAMShieldBackdrop::Watch::leftSince(Time time) const
@@ -121,10 +137,13 @@ QRegion ZAMShieldBackdrop::Watch::leftSince(Time time) const
     for (const auto& [area, when] : m_left)
         if (when >= time)
             left += area;
+    for (const SeeThrough& entry : m_seeThrough)
+        if (entry.window && !entry.repainted && entry.window->isVisible())
+            left += entry.window->geometry();
     return left;
 }
 
-void ZAMShieldBackdrop::Watch::takeAgain(const QRegion& area)
+void ZAMShieldBackdrop::Watch::takeAgain(const QRegion& area, bool fromNow)
 {
     if (area.isEmpty())
         return;
@@ -135,7 +154,7 @@ void ZAMShieldBackdrop::Watch::takeAgain(const QRegion& area)
     m_stale += area;
     // Taken once the area has stopped changing for kRepaintWait, or at the latest kPictureReuseTime
     // after it first changed.
-    if (!waiting || time - m_firstStale < kPictureReuseTime)
+    if (!waiting || fromNow || time - m_firstStale < kPictureReuseTime)
         m_retake = platform::TimerScheduler::main().scheduledTimer(kRepaintWait, false, [this] { takeStaleNow(); });
     for (ZAMShieldBackdrop* each : alive())
         each->applyLooks();

@@ -6,12 +6,10 @@
 
 #include "04_Quillan/Document/ZAMDocument.h"
 
-#include <QCoreApplication>
+#include "tests/conversion/testkit/EventLoopWaits.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace bench {
@@ -26,12 +24,12 @@ inline std::vector<std::weak_ptr<ZAMDocument>>& earlierDocuments()
 inline void letEarlierDocumentsGo()
 {
     auto& documents = earlierDocuments();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::any_of(documents.begin(), documents.end(), [](const auto& document) { return !document.expired(); }) &&
-        std::chrono::steady_clock::now() < giveUp) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testkit::processEventsUntil(
+        [&] {
+            return std::all_of(
+                documents.begin(), documents.end(), [](const auto& document) { return document.expired(); });
+        },
+        30000);
     documents.clear();
 }
 

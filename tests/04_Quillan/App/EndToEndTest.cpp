@@ -36,7 +36,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <thread>
 
 namespace {
 
@@ -45,16 +44,10 @@ const auto* const kApplication = testkit::addApplicationEnvironment<QApplication
 using namespace std::chrono_literals;
 using screen_rows::darkPixelsAlong;
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up (the tests' shared wait).
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testkit::processEventsUntil(condition, static_cast<int>(limit.count()));
 }
 
 // A program whose output lines are kept.
@@ -156,8 +149,7 @@ void drag(platform::XTestInputInjector& mouse, QPoint from, QPoint to)
     for (int x = from.x() + 10; x <= to.x(); x += 10) {
         const int y = from.y() + (to.y() - from.y()) * (x - from.x()) / std::max(1, to.x() - from.x());
         mouse.postMouseEvent(platform::MouseEventType::LeftDragged, x, y);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
-        std::this_thread::sleep_for(15ms);
+        testkit::processEventsFor(15);
     }
     mouse.postMouseEvent(platform::MouseEventType::LeftUp, to.x(), to.y());
 }

@@ -50,10 +50,7 @@ protected:
     // comes through the main thread's event loop).
     void waitForQuit()
     {
-        const auto limit = std::chrono::steady_clock::now() + 20s;
-        while (!journal.contains("quit") && std::chrono::steady_clock::now() < limit)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(journal.contains("quit"));
+        ASSERT_TRUE(processEventsUntil([&] { return journal.contains("quit"); }, 20000));
     }
 
     std::string action(int type) const { return records.referUsageData(type).at("event_action"); }

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -66,14 +65,12 @@ struct TimerRegistry {
     // The same while the main thread's event loop runs.
     bool waitRunningEventsFor(int runningCount, int madeCount)
     {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::lock_guard lock(mutex);
-            if (running == runningCount && made == madeCount)
-                return true;
-        }
-        return false;
+        return testkit::processEventsUntil(
+            [&] {
+                std::lock_guard lock(mutex);
+                return running == runningCount && made == madeCount;
+            },
+            10000);
     }
 };
 

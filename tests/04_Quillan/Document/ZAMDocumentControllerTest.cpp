@@ -5,12 +5,11 @@
 
 #include "platform/foundation/ProductIdentity.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
-#include <QTimer>
 
 #include <fstream>
 
@@ -250,15 +249,9 @@ TEST(DocumentControllerTimerTest, ConfirmedPromptReopensTheFileOnTheRunLoopAfter
     controller.openDocumentWithURL(file);
     ASSERT_NE(controller.passwordInputWindow(), nullptr);
     typePassword(*controller.passwordInputWindow(), "secret");
-    QElapsedTimer clock;
-    clock.start();
     QCoreApplication::processEvents();
     EXPECT_EQ(roads->attempts.size(), 1u);
-    while (roads->attempts.size() < 2 && clock.elapsed() < 10000) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    testkit::processEventsUntil([&] { return roads->attempts.size() >= 2; }, 10000);
     ASSERT_EQ(roads->attempts.size(), 2u);
     EXPECT_EQ(roads->attempts.back().password, "secret");
     ASSERT_NE(controller.whiteboardDocument(), nullptr);

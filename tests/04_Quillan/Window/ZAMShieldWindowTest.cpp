@@ -291,6 +291,21 @@ protected:
         advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
         return window;
     }
+    // A clear window of ours (the edit window) at x 100 to 500 and y 500 to 700 from the top, drawn clear a while
+    // ago, where the screen still shows the green page it showed.
+    std::shared_ptr<platform::Window> clearWindowOverAPage()
+    {
+        auto widget = std::make_unique<ColourWidget>();
+        widget->colour = Qt::transparent;
+        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
+        description.clear = true;
+        auto window = windows.createWindowWithWidget(description, std::move(widget));
+        window->orderFront();
+        settle();
+        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
+        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        return window;
+    }
     void settle()
     {
         QCoreApplication::processEvents();
@@ -496,16 +511,8 @@ TEST_F(ShieldWithoutCompositorTest, OurClearWindowTurnedSeeThroughIsTakenAgainFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         capture.grabs.clear();
-        auto owned = std::make_unique<ColourWidget>();
-        ColourWidget& canvas = *owned;
-        canvas.colour = Qt::transparent;
-        auto description = platform::WindowDescription::make({"ZAMCanvasWindow"}, Rect(100, 380, 400, 200));
-        description.clear = true;
-        auto below = windows.createWindowWithWidget(description, std::move(owned));
-        below->orderFront();
-        settle();
-        advance(ZAMShieldBackdrop::kPictureReuseTime + ZAMShieldBackdrop::kRepaintWait);
-        unpainted = {{Qt::green, QRect(100, 500, 400, 200)}};
+        auto below = clearWindowOverAPage();
+        auto& canvas = static_cast<ColourWidget&>(*below->widget());
         auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
         settle();
         expectDimmed(shownBy(*shield), QPoint(300, 650), Qt::green, 0.5);
@@ -529,6 +536,51 @@ TEST_F(ShieldWithoutCompositorTest, OurClearWindowTurnedSeeThroughIsTakenAgainFr
         }
         const QImage shown = shownBy(*shield);
         expectDimmed(shown, QPoint(300, 650), c.shown, 0.5);
+        expectDimmed(shown, QPoint(1600, 200), Qt::blue, 0.5);
+        EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "the whole shield shows";
+        ZAMShieldWindow::releaseShieldWindow(std::move(shield));
+        below.reset();
+        advance(ZAMShieldBackdrop::kPictureReuseTime);
+    }
+}
+
+TEST_F(ShieldWithoutCompositorTest, AClearWindowTurnedSeeThroughBeforeAShieldIsTakenAgainOnceItHasRepaintedHoweverLate)
+{
+    // The exit's question over a whiteboard just turned into the annotation layer: the page (green, at x 100 to
+    // 500 and y 500 to 700 from the top) shows on the screen until the window has repainted, which a slow
+    // machine does late, after the shield took its picture and long after the turn. Once it has repainted, the
+    // shield shows the desktop there dimmed, never the page that was left.
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds shieldAfter; // from the turn to the shield's opening
+        std::chrono::milliseconds repaintAfter; // from the shield's opening to the window's repaint
+    };
+    const Case cases[] = {
+        {"at once", {}, {}},
+        {"the shield late", std::chrono::milliseconds(300), {}},
+        {"the shield and the repaint late", std::chrono::milliseconds(300), std::chrono::milliseconds(600)},
+        {"the repaint long after the shield", {}, std::chrono::milliseconds(1500)},
+    };
+    capture.picture = [this](const Rect& rect) { return screenShown(rect); };
+    // The shield services keep it from the program's start.
+    const auto watch = ZAMShieldBackdrop::watchOurWindows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto below = clearWindowOverAPage();
+        auto& canvas = static_cast<ColourWidget&>(*below->widget());
+
+        ZAMShieldBackdrop::noteTurnedSeeThrough(canvas);
+        advance(c.shieldAfter);
+        auto shield = ZAMShieldWindow::showShieldWindowWithLevel(998, platform::Color::blackColor(), 0.5, false);
+        settle();
+        advance(c.repaintAfter);
+        unpainted.clear();
+        canvas.update();
+        settle();
+        advance(ZAMShieldBackdrop::kRepaintWait);
+        settle();
+        const QImage shown = shownBy(*shield);
+        expectDimmed(shown, QPoint(300, 650), Qt::white, 0.5);
         expectDimmed(shown, QPoint(1600, 200), Qt::blue, 0.5);
         EXPECT_TRUE(shield->window().widget()->mask().isEmpty()) << "the whole shield shows";
         ZAMShieldWindow::releaseShieldWindow(std::move(shield));

@@ -1,7 +1,8 @@
 #include "04_Quillan/Window/ZAMWebEngineView.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,12 @@ TEST(ZAMWebEngineView, ALocalPageLoadsThroughTheEngineAndTellsTheDelegate)
     auto view = makeWebEngineView();
     view->setDelegate(&delegate);
     view->loadURL("data:text/html,<p>Quillan</p>");
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000 &&
-        std::find(delegate.heard.begin(), delegate.heard.end(), "finish") == delegate.heard.end() &&
-        std::find(delegate.heard.begin(), delegate.heard.end(), "fail") == delegate.heard.end())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    testkit::processEventsUntil(
+        [&] {
+            return std::find(delegate.heard.begin(), delegate.heard.end(), "finish") != delegate.heard.end() ||
+                std::find(delegate.heard.begin(), delegate.heard.end(), "fail") != delegate.heard.end();
+        },
+        60000);
     ASSERT_FALSE(delegate.heard.empty());
     EXPECT_EQ(delegate.heard.front(), "start");
     EXPECT_EQ(delegate.heard.back(), "finish");

@@ -7,19 +7,17 @@
 // (GuiEnvironment.h has the shorthand of the graphics application.)
 // A program of X11 tests (quillan_add_test ... XVFB) takes the display of the private Xvfb that the test
 // fixture started (its number is in the file QUILLAN_XVFB_DISPLAY_FILE) before the application connects.
-// Programs that use it link the Qt module of their application themselves; the kit does not.
+// Programs that use it link the Qt module of their application themselves; the kit does not. The waits on
+// the event loop come with it (EventLoopWaits.h).
 
-#include <QAbstractEventDispatcher>
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,27 +60,6 @@ template <class Application>
 ::testing::Environment* addApplicationEnvironment(std::string programName)
 {
     return ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<Application>(std::move(programName)));
-}
-
-// Runs the main thread's event loop until the condition holds; false when it still does not after the
-// given time (5 s unless told).
-inline bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    // Between checks the loop sleeps until the next event, 10 ms at most: a test that spins takes the
-    // processor and the X server from the programs it waits for.
-    std::optional<QTimer> wake;
-    if (QAbstractEventDispatcher::instance()) {
-        wake.emplace();
-        wake->start(10);
-    }
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(wake ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
-    }
-    return true;
 }
 
 } // namespace testkit

@@ -21,15 +21,8 @@ const auto* const kApplication = testkit::addApplicationEnvironment<QCoreApplica
 template <class T>
 void runMainLoopUntil(std::future<T>& done)
 {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
+    testkit::processEventsUntil(
+        [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
 }
 
 } // namespace

@@ -61,18 +61,19 @@ TEST(NotificationCenterTest, RemovalWaitsForACallRunningOnAnotherThread)
     std::atomic<bool> entered {false};
     std::atomic<bool> release {false};
     std::atomic<bool> finished {false};
+    // The threads block on the flags (std::atomic::wait) rather than spin on them.
     const auto token = center.addObserver("A", [&](const Notification&) {
         entered = true;
-        while (!release)
-            std::this_thread::yield();
+        entered.notify_all();
+        release.wait(false);
         finished = true;
     });
     std::thread poster([&] { center.postNotificationName("A"); });
-    while (!entered)
-        std::this_thread::yield();
+    entered.wait(false);
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;
+        release.notify_all();
     });
     center.removeObserver(token);
     EXPECT_TRUE(finished) << "removal returned while the observer was still running";

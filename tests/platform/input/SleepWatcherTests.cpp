@@ -2,11 +2,12 @@
 
 #include "platform/foundation/TestApplication.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 
 #include <cstdlib>
 #include <string>
@@ -43,9 +44,7 @@ TEST(SleepWatcherTest, PrepareForSleepPostsWillSleepAndDidWake)
         signal << start;
         const std::size_t before = posted.size();
         ASSERT_TRUE(logind.send(signal));
-        QDeadlineTimer deadline(10000);
-        while (posted.size() == before && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        testkit::processEventsUntil([&] { return posted.size() != before; }, 10000);
     }
     EXPECT_EQ(posted,
         (std::vector<std::string> {

@@ -3,10 +3,11 @@
 #include "platform/foundation/ProductIdentity.h"
 #include "platform/foundation/TestApplication.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <cstdlib>
 #include <string>
@@ -21,10 +22,7 @@ namespace {
 // Runs the main thread's loop until the condition holds or 10 s passed.
 bool waitFor(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
+    return testkit::processEventsUntil(condition, 10000);
 }
 
 } // namespace

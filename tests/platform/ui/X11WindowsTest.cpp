@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
@@ -168,10 +167,7 @@ TEST_F(X11WindowsTest, AWindowExactlyTheScreenStandsAsItsFrameSaysWithoutAWindow
         description.bypassesWindowManager = c.bypasses;
         auto window = shownWindow(description);
         // The server's configure notice comes back: the frame stays what the window was given.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testkit::processEventsFor(100);
         EXPECT_EQ(window->widget()->geometry().width(), c.wanted) << c.name;
         EXPECT_EQ(window->widget()->geometry().height(), static_cast<int>(c.frame.height())) << c.name;
         EXPECT_EQ(window->frame(), c.frame) << c.name;

@@ -126,6 +126,9 @@ const std::vector<Suite>& suites()
     return all;
 }
 
+// How long the termination road may take to end the program after the scenarios.
+constexpr std::chrono::seconds kQuitTime {60};
+
 // One scenario as a test of its own.
 class ScenarioTest : public DesktopTest {
 public:
@@ -167,8 +170,10 @@ void registerScenarios()
         }
 }
 
-// Starts the program and runs the chosen scenarios inside it; the process ends with their verdict.
-[[noreturn]] void runScenarios(int argc, char** argv)
+// Starts the program and runs the chosen scenarios inside it, then ends the program as its user quits it:
+// through its termination road, the questions about unsaved work answered by their No, and its teardown. The
+// verdict is the scenarios', or a failure when the program did not end so.
+int runScenarios(int argc, char** argv)
 {
     QApplication application(argc, argv);
     auto owned = std::make_unique<DesktopRun>();
@@ -194,12 +199,23 @@ void registerScenarios()
                     previous(type, context, message);
             });
         int seen = 0;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [] { DesktopTest::answerCloseQuestionsWithNo(); });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [&result] {
+            std::cerr << "the termination road did not end the program in " << kQuitTime.count() << " s" << std::endl;
+            result = 1;
+            QCoreApplication::exit(1);
+        });
         {
             QuillanProgram program;
             program.run([&] {
                 result = RUN_ALL_TESTS();
                 seen = run.recursiveRepaints;
-                QCoreApplication::exit(0);
+                answering.start(100);
+                stuck.start(kQuitTime);
+                QuillanApplication::sharedApplication()->terminate(nullptr);
             });
         }
         qInstallMessageHandler(previous);
@@ -208,12 +224,7 @@ void registerScenarios()
             result = 1;
         }
     }
-    // The scenarios leave the program without its termination road, whose end releases the shared windows of
-    // the camera and the tool bars before the application object: the process ends here, with the verdict,
-    // once the run's scratch home is removed.
-    owned.reset();
-    std::fflush(nullptr);
-    std::_Exit(result);
+    return result;
 }
 
 } // namespace
@@ -226,5 +237,5 @@ int main(int argc, char** argv)
                   << std::endl;
         return RUN_ALL_TESTS();
     }
-    runScenarios(argc, argv);
+    return runScenarios(argc, argv);
 }

@@ -5,14 +5,7 @@
 
 bool waitUntil(const std::function<bool()>& condition, int milliseconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return testkit::processEventsUntil(condition, milliseconds);
 }
 
 std::string desktopName()
@@ -174,7 +167,7 @@ QColor DesktopTest::colourAt(const QImage& picture, Point screen) const
 
 void DesktopTest::handPause(int milliseconds)
 {
-    waitUntil([] { return false; }, milliseconds);
+    testkit::processEventsFor(milliseconds);
 }
 
 void DesktopTest::clickAtRoot(QPoint at, Pace pace)

@@ -42,6 +42,8 @@
 
 #include "OtherXClient.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include "platform/foundation/TestEnvironment.h"
 #include "platform/input/XTestInputInjector.h"
 #include "platform/ui/ActivationChanges.h"
@@ -91,7 +93,9 @@ using platform::Point;
 using platform::Rect;
 using screen_rows::darkPixelsAlong;
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up: the tests' shared wait
+// (testkit::processEventsUntil), which sleeps between checks and checks a costly condition (a grab of the
+// screen, a question to the X server) less often.
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 10000);
 
 std::string desktopName();
@@ -131,8 +135,8 @@ std::string xProperty(std::uint32_t window, const char* name);
 int repeats();
 
 // What one run of the program keeps from scenario to scenario: a scratch home for its settings and
-// files (the user's own are never touched), the XTest connection, the screenshots' folder and
-// number, and the suite it runs. The test program's main makes it before the program starts.
+// files (the user's own are never touched) and a temporary folder, the XTest connection, the screenshots'
+// folder and number, and the suite it runs. The test program's main makes it before the program starts.
 class DesktopRun {
 public:
     DesktopRun();
@@ -160,6 +164,10 @@ private:
     ScratchFolder m_home {"quillan-home"};
     ScopedEnvironment m_homeVariable {"HOME", m_home.path().string()};
     ScopedEnvironment m_configVariable {"XDG_CONFIG_HOME", std::nullopt};
+    // Temporary files of its own, with the one-instance lock of the converter it starts: another run's
+    // converter on the machine would hold the shared one, and the converter asked for would not come.
+    ScratchFolder m_temporary {"quillan-tmp"};
+    ScopedEnvironment m_temporaryVariable {"TMPDIR", m_temporary.path().string()};
 };
 
 class DesktopTest : public ::testing::Test {
@@ -205,6 +213,10 @@ public:
     void modeRoundTripsKeepWindowsInPlace();
     void mouseBarClickRightAfterMouseMode();
 
+    // Answers each question about unsaved work that shows by its No, which closes the document without
+    // saving it: the program's end through its termination road after the scenarios.
+    static void answerCloseQuestionsWithNo();
+
 protected:
     const std::filesystem::path& home() const { return m_run.home(); }
 
@@ -218,7 +230,7 @@ protected:
     QColor colourAt(const QImage& picture, Point screen) const;
 
     // --- Input over XTest -----------------------------------------------------------------------
-    // Time passing at the hand's own pace with the event loop running: how long a button is held, how fast a
+    // Time passing at the hand's own pace with the event loop running, asleep between its events: how long a button is held, how fast a
     // drag moves, when the next input comes. It awaits nothing of the program: each step waits for what it
     // checks.
     static void handPause(int milliseconds);

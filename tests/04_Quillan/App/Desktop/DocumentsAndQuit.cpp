@@ -1,4 +1,5 @@
-// The whiteboard window's title through the documents it shows, and the quit's one question.
+// The whiteboard window's title through the documents it shows, the quit's one question, and the answers that
+// let the program end after the scenarios.
 
 #include "DesktopTest.h"
 
@@ -102,4 +103,19 @@ void DesktopTest::quitAsksOnce()
     EXPECT_TRUE(questions().empty()) << "asked again";
     EXPECT_TRUE(waitUntil([&] { return toolBar().window()->isVisible(); })) << "the tool bar is back";
     keepScreen("quit-cancelled");
+}
+
+void DesktopTest::answerCloseQuestionsWithNo()
+{
+    // A question's No is the left end of its row of buttons (Yes, Cancel, No from the right).
+    for (const auto& window : platform::WindowSystem::shared().orderedWindows()) {
+        if (window->level() != 999 || !window->isVisible() || !window->widget())
+            continue;
+        QAbstractButton* no = nullptr;
+        for (std::size_t fromRight = 0; QAbstractButton* button = alertButton(*window->widget(), fromRight);
+             ++fromRight)
+            no = button;
+        if (no && no != alertButton(*window->widget(), 0))
+            no->click();
+    }
 }
