@@ -114,7 +114,9 @@ std::optional<std::string> groupPath(std::string_view selfCgroup, bool version2)
 std::optional<double> folderQuota(const fs::path& folder, bool version2)
 {
     if (version2) {
-        const std::vector<std::string_view> values = split(fileText(folder / "cpu.max"), ' ');
+        // The views point into the text, which must outlive them.
+        const std::string text = fileText(folder / "cpu.max");
+        const std::vector<std::string_view> values = split(text, ' ');
         if (values.size() != 2)
             return std::nullopt;
         const auto quota = integer(values[0]);

@@ -242,8 +242,12 @@ void ZAMEditWindowController::setWhiteboardWindowModeButton()
 void ZAMEditWindowController::setDocument(ZAMDocument* document)
 {
     m_document = document;
-    if (!document)
+    if (!document) {
+        // The page list draws the document's pages: it lets go of a document that goes as this window does.
+        if (m_pageListWindowController)
+            m_pageListWindowController->setDocument(nullptr);
         return;
+    }
     // The window is titled by the document it shows, whichever document that is now (a file
     // opened, a new whiteboard, the other board after a mode change).
     setWindowTitle(document->displayName());

@@ -37,13 +37,14 @@ public:
         shown = true;
         m_window->orderFront();
     }
-    void setDocument(ZAMDocument*) override {}
+    void setDocument(ZAMDocument* shown) override { document = shown; }
     void reloadData() override {}
     void fitSizeToWindow(platform::Window&, bool) override {}
     void scrollToCurrentPageVisible() override {}
     void updateWindow() override {}
 
     bool shown = false;
+    ZAMDocument* document = nullptr;
 
 private:
     std::shared_ptr<platform::Window> m_window;

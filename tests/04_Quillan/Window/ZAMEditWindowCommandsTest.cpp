@@ -105,6 +105,19 @@ TEST_F(EditWindowTest, APageListClosedByItsButtonStaysClosedAcrossAnnotation)
     }
 }
 
+// The page list draws the pages of the document it was given: when the document lets go of the window (as it
+// does while it is freed), the list must not keep drawing from it.
+TEST_F(EditWindowTest, ThePageListLetsGoOfTheDocumentTheWindowLetsGoOf)
+{
+    ZAMEditWindowController& edit = open();
+    FakePageList& list = *services->pageList;
+    edit.setDocument(whiteboard.get());
+    ASSERT_EQ(list.document, whiteboard.get());
+    whiteboard->removeWindowController(controller);
+    EXPECT_EQ(edit.document(), nullptr);
+    EXPECT_EQ(list.document, nullptr);
+}
+
 TEST_F(EditWindowTest, MiniaturisingPutsTheLoupeAwayAndTheRestoreBringsItBackRefreshing)
 {
     ZAMEditWindowController& edit = open();
