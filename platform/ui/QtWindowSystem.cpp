@@ -284,7 +284,7 @@ private:
 // event meanwhile but those of its native surface, which Qt needs to release it.
 class ReleasedWidget : public QObject {
 public:
-    ReleasedWidget(std::unique_ptr<QWidget> widget, QObject& holders) : QObject(&holders), m_widget(std::move(widget))
+    explicit ReleasedWidget(std::unique_ptr<QWidget> widget) : m_widget(std::move(widget))
     {
         m_widget->installEventFilter(&m_deaf);
         for (QObject* child : m_widget->findChildren<QObject*>())
@@ -292,7 +292,6 @@ public:
         if (QWindow* native = m_widget->windowHandle())
             native->installEventFilter(&m_deaf);
         m_widget->hide();
-        deleteLater();
     }
 
 private:
@@ -509,8 +508,12 @@ QtWindowSystem::~QtWindowSystem()
 
 void QtWindowSystem::releaseWidgetLater(std::unique_ptr<QWidget> widget)
 {
-    if (widget)
-        new ReleasedWidget(std::move(widget), *m_releasedWidgets); // owned by its parent until it deletes itself
+    if (!widget)
+        return;
+    auto holder = std::make_unique<ReleasedWidget>(std::move(widget));
+    holder->setParent(m_releasedWidgets.get());
+    // Qt holds it from here: the event loop deletes it, or its parent does when the window system goes first.
+    holder.release()->deleteLater();
 }
 
 std::shared_ptr<Window> QtWindowSystem::createWindow(WindowDescription description)
