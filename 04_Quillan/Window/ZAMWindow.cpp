@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -281,9 +282,9 @@ void ZAMWindow::sendEvent(const platform::Event& event)
             center.postNotificationName(ZAMBorderlessWindowMouseDownOnTitlebarNotification, m_window.get(), userInfo);
         }
     } else if (event.type == platform::EventType::LeftMouseUp) {
-        if (m_shouldSendMouseUpNotification)
+        // An observer may drop the window: nothing of it is touched after the notification.
+        if (std::exchange(m_shouldSendMouseUpNotification, false))
             center.postNotificationName(ZAMBorderlessWindowMouseUpFromTitlebarNotification, m_window.get(), userInfo);
-        m_shouldSendMouseUpNotification = false;
     }
 }
 

@@ -56,7 +56,12 @@ public:
         for (Aspect aspect : {Aspect::Frame, Aspect::Title, Aspect::Spaces, Aspect::Alpha})
             apply(aspect);
     }
-    ~QtWindow() override { m_widget->removeEventFilter(m_moveWatcher.get()); }
+    // The last owner may let go while Qt delivers an event to the widget: its release waits.
+    ~QtWindow() override
+    {
+        m_widget->removeEventFilter(m_moveWatcher.get());
+        m_qtSystem.releaseWidgetLater(std::move(m_widget));
+    }
 
     QWidget* widget() const override { return m_widget.get(); }
 
@@ -274,6 +279,31 @@ private:
     bool m_iconSet = false;
 };
 
+// A released widget until Qt deletes this holder, which it does once back in the event loop it was
+// released from (deleteLater). The widget, its widgets and other objects and its native window hear no
+// event meanwhile but those of its native surface, which Qt needs to release it.
+class ReleasedWidget : public QObject {
+public:
+    explicit ReleasedWidget(std::unique_ptr<QWidget> widget) : m_widget(std::move(widget))
+    {
+        m_widget->installEventFilter(&m_deaf);
+        for (QObject* child : m_widget->findChildren<QObject*>())
+            child->installEventFilter(&m_deaf);
+        if (QWindow* native = m_widget->windowHandle())
+            native->installEventFilter(&m_deaf);
+        m_widget->hide();
+    }
+
+private:
+    class Deaf : public QObject {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override { return event->type() != QEvent::PlatformSurface; }
+    };
+    // Declared first, so that the widget goes while it is still deaf.
+    Deaf m_deaf;
+    std::unique_ptr<QWidget> m_widget;
+};
+
 } // namespace
 
 // Follows the desktop's focus: the focused window of ours is the key window.
@@ -438,6 +468,7 @@ private:
 QtWindowSystem::QtWindowSystem(const ScreenProvider& screens, NotificationCenter& center)
     : WindowSystem(center),
       m_screens(screens),
+      m_releasedWidgets(std::make_unique<QObject>()),
       m_focusWatcher(std::make_unique<FocusWatcher>(*this)),
       m_stackingWatcher(std::make_unique<StackingWatcher>(*this)),
       m_restackSettle(std::make_unique<QTimer>()),
@@ -469,8 +500,20 @@ void QtWindowSystem::checkCompositing()
 
 QtWindowSystem::~QtWindowSystem()
 {
-    // The owners of windows waiting for their release go while the widgets can still be destroyed.
+    // The owners of windows waiting for their release go while the widgets can still be destroyed, then
+    // the widgets of the windows gone.
     releaseWaitingOwners();
+    m_releasedWidgets.reset();
+}
+
+void QtWindowSystem::releaseWidgetLater(std::unique_ptr<QWidget> widget)
+{
+    if (!widget)
+        return;
+    auto holder = std::make_unique<ReleasedWidget>(std::move(widget));
+    holder->setParent(m_releasedWidgets.get());
+    // Qt holds it from here: the event loop deletes it, or its parent does when the window system goes first.
+    holder.release()->deleteLater();
 }
 
 std::shared_ptr<Window> QtWindowSystem::createWindow(WindowDescription description)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class QObject;
 class QTimer;
 class QWidget;
 class QWindow;
@@ -38,6 +39,14 @@ public:
     // the window owns it and sets its window flags.
     [[nodiscard]] std::shared_ptr<Window> createWindowWithWidget(
         WindowDescription description, std::unique_ptr<QWidget> widget);
+
+    // Releases the widget of a window that has gone: at once hidden and deaf (no event reaches it, a widget
+    // of it or its native window, whose handlers may reach objects of the application gone with the
+    // window), and deleted once Qt is back in the event loop it was released from (deleteLater), so never
+    // while Qt delivers an event to it or to one of its widgets: the last owner of a window may let go
+    // from inside that delivery (an event filter, the window's own handler). Those still waiting when the
+    // window system goes are deleted before it.
+    void releaseWidgetLater(std::unique_ptr<QWidget> widget);
 
     // The window whose widget, or whose native window, this is.
     std::shared_ptr<Window> windowForWidget(const QWidget* widget) const;
@@ -115,6 +124,8 @@ private:
         const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours);
 
     const ScreenProvider& m_screens;
+    // Holds the widgets waiting for their release (see releaseWidgetLater).
+    std::unique_ptr<QObject> m_releasedWidgets;
     std::unique_ptr<FocusWatcher> m_focusWatcher;
     std::unique_ptr<StackingWatcher> m_stackingWatcher;
     std::optional<bool> m_windowManager;

@@ -120,6 +120,8 @@ const std::vector<Suite>& suites()
             {
                 {"TheStartShowsThePageTheToolBarAndTheTitleStrip", [](DesktopTest& test) { test.startState(); }},
                 {"ShieldsFollowTheCompositingManager", [](DesktopTest& test) { test.compositorChanges(); }},
+                {"QuestionsAndTheSettingsDialogCancelledFiftyMillisecondsApartOverTheAnnotation",
+                    [](DesktopTest& test) { test.quickCancelsInAnnotation(); }},
                 kNoRecursiveRepaint,
             }},
     };

@@ -189,8 +189,9 @@ public:
     // The picture under a dimming shield.
     void shieldPictures();
     // The clear-all question and the settings dialog opened and cancelled while a compositing
-    // manager comes and goes.
+    // manager comes and goes: on the whiteboard, at varied paces; over the annotation, 50 ms apart.
     void compositorChanges();
+    void quickCancelsInAnnotation();
     // The keyboard in mouse mode, and windows without a compositing manager.
     void keyboardInMouseMode();
     void onlyDrawnPixelsShow();

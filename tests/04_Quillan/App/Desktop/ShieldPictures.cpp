@@ -2,6 +2,10 @@
 
 #include "DesktopTest.h"
 
+#include "04_Quillan/Graphic/ZAMGrouping.h"
+
+#include <QStyleHints>
+
 std::shared_ptr<platform::Window> DesktopTest::shownAlert(int milliseconds)
 {
     std::shared_ptr<platform::Window> alert;
@@ -127,6 +131,47 @@ void DesktopTest::shieldPictures()
     enterMode(1);
 }
 
+namespace {
+
+// xcompmgr, started and ended in turn; ended with the object.
+class CompositorToggle {
+public:
+    CompositorToggle() = default;
+    CompositorToggle(const CompositorToggle&) = delete;
+    CompositorToggle& operator=(const CompositorToggle&) = delete;
+    ~CompositorToggle() { end(); }
+    void toggle()
+    {
+        if (m_process.state() == QProcess::NotRunning) {
+            m_process.start("xcompmgr", {});
+            m_process.waitForStarted(5000);
+        } else {
+            end();
+        }
+    }
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The front window of ours at the level that the X server shows; none when none does.
+std::shared_ptr<platform::Window> exposedWindowAtLevel(int level)
+{
+    for (const auto& window : platform::WindowSystem::shared().orderedWindows())
+        if (window->level() == level && window->widget()->windowHandle()->isExposed())
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
 void DesktopTest::compositorChanges()
 {
     // Rounds of the clear-all question and the settings dialog, each opened and cancelled 50 ms after
@@ -136,20 +181,11 @@ void DesktopTest::compositorChanges()
     const Rect page = editWindow().canvasWindow().frame();
     const QPoint from = rootPoint(Point(page.minX() + 300, page.midY()));
     dragAlongRow(from.y(), from.x(), from.x() + 300);
-    QProcess compositor;
-    const auto toggleCompositor = [&] {
-        if (compositor.state() == QProcess::NotRunning) {
-            compositor.start("xcompmgr", {});
-            compositor.waitForStarted(5000);
-        } else {
-            compositor.kill();
-            compositor.waitForFinished(5000);
-        }
-    };
+    CompositorToggle compositor;
     const int holds[] = {50, 400, 900, 1300, 50, 700, 1100, 200};
     for (std::size_t round = 0; round < std::size(holds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        toggleCompositor();
+        compositor.toggle();
         std::shared_ptr<platform::Window> alert;
         ASSERT_TRUE(clickUntil(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
             alert = shownAlert(100);
@@ -162,7 +198,7 @@ void DesktopTest::compositorChanges()
             *cancel, [&] { return !alert->isVisible(); }, Pace::Quick))
             << "the question is cancelled";
         handPause(holds[round]);
-        toggleCompositor();
+        compositor.toggle();
         std::shared_ptr<platform::Window> settings = openFromToolBox(ZAMToolBoxPanelController::kSettings, "settings");
         ASSERT_NE(settings, nullptr);
         std::shared_ptr<platform::Window> dialog;
@@ -179,8 +215,7 @@ void DesktopTest::compositorChanges()
         handPause(holds[std::size(holds) - 1 - round]);
         EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "the shields are gone";
     }
-    if (compositor.state() != QProcess::NotRunning)
-        toggleCompositor();
+    compositor.end();
     // The program follows the desktop to its end: no compositing manager, and a question's shield
     // shows the page with its stroke, dimmed.
     EXPECT_TRUE(waitUntil([] { return !platform::WindowSystem::shared().isCompositing(); }))
@@ -198,4 +233,91 @@ void DesktopTest::compositorChanges()
     QAbstractButton* cancel = alertButton(*alert->widget(), 1);
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !alert->isVisible(); })) << "the question is cancelled";
+}
+
+void DesktopTest::quickCancelsInAnnotation()
+{
+    // Over the annotation, where the system mouse acts as a pen: the clear-all question and the settings dialog
+    // cancelled at a quick hand's pace, 12 rounds, xcompmgr started and ended before each, every click 50 ms
+    // after the step before it (once its control takes presses). The hand goes on to the tool box 50 ms after
+    // the question's Cancel, before the question has gone: the pen holds a release back 0.1 s, so the press
+    // reaches the question's shield still standing and the held release closes the question inside that press,
+    // letting go of the shield Qt is delivering the press to.
+    enterMode(0);
+    const auto page = editWindow().currentPage();
+    // The strokes on the page: a pen's strokes join one group.
+    const auto strokes = [&] {
+        std::size_t count = 0;
+        for (const auto& graphic : page->graphics())
+            count += graphic->className() == "ZAMGrouping"
+                ? static_cast<const ZAMGrouping&>(*graphic).childGraphics().list().size()
+                : 1;
+        return count;
+    };
+    const std::size_t before = strokes();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (std::size_t stroke = 1; stroke <= 2; ++stroke) {
+        dragAlongRow(screen.height() - 340 + 40 * static_cast<int>(stroke), screen.width() - 700, screen.width() - 400);
+        ASSERT_TRUE(waitUntil([&] { return strokes() == before + stroke; })) << "stroke " << stroke;
+    }
+    const auto centre = [&](const platform::PenAwareNode& view) {
+        const Rect frame = screenRect(view);
+        return rootPoint(Point(frame.midX(), frame.midY()));
+    };
+    // A view of ours clicked as quick as XTest sends it, once its window takes presses there.
+    const auto clickView = [&](const platform::PenAwareNode& view, const std::function<bool()>& done) {
+        const platform::Window* window = view.window();
+        return clickUntil([&] { return centre(view); }, done,
+            window ? platform::QtWindowSystem::nativeWindowId(*window) : 0,
+            window ? window->className() : std::string(), Pace::Quick);
+    };
+    ZAMButton& toolbox = *toolBar().button(ZAMToolBarLayout::kToolboxButton);
+    ZAMToolBarSubPanel& box = *toolBar().toolBoxPanelController();
+    CompositorToggle compositor;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        compositor.toggle();
+        std::shared_ptr<platform::Window> alert;
+        ASSERT_TRUE(clickView(*toolBar().button(ZAMToolBarLayout::kDeleteButton), [&] {
+            return (alert = exposedWindowAtLevel(999)) != nullptr;
+        })) << "the clear-all question";
+        handPause(50);
+        QAbstractButton* cancel = alertButton(*alert->widget(), 1);
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(clickUntil([&] { return cancel->mapToGlobal(cancel->rect().center()); }, [] { return true; },
+            nativeId(*alert), "the question", Pace::Quick));
+        handPause(50);
+        // On to the tool box, wherever the press goes.
+        clickAtRoot(centre(toolbox), Pace::Quick);
+        EXPECT_TRUE(waitUntil([&] { return !alert->isVisible() && ZAMShieldWindow::windowShowCount() == 0; }))
+            << "the question and its shield go";
+        compositor.toggle();
+        // The press reached the tool box button when the shield had gone before it came. Else the hand clicks
+        // the button again, past the double-click time (a second click there within it is a double click).
+        if (!box.window() || !box.window()->isVisible()) {
+            handPause(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+            ASSERT_TRUE(clickView(toolbox, [&] { return box.window() && box.window()->isVisible(); }))
+                << "the tool box opens";
+        }
+        handPause(50);
+        std::shared_ptr<platform::Window> dialog;
+        ASSERT_TRUE(
+            clickView(dynamic_cast<ZAMToolBoxPanelController&>(box).button(ZAMToolBoxPanelController::kSettings),
+                [&] { return (dialog = exposedWindowAtLevel(103)) != nullptr; }))
+            << "the settings dialog opens";
+        handPause(50);
+        cancel = buttonWithText(*dialog->widget(), "Cancel");
+        ASSERT_NE(cancel, nullptr);
+        ASSERT_TRUE(clickWidgetUntil(
+            *cancel, [&] { return !dialog->isVisible(); }, Pace::Quick))
+            << "the settings dialog is cancelled";
+        handPause(50);
+    }
+    compositor.end();
+    EXPECT_TRUE(waitUntil([] { return ZAMShieldWindow::windowShowCount() == 0; })) << "the shields are gone";
+    keepScreen("annotation-after-quick-cancels");
+    EXPECT_EQ(QuillanApplicationClass::currentZAMMode(), 0) << "the annotation stays";
+    EXPECT_EQ(strokes(), before + 2) << "the cancelled questions kept both strokes";
+    EXPECT_TRUE(waitUntil([] { return !platform::WindowSystem::shared().isCompositing(); }))
+        << "the program sees the compositing manager gone";
 }
