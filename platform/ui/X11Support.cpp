@@ -440,6 +440,24 @@ std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windo
     return iconic;
 }
 
+std::vector<std::uint32_t> viewableWindows(const std::vector<std::uint32_t>& windows)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_window_attributes(x, window));
+    std::vector<std::uint32_t> viewable;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        auto attributes = owned(xcb_get_window_attributes_reply(x, cookies[index], nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            viewable.push_back(windows[index]);
+    }
+    return viewable;
+}
+
 bool isIconic(std::uint32_t window)
 {
     return window != XCB_WINDOW_NONE && !iconicWindows({window}).empty();
@@ -500,9 +518,8 @@ void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack
     xcb_connection_t* x = connection();
     if (!x || window == XCB_WINDOW_NONE)
         return;
-    // Asked as a pager asks for the user (source 2): the window joins the layer above ordinary
-    // windows (_NET_WM_STATE_ADD 1), becomes the active window and stands right above the sibling.
-    sendToWindowManager(x, window, atom(x, "_NET_WM_STATE"), {1u, atom(x, "_NET_WM_STATE_ABOVE"), 0u, 2u});
+    // Asked as a pager asks for the user (source 2): the window becomes the active window and stands
+    // right above the sibling.
     sendToWindowManager(x, window, atom(x, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
     xcb_flush(x);
     if (sibling != XCB_WINDOW_NONE)

@@ -101,6 +101,8 @@ void setTransientFor(std::uint32_t window, std::uint32_t parent);
 void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted);
 // The _NET_WM_STATE atoms' names the window has.
 std::vector<std::string> windowStates(std::uint32_t window);
+// Of the windows, those the X server shows (mapped, with every ancestor mapped).
+std::vector<std::uint32_t> viewableWindows(const std::vector<std::uint32_t>& windows);
 // Whether the window manager holds the window iconic (WM_STATE); of the windows, those it holds so.
 bool isIconic(std::uint32_t window);
 std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windows);
@@ -110,8 +112,8 @@ std::uint32_t transientFor(std::uint32_t window);
 // `netRestack`, else a sibling-relative configure request (ICCCM).
 void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Asks the window manager, as a pager does for the user, to bring another program's window in front:
-// above ordinary windows (_NET_WM_STATE_ABOVE), active, and right above the sibling (none: where the
-// window manager puts it).
+// active, and right above the sibling (none: where the window manager puts it). Nothing of the window's
+// own (its states, its layer) is changed.
 void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Raises the windows in turn, the last one on top: the X server's own order, for unmanaged windows
 // and windows without a window manager. The first goes right above the front-most window that shows

@@ -8,22 +8,6 @@
 
 namespace {
 
-// The mapped top-level windows of other programs: the window manager's clients, or without one the
-// root window's children, that tell a process other than ours.
-std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop)
-{
-    const std::vector<std::uint32_t> candidates =
-        desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
-    std::vector<std::uint32_t> found;
-    for (const std::uint32_t window : candidates) {
-        const std::int64_t process = platform::x11::windowProcessIdentifier(window).value_or(0);
-        if (process > 0 && process != static_cast<std::int64_t>(QCoreApplication::applicationPid()) &&
-            desktop.isViewable(window))
-            found.push_back(window);
-    }
-    return found;
-}
-
 // Whether the screen shows the window as it draws itself, on a grid of points, where the screen showed
 // something else before the window came (a window's own picture may be read from the screen, so a covered
 // window's can match the screen: the change from before tells it shows).
