@@ -21,7 +21,10 @@ InFrontDecision decideInFront(const ProgramInFront& before, const InFrontLook& l
     // The user's acts in the order they come: the active window changing, windows just come, a press on ours.
     if (look.active != 0 && look.active != before.activeSeen) {
         next.activeSeen = look.active;
-        next.window = contains(look.askedFor, look.active) ? look.active : 0;
+        if (contains(look.askedFor, look.active))
+            next.window = look.active;
+        else if (!contains(look.ours, look.active))
+            next.window = 0;
     }
     for (const std::uint32_t window : look.arrived)
         if (contains(look.askedFor, window))

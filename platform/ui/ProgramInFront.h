@@ -10,11 +10,15 @@ namespace platform {
 // - A window of a program asked for that comes (the converter started from the menu, the page
 //   opened in the desktop's browser) comes in front: it is asked to become the active window and
 //   to stand right above our front-most window.
-// - The active window changing is the user turning to it (a task bar, Alt+Tab, a click on it):
-//   to a window of a program asked for, that window comes in front; to one of ours or any other
-//   program's, ours do. The active window turning to none, or staying as it is, changes nothing.
+// - The active window changing to a window of a program asked for is the user turning to it (a task
+//   bar, Alt+Tab, a click on it): that window comes in front. Changing to another program's window
+//   (the user working in an xterm), ours come in front again. Turning to none, or staying as it is,
+//   changes nothing.
 // - A press on a window of ours, one that takes the keyboard or one that does not (the tool bar),
-//   brings ours in front: the program sees it itself, as the active window may not change.
+//   brings ours in front: the program sees it itself, as the active window may not change. The active
+//   window changing to one of ours does not count by itself: a window manager hands the keyboard back
+//   to a window of ours of its own accord (openbox did, right after our own requests to it), which is
+//   no choice of the user's.
 // - A window in front that closes or is minimised leaves ours in front.
 // While another program's window is in front, ours step down from the layer above ordinary
 // windows, and that window is lifted right above our front-most window again after each round of

@@ -112,7 +112,8 @@ private:
     void checkCompositing();
     // The windows of programs the user asked for from ours (see ProgramsAskedFor.h) among `windows`
     // (the window manager's clients, or the root window's children) that came since the last look,
-    // other than `ours`. Each window is looked at once; those claimed stay in m_windowsAskedFor while listed.
+    // other than `ours`. Each window (its id with its process) is looked at once; those claimed stay in
+    // m_windowsAskedFor while listed.
     std::vector<std::uint32_t> newWindowsAskedFor(
         const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours);
     // Looks at which stands in front, ours or a window of a program asked for (see ProgramInFront.h),
@@ -145,8 +146,9 @@ private:
     int m_restackRounds = 0;
     // Our managed windows that the window manager lists, by id.
     std::vector<std::uint32_t> m_managedPresent;
-    // Other programs' windows looked at since they came, and those of programs asked for among them.
-    std::vector<std::uint32_t> m_otherWindowsSeen;
+    // Other programs' windows looked at since they came (by id and process), and those of programs asked
+    // for among them.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> m_otherWindowsSeen;
     std::vector<std::uint32_t> m_windowsAskedFor;
     // Which stands in front, and whether the user pressed a window of ours since the last look.
     ProgramInFront m_programInFront;

@@ -14,23 +14,38 @@ namespace platform {
 std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
     const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours)
 {
-    const auto listed = [&](std::uint32_t window) {
-        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    if (programsAskedFor().empty()) {
+        m_otherWindowsSeen.clear();
+        m_windowsAskedFor.clear();
+        return {};
+    }
+    std::vector<std::uint32_t> others;
+    for (const std::uint32_t window : windows)
+        if (std::find(ours.begin(), ours.end(), window) == ours.end())
+            others.push_back(window);
+    // A window is known by its id with its process: the X server gives a closed window's id to a window of
+    // another program later, maybe before the next look (without a window manager we look only as ours change).
+    const std::vector<std::int64_t> processes = x11::windowProcessIdentifiers(others);
+    std::vector<std::pair<std::uint32_t, std::int64_t>> listed;
+    for (std::size_t index = 0; index < others.size(); ++index)
+        listed.emplace_back(others[index], processes[index]);
+    const auto isListed = [&](const std::pair<std::uint32_t, std::int64_t>& window) {
+        return std::find(listed.begin(), listed.end(), window) != listed.end();
     };
-    std::erase_if(m_otherWindowsSeen, [&](std::uint32_t window) { return !listed(window); });
-    std::erase_if(m_windowsAskedFor, [&](std::uint32_t window) { return !listed(window); });
+    std::erase_if(m_otherWindowsSeen, [&](const auto& window) { return !isListed(window); });
+    std::erase_if(m_windowsAskedFor, [&](std::uint32_t window) {
+        return std::none_of(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(),
+            [&](const auto& seen) { return seen.first == window; });
+    });
     std::vector<std::uint32_t> found;
-    if (programsAskedFor().empty())
-        return found;
-    for (const std::uint32_t window : windows) {
-        if (std::find(ours.begin(), ours.end(), window) != ours.end() ||
-            std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
+    for (const auto& window : listed) {
+        if (std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
             continue;
         m_otherWindowsSeen.push_back(window);
-        const std::int64_t process = x11::windowProcessIdentifier(window).value_or(0);
-        if (process != ::getpid() && programsAskedFor().claims(process, x11::startupIdentifier(window))) {
-            found.push_back(window);
-            m_windowsAskedFor.push_back(window);
+        if (window.second != ::getpid() &&
+            programsAskedFor().claims(window.second, x11::startupIdentifier(window.first))) {
+            found.push_back(window.first);
+            m_windowsAskedFor.push_back(window.first);
         }
     }
     return found;

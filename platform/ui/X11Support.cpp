@@ -201,6 +201,26 @@ std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window)
     return static_cast<std::int64_t>(*pid);
 }
 
+std::vector<std::int64_t> windowProcessIdentifiers(const std::vector<std::uint32_t>& windows)
+{
+    std::vector<std::int64_t> processes(windows.size(), 0);
+    xcb_connection_t* x = connection();
+    const xcb_atom_t property = x ? atom(x, "_NET_WM_PID") : xcb_atom_t(XCB_ATOM_NONE);
+    if (property == XCB_ATOM_NONE)
+        return processes;
+    // All asked at once.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_property(x, 0, window, property, XCB_ATOM_CARDINAL, 0, 1));
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        auto reply = owned(xcb_get_property_reply(x, cookies[index], nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+            processes[index] = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+    return processes;
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();

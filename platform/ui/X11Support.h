@@ -26,6 +26,8 @@ std::optional<std::uint32_t> desktopOfWindow(std::uint32_t window);
 std::optional<std::int64_t> activeWindowProcessIdentifier();
 // The window's process (_NET_WM_PID); none when the window does not tell.
 std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window);
+// The processes of the windows (_NET_WM_PID), asked at once; 0 where a window does not tell.
+std::vector<std::int64_t> windowProcessIdentifiers(const std::vector<std::uint32_t>& windows);
 // The window's startup identifier (_NET_STARTUP_ID); empty when it has none.
 std::string startupIdentifier(std::uint32_t window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), and the X server's keyboard

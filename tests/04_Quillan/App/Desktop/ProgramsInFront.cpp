@@ -51,7 +51,13 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
         << name << ": its window maps";
     const std::int64_t process = platform::x11::windowProcessIdentifier(other).value_or(0);
     ASSERT_GT(process, 0);
-    const auto end = qScopeGuard([&] { ::kill(static_cast<pid_t>(process), SIGTERM); });
+    // It ends on every way out, and its window is gone before the next scenario looks for new windows (the X
+    // server may give its id to the next program's window).
+    const auto end = qScopeGuard([&] {
+        ::kill(static_cast<pid_t>(process), SIGTERM);
+        EXPECT_TRUE(waitUntil([&] { return platform::x11::windowProcessIdentifier(other) != process; }))
+            << name << " ends";
+    });
 
     // In front: nothing stands over its window, and a press at its middle goes to it.
     const auto middle = [&] { return desktop.geometry(other).center(); };
@@ -202,9 +208,12 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
 void DesktopTest::converterYieldsToTheUser()
 {
     expectProgramYieldsToTheUser(
-        [] {
+        [&] {
             QuillanApplication& application = *QuillanApplication::sharedApplication();
             application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
+            // The converter runs once per user, by a lock in the temporary folder: this run's own folder keeps a
+            // converter of another run on the machine from standing for this one.
+            ScopedEnvironment temporary("TMPDIR", home().string());
             ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
         },
         "converter");
