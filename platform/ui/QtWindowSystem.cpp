@@ -700,12 +700,14 @@ void QtWindowSystem::sendStacking()
         }
         requests = restackRequests(managed, actual);
     }
-    // One round at a time (see kRestackSettleTime).
+    // One round at a time (see kRestackSettleTime): a round goes out now, or one sent before still settles while
+    // our order is not met (once it is, the round is over).
     const bool roundSent = !requests.empty() && !m_restackSettle->isActive();
+    const bool roundSettling = !requests.empty() && !roundSent;
     // Ours or a window of a program asked for in front (see ProgramInFront.h): while that window is, ours leave
     // the layer above ordinary windows, so that it stands in front with nothing of its own changed.
-    const InFrontDecision inFront =
-        lookInFront(windowManager ? actual : x11::rootStackingOrder(), ids, managed, windowManager, roundSent);
+    const InFrontDecision inFront = lookInFront(
+        windowManager ? actual : x11::rootStackingOrder(), ids, managed, windowManager, roundSent, roundSettling);
     if (inFront.oursStepDown)
         for (WindowManagerHints& hint : hints)
             std::erase(hint.states, "_NET_WM_STATE_ABOVE");

@@ -118,9 +118,10 @@ private:
         const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours);
     // Looks at which stands in front, ours or a window of a program asked for (see ProgramInFront.h),
     // given the stacking (the window manager's, or the root window's children), our windows and our
-    // managed ones, and the round of restack requests going out with this look; keeps the answer.
+    // managed ones, and the round of restack requests going out with this look or still settling; keeps the
+    // answer.
     InFrontDecision lookInFront(const std::vector<std::uint32_t>& stacking, const std::vector<std::uint32_t>& ours,
-        const std::vector<std::uint32_t>& managed, bool windowManager, bool roundSent);
+        const std::vector<std::uint32_t>& managed, bool windowManager, bool roundSent, bool roundSettling);
 
 public:
     // A press of the user's on a window of ours (the application's events): ours come in front of a

@@ -4,8 +4,6 @@
 #include "platform/ui/QtWindowSystem.h"
 #include "platform/ui/X11Support.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <unistd.h>
 
@@ -53,7 +51,7 @@ std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
 
 InFrontDecision QtWindowSystem::lookInFront(const std::vector<std::uint32_t>& stacking,
     const std::vector<std::uint32_t>& ours, const std::vector<std::uint32_t>& managed, bool windowManager,
-    bool roundSent)
+    bool roundSent, bool roundSettling)
 {
     InFrontLook look;
     look.stacking = stacking;
@@ -78,7 +76,7 @@ InFrontDecision QtWindowSystem::lookInFront(const std::vector<std::uint32_t>& st
     look.pressedOurs = m_pressedOurs;
     m_pressedOurs = false;
     look.roundSent = roundSent;
-    look.roundSettling = !roundSent && m_restackSettle->isActive();
+    look.roundSettling = roundSettling;
     const InFrontDecision decision = decideInFront(m_programInFront, look);
     m_programInFront = decision.next;
     return decision;

@@ -54,6 +54,20 @@ std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop)
     return found;
 }
 
+std::uint32_t newOtherProgramsWindow(OtherXClient& desktop, const std::vector<std::uint32_t>& before, int milliseconds)
+{
+    std::uint32_t found = 0;
+    waitUntil(
+        [&] {
+            for (const std::uint32_t window : otherProgramsWindows(desktop))
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    found = window;
+            return found != 0;
+        },
+        milliseconds);
+    return found;
+}
+
 QImage screenPicture()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

@@ -112,6 +112,10 @@ constexpr const char* kDesktopColour = "#c07830";
 // The mapped top-level windows of other programs: the window manager's clients, or without one the
 // root window's children, that tell a process other than ours.
 std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop);
+// The window of another program that `before` (what otherProgramsWindows listed) lacks, once one maps; 0 when
+// none maps in time.
+std::uint32_t newOtherProgramsWindow(
+    OtherXClient& desktop, const std::vector<std::uint32_t>& before, int milliseconds = 20000);
 
 QImage screenPicture();
 bool nearly(QColor a, QColor b, int tolerance = 12);
@@ -327,6 +331,8 @@ protected:
     // Whether the screen shows the colour dimmed by a half-transparent black shield at every point.
     static bool showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen);
 
+    // Asks for the converter from the menu (openDZVConverter:) as the user does.
+    void askForTheConverter();
     // The program asked for comes in front; the user's press on our tool bar's grip, then on our page, brings ours
     // in front at 1 s and 3 s after each; activated as a task bar does, it comes in front and stays 3 s; with our
     // windows gone its states hold nothing of ours and an xterm clicked comes over it. `ask` asks for it; `name`

@@ -56,19 +56,9 @@ void DesktopTest::converterComesUpInFront()
     OtherXClient desktop;
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
     const QImage screenBefore = screenPicture();
-    QuillanApplication& application = *QuillanApplication::sharedApplication();
-    application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
-    ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
-    std::uint32_t converter = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::uint32_t window : otherProgramsWindows(desktop))
-                if (std::find(before.begin(), before.end(), window) == before.end())
-                    converter = window;
-            return converter != 0;
-        },
-        20000))
-        << "the converter's window maps";
+    askForTheConverter();
+    const std::uint32_t converter = newOtherProgramsWindow(desktop, before);
+    ASSERT_NE(converter, 0u) << "the converter's window maps";
     std::vector<std::string> covering;
     std::string seen;
     const bool inFront = waitUntil([&] {

@@ -39,16 +39,8 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
     const bool windowManager = desktopName() != "none";
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
     ask();
-    std::uint32_t other = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::uint32_t window : otherProgramsWindows(desktop))
-                if (std::find(before.begin(), before.end(), window) == before.end())
-                    other = window;
-            return other != 0;
-        },
-        20000))
-        << name << ": its window maps";
+    const std::uint32_t other = newOtherProgramsWindow(desktop, before);
+    ASSERT_NE(other, 0u) << name << ": its window maps";
     const std::int64_t process = platform::x11::windowProcessIdentifier(other).value_or(0);
     ASSERT_GT(process, 0);
     // It ends on every way out, and its window is gone before the next scenario looks for new windows (the X
@@ -183,13 +175,8 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
             xterm.kill();
             xterm.waitForFinished(3000);
         });
-        std::uint32_t over = 0;
-        ASSERT_TRUE(waitUntil([&] {
-            for (const std::uint32_t window : otherProgramsWindows(desktop))
-                if (std::find(others.begin(), others.end(), window) == others.end())
-                    over = window;
-            return over != 0;
-        })) << "the xterm's window";
+        const std::uint32_t over = newOtherProgramsWindow(desktop, others);
+        ASSERT_NE(over, 0u) << "the xterm's window";
         // The other program's window activated, above the xterm; then a click on the xterm where it stands beside.
         desktop.activate(other);
         EXPECT_TRUE(waitUntil([&] { return stackedAt(desktop, other) > stackedAt(desktop, over); }))
@@ -205,18 +192,19 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
     }
 }
 
+void DesktopTest::askForTheConverter()
+{
+    QuillanApplication& application = *QuillanApplication::sharedApplication();
+    application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
+    // The converter runs once per user, by a lock in the temporary folder: this run's own folder keeps a converter
+    // of another run on the machine from standing for this one.
+    ScopedEnvironment temporary("TMPDIR", home().string());
+    ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
+}
+
 void DesktopTest::converterYieldsToTheUser()
 {
-    expectProgramYieldsToTheUser(
-        [&] {
-            QuillanApplication& application = *QuillanApplication::sharedApplication();
-            application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
-            // The converter runs once per user, by a lock in the temporary folder: this run's own folder keeps a
-            // converter of another run on the machine from standing for this one.
-            ScopedEnvironment temporary("TMPDIR", home().string());
-            ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
-        },
-        "converter");
+    expectProgramYieldsToTheUser([&] { askForTheConverter(); }, "converter");
     enterMode(1);
     expectStackingHolds("the converter gone");
 }
