@@ -8,23 +8,75 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <unistd.h>
 
 namespace platform {
 
+ProgramsAskedFor::ProgramsAskedFor(ProcessStart processStart) : m_processStart(std::move(processStart))
+{
+}
+
+std::optional<std::uint64_t> ProgramsAskedFor::processStartTime(std::int64_t process)
+{
+    if (process <= 0)
+        return std::nullopt;
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), {});
+    // pid (comm) state ppid ...: the command's name may hold spaces and parentheses, so the fields are
+    // counted from its closing parenthesis; the start is the 22nd field, the 20th after it.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    // A process that has ended but was not reaped yet (zombie, dead) runs no more.
+    std::string state;
+    if (!(fields >> state) || state == "Z" || state == "X" || state == "x")
+        return std::nullopt;
+    std::string field = state;
+    int read = 1;
+    while (read < 20 && fields >> field)
+        ++read;
+    std::uint64_t start = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), start);
+    if (read < 20 || error != std::errc() || end != field.data() + field.size())
+        return std::nullopt;
+    return start;
+}
+
+bool ProgramsAskedFor::runs(const Process& process) const
+{
+    return m_processStart(process.number) == process.start;
+}
+
 void ProgramsAskedFor::add(std::int64_t process, std::string startupIdentifier)
 {
-    if (process > 0 && std::find(m_processes.begin(), m_processes.end(), process) == m_processes.end())
-        m_processes.push_back(process);
+    const std::optional<std::uint64_t> start = process > 0 ? m_processStart(process) : std::nullopt;
+    if (start && std::none_of(m_processes.begin(), m_processes.end(), [&](const Process& known) {
+            return known.number == process && known.start == *start;
+        }))
+        m_processes.push_back({process, *start});
     if (!startupIdentifier.empty())
         m_startupIdentifiers.push_back(std::move(startupIdentifier));
 }
 
+void ProgramsAskedFor::forgetEnded()
+{
+    std::erase_if(m_processes, [this](const Process& process) { return !runs(process); });
+}
+
 bool ProgramsAskedFor::claims(std::int64_t process, const std::string& startupIdentifier)
 {
-    if (process > 0 && std::find(m_processes.begin(), m_processes.end(), process) != m_processes.end())
-        return true;
+    if (process > 0) {
+        forgetEnded();
+        if (std::any_of(
+                m_processes.begin(), m_processes.end(), [&](const Process& known) { return known.number == process; }))
+            return true;
+    }
     if (startupIdentifier.empty() ||
         std::find(m_startupIdentifiers.begin(), m_startupIdentifiers.end(), startupIdentifier) ==
             m_startupIdentifiers.end())

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,17 +17,40 @@ namespace platform {
 // as the desktop's startup notification has it: DESKTOP_STARTUP_ID in its environment, which toolkits
 // write on their first window (_NET_STARTUP_ID) and hand on to the programs they start in turn (a
 // browser started by the desktop's opener). A window that carries an identifier we gave makes its
-// process one asked for too, so that its later windows come in front as well.
+// process one asked for too, so that its later windows come in front as well. A process is known by
+// its number and the time it began: once it has ended it is forgotten, so that an unrelated program
+// that is given the same number later is not taken for it.
 class ProgramsAskedFor {
 public:
+    // When the process began (any measure that tells two processes of one number apart); none once it
+    // has ended.
+    using ProcessStart = std::function<std::optional<std::uint64_t>(std::int64_t process)>;
+
+    explicit ProgramsAskedFor(ProcessStart processStart = processStartTime);
+
+    // A process that has ended already is not added; its startup identifier is.
     void add(std::int64_t process, std::string startupIdentifier);
     // Whether another program's window, with its process (0: unknown) and its startup identifier
     // (empty: none), is one of a program asked for.
     bool claims(std::int64_t process, const std::string& startupIdentifier);
+    // Forgets the processes that have ended.
+    void forgetEnded();
     bool empty() const { return m_processes.empty() && m_startupIdentifiers.empty(); }
 
+    // The start of a process of this system (/proc/<process>/stat: clock ticks after boot); none when
+    // no such process runs.
+    static std::optional<std::uint64_t> processStartTime(std::int64_t process);
+
 private:
-    std::vector<std::int64_t> m_processes;
+    struct Process {
+        std::int64_t number = 0;
+        std::uint64_t start = 0;
+    };
+    // Whether the process is the one of that number that was added.
+    bool runs(const Process& process) const;
+
+    ProcessStart m_processStart;
+    std::vector<Process> m_processes;
     std::vector<std::string> m_startupIdentifiers;
 };
 

@@ -418,6 +418,9 @@ public:
             QMetaObject::invokeMethod(
                 this, [this] { takeFocusForActiveKeyWindow(); }, Qt::QueuedConnection);
             QTimer::singleShot(kFocusSettleTime, this, [this] { takeFocusForActiveKeyWindow(); });
+            // The user may have turned to a window of a program asked for, or away from it.
+            if (!m_system.m_windowsAskedFor.empty())
+                m_system.scheduleStacking();
         } else if (const std::uint32_t managed = x11::propertyChangeWindow(message, "WM_STATE")) {
             // The window manager has taken the window (each time it is mapped) and placed its
             // frame. Qt read the window's position when the window manager reparented it, maybe
@@ -443,7 +446,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+        // The user's press on any window of ours, as the window system delivers it to the native window.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::TabletPress || type == QEvent::TouchBegin) &&
+            event->spontaneous() && qobject_cast<QWindow*>(watched))
+            m_system.notePressOnOurs();
+        if (type != QEvent::Show && type != QEvent::Hide)
             return false;
         if (auto* window = qobject_cast<QWindow*>(watched); window && isToolkitWindow(*window))
             m_system.scheduleStacking();
@@ -638,28 +646,6 @@ void QtWindowSystem::takeKeyboardFor(const Window& window)
     x11::takeFocusIfViewable(nativeWindowId(window));
 }
 
-std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
-    const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours)
-{
-    const auto listed = [&](std::uint32_t window) {
-        return std::find(windows.begin(), windows.end(), window) != windows.end();
-    };
-    std::erase_if(m_otherWindowsSeen, [&](std::uint32_t window) { return !listed(window); });
-    std::vector<std::uint32_t> found;
-    if (programsAskedFor().empty())
-        return found;
-    for (const std::uint32_t window : windows) {
-        if (std::find(ours.begin(), ours.end(), window) != ours.end() ||
-            std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
-            continue;
-        m_otherWindowsSeen.push_back(window);
-        const std::int64_t process = x11::windowProcessIdentifier(window).value_or(0);
-        if (process != ::getpid() && programsAskedFor().claims(process, x11::startupIdentifier(window)))
-            found.push_back(window);
-    }
-    return found;
-}
-
 void QtWindowSystem::focusKeyWindow(const Window& window)
 {
     if (window.ignoresMouseEvents() && leaveKeyboardFrom(window))
@@ -736,11 +722,38 @@ void QtWindowSystem::sendStacking()
     }
     std::erase_if(
         m_toolkitHints, [&](const auto& told) { return std::find(ids.begin(), ids.end(), told.first) == ids.end(); });
-    const std::vector<WindowManagerHints> hints = windowManagerHints(entries);
+    std::vector<WindowManagerHints> hints = windowManagerHints(entries);
     const bool windowManager = hasWindowManager();
     const std::vector<std::uint32_t> actual = windowManager ? x11::clientStackingOrder() : std::vector<std::uint32_t>();
     std::vector<std::uint32_t> managed;
     std::vector<std::uint32_t> unmanaged;
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
+    std::vector<RestackRequest> requests;
+    if (windowManager) {
+        // A window that came under management since the last look: its place is asked for afresh.
+        std::vector<std::uint32_t> present;
+        for (const std::uint32_t id : managed)
+            if (std::find(actual.begin(), actual.end(), id) != actual.end())
+                present.push_back(id);
+        std::sort(present.begin(), present.end());
+        if (present != m_managedPresent) {
+            m_managedPresent = std::move(present);
+            m_restackRounds = 0;
+        }
+        requests = restackRequests(managed, actual);
+    }
+    // One round at a time (see kRestackSettleTime): a round goes out now, or one sent before still settles while
+    // our order is not met (once it is, the round is over).
+    const bool roundSent = !requests.empty() && !m_restackSettle->isActive();
+    const bool roundSettling = !requests.empty() && !roundSent;
+    // Ours or a window of a program asked for in front (see ProgramInFront.h): while that window is, ours leave
+    // the layer above ordinary windows, so that it stands in front with nothing of its own changed.
+    const InFrontDecision inFront = lookInFront(
+        windowManager ? actual : x11::rootStackingOrder(), ids, managed, windowManager, roundSent, roundSettling);
+    if (inFront.oursStepDown)
+        for (WindowManagerHints& hint : hints)
+            std::erase(hint.states, "_NET_WM_STATE_ABOVE");
     for (std::size_t index = 0; index < entries.size(); ++index) {
         std::uint32_t transientFor = hints[index].transientFor ? ids[*hints[index].transientFor] : 0;
         // A window manager ignores a window's being transient for a window it does not manage (yet)
@@ -759,83 +772,34 @@ void QtWindowSystem::sendStacking()
                 m_toolkitHints[ids[index]] = told;
             }
         }
-        (hints[index].overrideRedirect ? unmanaged : managed).push_back(ids[index]);
     }
     if (!windowManager) {
-        // The X server keeps the order we give: every window raised in turn, the windows of programs the
-        // user asked for from ours above our managed ones.
-        const std::vector<std::uint32_t> children = x11::rootStackingOrder();
-        for (const std::uint32_t window : newWindowsAskedFor(children, ids))
-            m_inFront.push_back(window);
-        std::erase_if(m_inFront, [&](std::uint32_t window) {
-            return std::find(children.begin(), children.end(), window) == children.end();
-        });
+        // The X server keeps the order we give: every window raised in turn, the window of a program the user
+        // asked for that stands in front above our managed ones.
         x11::raiseWindows(managed);
-        x11::raiseWindows(m_inFront);
+        if (m_programInFront.window != 0)
+            x11::raiseWindows({m_programInFront.window});
         x11::raiseWindows(unmanaged);
         return;
     }
-    // Windows of programs the user asked for come in front of ours once the window manager has them, and stay
-    // there through our own restacks: a window manager raises each window we restack to the top of its layer
-    // (openbox), or with the windows transient for it (xfwm4), which would bury them. One found below a window
-    // of ours is lifted again, unless the user turned to us since it was last seen in front (another window of
-    // ours became the active one); one lifted and not yet seen in front is kept, as the window manager may not
-    // have come to the lift yet.
-    std::uint32_t top = 0;
-    for (const std::uint32_t id : managed)
-        if (std::find(actual.begin(), actual.end(), id) != actual.end())
-            top = id;
-    const std::uint32_t active = x11::activeWindow();
-    const bool oursActive = std::find(ids.begin(), ids.end(), active) != ids.end();
-    std::erase_if(m_keptInFront, [&](KeptInFront& kept) {
-        const auto at = std::find(actual.begin(), actual.end(), kept.window);
-        if (at == actual.end())
-            return true;
-        kept.inFront = std::none_of(at + 1, actual.end(),
-            [&](std::uint32_t above) { return std::find(managed.begin(), managed.end(), above) != managed.end(); });
-        if (kept.inFront) {
-            kept.lifts = 0;
-            kept.activeSeen = active;
-        }
-        return !kept.inFront && kept.lifts == 0 && oursActive && active != kept.activeSeen;
-    });
-    const std::vector<std::uint32_t> arrived = newWindowsAskedFor(actual, ids);
-    // A window that came under management since the last look: its place is asked for afresh.
-    std::vector<std::uint32_t> present;
-    for (const std::uint32_t id : managed)
-        if (std::find(actual.begin(), actual.end(), id) != actual.end())
-            present.push_back(id);
-    std::sort(present.begin(), present.end());
-    if (present != m_managedPresent) {
-        m_managedPresent = std::move(present);
-        m_restackRounds = 0;
-    }
-    const std::vector<RestackRequest> requests = restackRequests(managed, actual);
-    bool roundSent = false;
     if (requests.empty()) {
         m_restackRounds = 0;
         m_restackSettle->stop();
-    } else if (!m_restackSettle->isActive()) {
-        // One round at a time (see kRestackSettleTime).
+    } else if (roundSent) {
         for (const RestackRequest& request : requests)
             x11::requestRestack(request.window, request.sibling, m_netRestack);
         m_restackSettle->start(kRestackSettleTime * (1 << std::min(m_restackRounds, kRestackBackOffSteps)));
         ++m_restackRounds;
-        roundSent = true;
     }
-    // Asked after a round of ours, so the window manager lifts them last; one found buried once a round has
-    // settled is lifted again, a few times at most until it is seen in front (a window manager that keeps it
-    // where it is would otherwise be asked on each change it makes).
-    for (KeptInFront& kept : m_keptInFront) {
-        if (roundSent || (!kept.inFront && !m_restackSettle->isActive() && kept.lifts < kKeptInFrontLifts)) {
-            x11::requestRestack(kept.window, top, m_netRestack);
-            ++kept.lifts;
-        }
-    }
-    for (const std::uint32_t window : arrived) {
-        x11::bringInFrontOf(window, top, m_netRestack);
-        m_keptInFront.push_back({window, 1, false, active});
-    }
+    // The window in front is asked for after a round of ours, so that the window manager lifts it last.
+    std::uint32_t top = 0;
+    for (const std::uint32_t id : managed)
+        if (std::find(actual.begin(), actual.end(), id) != actual.end())
+            top = id;
+    if (inFront.lift != 0)
+        x11::requestRestack(inFront.lift, top, m_netRestack);
+    if (inFront.bringInFront != 0)
+        x11::bringInFrontOf(inFront.bringInFront, top, m_netRestack);
     // The unmanaged windows above everything the window manager stacks.
     x11::raiseWindows(unmanaged);
 }

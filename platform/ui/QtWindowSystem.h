@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/ProgramInFront.h"
 #include "platform/ui/WindowSystem.h"
 
 #include <chrono>
@@ -24,7 +25,8 @@ class ScreenProvider;
 // EWMH window manager each window is told its type, states and the window it is transient for,
 // and restacks are asked for after every change and whenever the window manager restacked. Qt's
 // own dialogs (file and print dialogs) count as dialogs just above our windows of level 103. Windows
-// of programs the user asked for from ours come in front of ours as they appear.
+// of programs the user asked for from ours come in front of ours as they appear, and stay there until
+// the user turns to ours (see ProgramInFront.h).
 // Click-through windows are transparent for input, clear ones have a translucent background, and
 // windows on all desktops set _NET_WM_DESKTOP. Needs a QApplication; main thread only.
 class QtWindowSystem : public WindowSystem {
@@ -119,10 +121,23 @@ private:
     void checkCompositing();
     // The windows of programs the user asked for from ours (see ProgramsAskedFor.h) among `windows`
     // (the window manager's clients, or the root window's children) that came since the last look,
-    // other than `ours`. Each window is looked at once.
+    // other than `ours`. Each window (its id with its process) is looked at once; those claimed stay in
+    // m_windowsAskedFor while listed.
     std::vector<std::uint32_t> newWindowsAskedFor(
         const std::vector<std::uint32_t>& windows, const std::vector<std::uint32_t>& ours);
+    // Looks at which stands in front, ours or a window of a program asked for (see ProgramInFront.h),
+    // given the stacking (the window manager's, or the root window's children), our windows and our
+    // managed ones, and the round of restack requests going out with this look or still settling; keeps the
+    // answer.
+    InFrontDecision lookInFront(const std::vector<std::uint32_t>& stacking, const std::vector<std::uint32_t>& ours,
+        const std::vector<std::uint32_t>& managed, bool windowManager, bool roundSent, bool roundSettling);
 
+public:
+    // A press of the user's on a window of ours (the application's events): ours come in front of a
+    // program asked for, also where the window takes no keyboard focus and the active window stays.
+    void notePressOnOurs();
+
+private:
     const ScreenProvider& m_screens;
     // Holds the widgets waiting for their release (see releaseWidgetLater).
     std::unique_ptr<QObject> m_releasedWidgets;
@@ -143,21 +158,13 @@ private:
     int m_restackRounds = 0;
     // Our managed windows that the window manager lists, by id.
     std::vector<std::uint32_t> m_managedPresent;
-    // Other programs' windows looked at since they came, and (without a window manager) those of
-    // programs asked for, which stand above our managed windows.
-    std::vector<std::uint32_t> m_otherWindowsSeen;
-    std::vector<std::uint32_t> m_inFront;
-    // Under a window manager, the windows of programs asked for that stand in front of ours: the lifts asked for
-    // since one was last seen in front, whether it was in front at the last look, and the active window when it
-    // last was.
-    struct KeptInFront {
-        std::uint32_t window = 0;
-        int lifts = 0;
-        bool inFront = false;
-        std::uint32_t activeSeen = 0;
-    };
-    static constexpr int kKeptInFrontLifts = 4;
-    std::vector<KeptInFront> m_keptInFront;
+    // Other programs' windows looked at since they came (by id and process), and those of programs asked
+    // for among them.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> m_otherWindowsSeen;
+    std::vector<std::uint32_t> m_windowsAskedFor;
+    // Which stands in front, and whether the user pressed a window of ours since the last look.
+    ProgramInFront m_programInFront;
+    bool m_pressedOurs = false;
     // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
     // restack.
     std::map<std::uint32_t, std::pair<WindowManagerHints, std::uint32_t>> m_toolkitHints;

@@ -201,6 +201,26 @@ std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window)
     return static_cast<std::int64_t>(*pid);
 }
 
+std::vector<std::int64_t> windowProcessIdentifiers(const std::vector<std::uint32_t>& windows)
+{
+    std::vector<std::int64_t> processes(windows.size(), 0);
+    xcb_connection_t* x = connection();
+    const xcb_atom_t property = x ? atom(x, "_NET_WM_PID") : xcb_atom_t(XCB_ATOM_NONE);
+    if (property == XCB_ATOM_NONE)
+        return processes;
+    // All asked at once.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_property(x, 0, window, property, XCB_ATOM_CARDINAL, 0, 1));
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        auto reply = owned(xcb_get_property_reply(x, cookies[index], nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+            processes[index] = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+    return processes;
+}
+
 std::optional<std::int64_t> activeWindowProcessIdentifier()
 {
     xcb_connection_t* x = connection();
@@ -440,6 +460,24 @@ std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windo
     return iconic;
 }
 
+std::vector<std::uint32_t> viewableWindows(const std::vector<std::uint32_t>& windows)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return {};
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const std::uint32_t window : windows)
+        cookies.push_back(xcb_get_window_attributes(x, window));
+    std::vector<std::uint32_t> viewable;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        auto attributes = owned(xcb_get_window_attributes_reply(x, cookies[index], nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            viewable.push_back(windows[index]);
+    }
+    return viewable;
+}
+
 bool isIconic(std::uint32_t window)
 {
     return window != XCB_WINDOW_NONE && !iconicWindows({window}).empty();
@@ -500,9 +538,8 @@ void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack
     xcb_connection_t* x = connection();
     if (!x || window == XCB_WINDOW_NONE)
         return;
-    // Asked as a pager asks for the user (source 2): the window joins the layer above ordinary
-    // windows (_NET_WM_STATE_ADD 1), becomes the active window and stands right above the sibling.
-    sendToWindowManager(x, window, atom(x, "_NET_WM_STATE"), {1u, atom(x, "_NET_WM_STATE_ABOVE"), 0u, 2u});
+    // Asked as a pager asks for the user (source 2): the window becomes the active window and stands
+    // right above the sibling.
     sendToWindowManager(x, window, atom(x, "_NET_ACTIVE_WINDOW"), {2u, XCB_CURRENT_TIME, 0u});
     xcb_flush(x);
     if (sibling != XCB_WINDOW_NONE)

@@ -26,6 +26,8 @@ std::optional<std::uint32_t> desktopOfWindow(std::uint32_t window);
 std::optional<std::int64_t> activeWindowProcessIdentifier();
 // The window's process (_NET_WM_PID); none when the window does not tell.
 std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window);
+// The processes of the windows (_NET_WM_PID), asked at once; 0 where a window does not tell.
+std::vector<std::int64_t> windowProcessIdentifiers(const std::vector<std::uint32_t>& windows);
 // The window's startup identifier (_NET_STARTUP_ID); empty when it has none.
 std::string startupIdentifier(std::uint32_t window);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), and the X server's keyboard
@@ -101,6 +103,8 @@ void setTransientFor(std::uint32_t window, std::uint32_t parent);
 void setWindowStates(std::uint32_t window, bool askWindowManager, const std::vector<std::string>& wanted);
 // The _NET_WM_STATE atoms' names the window has.
 std::vector<std::string> windowStates(std::uint32_t window);
+// Of the windows, those the X server shows (mapped, with every ancestor mapped).
+std::vector<std::uint32_t> viewableWindows(const std::vector<std::uint32_t>& windows);
 // Whether the window manager holds the window iconic (WM_STATE); of the windows, those it holds so.
 bool isIconic(std::uint32_t window);
 std::vector<std::uint32_t> iconicWindows(const std::vector<std::uint32_t>& windows);
@@ -110,8 +114,8 @@ std::uint32_t transientFor(std::uint32_t window);
 // `netRestack`, else a sibling-relative configure request (ICCCM).
 void requestRestack(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Asks the window manager, as a pager does for the user, to bring another program's window in front:
-// above ordinary windows (_NET_WM_STATE_ABOVE), active, and right above the sibling (none: where the
-// window manager puts it).
+// active, and right above the sibling (none: where the window manager puts it). Nothing of the window's
+// own (its states, its layer) is changed.
 void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack);
 // Raises the windows in turn, the last one on top: the X server's own order, for unmanaged windows
 // and windows without a window manager. The first goes right above the front-most window that shows

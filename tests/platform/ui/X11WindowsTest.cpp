@@ -500,6 +500,72 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAProgramAskedForStaysInFrontOfOurWin
     EXPECT_LT(position(other), position(ourId)) << "another program's window stays below ours";
 }
 
+// Without a window manager a program asked for stands in front of ours until the user presses a window of
+// ours; once it has ended, the next program asked for comes in front though the X server gave its window the
+// id of the ended one's.
+TEST_F(X11WindowsTest, WithoutAWindowManagerAPressOnOursWinsAndAWindowInTheIdOfAnEndedOneIsNew)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    platform::ScopedWindowSystem installed(system);
+    auto ours = shownWindow(WindowDescription::make({}, Rect(0, 0, 600, 400), 26));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    // Each program asked for writes its process number before it becomes the xterm, so that the test can end
+    // it whatever happens.
+    std::vector<QString> processFiles;
+    const auto processOf = [](const QString& file) -> pid_t {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? static_cast<pid_t>(in.readAll().trimmed().toLongLong()) : 0;
+    };
+    const auto endXterms = qScopeGuard([&] {
+        for (const QString& file : processFiles)
+            if (const pid_t process = processOf(file); process > 0)
+                ::kill(process, SIGTERM);
+    });
+    const auto startAskedFor = [&](const char* title) -> std::uint32_t {
+        processFiles.push_back(folder.filePath(title));
+        if (!platform::startProgramAskedFor("/bin/sh",
+                {"-c",
+                    std::string("echo $$ > \"$0\"; exec /usr/bin/xterm -title ") + title +
+                        " -geometry 40x10+50+50 >/dev/null 2>&1",
+                    processFiles.back().toStdString()}))
+            return 0;
+        std::uint32_t window = 0;
+        processEventsUntil([&] { return (window = viewableWindowNamed(display.get(), title)) != 0; }, 30000);
+        return window;
+    };
+    const std::uint32_t ourId = platform::QtWindowSystem::nativeWindowId(*ours);
+    const auto inFrontOfOurs = [&](std::uint32_t window) {
+        const std::vector<std::uint32_t> stack = platform::x11::rootStackingOrder();
+        return std::find(stack.begin(), stack.end(), window) > std::find(stack.begin(), stack.end(), ourId);
+    };
+    const std::uint32_t first = startAskedFor("first-asked-for");
+    ASSERT_NE(first, 0u) << "the first xterm maps";
+    // Another window of ours comes: ours are raised in turn, the program asked for above them.
+    auto second = shownWindow(WindowDescription::make({}, Rect(700, 0, 200, 200), 0));
+    EXPECT_TRUE(inFrontOfOurs(first)) << "the program asked for stands in front";
+    // The user presses our window where the xterm does not cover it: ours come in front, and stay there as
+    // ours are raised again.
+    const QRect area = ours->widget()->geometry();
+    clickAt(QPoint(area.right() - 20, area.bottom() - 20));
+    EXPECT_TRUE(processEventsUntil([&] { return !inFrontOfOurs(first); })) << "ours come in front after the press";
+    auto third = shownWindow(WindowDescription::make({}, Rect(700, 300, 200, 200), 0));
+    EXPECT_FALSE(inFrontOfOurs(first)) << "the xterm is lifted again after the press";
+    // The first program ends, and nothing of ours changes until the next one shows.
+    ::kill(processOf(processFiles.back()), SIGTERM);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::vector<std::uint32_t> stack = platform::x11::rootStackingOrder();
+        return std::find(stack.begin(), stack.end(), first) == stack.end();
+    })) << "the first xterm goes";
+    const std::uint32_t next = startAskedFor("next-asked-for");
+    ASSERT_NE(next, 0u) << "the next xterm maps";
+    EXPECT_EQ(next, first) << "the X server gives the ended program's window id to the next program";
+    auto fourth = shownWindow(WindowDescription::make({}, Rect(700, 600, 200, 200), 0));
+    EXPECT_TRUE(inFrontOfOurs(next)) << "the next program asked for stands in front";
+}
+
 TEST_F(X11WindowsTest, ActivationLeavesTheKeyboardWhereAKeyWindowLettingClicksThroughPutItWithoutAWindowManager)
 {
     ASSERT_FALSE(platform::x11::windowManagerName().has_value());

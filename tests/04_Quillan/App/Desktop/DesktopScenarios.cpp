@@ -99,6 +99,17 @@ const std::vector<Suite>& suites()
                 {"ShieldsShowTheScreenBelowThemDimmed", [](DesktopTest& test) { test.shieldPictures(); }},
                 kNoRecursiveRepaint,
             }},
+        // A program asked for from the menu, and a file opened with its default application, in front as they come;
+        // the user's press on ours and the user's activation of theirs decide which stands in front after.
+        {"ProgramsAskedForStandInFrontUntilTheUserTurnsToOurs", [] { return std::string(); }, 130,
+            {
+                {"TheStartShowsThePageTheToolBarAndTheTitleStrip", [](DesktopTest& test) { test.startState(); }},
+                {"TheConverterYieldsToOurClicksAndComesBackWhenActivated",
+                    [](DesktopTest& test) { test.converterYieldsToTheUser(); }},
+                {"AFileOpenedWithItsApplicationYieldsToOurClicksAndComesBackWhenActivated",
+                    [](DesktopTest& test) { test.openedFileYieldsToTheUser(); }},
+                kNoRecursiveRepaint,
+            }},
         // Round trips through annotation and mouse mode, and the click on the mouse bar right after mouse mode,
         // 20 times each.
         {"EveryClickCountsTheFirstTimeAndEveryWindowStaysPut", [] { return std::string(); }, 110,

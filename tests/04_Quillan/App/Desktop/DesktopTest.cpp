@@ -33,6 +33,34 @@ bool windowOfProcessMaps(const QProcess& program)
     return search.waitForFinished(10000) && search.exitCode() == 0;
 }
 
+std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop)
+{
+    const std::vector<std::uint32_t> candidates =
+        desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
+    std::vector<std::uint32_t> found;
+    for (const std::uint32_t window : candidates) {
+        const std::int64_t process = platform::x11::windowProcessIdentifier(window).value_or(0);
+        if (process > 0 && process != static_cast<std::int64_t>(QCoreApplication::applicationPid()) &&
+            desktop.isViewable(window))
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::uint32_t newOtherProgramsWindow(OtherXClient& desktop, const std::vector<std::uint32_t>& before, int milliseconds)
+{
+    std::uint32_t found = 0;
+    waitUntil(
+        [&] {
+            for (const std::uint32_t window : otherProgramsWindows(desktop))
+                if (std::find(before.begin(), before.end(), window) == before.end())
+                    found = window;
+            return found != 0;
+        },
+        milliseconds);
+    return found;
+}
+
 QImage screenPicture()
 {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -386,25 +414,28 @@ void DesktopTest::expectStackingHolds(const std::string& state)
                       << "\n the window manager's whole stacking: " << wholeStacking();
 }
 
-void DesktopTest::expectOnTopAt(const platform::Window& window, Point screen, const std::string& state)
+bool DesktopTest::showsOwnPixelAt(const platform::Window& window, Point screen, QColor& drawn, QColor& seen) const
 {
     QWidget* widget = window.widget();
-    ASSERT_NE(widget, nullptr);
-    const int tolerance = toleranceThrough(window);
+    if (!widget)
+        return false;
+    // The window anew each time (it may still be painting), the point in it by its frame.
+    const QImage own = widget->grab().toImage();
+    const Rect frame = window.frame();
+    const QPoint local = (rootPoint(screen) - rootPoint(Point(frame.minX(), frame.maxY()))) * own.devicePixelRatio();
+    if (!own.rect().contains(local))
+        return false;
+    drawn = own.pixelColor(local);
+    seen = colourAt(screenPicture(), screen);
+    return drawn.alpha() == 255 && nearly(seen, drawn, toleranceThrough(window));
+}
+
+void DesktopTest::expectOnTopAt(const platform::Window& window, Point screen, const std::string& state)
+{
+    ASSERT_NE(window.widget(), nullptr);
     QColor drawn;
     QColor seen;
-    const bool shows = waitUntil([&] {
-        // The window anew each time (it may still be painting), the point in it by its frame.
-        const QImage own = widget->grab().toImage();
-        const Rect frame = window.frame();
-        const QPoint local =
-            (rootPoint(screen) - rootPoint(Point(frame.minX(), frame.maxY()))) * own.devicePixelRatio();
-        if (!own.rect().contains(local))
-            return false;
-        drawn = own.pixelColor(local);
-        seen = colourAt(screenPicture(), screen);
-        return drawn.alpha() == 255 && nearly(seen, drawn, tolerance);
-    });
+    const bool shows = waitUntil([&] { return showsOwnPixelAt(window, screen, drawn, seen); });
     // Where the X server sends a press at the point tells a window stacked wrong from a compositing manager that
     // paints the windows in an order of its own.
     EXPECT_TRUE(shows) << state << ": " << window.className() << " drew " << drawn.name(QColor::HexArgb).toStdString()

@@ -113,6 +113,14 @@ bool windowOfProcessMaps(const QProcess& program);
 // The bare desktop's colour in the last steps, which no window of ours draws either.
 constexpr const char* kDesktopColour = "#c07830";
 
+// The mapped top-level windows of other programs: the window manager's clients, or without one the
+// root window's children, that tell a process other than ours.
+std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop);
+// The window of another program that `before` (what otherProgramsWindows listed) lacks, once one maps; 0 when
+// none maps in time.
+std::uint32_t newOtherProgramsWindow(
+    OtherXClient& desktop, const std::vector<std::uint32_t>& before, int milliseconds = 20000);
+
 QImage screenPicture();
 bool nearly(QColor a, QColor b, int tolerance = 12);
 // Whether the screen shows the widget as it draws itself (a compositing manager shows a new window blank until its
@@ -207,6 +215,11 @@ public:
     // The converter asked for from the menu in front, the camera minimised alone, what task switchers are
     // offered, and the whiteboard window's title strip.
     void converterComesUpInFront();
+    // A program asked for from the menu, and a file opened with its default application: in front as it comes,
+    // behind ours after the user's press on ours, in front again once the user turns to it, and no mark of ours
+    // left on its window.
+    void converterYieldsToTheUser();
+    void openedFileYieldsToTheUser();
     void cameraMinimisesAlone();
     void titleStripNamesTheDocument();
     // Round trips through the modes leave every window where it stood; a click on the mouse bar right after
@@ -286,6 +299,9 @@ protected:
     static std::string wholeStacking();
     // The window manager stacks our windows as our levels do (once it caught up).
     void expectStackingHolds(const std::string& state);
+    // Whether the screen shows at the point what the window drew there (an opaque pixel of it), seen through the
+    // window's alpha: the pixel drawn, and the screen's.
+    bool showsOwnPixelAt(const platform::Window& window, Point screen, QColor& drawn, QColor& seen) const;
     // The window shows at the point: the screen there is what the window drew (an opaque pixel of
     // it), seen through the window's alpha.
     void expectOnTopAt(const platform::Window& window, Point screen, const std::string& state);
@@ -327,6 +343,14 @@ protected:
     static std::vector<QPoint> desktopPointsIn(const QRect& area);
     // Whether the screen shows the colour dimmed by a half-transparent black shield at every point.
     static bool showsDimmed(const std::vector<QPoint>& points, QColor colour, std::string& seen);
+
+    // Asks for the converter from the menu (openDZVConverter:) as the user does.
+    void askForTheConverter();
+    // The program asked for comes in front; the user's press on our tool bar's grip, then on our page, brings ours
+    // in front at 1 s and 3 s after each; activated as a task bar does, it comes in front and stays 3 s; with our
+    // windows gone its states hold nothing of ours and an xterm clicked comes over it. `ask` asks for it; `name`
+    // names the screenshots.
+    void expectProgramYieldsToTheUser(const std::function<void()>& ask, const std::string& name);
 
     // Our shown windows tell the window manager at the X server whether task switchers offer them: the main
     // windows and dialogs under readable titles, every other one skipped.

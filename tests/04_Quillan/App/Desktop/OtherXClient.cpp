@@ -117,6 +117,14 @@ void OtherXClient::activate(std::uint32_t window)
     XFlush(x);
 }
 
+void OtherXClient::raiseAndFocus(std::uint32_t window)
+{
+    Display* x = display(m_display);
+    XRaiseWindow(x, window);
+    XSetInputFocus(x, window, RevertToPointerRoot, CurrentTime);
+    XFlush(x);
+}
+
 void OtherXClient::sendActivationToWindow(std::uint32_t window)
 {
     Display* x = display(m_display);

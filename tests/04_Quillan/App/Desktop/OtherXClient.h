@@ -39,6 +39,8 @@ public:
     void minimise(std::uint32_t window);
     // Brings it back (_NET_ACTIVE_WINDOW from source 2, a pager).
     void activate(std::uint32_t window);
+    // Without a window manager, what a pager can do for the user: raises the window and gives it the keyboard.
+    void raiseAndFocus(std::uint32_t window);
     // Sends the window itself a _NET_ACTIVE_WINDOW message from an application (source 1): an activation
     // request that reaches the window's own client, as the program's own requests come back to it.
     void sendActivationToWindow(std::uint32_t window);

@@ -8,22 +8,6 @@
 
 namespace {
 
-// The mapped top-level windows of other programs: the window manager's clients, or without one the
-// root window's children, that tell a process other than ours.
-std::vector<std::uint32_t> otherProgramsWindows(OtherXClient& desktop)
-{
-    const std::vector<std::uint32_t> candidates =
-        desktopName() == "none" ? platform::x11::rootStackingOrder() : platform::x11::clientStackingOrder();
-    std::vector<std::uint32_t> found;
-    for (const std::uint32_t window : candidates) {
-        const std::int64_t process = platform::x11::windowProcessIdentifier(window).value_or(0);
-        if (process > 0 && process != static_cast<std::int64_t>(QCoreApplication::applicationPid()) &&
-            desktop.isViewable(window))
-            found.push_back(window);
-    }
-    return found;
-}
-
 // Whether the screen shows the window as it draws itself, on a grid of points, where the screen showed
 // something else before the window came (a window's own picture may be read from the screen, so a covered
 // window's can match the screen: the change from before tells it shows).
@@ -72,19 +56,9 @@ void DesktopTest::converterComesUpInFront()
     OtherXClient desktop;
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
     const QImage screenBefore = screenPicture();
-    QuillanApplication& application = *QuillanApplication::sharedApplication();
-    application.setProgramFolder(QUILLAN_BATCH_CONVERTER_FOLDER);
-    ASSERT_TRUE(application.performAction("openDZVConverter:", nullptr));
-    std::uint32_t converter = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const std::uint32_t window : otherProgramsWindows(desktop))
-                if (std::find(before.begin(), before.end(), window) == before.end())
-                    converter = window;
-            return converter != 0;
-        },
-        20000))
-        << "the converter's window maps";
+    askForTheConverter();
+    const std::uint32_t converter = newOtherProgramsWindow(desktop, before);
+    ASSERT_NE(converter, 0u) << "the converter's window maps";
     std::vector<std::string> covering;
     std::string seen;
     const bool inFront = waitUntil([&] {
