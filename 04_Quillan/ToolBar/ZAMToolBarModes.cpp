@@ -44,6 +44,8 @@ void ZAMToolBarWindowController::commonModeClosing(ZAMActionSender* sender)
 
 void ZAMToolBarWindowController::orderBarFront()
 {
+    if (m_barFrontHeld)
+        return;
     m_window->window().orderFront();
 }
 
@@ -100,10 +102,15 @@ void ZAMToolBarWindowController::mouseModeButton(ZAMActionSender* sender)
     if (mode != 0) {
         // Mouse mode works over the annotation document: from the whiteboard (or before any mode) the annotation
         // switch comes first, and nothing is offered for clearing, since the annotation was not what was shown.
+        // The annotation switch leaves the bar ordered out for the mouse switch to show: a window ordered out
+        // and in twice in one turn is lost under openbox, which comes late to the first unmap and then
+        // withdraws the window mapped again, leaving no bar on the screen while the program counts it shown.
         if (m_services->isCameraWindowShown())
             prepareCameraWindow();
         unselectAll();
+        m_barFrontHeld = true;
         switchAnnotationMode(sender);
+        m_barFrontHeld = false;
         setMouseMode(true);
     } else {
         const bool wasMouseMode = m_isMouseMode;

@@ -110,6 +110,15 @@ const std::vector<Suite>& suites()
                     [](DesktopTest& test) { test.mouseBarClickRightAfterMouseMode(); }},
                 kNoRecursiveRepaint,
             }},
+        // The road annotation, whiteboard, mouse mode and its reverse through the mode menu, 20 times at a hand's
+        // pace and 20 times as fast as the windows show.
+        {"EveryModeChangeShowsTheToolBarOfTheModeInForce", [] { return std::string(); }, 130,
+            {
+                {"TheStartShowsThePageTheToolBarAndTheTitleStrip", [](DesktopTest& test) { test.startState(); }},
+                {"AtAHandsPace", [](DesktopTest& test) { test.modeChangesAtAHandsPace(); }},
+                {"AsFastAsTheWindowsShow", [](DesktopTest& test) { test.modeChangesAsFastAsTheWindowsShow(); }},
+                kNoRecursiveRepaint,
+            }},
         {"ShieldsOpenAndCloseWhileACompositingManagerComesAndGoes",
             [] {
                 return desktopName() == "openbox-alone"
