@@ -73,6 +73,8 @@ const std::vector<Suite>& suites()
                 {"TheConverterAskedForComesUpInFront", [](DesktopTest& test) { test.converterComesUpInFront(); }},
                 {"TheCameraMinimisesAloneAndTaskSwitchersSeeOnlyMainWindowsAndDialogs",
                     [](DesktopTest& test) { test.cameraMinimisesAlone(); }},
+                {"TheCameraIconifiedByTheWindowManagersOwnActionStaysDown",
+                    [](DesktopTest& test) { test.cameraIconifiedByTheWindowManagerStaysDown(); }},
                 {"TheWhiteboardWindowsTitleStripNamesItsDocument",
                     [](DesktopTest& test) { test.titleStripNamesTheDocument(); }},
                 {"TheModeMenuOpensAfterAnXtermTookTheFocus", [](DesktopTest& test) { test.modeMenuAfterAnXterm(); }},

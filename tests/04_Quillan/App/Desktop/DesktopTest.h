@@ -130,6 +130,26 @@ std::string xProperty(std::uint32_t window, const char* name);
 // says (20 under a busy xfwm4 looks for a fault of its events).
 int repeats();
 
+// Whether the program has resigned its activation since the watch began: the program's own rule (a loss of the
+// keyboard that lasts) applied to the same changes of the toolkit's application state, which the program hears
+// ahead of the watch.
+class ResignationWatch {
+public:
+    ResignationWatch()
+    {
+        m_activation.noteActive(true);
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_context,
+            [this](Qt::ApplicationState state) { m_activation.noteActive(state == Qt::ApplicationActive); });
+        m_activation.noteActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    }
+    bool resigned() const { return m_resigned; }
+
+private:
+    bool m_resigned = false;
+    platform::ActivationChanges m_activation {[this](bool active) { m_resigned = !active; }};
+    QObject m_context;
+};
+
 // What one run of the program keeps from scenario to scenario: a scratch home for its settings and
 // files (the user's own are never touched), the XTest connection, the screenshots' folder and
 // number, and the suite it runs. The test program's main makes it before the program starts.
