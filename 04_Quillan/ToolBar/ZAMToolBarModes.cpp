@@ -44,50 +44,44 @@ void ZAMToolBarWindowController::commonModeClosing(ZAMActionSender* sender)
 
 void ZAMToolBarWindowController::orderBarFront()
 {
+    if (m_barFrontHeld)
+        return;
     m_window->window().orderFront();
 }
 
 void ZAMToolBarWindowController::annotationModeButton(ZAMActionSender* sender)
 {
-    // 1.
     commonModeOpening();
     const std::int32_t mode = m_services->currentZAMMode();
-    // 2.
     if ((mode == 1 || mode == 2) && m_services->isCameraWindowShown())
         prepareCameraWindow();
-    // 3.
     unselectAll();
-    // 4. The camera window's own annotation button shows no notice; it is no control of the bar.
+    // The camera window's own annotation button shows no notice; it is no control of the bar.
     if (mode != 0) {
         m_services->closeQuickToolBarControl(nullptr);
         switchAnnotationMode(sender);
         if (!m_services->isCameraAnnotationButton(sender))
             showAnnotationNotification();
     }
-    // 5.
     commonModeClosing(sender);
 }
 
 void ZAMToolBarWindowController::whiteboardModeButton(ZAMActionSender* sender)
 {
-    // 1.
     commonModeOpening();
-    // 2. The switch below withdraws the bar and shows it at its whiteboard place: it leaves the screen before
+    // The switch below withdraws the bar and shows it at its whiteboard place: it leaves the screen before
     // the capture, which shows again what it hid and so would bring it back only for the switch to withdraw it
     // at once (a flash on the desktop).
     const std::int32_t mode = m_services->currentZAMMode();
     if (mode != 1 && mode != 2)
         m_window->window().orderOut();
     m_services->captureDesktopBG();
-    // 3.
     if ((mode == 0 || mode == 3) && m_services->isCameraWindowShown()) {
         m_suppressMultiUserDisableAlert = true;
         m_services->setSuppressAlert(true);
         prepareCameraWindow();
     }
-    // 4.
     unselectAll();
-    // 5.
     if (mode != 1 && mode != 2) {
         m_services->closeQuickToolBarControl(nullptr);
         if (m_services->isPresentation())
@@ -95,34 +89,38 @@ void ZAMToolBarWindowController::whiteboardModeButton(ZAMActionSender* sender)
         switchWhiteboardMode(sender);
         showWhiteboardNotification();
     }
-    // 6.
     commonModeClosing(sender);
 }
 
 void ZAMToolBarWindowController::mouseModeButton(ZAMActionSender* sender)
 {
-    // 1.
     commonModeOpening();
     const std::int32_t mode = m_services->currentZAMMode();
     if (mode == 3)
         return;
     bool notify = true;
     if (mode != 0) {
-        // 2.
+        // Mouse mode works over the annotation document: from the whiteboard (or before any mode) the annotation
+        // switch comes first, and nothing is offered for clearing, since the annotation was not what was shown.
+        // The annotation switch leaves the bar ordered out for the mouse switch to show: a window ordered out
+        // and in twice in one turn is lost under openbox, which comes late to the first unmap and then
+        // withdraws the window mapped again, leaving no bar on the screen while the program counts it shown.
         if (m_services->isCameraWindowShown())
             prepareCameraWindow();
         unselectAll();
+        m_barFrontHeld = true;
         switchAnnotationMode(sender);
+        m_barFrontHeld = false;
         setMouseMode(true);
     } else {
-        // 3.
         const bool wasMouseMode = m_isMouseMode;
         setMouseMode(true);
         ZAMVirtualHIDMouseInterface* acting = dynamic_cast<ZAMVirtualHIDMouseInterface*>(sender);
         if (!acting)
             acting = m_services->virtualHIDMouseWithSender(sender);
         m_services->setLastOperationUser(acting);
-        // 4. Only when this press turned the click mode on.
+        // Leaving annotation for mouse mode may clear the annotation: only when this press turned the click mode
+        // on, never for the camera's pan-tilt button or a pen's own request, and not over the full-screen camera.
         if (!wasMouseMode && m_isMouseMode) {
             if (m_services->isCameraPantiltButton(sender)) {
                 notify = false;
@@ -140,67 +138,53 @@ void ZAMToolBarWindowController::mouseModeButton(ZAMActionSender* sender)
             }
         }
     }
-    // 5. and 6.
     switchMouseMode(sender);
     m_services->closeQuickToolBarControl(nullptr);
     if (notify)
         showMouseNotification();
-    // 7.
     m_services->setLastOperationUser(m_services->virtualMouseOfSystemCursor());
     updatePenSettingsButton();
 }
 
 void ZAMToolBarWindowController::switchAnnotationMode(ZAMActionSender* sender)
 {
-    // 1.
     const std::int32_t previous = m_services->currentZAMMode();
     m_services->measureControlUsageCount(kAnnotationCounter, kOperateModeNumEvent);
     m_services->measureOperateTime(previous);
     m_services->setCurrentZAMMode(0);
-    // 2.
     if (previous == 1 || previous == 2)
         m_services->closeLoupeWindow();
-    // 3.
     m_window->window().orderOut();
-    // 4.
     m_services->openAnnotationDocument();
     m_services->editSwitchAnnotationMode(sender);
-    // 5.
     setAnnotationModeAppearance();
     annotationModeButtonsPosition();
     m_services->moveInsideScreenIfNeeds(m_window->window());
     orderBarFront();
-    // 6.
     setMouseMode(false);
-    // 7.
     m_services->showMenuBarAndDock(true);
 }
 
 void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
 {
-    // 1.
     const std::int32_t whiteboardMode = m_services->whiteboardMode();
     const std::int32_t previous = m_services->currentZAMMode();
     if (previous != -1) {
         m_services->measureOperateTime(previous);
         m_services->measureControlUsageCount(kWhiteboardCounter, kOperateModeNumEvent);
     }
-    // 2.
     const std::int32_t mode = whiteboardMode == 1 ? 2 : 1;
     if (previous == 1 && mode == 2)
         m_fullScreenOrigin = m_window->frame().origin;
     m_services->setCurrentZAMMode(mode);
     if (mode != previous)
         m_services->closeLoupeWindow();
-    // 3.
     m_window->window().orderOut();
-    // 4. Only a press of a bar button (exactly a ZAMButton) marks the notice pending.
+    // Only a press of a bar button (exactly a ZAMButton) marks the notice pending.
     if (whiteboardMode == 1 && previous == 0 && sender && typeid(*sender) == typeid(ZAMButton) && !m_exit)
         m_services->setNeedsShowMultiUserDisableAlert(true);
-    // 5.
     if (m_services->openWhiteboardDocument()) {
         if (whiteboardMode != 0) {
-            // 6.
             if (ZAMVirtualHIDMouseInterface* pen = m_services->virtualHIDMouseWithSender(sender))
                 m_services->copyToSystemVirtualMouseSettings(pen);
             updateWhiteboardModeToolbarType();
@@ -216,7 +200,6 @@ void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
             orderBarFront();
             m_services->resetWindowLayer();
         } else {
-            // 7.
             m_services->editSwitchWhiteboardMode(sender);
             updateWhiteboardModeToolbarType();
             setWhiteboardModeAppearance();
@@ -229,7 +212,6 @@ void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
             m_services->showMenuBarAndDock(false);
         }
     }
-    // 8.
     setMouseMode(false);
     if (auto* pen = dynamic_cast<ZAMVirtualHIDMouse*>(m_services->virtualHIDMouseWithSender(sender)))
         pen->setCursorIsHiddenUntilMouseMoved(false);
@@ -237,15 +219,12 @@ void ZAMToolBarWindowController::switchWhiteboardMode(ZAMActionSender* sender)
 
 void ZAMToolBarWindowController::switchMouseMode(ZAMActionSender*)
 {
-    // 1.
     const std::int32_t previous = m_services->currentZAMMode();
     m_services->measureControlUsageCount(kMouseCounter, kOperateModeNumEvent);
     m_services->measureOperateTime(previous);
     m_services->setCurrentZAMMode(3);
-    // 2.
     if (previous == 1 || previous == 2)
         m_services->closeLoupeWindow();
-    // 3.
     m_window->window().orderOut();
     setMouseModeAppearance();
     mouseModeButtonsPosition();
@@ -256,10 +235,8 @@ void ZAMToolBarWindowController::switchMouseMode(ZAMActionSender*)
 
 void ZAMToolBarWindowController::setMouseMode(bool mouseMode)
 {
-    // 1.
     if (m_dontChangePenMode)
         return;
-    // 2.
     if (mouseMode) {
         m_services->setPenMode(0);
     } else {
@@ -273,7 +250,6 @@ void ZAMToolBarWindowController::setMouseMode(bool mouseMode)
         }
         m_services->setPenMode(penMode);
     }
-    // 3.
     if (mouseMode == m_isMouseMode)
         return;
     m_isMouseMode = mouseMode;
@@ -285,21 +261,17 @@ void ZAMToolBarWindowController::setMouseMode(bool mouseMode)
 
 void ZAMToolBarWindowController::modeButton(ZAMActionSender* sender)
 {
-    // 1.
     closeZAMSubPanel();
     prepareChangeTools();
     finishCanvasOperating();
     unselectAllWithSender(sender);
     m_services->closeSharedMenus();
-    // 2.
     ZAMVirtualHIDMouseInterface* pen = m_services->virtualHIDMouseWithSender(sender);
     m_services->closeQuickToolBarControl(pen);
     if (!pen)
         return;
-    // 3.
     m_services->setLastOperationUser(pen);
     updatePenSettingsButton();
-    // 4.
     m_services->showModeMenu(screenFrameOfControl(kModeButton), pen, !isVertical());
 }
 

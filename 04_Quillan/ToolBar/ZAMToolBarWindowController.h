@@ -330,6 +330,9 @@ private:
     bool m_exit = false;
     bool m_isMouseMode = false;
     bool m_dontChangePenMode = false;
+    // The bar stays ordered out until the switch under way shows it: mouse mode reached by way of
+    // annotation shows it once, at the end.
+    bool m_barFrontHeld = false;
     std::int32_t m_whiteboardToolBarSizeType = 0;
     bool m_selectAreaCaptureProcessing = false;
     // The bar's origin in the full-screen whiteboard, kept while the whiteboard is a window (the edit

@@ -650,6 +650,16 @@ void QtWindowSystem::focusKeyWindow(const Window& window)
 {
     if (window.ignoresMouseEvents() && leaveKeyboardFrom(window))
         return;
+    // Nothing is asked for a window that has the keyboard at the X server already, nor for one the window manager
+    // holds iconic while we have not heard of it yet (it is asked for again once the window manager shows it, see
+    // the WM_STATE watch). Openbox's client menu gives the keyboard back to the window as it closes, then iconifies
+    // the window: the application, active again, makes the window key, and an activation request that openbox
+    // comes to after the iconify brings the window straight back.
+    if (x11::isAvailable()) {
+        const std::uint32_t id = nativeWindowId(window);
+        if (x11::inputFocus() == id || x11::isIconic(id))
+            return;
+    }
     window.widget()->activateWindow();
     takeKeyboardFor(window);
 }

@@ -107,9 +107,10 @@ public:
     // later.
     void takeKeyboardFor(const Window& window);
     // The keyboard for a window made key or activated with the application: it takes the focus, unless
-    // it lets clicks through and leaves the keyboard to the programs below (no window manager). Taking
-    // the focus only for the window to give it back would be a loss of activation of our own making,
-    // which the application would count as resigning once it lasted.
+    // it has it already, the window manager holds it iconic, or it lets clicks through and leaves the
+    // keyboard to the programs below (no window manager). Taking the focus only for the window to give
+    // it back would be a loss of activation of our own making, which the application would count as
+    // resigning once it lasted.
     void focusKeyWindow(const Window& window);
     // Whether the application lost the keyboard to another program: always under a window manager,
     // which moves the focus where the user goes (the bare desktop too); without one only when another

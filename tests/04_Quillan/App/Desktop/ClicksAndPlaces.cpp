@@ -60,12 +60,6 @@ std::string movedSince(const std::vector<ShownWindow>& before)
     return moved;
 }
 
-ZAMModeMenuWindowController* shownModeMenu()
-{
-    auto* menu = ZAMModeMenuWindowController::existingSharedController();
-    return menu && menu->window().window().isVisible() ? menu : nullptr;
-}
-
 } // namespace
 
 void DesktopTest::modeRoundTripsKeepWindowsInPlace()
@@ -119,10 +113,7 @@ void DesktopTest::mouseBarClickRightAfterMouseMode()
     enterMode(0);
     ZAMButton& modeButton = *toolBar().button(ZAMToolBarLayout::kModeButton);
     const auto menuShown = [] { return shownModeMenu() != nullptr; };
-    const auto modeButtonPoint = [&] {
-        const Rect frame = screenRect(modeButton);
-        return rootPoint(Point(frame.midX(), frame.midY()));
-    };
+    const auto modeButtonPoint = [&] { return middleOnRoot(modeButton); };
     // The menu shown until it takes a choice; what was seen when it did not stay.
     const auto staysUntilItTakesAChoice = [&](std::string& seen) {
         QElapsedTimer shown;

@@ -73,6 +73,8 @@ const std::vector<Suite>& suites()
                 {"TheConverterAskedForComesUpInFront", [](DesktopTest& test) { test.converterComesUpInFront(); }},
                 {"TheCameraMinimisesAloneAndTaskSwitchersSeeOnlyMainWindowsAndDialogs",
                     [](DesktopTest& test) { test.cameraMinimisesAlone(); }},
+                {"TheCameraIconifiedByTheWindowManagersOwnActionStaysDown",
+                    [](DesktopTest& test) { test.cameraIconifiedByTheWindowManagerStaysDown(); }},
                 {"TheWhiteboardWindowsTitleStripNamesItsDocument",
                     [](DesktopTest& test) { test.titleStripNamesTheDocument(); }},
                 {"TheModeMenuOpensAfterAnXtermTookTheFocus", [](DesktopTest& test) { test.modeMenuAfterAnXterm(); }},
@@ -119,6 +121,15 @@ const std::vector<Suite>& suites()
                     [](DesktopTest& test) { test.modeRoundTripsKeepWindowsInPlace(); }},
                 {"TheMouseBarTakesTheFirstClickRightAfterMouseMode",
                     [](DesktopTest& test) { test.mouseBarClickRightAfterMouseMode(); }},
+                kNoRecursiveRepaint,
+            }},
+        // The road annotation, whiteboard, mouse mode and its reverse through the mode menu, 20 times at a hand's
+        // pace and 20 times as fast as the windows show.
+        {"EveryModeChangeShowsTheToolBarOfTheModeInForce", [] { return std::string(); }, 130,
+            {
+                {"TheStartShowsThePageTheToolBarAndTheTitleStrip", [](DesktopTest& test) { test.startState(); }},
+                {"AtAHandsPace", [](DesktopTest& test) { test.modeChangesAtAHandsPace(); }},
+                {"AsFastAsTheWindowsShow", [](DesktopTest& test) { test.modeChangesAsFastAsTheWindowsShow(); }},
                 kNoRecursiveRepaint,
             }},
         {"ShieldsOpenAndCloseWhileACompositingManagerComesAndGoes",

@@ -142,6 +142,26 @@ std::string xProperty(std::uint32_t window, const char* name);
 // says (20 under a busy xfwm4 looks for a fault of its events).
 int repeats();
 
+// Whether the program has resigned its activation since the watch began: the program's own rule (a loss of the
+// keyboard that lasts) applied to the same changes of the toolkit's application state, which the program hears
+// ahead of the watch.
+class ResignationWatch {
+public:
+    ResignationWatch()
+    {
+        m_activation.noteActive(true);
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &m_context,
+            [this](Qt::ApplicationState state) { m_activation.noteActive(state == Qt::ApplicationActive); });
+        m_activation.noteActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    }
+    bool resigned() const { return m_resigned; }
+
+private:
+    bool m_resigned = false;
+    platform::ActivationChanges m_activation {[this](bool active) { m_resigned = !active; }};
+    QObject m_context;
+};
+
 // What one run of the program keeps from scenario to scenario: a scratch home for its settings and
 // files (the user's own are never touched) and a temporary folder, the XTest connection, the screenshots'
 // folder and number, and the suite it runs. The test program's main makes it before the program starts.
@@ -221,11 +241,17 @@ public:
     void converterYieldsToTheUser();
     void openedFileYieldsToTheUser();
     void cameraMinimisesAlone();
+    // The camera iconified by the window manager's own key binding or menu stays minimised.
+    void cameraIconifiedByTheWindowManagerStaysDown();
     void titleStripNamesTheDocument();
     // Round trips through the modes leave every window where it stood; a click on the mouse bar right after
     // mouse mode counts the first time.
     void modeRoundTripsKeepWindowsInPlace();
     void mouseBarClickRightAfterMouseMode();
+    // Annotation, the whiteboard, mouse mode, the whiteboard and annotation again through the mode menu, round after
+    // round: after each change the tool bar of the mode in force shows, with that mode's buttons.
+    void modeChangesAtAHandsPace();
+    void modeChangesAsFastAsTheWindowsShow();
 
     // Answers each question about unsaved work that shows by its No, which closes the document without
     // saving it: the program's end through its termination road after the scenarios.
@@ -239,6 +265,12 @@ protected:
     // A point of screen coordinates (y up) in X's coordinates of the root window (y down).
     QPoint rootPoint(Point screen) const;
     static Rect screenRect(const platform::PenAwareNode& view) { return view.convertRectToScreen(view.bounds()); }
+    // The middle of the view in X's coordinates of the root window.
+    QPoint middleOnRoot(const platform::PenAwareNode& view) const
+    {
+        const Rect frame = screenRect(view);
+        return rootPoint(Point(frame.midX(), frame.midY()));
+    }
     // A rectangle of screen coordinates in X's coordinates of the root window.
     QRect rootRect(const Rect& screen) const;
     QColor colourAt(const QImage& picture, Point screen) const;
@@ -266,6 +298,11 @@ protected:
     bool clickUntil(
         const platform::PenAwareNode& view, const std::function<QPoint()>& where, const std::function<bool()>& done);
     bool clickWidgetUntil(const QWidget& widget, const std::function<bool()>& done, Pace pace = Pace::Hand);
+    // The mode changes of modeChangesAtAHandsPace, each click at the pace.
+    void modeChanges(Pace pace);
+    // Empty when the tool bar shows as the mode in force wants it (ordered in, Normal and viewable at the X server,
+    // drawn on the screen, with the mode's buttons); else what is wrong.
+    std::string toolBarOfModeInForce();
     // A click whose effect the checks after it look at: made once the view's window takes a press at the point.
     bool clickOn(const platform::PenAwareNode& view, const std::function<QPoint()>& where);
     // Whether the X server's keyboard focus is on the widget's window.
@@ -320,6 +357,12 @@ protected:
 
     static std::shared_ptr<platform::Window> frontWindowOfClass(const std::string& name);
     static ZAMToolBarWindowController& toolBar();
+    // The tool bar's mode menu while it is shown; none otherwise.
+    static ZAMModeMenuWindowController* shownModeMenu()
+    {
+        auto* menu = ZAMModeMenuWindowController::existingSharedController();
+        return menu && menu->window().window().isVisible() ? menu : nullptr;
+    }
     static ZAMEditWindowController& editWindow();
     static QAbstractButton* buttonWithText(QWidget& root, const QString& text);
     // An alert's buttons along its bottom row from the right: 0 its first button (OK), 1 its second.

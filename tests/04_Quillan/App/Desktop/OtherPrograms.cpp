@@ -153,10 +153,7 @@ void DesktopTest::modeMenuAfterAnXterm()
     // draws itself (not only mapped at the top of the X server's stack), a click on its row of the current mode
     // closes it, and the mode button opens it again.
     ZAMButton& mode = *toolBar().button(ZAMToolBarLayout::kModeButton);
-    const auto menuShown = [] {
-        const auto* menu = ZAMModeMenuWindowController::existingSharedController();
-        return menu && menu->window().window().isVisible();
-    };
+    const auto menuShown = [] { return shownModeMenu() != nullptr; };
     for (int round = 0; round < repeats(); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool annotation = round % 2 == 1;
@@ -178,14 +175,9 @@ void DesktopTest::modeMenuAfterAnXterm()
         // one is no resignation). The program counts it by the same rule from the same change, ahead of the
         // count here.
         if (desktopName() != "none") {
-            bool resigned = false;
-            platform::ActivationChanges activation([&](bool active) { resigned = !active; });
-            activation.noteActive(true);
-            QObject context;
-            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &context,
-                [&](Qt::ApplicationState state) { activation.noteActive(state == Qt::ApplicationActive); });
-            activation.noteActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
-            EXPECT_TRUE(waitUntil([&] { return resigned; })) << "the xterm takes the focus; it is on " << focusName();
+            const ResignationWatch resignation;
+            EXPECT_TRUE(waitUntil([&] { return resignation.resigned(); }))
+                << "the xterm takes the focus; it is on " << focusName();
             // An activation request for our key window that reaches the window itself (the program's own
             // requests come back to it so, also one the window manager answers after the xterm took the
             // keyboard) is no activation: the xterm keeps the keyboard, and the program knows it.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -179,14 +180,40 @@ void OtherXClient::watchTopLevels()
 
 bool OtherXClient::sawConfigured(std::uint32_t topLevel)
 {
+    takeEvents();
+    return std::find(m_configured.begin(), m_configured.end(), topLevel) != m_configured.end();
+}
+
+void OtherXClient::watchActivationRequests()
+{
+    // Qt sends its requests to the root window for the clients that watch the root window's structure (and for the
+    // one that redirects its substructure, the window manager); a pager's go to those that watch its substructure.
     Display* x = display(m_display);
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask | StructureNotifyMask);
+    XSync(x, True);
+    m_configured.clear();
+    m_activationRequests.clear();
+}
+
+std::vector<std::uint32_t> OtherXClient::activationRequests()
+{
+    XSync(display(m_display), False);
+    takeEvents();
+    return std::exchange(m_activationRequests, {});
+}
+
+void OtherXClient::takeEvents()
+{
+    Display* x = display(m_display);
+    const Atom activation = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
     while (XPending(x) > 0) {
         XEvent event {};
         XNextEvent(x, &event);
         if (event.type == ConfigureNotify)
             m_configured.push_back(static_cast<std::uint32_t>(event.xconfigure.window));
+        else if (event.type == ClientMessage && event.xclient.message_type == activation && event.xclient.data.l[0] == 1)
+            m_activationRequests.push_back(static_cast<std::uint32_t>(event.xclient.window));
     }
-    return std::find(m_configured.begin(), m_configured.end(), topLevel) != m_configured.end();
 }
 
 bool OtherXClient::isViewable(std::uint32_t window)

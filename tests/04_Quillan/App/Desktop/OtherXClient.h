@@ -57,6 +57,11 @@ public:
     void watchTopLevels();
     // Whether the top-level window was restacked or moved since the watch began.
     bool sawConfigured(std::uint32_t topLevel);
+    // From now on, notes the windows that applications ask the window manager to activate (_NET_ACTIVE_WINDOW sent
+    // to the root window from source 1), as the window manager receives the requests.
+    void watchActivationRequests();
+    // The windows asked for since the watch began or the last look, in order.
+    std::vector<std::uint32_t> activationRequests();
     bool isViewable(std::uint32_t window);
     // The root window's child that holds the window (the window itself, or the frame a window manager
     // put it in); 0 when unknown.
@@ -69,7 +74,10 @@ public:
 
 private:
     QRegion shape(std::uint32_t window, int kind);
+    // Takes the events of the watches that came.
+    void takeEvents();
 
     void* m_display = nullptr;
     std::vector<std::uint32_t> m_configured;
+    std::vector<std::uint32_t> m_activationRequests;
 };
