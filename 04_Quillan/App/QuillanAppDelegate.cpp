@@ -39,11 +39,8 @@ QuillanAppDelegate::~QuillanAppDelegate()
 void QuillanAppDelegate::applicationDidFinishLaunching()
 {
     const std::shared_ptr<ZAMCompanionLinking>& companions = m_application.services().companions;
-    // 1.
     setModal(false);
-    // 2.
     readTuningFile(m_resourcesFolder.value_or(platform::mainBundleResourcesFolder()));
-    // 3.
     m_slideshowManager = m_application.factory().makeSlideshowManager();
     // 4. and 5.: the slideshow companion's listener, then the companion itself; a failed launch
     // is not reported.
@@ -51,15 +48,12 @@ void QuillanAppDelegate::applicationDidFinishLaunching()
         companions->offerSlideshowListener(*this);
         companions->launchSlideshowCompanion();
     }
-    // 6.
     const std::filesystem::path saveFolder = ZAMPreferenceManager::defaultSaveFolderPath();
     std::error_code error;
     if (!saveFolder.empty() && !std::filesystem::exists(std::filesystem::symlink_status(saveFolder, error)))
         std::filesystem::create_directories(saveFolder, error);
-    // 7.
     if (const auto& cameraDevices = m_application.services().cameraDevices)
         cameraDevices->startManager();
-    // 8.
     if (const char* debugMessage = std::getenv("DebugMsg"); debugMessage && m_application.services().alerts) {
         const long number = std::strtol(debugMessage, nullptr, 10);
         const long clamped = std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -284,7 +278,6 @@ bool QuillanAppDelegate::zam_sendAction(const std::string& action)
         qWarning("Refused the unknown menu action \"%s\"", action.c_str());
         return false;
     }
-    // 1.
     if (action == "mainMenuWillOpen:") {
         if (ZAMQuickToolBarManaging* quick = m_application.quickToolBarManager())
             quick->closeQuickToolBarControl(nullptr);
@@ -295,7 +288,6 @@ bool QuillanAppDelegate::zam_sendAction(const std::string& action)
             cursor->setMenuOpen(true);
         return true;
     }
-    // 2.
     if (action == "mainMenuDidClose:") {
         const std::int32_t before = m_menuOpenCount--;
         if (before == 1)
@@ -303,7 +295,6 @@ bool QuillanAppDelegate::zam_sendAction(const std::string& action)
                 cursor->setMenuOpen(false);
         return true;
     }
-    // 3.
     if (action == "hide:") {
         std::lock_guard lock(m_lock);
         if (!m_keyCodes.empty()) {
@@ -315,7 +306,6 @@ bool QuillanAppDelegate::zam_sendAction(const std::string& action)
             return true;
         }
     }
-    // 4.
     const MenuTarget target = targetForMenuAction(action);
     if (target.canvas)
         target.canvas->performAction(action, 0);
@@ -327,10 +317,8 @@ bool QuillanAppDelegate::zam_sendAction(const std::string& action)
 QuillanAppDelegate::MenuTarget QuillanAppDelegate::targetForMenuAction(const std::string& action) const
 {
     MenuTarget target;
-    // 1.
     if (!zam_isAllPrivacyItemAllowed())
         return target;
-    // 2.
     const auto& shields = m_application.services().shields;
     if (!shields || shields->shieldPairShownCount() == 0) {
         const ZAMEditWindowShellControlling* controller = menuWindowController();
@@ -339,7 +327,6 @@ QuillanAppDelegate::MenuTarget QuillanAppDelegate::targetForMenuAction(const std
         if (target.canvas)
             return target;
     }
-    // 3.
     target.application = QuillanApplication::isApplicationAction(action);
     return target;
 }
@@ -358,7 +345,6 @@ bool QuillanAppDelegate::zam_validateUserInterfaceItem(const std::string& action
         qWarning("Refused to validate the unknown menu action \"%s\"", action.c_str());
         return false;
     }
-    // 1.
     if (!zam_isAllPrivacyItemAllowed())
         return false;
     // 2. to 7.
@@ -383,7 +369,6 @@ bool QuillanAppDelegate::zam_validateUserInterfaceItem(const std::string& action
                 return false;
         }
     }
-    // 8.
     const MenuTarget target = targetForMenuAction(action);
     if (target.canvas) {
         const auto* validating = dynamic_cast<const ZAMUserInterfaceValidating*>(target.canvas);
@@ -414,7 +399,6 @@ void QuillanAppDelegate::zam_appLaunching()
 
 void QuillanAppDelegate::checkEnvironmentAndOpen(void (QuillanAppDelegate::*continuation)(bool, int))
 {
-    // 1.
     const auto& alerts = m_application.services().alerts;
     if (!m_didOpen && m_preferences.checkShowDisplayEnvironmentMessage() == 0 && alerts &&
         m_preferences.displayArrangement() != ZAMScreenManager::sharedManager().displayArrangement()) {
@@ -424,7 +408,6 @@ void QuillanAppDelegate::checkEnvironmentAndOpen(void (QuillanAppDelegate::*cont
         });
         return;
     }
-    // 2.
     (this->*continuation)(false, 0);
 }
 

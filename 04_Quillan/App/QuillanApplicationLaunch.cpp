@@ -49,13 +49,11 @@ void QuillanApplication::finishLaunching()
         m_delegate->receiveAndConnectOfHalvern();
     // 4. Without every permission no controller is made; the services still answer.
     if (m_delegate && m_delegate->zam_isAllPrivacyItemAllowed()) {
-        // 5.
         m_lastOperationUser = nullptr;
         m_hiddenWindows.reset();
         m_currentZAMMode = -1;
         m_isTerminating = false;
         m_operateModeStartTime = platform::TimerScheduler::main().clock().now();
-        // 6.
         if ((m_vc = m_factory->makeVirtualHIDMouseController()))
             m_vc->start();
         if ((m_pjc = m_factory->makeProjectorController()))
@@ -64,21 +62,16 @@ void QuillanApplication::finishLaunching()
         ZAMScreenManager::sharedManager();
         m_toolBarWindowController = m_factory->makeToolBarWindowController();
         showToolBarWindow();
-        // 8.
         m_settingsWindowController = m_factory->makeSettingsWindowController();
         m_keyboardWindowController = m_factory->makeKeyboardWindowController();
         m_quickToolBarManager = m_factory->makeQuickToolBarManager();
         m_hasCameraWindowFocus = false;
-        // 9.
         observeNotifications();
-        // 10.
         ZAMDocument::printInfo().setPageOrientation(QPageLayout::Landscape);
         // 11. The pen mode follows the operating mode.
         setMouseMode(false);
-        // 12.
         if (m_delegate)
             m_delegate->halvernActivate();
-        // 13.
         requestGALogSendingAtAppLaunch();
     }
     if (m_delegate)

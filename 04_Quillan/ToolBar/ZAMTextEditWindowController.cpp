@@ -413,15 +413,12 @@ void ZAMTextEditWindowController::showWindowWithTarget(
     if (target)
         m_typingObservation =
             QObject::connect(target, &ZAMTextView::typingAttributesDidChange, target, [this] { updateControls(); });
-    // 3.
     updateWindowSize();
     updateControls();
-    // 4.
     if (target && placement)
         m_window->setFrameOrigin(originForText(*placement, m_window->frame().size, m_services->targetFrame()));
     else
         m_services->centerOnTargetScreen(m_window->window());
-    // 5.
     m_window->window().orderFront();
 }
 

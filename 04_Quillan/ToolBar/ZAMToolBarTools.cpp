@@ -245,12 +245,9 @@ void ZAMToolBarWindowController::toolButtonPreamble(ZAMActionSender* sender, boo
 
 void ZAMToolBarWindowController::drawingToolsButton(ZAMActionSender* sender)
 {
-    // 1.
     toolButtonPreamble(sender, true);
-    // 2.
     if (m_drawingToolsButton->state() != 1)
         return;
-    // 3.
     ZAMVirtualHIDMouseInterface* pen = m_services->virtualHIDMouseWithSender(sender);
     if (!pen)
         return;
@@ -286,11 +283,8 @@ void ZAMToolBarWindowController::colorButton(ZAMActionSender* sender)
 
 void ZAMToolBarWindowController::eraserButton(ZAMActionSender* sender)
 {
-    // 1.
     const bool dispFlg = m_eraserPanelController && m_eraserPanelController->isVisible();
-    // 2.
     toolButtonPreamble(sender, true);
-    // 3.
     if (ZAMVirtualHIDMouseInterface* pen = m_services->virtualHIDMouseWithSender(sender)) {
         m_services->setLastOperationUser(pen);
         if (!dispFlg && m_eraserPanelController) {
@@ -302,7 +296,6 @@ void ZAMToolBarWindowController::eraserButton(ZAMActionSender* sender)
         }
         updatePenSettingsButton();
     }
-    // 4.
     m_services->measureControlUsageCountForSingle(kFuncEraserEvent);
 }
 

@@ -273,11 +273,9 @@ ZAMToolBarImageView* ZAMToolBarWindowController::view(Control control) const
 
 void ZAMToolBarWindowController::showWindow(ZAMActionSender* sender)
 {
-    // 1.
     platform::Window& window = m_window->window();
     if (window.isVisible())
         window.orderOut();
-    // 2.
     switch (m_services->currentZAMMode()) {
     case 0: switchAnnotationMode(sender); break;
     case 3: switchMouseMode(sender); break;

@@ -137,26 +137,20 @@ void ZAMEditWindowController::selectBGButton(ZAMActionSender*)
 
 void ZAMEditWindowController::whiteboardWindowButton(ZAMActionSender* sender)
 {
-    // 1.
     m_services->allButtonsUp();
     m_services->closeZAMSubPanel();
     prepareChangeTools();
     finishCanvasOperating();
     m_services->closeQuickToolBars();
-    // 2.
     m_services->cameraWindowModeWillChange();
-    // 3.
     unselectAll();
-    // 4.
     if (m_services->isPresentation()) {
         m_services->alertSlideshowIsRunning();
         return;
     }
-    // 5.
     m_services->saveWhiteboardMode(1);
     if (!m_services->toolBarSwitchWhiteboardWindowMode(sender))
         switchWhiteboardWindowMode(sender);
-    // 6.
     if (!m_services->toolBarSuppressMultiUserDisableAlert())
         m_services->showMultiUserDisableAlert();
     // 7. and 8.

@@ -92,7 +92,6 @@ void ZAMEditWindowController::installSharedControllerMaker(std::shared_ptr<ZAMEd
 
 void ZAMEditWindowController::initialWindowSetup()
 {
-    // 1.
     platform::Window& window = m_window->window();
     window.setTitle("EditWindow");
     window.setLevel(0);
@@ -101,26 +100,22 @@ void ZAMEditWindowController::initialWindowSetup()
     window.setRole(platform::WindowRole::Main);
     m_window->setConstrainingToScreenSuspended(true);
     m_window->setIgnoreVirtualMouseEvent(true);
-    // 2.
     setMaxSizeByScreenSize();
     m_drawScale = 1.0;
     m_maxWindowRect = Rect();
     m_whiteboardWindowFirstShow = true;
     m_ScreenDidChange = false;
-    // 3.
     const Rect background = m_backgroundView->frame();
     m_contentsView->setFrame(Rect(
         background.minX(), background.minY() + kStatusHeight, background.width(), background.height() - kStatusHeight));
     m_statusView = std::make_unique<ZAMStatusView>(Rect(0, 0, m_contentsView->frame().width(), kStatusHeight));
     m_window->contentView().addSubview(*m_statusView);
-    // 4.
     const Rect canvasFrame = calcFrameByScreenScale(contentsFrameOnScreen());
     m_canvasWindow = std::make_unique<ZAMCanvasWindow>(canvasFrame, 128, 0, true);
     m_canvasWindow->window().setTitle(m_cameraAnnotation ? "CameraCanvasWindow" : "CanvasWindow");
     m_canvasWindow->setConstrainingToScreenSuspended(true);
     m_editWindowShape = platform::DrawnWindowShape::follow(window);
     m_canvasWindowShape = platform::DrawnWindowShape::follow(m_canvasWindow->window());
-    // 5.
     const Size contents = m_contentsView->frame().size;
     m_graphicCanvasView = std::make_unique<GraphicCanvasView>(Rect(Point(), contents), this, nullptr);
     // The canvas's own widget shows the canvas in its window, over the page background.
@@ -136,9 +131,7 @@ void ZAMEditWindowController::initialWindowSetup()
         setWhiteboardWindowModeButton();
         makeResizeEdges();
     }
-    // 6.
     observeNotifications();
-    // 7.
     if (m_cameraAnnotation)
         return;
     connectOperationArea();
@@ -270,14 +263,12 @@ bool ZAMEditWindowController::canChangePage() const
 
 void ZAMEditWindowController::setZAMPage(const std::shared_ptr<ZAMPage>& page)
 {
-    // 1.
     if (!canChangePage()) {
         qWarning("can't change page error.");
         return;
     }
     if (page == m_page)
         return;
-    // 2.
     if (m_page)
         for (const auto& web : m_page->webWindows()) {
             web->setEditableMode(false);
@@ -285,10 +276,8 @@ void ZAMEditWindowController::setZAMPage(const std::shared_ptr<ZAMPage>& page)
                 parent->removeChildWindow(web->window());
             web->window().orderOut();
         }
-    // 3.
     unselectAll();
     m_page = page;
-    // 4.
     if (m_page)
         for (const auto& web : m_page->webWindows())
             web->window().orderFront();
@@ -478,12 +467,10 @@ void ZAMEditWindowController::setResizable(bool resizable)
 
 void ZAMEditWindowController::setFullscreen(bool fullscreen)
 {
-    // 1.
     if (fullscreen == m_fullscreen) {
         fixWindowFace();
         return;
     }
-    // 2.
     m_fullscreen = fullscreen;
     m_statusView->setHidden(fullscreen);
     // Full screen, the window's content is the screen, without the title strip above it, which a
@@ -491,11 +478,9 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
     m_window->setTitleStripHidden(fullscreen);
     m_window->window().orderOut();
     if (fullscreen) {
-        // 3.
         m_originalRect = m_window->frame();
         setEditWindowFrame(frameRectForContentRect(ZAMScreenManager::sharedManager().frame()));
     } else if (!m_whiteboardWindowFirstShow && !m_ScreenDidChange) {
-        // 4.
         setEditWindowFrame(m_originalRect);
         fixWindowFace();
         return;
@@ -520,7 +505,6 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
         m_whiteboardWindowFirstShow = false;
         m_ScreenDidChange = false;
     }
-    // 6.
     fixWindowFace();
 }
 
@@ -824,10 +808,8 @@ void ZAMEditWindowController::resetWindowLayer()
     const platform::WindowSystem::StackingBatch batch(platform::WindowSystem::shared());
     platform::Window& edit = m_window->window();
     const std::int32_t mode = currentMode();
-    // 1.
     if (mode == 2)
         edit.setLevel(1);
-    // 2.
     platform::Window& canvas = m_canvasWindow->window();
     platform::Window* canvasParent = canvas.parentWindow();
     const auto detach = [](platform::Window& window) {
@@ -850,7 +832,6 @@ void ZAMEditWindowController::resetWindowLayer()
             detach(*window);
     if (toolbar && (toolbarHere || toolbar->parentWindow() == &edit))
         detach(*toolbar);
-    // 3.
     // Each window added ordered above the ones before it.
     const auto addAbove = [](platform::Window& parent, platform::Window& child) {
         parent.addChildWindow(child);
@@ -862,7 +843,6 @@ void ZAMEditWindowController::resetWindowLayer()
             addAbove(edit, web->window());
             web->setEditableMode(false);
         }
-    // 4.
     platform::Window* host = &edit;
     if (auto* camera = dynamic_cast<ZAMCameraShellControlling*>(ZAMCameraWindowControlling::sharedWindowController())) {
         if (const auto cameraWindow = camera->window(); cameraWindow && cameraWindow.get() == canvasParent)
@@ -871,13 +851,11 @@ void ZAMEditWindowController::resetWindowLayer()
             host = full.get();
     }
     addAbove(*host, canvas);
-    // 5.
     for (const auto& window : {area, pageList, strip})
         if (window && window->isVisible())
             addAbove(edit, *window);
     if (toolbarHere)
         addAbove(edit, *toolbar);
-    // 6.
     if (m_webTopWindow) {
         detach(m_webTopWindow->window());
         addAbove(edit, m_webTopWindow->window());
@@ -888,7 +866,6 @@ void ZAMEditWindowController::resetWindowLayer()
     } else if (edit.isVisible()) {
         edit.makeKeyAndOrderFront();
     }
-    // 7.
     if (mode == 2)
         edit.setLevel(0);
 }
@@ -969,7 +946,6 @@ void ZAMEditWindowController::screenDidChange()
 {
     if (m_cameraAnnotation)
         return;
-    // 1.
     checkWindowFrame();
     if (const auto toolbar = m_services->toolBarWindow()) {
         if (currentMode() == 2)
@@ -977,7 +953,6 @@ void ZAMEditWindowController::screenDidChange()
         else
             ZAMScreenManager::sharedManager().moveInsideScreenIfNeeds(*toolbar);
     }
-    // 2.
     if (!m_document)
         return;
     if (ZAMDocumentController* documents = ZAMDocumentController::sharedDocumentController())

@@ -365,21 +365,16 @@ double ZAMPageListView::yInScrollView(Point screenPoint) const
 
 void ZAMPageListView::leftDown(ZAMVirtualHIDMouse* pen, Point location)
 {
-    // 1.
     if (m_environment.closePanels)
         m_environment.closePanels();
-    // 2.
     if (m_hitPart != kHitNothing)
         return;
-    // 3.
     if (pen)
         pen->startTracking(this);
-    // 4.
     const Point point = convertPointFromScreen(location);
     m_hitRow = rowAtPoint(point);
     m_hitPart =
         m_hitRow >= 0 && m_cell.pointInThumbnailFrameViewRow(point, rectOfRow(m_hitRow)) ? kHitThumbnail : kHitBeside;
-    // 5.
     m_hitLocation = location;
     m_hitFrameOrigin = scrollPosition();
     m_autoScrollMoveLength = 0.0;
@@ -388,14 +383,12 @@ void ZAMPageListView::leftDown(ZAMVirtualHIDMouse* pen, Point location)
 void ZAMPageListView::leftDrag(Point location)
 {
     const float dy = static_cast<float>(location.y - m_hitLocation.y);
-    // 1.
     if (m_hitPart == kHitThumbnail && std::fabs(dy) > static_cast<float>(kDragThreshold)) {
         m_hitPart = kHitDragging;
         newDragWindowHitLocation(m_hitRow, m_hitLocation);
         m_dragWindow->moveTo(location);
         m_dragWindow->window().orderFront();
     }
-    // 2.
     if (m_hitPart == kHitDragging) {
         m_dragWindow->moveTo(location);
         if (calcDraggingDestRow(location))
@@ -411,10 +404,8 @@ void ZAMPageListView::leftDrag(Point location)
             stopAutoScroll();
         }
     } else {
-        // 3.
         stopAutoScroll();
     }
-    // 4.
     if (m_hitPart == kHitBeside && std::fabs(dy) > static_cast<float>(kDragThreshold))
         m_hitPart = kHitScrolling;
     if (m_hitPart == kHitScrolling)
@@ -423,11 +414,9 @@ void ZAMPageListView::leftDrag(Point location)
 
 void ZAMPageListView::leftUp(ZAMVirtualHIDMouse* pen, Point location)
 {
-    // 1.
     if (pen && pen->trackingTarget() == this)
         pen->endTracking();
     stopAutoScroll();
-    // 2.
     if (m_hitPart == kHitThumbnail && m_delegate) {
         const std::int64_t row = rowAtPoint(convertPointFromScreen(location));
         if (row >= 0) {
@@ -435,10 +424,8 @@ void ZAMPageListView::leftUp(ZAMVirtualHIDMouse* pen, Point location)
             m_delegate->scrollToCurrentPageVisible();
         }
     }
-    // 3.
     if (m_hitPart == kHitDragging && m_delegate && m_draggingDestRow >= 0 && m_hitRow != m_draggingDestRow)
         m_delegate->pageShouldReplaceTo(m_hitRow, m_draggingDestRow);
-    // 4.
     m_hitRow = -1;
     m_hitPart = kHitNothing;
     m_draggingDestRow = -1;
@@ -475,7 +462,6 @@ void ZAMPageListView::pageListAutoScroll()
     const double start = m_hitFrameOrigin.y;
     double length = m_autoScrollMoveLength;
     if (y < kAutoScrollZone) {
-        // 1.
         double step = 20.0;
         if (y >= 1) {
             y = std::min(y, height - 1);
@@ -483,13 +469,11 @@ void ZAMPageListView::pageListAutoScroll()
         }
         length = std::max(m_autoScrollMoveLength - step, -start);
     } else if (y > height - kAutoScrollZone) {
-        // 2.
         y = std::min(y, height - 1);
         const double step = 20.0 / (height - y);
         length = start + m_autoScrollMoveLength + step > listHeight - height ? listHeight - height - start
                                                                              : m_autoScrollMoveLength + step;
     }
-    // 4.
     if (length == m_autoScrollMoveLength)
         return;
     m_autoScrollMoveLength = length;

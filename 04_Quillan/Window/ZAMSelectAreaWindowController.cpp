@@ -237,14 +237,12 @@ void ZAMSelectAreaView::paintEvent(QPaintEvent* event)
     dimmed.addRect(dirty);
     dimmed.addRect(m_selection.toQRectF());
     painter.fillPath(dimmed, QColor::fromRgbF(0, 0, 0, 0.7));
-    // 3.
     const Rect handles = m_selection.insetBy(-kHandleInset, -kHandleInset);
     QPen dashed(QColor::fromRgbF(0.333, 0.333, 0.333, 1.0), 3.0);
     dashed.setDashPattern({10.0 / 3.0, 10.0 / 3.0});
     painter.setPen(dashed);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(handles.toQRectF());
-    // 4.
     const Image move = capturePicture("Capture_Move.png");
     move.drawInRect(painter,
         Rect(Point(handles.midX() - move.size().width / 2, handles.midY() - move.size().height / 2), move.size()));
