@@ -211,11 +211,11 @@ bool SystemCursorController::takesTapEvent(
     if (!left && !right)
         return true;
     DragSource& source = left ? m_leftDragSource : m_rightDragSource;
+    // A drag or release paired with a press that a newer one has followed meanwhile would act on the newer one; the
+    // newer press ended the older one already (endHeldPress).
+    if ((left ? leftPressThen : rightPressThen) != (left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber))
+        return false;
     if (action == &Observing::systemCursorLeftUp || action == &Observing::systemCursorRightUp) {
-        // A release paired with a press that a newer one has followed meanwhile would end the newer one.
-        if ((left ? leftPressThen : rightPressThen) !=
-            (left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber))
-            return false;
         // The release goes otherwise, unless the application brought it: a button never stays down because the
         // application missed its release.
         return std::exchange(source, DragSource::None) != DragSource::ReleasedByApplication;
@@ -234,8 +234,26 @@ void SystemCursorController::handleEvent(const SystemEventData& data)
     tapEventHandled();
 }
 
+void SystemCursorController::endHeldPress(bool left)
+{
+    DragSource& source = left ? m_leftDragSource : m_rightDragSource;
+    if (source == DragSource::None || source == DragSource::ReleasedByApplication)
+        return;
+    // A button is pressed again only after its release: the observers' press of it was released before this one,
+    // and its release, still on its way from the tap or lost to it, would otherwise end the newer press.
+    source = DragSource::None;
+    const HeldPress& held = left ? m_leftHeld : m_rightHeld;
+    notifyObservers(SystemEventData(
+        held.location, held.modifier, left ? &Observing::systemCursorLeftUp : &Observing::systemCursorRightUp));
+}
+
 void SystemCursorController::notifyObservers(const SystemEventData& data)
 {
+    const SystemEventData::Action action = data.action();
+    if (action == &Observing::systemCursorLeftDown || action == &Observing::systemCursorLeftDrag)
+        m_leftHeld = HeldPress {data.location(), data.modifierFlag()};
+    else if (action == &Observing::systemCursorRightDown || action == &Observing::systemCursorRightDrag)
+        m_rightHeld = HeldPress {data.location(), data.modifierFlag()};
     // Observers may go while others are told: only those still registered are called.
     const std::vector<SystemCursorControllerObserverItem> items = m_observers;
     for (const SystemCursorControllerObserverItem& item : items) {
@@ -282,6 +300,7 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
     const bool left = event.type == platform::EventType::LeftMouseDown;
     if (!left && event.type != platform::EventType::RightMouseDown)
         return;
+    endHeldPress(left);
     std::atomic<std::int32_t>& pressNumber = left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber;
     {
         std::lock_guard lock(m_lock);

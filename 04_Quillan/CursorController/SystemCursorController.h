@@ -11,6 +11,10 @@
 // the main thread caught up. A window manager that holds a press under a grab of its own (to focus or raise the
 // window clicked) hands it on to the application stamped later than the device made it: the tap's press of the
 // same place at most kHeldPressAllowance earlier, after the application's previous press, numbers that press then.
+// The tap's releases reach the main thread by another way than the application's presses, and the tap thread may
+// even hear a release only after the application handed in a newer press of its button: the observers' press of
+// that button, released before the newer one was made, ends then where they last saw it, and the tap's drags and
+// release of it that follow go.
 // Locations are global display coordinates (top left of the main display, y down). Everything but the tap's
 // classification runs on the main thread.
 
@@ -122,9 +126,17 @@ private:
         bool tapPaired = false;
     };
 
+    // Where, and with which modifiers, the observers last saw a button held: its press or its latest drag.
+    struct HeldPress {
+        platform::Point location;
+        std::uint64_t modifier = 0;
+    };
+
     // Whether a drag or release that the tap brought to the main thread goes to the observers (the press numbers
     // as they were when the tap saw it).
     bool takesTapEvent(SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen);
+    // Before a newer press of the button: ends the press that the observers still hold down, where they last saw it.
+    void endHeldPress(bool left);
     // Tells the observers still registered.
     void notifyObservers(const SystemEventData& data);
 
@@ -143,6 +155,8 @@ private:
     std::vector<SystemCursorControllerObserverItem> m_observers;
     DragSource m_leftDragSource = DragSource::None; // main thread only
     DragSource m_rightDragSource = DragSource::None; // main thread only
+    HeldPress m_leftHeld; // main thread only
+    HeldPress m_rightHeld; // main thread only
     platform::MouseEventTapMaker m_tapMaker;
     std::unique_ptr<platform::MouseEventTap> m_mouseTap; // made, used and destroyed on the tap thread
     std::unique_ptr<platform::RunLoopThread> m_mouseTapTargetRunLoop; // the tap thread while one runs

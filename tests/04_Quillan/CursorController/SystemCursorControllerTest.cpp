@@ -172,6 +172,95 @@ TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsT
         observer.taken(), ElementsAre("leftDown 7,7", "leftDrag 8,8", "leftUp 8,8", "leftDown 9,9", "leftDrag 10,10"));
 }
 
+TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheOlderEndsTheOlderFirst)
+{
+    // A quick second click, 10 ms after the first: the application hands in its press before the tap's release of
+    // the first click reached the main thread. The application's own release of a press without drags stays with
+    // the tap. The older press ends where the observers last saw it before the newer one begins; its release and
+    // drags that arrive after the newer press go, and the newer press ends with its own release.
+    using platform::EventType;
+    enum class Release {
+        // The tap thread hears the older release only after the newer press was handed in.
+        HeardLate,
+        // The tap thread heard it before, and it is on its way to the main thread.
+        OnItsWay,
+        // The main thread was busy: the tap heard both clicks before the application handed in either press, and
+        // parked both releases.
+        BothClicksHeardFirst,
+    };
+    // A drag of the older press the tap heard: none, one that reached the main thread before the newer press, or
+    // one on its way with the release.
+    enum class Drag { None, Before, OnItsWay };
+    const struct {
+        const char* what;
+        bool left;
+        Release release;
+        Drag drag;
+        std::vector<std::string> wanted;
+    } cases[] = {
+        {"left click, release heard late", true, Release::HeardLate, Drag::None,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"right click, release heard late", false, Release::HeardLate, Drag::None,
+            {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}},
+        {"left click, release on its way", true, Release::OnItsWay, Drag::None,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"right click, release on its way", false, Release::OnItsWay, Drag::None,
+            {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}},
+        {"left press dragged, release on its way", true, Release::OnItsWay, Drag::Before,
+            {"leftDown 10,10", "leftDrag 12,12", "leftUp 12,12", "leftDown 50,50", "leftUp 50,50"}},
+        {"left drag and release on their way", true, Release::OnItsWay, Drag::OnItsWay,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"left clicks both heard first", true, Release::BothClicksHeardFirst, Drag::None,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"right clicks both heard first", false, Release::BothClicksHeardFirst, Drag::None,
+            {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}},
+    };
+    std::int32_t number = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EventType down = c.left ? EventType::LeftMouseDown : EventType::RightMouseDown;
+        const EventType up = c.left ? EventType::LeftMouseUp : EventType::RightMouseUp;
+        const std::uint32_t tapPress = c.left ? 1 : 3;
+        const std::uint32_t tapRelease = c.left ? 2 : 4;
+        const std::uint32_t tapDrag = c.left ? 6 : 7;
+        const std::int32_t newer = number + 10;
+        if (c.release == Release::BothClicksHeardFirst) {
+            for (const auto& [place, pressed] : {std::pair(Point(10, 10), number), std::pair(Point(50, 50), newer)}) {
+                ASSERT_TRUE(taps.feed(tapPress, place, 0, pressed));
+                ASSERT_TRUE(taps.feed(tapRelease, place, 0, pressed));
+            }
+            settle();
+            press(down, Point(10, 10), number);
+            track(up, Point(10, 10));
+            press(down, Point(50, 50), newer);
+            track(up, Point(50, 50));
+        } else {
+            press(down, Point(10, 10), number);
+            ASSERT_TRUE(taps.feed(tapPress, Point(10, 10), 0, number));
+            if (c.drag != Drag::None) {
+                ASSERT_TRUE(taps.feed(tapDrag, Point(12, 12), 0, number));
+                if (c.drag == Drag::Before)
+                    settle();
+            }
+            track(up, Point(14, 14));
+            if (c.release == Release::OnItsWay) {
+                ASSERT_TRUE(taps.feed(tapRelease, Point(14, 14), 0, number));
+            }
+            press(down, Point(50, 50), newer);
+            if (c.release == Release::HeardLate) {
+                ASSERT_TRUE(taps.feed(tapRelease, Point(14, 14), 0, number));
+            }
+            settle();
+            ASSERT_TRUE(taps.feed(tapPress, Point(50, 50), 0, newer));
+            track(up, Point(50, 50));
+            ASSERT_TRUE(taps.feed(tapRelease, Point(50, 50), 0, newer));
+        }
+        settle();
+        EXPECT_EQ(observer.taken(), c.wanted);
+        number += 1000;
+    }
+}
+
 TEST_F(SystemCursorControllerTest, AReleaseBeforeItsPressFollowsThePressAtThePressLocation)
 {
     ASSERT_TRUE(taps.feed(2, Point(300, 300), 0, 77));
@@ -328,6 +417,9 @@ TEST_F(SystemCursorControllerTest, AMoveArrivingAfterThePressGoesWhenItsServerTi
         if (c.kept)
             expected.push_back("move 30,30");
         EXPECT_EQ(observer.taken(), expected) << "move at " << c.time;
+        ASSERT_TRUE(taps.feed(2, Point(30, 30), 0, 300));
+        settle();
+        EXPECT_THAT(observer.taken(), ElementsAre("leftUp 30,30"));
     }
 }
 

@@ -214,6 +214,35 @@ TEST_F(VirtualMouseControllerTest, TheSystemCursorsPressesComeFromTheApplication
     EXPECT_EQ(QuillanApplicationClass::virtualMouseFromNSEvent(down), controller->systemCursor());
 }
 
+TEST_F(VirtualMouseControllerTest, AQuickSecondClickArrivingBeforeTheTapsReleaseOfTheFirstIsAClickOfItsOwn)
+{
+    // The application's second press, 10 ms after the first, comes before the tap thread heard the release of the
+    // first click: the system cursor's mouse gets both clicks, each a press then its release, none left held down.
+    controller->setMultiPenMode(false);
+    const auto click = [&](platform::EventType type, Point inWindow, std::int32_t number) {
+        platform::Event event;
+        event.type = type;
+        event.window = window;
+        event.locationInWindow = inWindow;
+        event.eventNumber = number;
+        application->sendEvent(event);
+    };
+    click(platform::EventType::LeftMouseDown, Point(50, 60), 1234); // (150, 160) on the screen
+    ASSERT_TRUE(taps.feed(1, Point(150, 1080 - 160), 0, 1234));
+    click(platform::EventType::LeftMouseUp, Point(50, 60), 1235);
+    click(platform::EventType::LeftMouseDown, Point(100, 60), 1244); // (200, 160)
+    ASSERT_TRUE(taps.feed(2, Point(150, 1080 - 160), 0, 1234));
+    ASSERT_TRUE(taps.feed(1, Point(200, 1080 - 160), 0, 1244));
+    click(platform::EventType::LeftMouseUp, Point(100, 60), 1245);
+    ASSERT_TRUE(taps.feed(2, Point(200, 1080 - 160), 0, 1244));
+    settle();
+    advance(ZAMVirtualHIDMouse::kDelayedLeftUpInterval);
+    EXPECT_THAT(received(),
+        ElementsAre("canvas.targetDidChange:canvas", "canvas.leftDown 150,160", "canvas.leftUp 150,160",
+            "canvas.leftDown 200,160", "canvas.leftUp 200,160"));
+    EXPECT_EQ(controller->systemCursor()->buttonState(), 0);
+}
+
 TEST_F(VirtualMouseControllerTest, ASixContactTouchUnitGivesSixSiblingErasersThatComeAndGoTogether)
 {
     plugTouch();
