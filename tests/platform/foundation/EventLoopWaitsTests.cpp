@@ -36,7 +36,8 @@ struct Spent {
     std::chrono::microseconds processor {};
 };
 
-// A wait of the time on a condition that never holds and takes `cost` (asleep) each time it is looked at.
+// A wait of the time on a condition that never holds. Looking at it takes `cost`: the condition sleeps that long in
+// place of a costly check (a grab of the screen), so that the processor time measured is the wait's own.
 Spent waitOnNothing(std::chrono::milliseconds time, std::chrono::milliseconds cost)
 {
     Spent spent;

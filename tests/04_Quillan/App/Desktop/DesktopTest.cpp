@@ -236,12 +236,7 @@ bool DesktopTest::clickUntil(const std::function<QPoint()>& where, const std::fu
 bool DesktopTest::clickUntil(const platform::PenAwareNode& view, const std::function<bool()>& done)
 {
     return clickUntil(
-        view,
-        [&] {
-            const Rect frame = screenRect(view);
-            return rootPoint(Point(frame.midX(), frame.midY()));
-        },
-        done);
+        view, [&] { return middleOnRoot(view); }, done);
 }
 
 bool DesktopTest::clickUntil(

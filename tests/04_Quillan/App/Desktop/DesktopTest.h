@@ -276,9 +276,9 @@ protected:
     QColor colourAt(const QImage& picture, Point screen) const;
 
     // --- Input over XTest -----------------------------------------------------------------------
-    // Time passing at the hand's own pace with the event loop running, asleep between its events: how long a button is held, how fast a
-    // drag moves, when the next input comes. It awaits nothing of the program: each step waits for what it
-    // checks.
+    // Time passing at the hand's own pace with the event loop running, asleep between its events: how long a
+    // button is held, how fast a drag moves, when the next input comes. It awaits nothing of the program: each
+    // step waits for what it checks.
     static void handPause(int milliseconds);
     // How a click is made: as a hand makes it (the pointer still for 60 ms, the button held 0.1 s, the hand
     // resting 0.3 s after it), or as quick as XTest sends its events.

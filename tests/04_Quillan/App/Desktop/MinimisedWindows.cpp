@@ -71,8 +71,7 @@ void DesktopTest::minimisedWindowsComeBack()
         expectStackingHolds(road);
         // The page controls take a press on their page list button again, and the tool bar shows.
         auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
-        const Rect button = screenRect(area.pageListOpenButton());
-        const QPoint at = rootPoint(Point(button.midX(), button.midY()));
+        const QPoint at = middleOnRoot(area.pageListOpenButton());
         EXPECT_TRUE(waitUntil([&] { return pressGoesTo(at, nativeId(area.window())); }))
             << "the page controls take presses, not " << windowNameAt(at);
         expectToolBarOnTop(road);
@@ -93,8 +92,10 @@ void DesktopTest::cameraIconifiedByTheWindowManagerStaysDown()
     const std::shared_ptr<platform::Window> window = camera.window();
     const std::uint32_t id = nativeId(*window);
     // The window manager's action takes the window with the keyboard.
-    ASSERT_TRUE(waitUntil([&] { return cameraUp(camera) && window->isKeyWindow() && hasKeyboardFocus(window->widget()); }))
-        << "the camera comes up as the key window with the keyboard; it is on " << focusName();
+    ASSERT_TRUE(waitUntil([&] {
+        return cameraUp(camera) && window->isKeyWindow() && hasKeyboardFocus(window->widget());
+    })) << "the camera comes up as the key window with the keyboard; it is on "
+        << focusName();
     const auto keyWithAlt = [&](std::uint16_t keyCode) {
         m_input.postKeyEvent(keyCode, true, platform::EventModifierFlag::Alternate);
         m_input.postKeyEvent(keyCode, false, 0);
@@ -136,7 +137,7 @@ void DesktopTest::cameraIconifiedByTheWindowManagerStaysDown()
         })) << "the camera has the keyboard back; it is on "
             << focusName();
         EXPECT_EQ(cameraActivations(), 0) << "the program asked the window manager to activate the camera, which had "
-                                              "the keyboard already, as openbox's menu closed";
+                                             "the keyboard already, as openbox's menu closed";
         openClientMenu();
         if (HasFatalFailure())
             return;
@@ -152,15 +153,15 @@ void DesktopTest::cameraIconifiedByTheWindowManagerStaysDown()
         << state << ", miniaturised " << window->isMiniaturized();
     // The board's controls stay shown and take presses meanwhile.
     auto& area = ZAMWBOperationAreaWindowController::sharedWindowController();
-    for (const auto& [name, each] : {std::pair<const char*, platform::Window*> {"the tool bar", toolBar().window().get()},
-             std::pair<const char*, platform::Window*> {"the page controls", &area.window()}}) {
+    for (const auto& [name, each] :
+        {std::pair<const char*, platform::Window*> {"the tool bar", toolBar().window().get()},
+            std::pair<const char*, platform::Window*> {"the page controls", &area.window()}}) {
         EXPECT_TRUE(each->isVisible()) << name;
         EXPECT_EQ(xProperty(nativeId(*each), "WM_STATE"), "Normal") << name;
         EXPECT_TRUE(otherClient().isViewable(nativeId(*each))) << name;
     }
     expectToolBarOnTop("camera iconified by the window manager");
-    const Rect button = screenRect(area.pageListOpenButton());
-    const QPoint at = rootPoint(Point(button.midX(), button.midY()));
+    const QPoint at = middleOnRoot(area.pageListOpenButton());
     EXPECT_TRUE(waitUntil([&] { return pressGoesTo(at, nativeId(area.window())); }))
         << "the page controls take presses, not " << windowNameAt(at);
     keepScreen("camera-iconified-by-the-window-manager");

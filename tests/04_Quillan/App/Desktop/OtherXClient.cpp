@@ -211,7 +211,8 @@ void OtherXClient::takeEvents()
         XNextEvent(x, &event);
         if (event.type == ConfigureNotify)
             m_configured.push_back(static_cast<std::uint32_t>(event.xconfigure.window));
-        else if (event.type == ClientMessage && event.xclient.message_type == activation && event.xclient.data.l[0] == 1)
+        else if (event.type == ClientMessage && event.xclient.message_type == activation &&
+            event.xclient.data.l[0] == 1)
             m_activationRequests.push_back(static_cast<std::uint32_t>(event.xclient.window));
     }
 }

@@ -260,14 +260,10 @@ void DesktopTest::quickCancelsInAnnotation()
         dragAlongRow(screen.height() - 340 + 40 * static_cast<int>(stroke), screen.width() - 700, screen.width() - 400);
         ASSERT_TRUE(waitUntil([&] { return strokes() == before + stroke; })) << "stroke " << stroke;
     }
-    const auto centre = [&](const platform::PenAwareNode& view) {
-        const Rect frame = screenRect(view);
-        return rootPoint(Point(frame.midX(), frame.midY()));
-    };
     // A view of ours clicked as quick as XTest sends it, once its window takes presses there.
     const auto clickView = [&](const platform::PenAwareNode& view, const std::function<bool()>& done) {
         const platform::Window* window = view.window();
-        return clickUntil([&] { return centre(view); }, done,
+        return clickUntil([&] { return middleOnRoot(view); }, done,
             window ? platform::QtWindowSystem::nativeWindowId(*window) : 0,
             window ? window->className() : std::string(), Pace::Quick);
     };
@@ -288,7 +284,7 @@ void DesktopTest::quickCancelsInAnnotation()
             nativeId(*alert), "the question", Pace::Quick));
         handPause(50);
         // On to the tool box, wherever the press goes.
-        clickAtRoot(centre(toolbox), Pace::Quick);
+        clickAtRoot(middleOnRoot(toolbox), Pace::Quick);
         EXPECT_TRUE(waitUntil([&] { return !alert->isVisible() && ZAMShieldWindow::windowShowCount() == 0; }))
             << "the question and its shield go";
         compositor.toggle();
