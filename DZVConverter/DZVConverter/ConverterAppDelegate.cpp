@@ -12,9 +12,6 @@
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
-#include "platform/foundation/ProductIdentity.h"
-#include "platform/foundation/TemporaryDirectory.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -23,8 +20,6 @@
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +66,8 @@ ConverterAppDelegate::ConverterAppDelegate(std::shared_ptr<ConvertSession> sessi
 
 ConverterAppDelegate::~ConverterAppDelegate()
 {
+    m_launchHandOver.reset();
+    m_launchRequests.reset();
     m_terminationObserver.reset();
     m_mainWindowController.reset();
     if (m_instanceLock >= 0)
@@ -82,10 +79,11 @@ void ConverterAppDelegate::applicationDidFinishLaunching()
     buildMainMenu();
     localize();
     if (isAlreadyLaunched()) {
-        VARNEL_LOG(Info, "Varnel runs already; this process ends.");
-        terminate();
+        VARNEL_LOG(Info, "Varnel runs already; this process hands its launch to it and ends.");
+        handOverLaunchAndTerminate();
         return;
     }
+    listenForLaunchRequests();
     Preference& preference = Preference::shared();
     ZAMPreference& zamPreference = ZAMPreference::shared();
     if (!preference.storedSavePath()) {
@@ -158,34 +156,6 @@ void ConverterAppDelegate::quitNow()
         m_quit();
     else
         QCoreApplication::exit(0);
-}
-
-bool ConverterAppDelegate::isAlreadyLaunched()
-{
-    if (m_instanceLock >= 0)
-        return false;
-    const fs::path lock = instanceLockPath();
-    if (lock.empty())
-        return false;
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return held;
-    }
-    m_instanceLock = fd;
-    return false;
-}
-
-fs::path ConverterAppDelegate::instanceLockPath()
-{
-    platform::Error error;
-    const fs::path folder = platform::privateTemporaryDirectory(&error);
-    if (folder.empty())
-        return {};
-    return folder / (platform::batchConverterBundleIdentifier() + ".lock");
 }
 
 void ConverterAppDelegate::sendLaunchSourceToGA()

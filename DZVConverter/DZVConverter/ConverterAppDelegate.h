@@ -4,8 +4,11 @@
 // user, the first save folder, the two consent dialogs, the default save folder, the launch event,
 // the main window), the menu actions About, Choose File and Quit with their enabling rule, the open
 // panel for ".dzv" files, and the quit road, which the main window may hold back while a file converts.
+// A later start of the user's converter hands its launch to the running one, which comes in front
+// (ConverterAppDelegateInstance.cpp).
 
 #include "DZVConverter/DZVConverter/ConverterApplication.h"
+#include "DZVConverter/DZVConverter/Extensions, Utilities/LaunchRequests.h"
 #include "DZVConverter/DZVConverter/Models/TargetFilesModel.h"
 #include "DZVConverter/DZVConverter/TerminationObserver.h"
 
@@ -41,6 +44,9 @@ public:
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
     // The open panel (a file dialog for ".dzv" files unless given).
     void setFileChooser(std::function<std::vector<QUrl>()> chooser) { m_fileChooser = std::move(chooser); }
+    // The startup identifier the process was given (DESKTOP_STARTUP_ID as it was at the start; empty:
+    // none): a start that finds the converter running hands it on with its launch.
+    void setStartupIdentifier(std::string identifier) { m_startupIdentifier = std::move(identifier); }
 
     void applicationDidFinishLaunching();
     TerminateReply applicationShouldTerminate();
@@ -61,6 +67,14 @@ public:
     bool isAlreadyLaunched();
     // The lock file: "<bundle identifier>.lock" in the user's private temporary folder.
     static std::filesystem::path instanceLockPath();
+    // Where the instance that holds the lock takes the launches of later starts: "<bundle
+    // identifier>.socket" beside the lock file.
+    static std::filesystem::path launchRequestSocketPath();
+    // A later start was launched with the startup identifier (empty: none): the main window comes in
+    // front, shown, restored when minimised and activated, carrying the identifier, as a launch of a
+    // running application brings it. While the launch still asks its consent questions, the question
+    // comes in front instead, and the main window waits for the answers.
+    void applicationShouldHandleReopen(const std::string& startupIdentifier);
     void sendLaunchSourceToGA();
     void localize();
     void localizeMenu(QMenu& menu);
@@ -79,6 +93,10 @@ public:
 private:
     void buildMainMenu();
     void quitNow();
+    // The instance that holds the lock listens for the launches of later starts.
+    void listenForLaunchRequests();
+    // A later start hands its launch to the running instance and ends, answered or not.
+    void handOverLaunchAndTerminate();
 
     std::shared_ptr<TargetFilesModel> m_targetFilesModel;
     std::shared_ptr<MainWindowController> m_mainWindowController;
@@ -91,6 +109,10 @@ private:
     bool m_terminationPending = false;
     bool m_quitting = false;
     int m_instanceLock = -1;
+    std::string m_startupIdentifier;
+    // They call back into this delegate: they go first when it does.
+    std::unique_ptr<LaunchRequestServer> m_launchRequests;
+    std::unique_ptr<LaunchRequestHandOver> m_launchHandOver;
     // The menu bar until the main window takes it.
     std::unique_ptr<QMenuBar> m_menuOwner;
     QPointer<QMenuBar> m_mainMenu;

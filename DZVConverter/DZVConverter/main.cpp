@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdlib>
+
 // Process entry: the application object with the converter's delegate in the application loop. The
 // loop's end is the end of the process.
 int main(int argc, char* argv[])
@@ -14,6 +16,9 @@ int main(int argc, char* argv[])
     // The working folders that ended processes of the user left behind go now, and this process gets
     // its own.
     platform::processWorkingDirectory(nullptr);
+    // Read before the application object: Qt's X11 platform takes it out of the environment (for the
+    // first window it shows), and a start that finds the converter running hands it on.
+    const char* startupIdentifier = std::getenv("DESKTOP_STARTUP_ID");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLAN_SHORT_VERSION));
@@ -29,6 +34,7 @@ int main(int argc, char* argv[])
         for (int i = 0; i < argc; ++i)
             arguments.emplace_back(argv[i]);
         delegate.setLaunchArguments(std::move(arguments));
+        delegate.setStartupIdentifier(startupIdentifier ? startupIdentifier : "");
         QTimer::singleShot(0, &app, [&delegate] { delegate.applicationDidFinishLaunching(); });
         status = QApplication::exec();
     }

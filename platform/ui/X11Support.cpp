@@ -245,6 +245,16 @@ std::string startupIdentifier(std::uint32_t window)
         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+void setStartupIdentifier(std::uint32_t window, const std::string& identifier)
+{
+    xcb_connection_t* x = connection();
+    if (!x || window == XCB_WINDOW_NONE || identifier.empty())
+        return;
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, atom(x, "_NET_STARTUP_ID"), atom(x, "UTF8_STRING"), 8,
+        static_cast<std::uint32_t>(identifier.size()), identifier.data());
+    xcb_flush(x);
+}
+
 void setOnAllDesktops(std::uint32_t window, bool all)
 {
     xcb_connection_t* x = connection();

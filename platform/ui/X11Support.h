@@ -30,6 +30,10 @@ std::optional<std::int64_t> windowProcessIdentifier(std::uint32_t window);
 std::vector<std::int64_t> windowProcessIdentifiers(const std::vector<std::uint32_t>& windows);
 // The window's startup identifier (_NET_STARTUP_ID); empty when it has none.
 std::string startupIdentifier(std::uint32_t window);
+// Writes the startup identifier on one of this program's windows (_NET_STARTUP_ID, UTF8_STRING), as a
+// program that a launch reaches does, so that the program that launched it knows the window as its own
+// request's; an empty identifier writes nothing.
+void setStartupIdentifier(std::uint32_t window, const std::string& identifier);
 // The window the window manager calls active (_NET_ACTIVE_WINDOW), and the X server's keyboard
 // focus; 0: none.
 std::uint32_t activeWindow();

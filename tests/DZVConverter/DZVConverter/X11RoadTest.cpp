@@ -5,14 +5,12 @@
 // With QUILLAN_SHOTS_DIR set, each state is written there as a screenshot.
 
 #include "ModalResponder.h"
-
-#include "04_Quillan/Utility/ScratchHome.h"
+#include "ReturningUserHome.h"
 
 #include "DZVConverter/DZVConverter/Controllers/MainWindowController.h"
 #include "DZVConverter/DZVConverter/ConverterAppDelegate.h"
 #include "DZVConverter/DZVConverter/Extensions, Utilities/StringExtension.h"
 #include "DZVConverter/DZVConverter/Preferences, Settings/Preference.h"
-#include "DZVConverter/DZVConverter/Preferences, Settings/ZAMPreference.h"
 #include "DZVConverter/DZVConverter/Views/ConversionResultAlert.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
@@ -27,7 +25,6 @@
 #include <QWindow>
 
 #include <cstdlib>
-#include <list>
 
 namespace {
 
@@ -41,18 +38,11 @@ const std::string kPage = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmln
                           "height=\"800pt\"><defs></defs><g><path d=\"M 0 0 L 100 50\" "
                           "style=\"fill:none;stroke:rgb(0%,0%,0%);stroke-opacity:1;stroke-width:2\"/></g></svg>\n";
 
-class VarnelX11Test : public ScratchHome {
+class VarnelX11Test : public ReturningUserHome {
 protected:
     void SetUp() override
     {
-        ScratchHome::SetUp();
-        fs::create_directories(home() / "tmp");
-        m_variables.emplace_back("TMPDIR", (home() / "tmp").string());
-        // The consent questions were answered at an earlier launch.
-        ZAMPreference& settings = ZAMPreference::shared();
-        settings.set(1, "LastCheckedPrivacyStatementVersion");
-        settings.set(0, "ResearchUsageSituation");
-        settings.set(1, "LastResearchUsageSituationVersion");
+        ReturningUserHome::SetUp();
         fs::create_directories(save());
         Preference::shared().setStoredSavePath(save());
         fs::create_directories(sources());
@@ -62,8 +52,7 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        m_variables.clear();
-        ScratchHome::TearDown();
+        ReturningUserHome::TearDown();
     }
 
     fs::path save() const { return home() / "Converted"; }
@@ -135,9 +124,6 @@ protected:
 
     std::optional<ConverterAppDelegate> delegate;
     int quits = 0;
-
-private:
-    std::list<ScopedEnvironment> m_variables;
 };
 
 TEST_F(VarnelX11Test, FilesChosenInThePanelConvertThroughTheWindowAndFailuresAreToldWithoutReplacingAnything)
