@@ -156,7 +156,8 @@ TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsT
     settle();
     EXPECT_THAT(observer.taken(), ElementsAre("leftDown 0,0", "leftDrag 1,1", "leftUp 3,3"));
 
-    // A click without drags is released by the tap; drags of a press the application did not hand in go nowhere.
+    // A click without drags ends once, by the first of the two releases; drags of a press the application did not
+    // hand in go nowhere.
     press(EventType::LeftMouseDown, Point(5, 5), 903);
     track(EventType::LeftMouseUp, Point(5, 5));
     ASSERT_TRUE(taps.feed(2, Point(5, 5), 0, 903));
@@ -227,7 +228,8 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
         std::vector<Point> heardFirst = {};
         // How much later than the tap's press a window manager's grab handed on the application's first press.
         std::int32_t held = 0;
-        // Whether the application hands in its own releases as well.
+        // Whether the application hands in its own releases as well (a press of ours without drags ends with the
+        // first of the two releases; without the application's, a newer press ends a press still held).
         bool applicationReleases = true;
     } cases[] = {
         {"left click, release heard late", true, Release::HeardLate, Drag::None,
@@ -242,6 +244,10 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
             {"leftDown 10,10", "leftDrag 12,12", "leftUp 12,12", "leftDown 50,50", "leftUp 50,50"}},
         {"left drag and release on their way", true, Release::OnItsWay, Drag::OnItsWay,
             {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"left click, release heard late, no release of the application's", true, Release::HeardLate, Drag::None,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}, {}, 0, false},
+        {"right click, release on its way, no release of the application's", false, Release::OnItsWay, Drag::None,
+            {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}, {}, 0, false},
         {"left clicks both heard first", true, Release::BothClicksHeardFirst, Drag::None,
             {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
         {"right clicks both heard first", false, Release::BothClicksHeardFirst, Drag::None,
@@ -314,7 +320,8 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
                 if (c.drag == Drag::Before)
                     settle();
             }
-            track(up, Point(14, 14));
+            if (c.applicationReleases)
+                track(up, Point(14, 14));
             if (c.release == Release::OnItsWay) {
                 ASSERT_TRUE(taps.feed(tapRelease, Point(14, 14), 0, number));
             }
@@ -324,7 +331,8 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
             }
             settle();
             ASSERT_TRUE(taps.feed(tapPress, Point(50, 50), 0, newer));
-            track(up, Point(50, 50));
+            if (c.applicationReleases)
+                track(up, Point(50, 50));
             ASSERT_TRUE(taps.feed(tapRelease, Point(50, 50), 0, newer));
         }
         settle();
