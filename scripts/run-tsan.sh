@@ -3,9 +3,9 @@
 # into build-tsan/, and runs them, each split into as many parallel shards as there are processors. Without
 # arguments it runs every program whose code starts threads: the platform foundation's (run-loop threads, serial
 # queues, the main-thread hand-off), the input and media layers', the conversion engine's and its packing's, the
-# documents' with and without their windows, the pen and touch arrangers' and event handler's, the camera's and
-# its recording's, the usage sender's, the PDF plug-in's, libTarnby's and Varnel's session. Later subsystems with
-# threads of their own add their programs to the default list below.
+# documents' with and without their windows, the pen and touch arrangers' and event handler's, the system
+# cursor's event tap, the camera's and its recording's, the usage sender's, the PDF plug-in's, libTarnby's and
+# Varnel's session. Later subsystems with threads of their own add their programs to the default list below.
 #   scripts/run-tsan.sh                          # the default programs
 #   scripts/run-tsan.sh conversion_engine_tests  # only these
 # A report of ThreadSanitizer fails the run; scripts/tsan-suppressions.txt silences only what Qt's own
@@ -19,8 +19,9 @@ jobs=${QUILLAN_JOBS:-$(nproc)}
 if [ ${#programs[@]} -eq 0 ]; then
   programs=(platform_foundation_tests platform_input_tests platform_media_tests conversion_engine_tests
     conversion_engine_zip_tests quillan_document_tests quillan_document_window_tests
-    quillan_cursorcontroller_thread_tests quillan_camera_tests quillan_movie_recording_tests quillan_usage_sender_tests
-    test_conversion_iwb_threads folimo_tests tarnby_tests varnel_core_tests)
+    quillan_cursorcontroller_thread_tests quillan_systemcursor_tests quillan_camera_tests
+    quillan_movie_recording_tests quillan_usage_sender_tests test_conversion_iwb_threads folimo_tests tarnby_tests
+    varnel_core_tests)
 fi
 . "$root/scripts/ccache-env.sh"
 

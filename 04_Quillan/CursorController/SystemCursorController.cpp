@@ -13,6 +13,24 @@
 
 using Observing = SystemCursorControllerObserving;
 
+namespace {
+
+// How much later the first X server time is than the second (negative when earlier): X times are milliseconds that
+// wrap.
+std::int32_t xTimeSince(std::int32_t later, std::int32_t earlier)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
+}
+
+// Whether a button-less move at the X server time was made before the press of that time; 0 means unknown. A move
+// in the press's own millisecond came before it: after a press the pointer drags until the release.
+bool precedes(std::int32_t time, std::int32_t pressTime)
+{
+    return time != 0 && pressTime != 0 && xTimeSince(time, pressTime) <= 0;
+}
+
+} // namespace
+
 SystemCursorController::SystemCursorController(platform::MouseEventTapMaker tapMaker) : m_tapMaker(std::move(tapMaker))
 {
 }
@@ -48,10 +66,14 @@ void SystemCursorController::startCusrorChase()
     if (m_mouseTapTargetRunLoop)
         return;
     {
-        // A new tap starts with nothing on its way.
+        // A new tap starts with nothing on its way and none of the old tap's presses waiting.
         std::lock_guard lock(m_lock);
         m_handleTapEvent = false;
         m_isRejected = false;
+        for (PressPairing* pairing : {&m_leftPairing, &m_rightPairing}) {
+            pairing->waiting.clear();
+            pairing->releaseHeard = false;
+        }
     }
     ++m_chaseGeneration;
     m_mouseTapTargetRunLoop = std::make_unique<platform::RunLoopThread>("SystemCursorController tap");
@@ -87,9 +109,15 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
     const auto geometry = currentHIDDisplayGeometry();
     const platform::Point location(
         event.location.x - geometry->desktopOriginX, event.location.y - geometry->desktopOriginY);
+    std::uint64_t flags = event.flags;
+    SystemEventData::Action action = nullptr;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
     {
+        // The event is classified, and the press numbers it goes with are taken, in one hold of the lock: a press
+        // that the main thread hands in meanwhile comes wholly before or wholly after it.
         std::lock_guard lock(m_lock);
-        // 1. A move or drag while one of its type is on its way is held back; only the newest is kept.
+        // A move or drag while one of its type is on its way is held back; only the newest is kept.
         if (m_handleTapEvent && m_handleEventType == type && type >= 5 && type <= 7) {
             m_isRejected = true;
             m_rejectedEventType = type;
@@ -100,111 +128,126 @@ void SystemCursorController::mouseTapProxyTypeEvent(const platform::MouseTapEven
         m_handleTapEvent = true;
         m_handleEventType = type;
         m_isRejected = false;
+        action = classifyTapEvent(type, event.number, location, flags);
+        if (!action)
+            return;
+        left = m_leftPairing.number;
+        right = m_rightPairing.number;
     }
-    std::uint64_t flags = event.flags;
-    const std::int32_t number = event.number;
+    performEventOnMainThreadLocationModifierAction(location, flags, action, event.time, left, right);
+}
+
+SystemEventData::Action SystemCursorController::classifyTapEvent(
+    std::uint32_t type, std::int32_t number, platform::Point location, std::uint64_t& flags)
+{
     // X gives no number to a button whose press the tap did not see: such a release or drag pairs with no press.
-    const auto pressed = [number](const std::atomic<std::int32_t>& press) { return number != 0 && number == press; };
-    SystemEventData::Action action = nullptr;
+    const auto pressed = [number](const PressPairing& pairing) { return number != 0 && number == pairing.number; };
+    const auto wait = [](PressPairing& pairing, const TapPress& press) {
+        pairing.waiting.push_back(press);
+        if (pairing.waiting.size() > kWaitingTapPressLimit)
+            pairing.waiting.pop_front();
+    };
     switch (type) {
     case 1:
     case 3: {
-        std::lock_guard lock(m_lock);
+        if (number == 0)
+            return nullptr;
         PressPairing& pairing = type == 1 ? m_leftPairing : m_rightPairing;
-        pairing.tap = number;
-        pairing.tapLocation = location;
-        pairing.tapPaired = false;
-        pairPresses(pairing, type == 1 ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber);
-        return;
+        wait(pairing, TapPress {number, location});
+        claimTapPress(pairing);
+        return nullptr;
     }
     case 2:
-        if (!pressed(m_leftMouseDownEventNumber)) {
-            m_dropLeftMouseUpEventNumber = number;
-            return;
+    case 4: {
+        PressPairing& pairing = type == 2 ? m_leftPairing : m_rightPairing;
+        if (pressed(pairing)) {
+            pairing.releaseHeard = true;
+            return type == 2 ? &Observing::systemCursorLeftUp : &Observing::systemCursorRightUp;
         }
-        action = &Observing::systemCursorLeftUp;
-        break;
-    case 4:
-        if (!pressed(m_rightMouseDownEventNumber)) {
-            m_dropRightMouseUpEventNumber = number;
-            return;
+        if (number == 0)
+            return nullptr;
+        // The release of a press the application has not handed in yet waits with that press, ended as soon as
+        // it is claimed; one of a press older than the application's latest belongs to no press to come.
+        const auto waiting = std::find_if(pairing.waiting.begin(), pairing.waiting.end(),
+            [number](const TapPress& press) { return press.number == number; });
+        if (waiting != pairing.waiting.end()) {
+            waiting->released = true;
+        } else if (pairing.application == 0 || xTimeSince(number, pairing.application) > 0) {
+            // Its press went unheard, or waited too long: the release alone still ends a press of that number.
+            wait(pairing, TapPress {number, location, true, false});
         }
-        action = &Observing::systemCursorRightUp;
-        break;
-    case 5: action = &Observing::systemCursorMove; break;
+        return nullptr;
+    }
+    case 5: return &Observing::systemCursorMove;
     case 6:
     case 7:
-        if (pressed(m_leftMouseDownEventNumber) || pressed(m_rightMouseDownEventNumber)) {
-            action = type == 6 ? &Observing::systemCursorLeftDrag : &Observing::systemCursorRightDrag;
-        } else {
-            action = &Observing::systemCursorMove;
-            flags |= ZAMPenModifierForeignDrag;
-        }
-        break;
-    default: return;
+        if (pressed(m_leftPairing) || pressed(m_rightPairing))
+            return type == 6 ? &Observing::systemCursorLeftDrag : &Observing::systemCursorRightDrag;
+        flags |= ZAMPenModifierForeignDrag;
+        return &Observing::systemCursorMove;
+    default: return nullptr;
     }
-    performEventOnMainThreadLocationModifierAction(location, flags, action, event.time);
 }
 
-void SystemCursorController::pairPresses(PressPairing& pairing, std::atomic<std::int32_t>& pressNumber)
+std::optional<SystemCursorController::TapPress> SystemCursorController::claimTapPress(PressPairing& pairing)
 {
-    if (pairing.application == 0 || pairing.tap == 0 || pairing.applicationPaired || pairing.tapPaired)
-        return;
-    // X times are milliseconds that wrap.
-    const auto since = [](std::int32_t later, std::int32_t earlier) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier));
-    };
-    const bool same = pairing.tap == pairing.application;
-    const bool held = since(pairing.application, pairing.tap) > 0 &&
-        since(pairing.application, pairing.tap) <= kHeldPressAllowance &&
-        (pairing.previousApplication == 0 || since(pairing.tap, pairing.previousApplication) > 0) &&
-        std::hypot(pairing.tapLocation.x - pairing.applicationLocation.x,
-            pairing.tapLocation.y - pairing.applicationLocation.y) <= kHeldPressDistance;
-    if (!same && !held)
-        return;
-    pairing.applicationPaired = true;
-    pairing.tapPaired = true;
-    pressNumber = pairing.tap;
+    if (pairing.application == 0)
+        return std::nullopt;
+    std::optional<TapPress> claimed;
+    if (!pairing.applicationPaired) {
+        const auto held = [&pairing](const TapPress& press) {
+            return press.pressHeard && xTimeSince(pairing.application, press.number) > 0 &&
+                xTimeSince(pairing.application, press.number) <= kHeldPressAllowance &&
+                (pairing.previousApplication == 0 || xTimeSince(press.number, pairing.previousApplication) > 0) &&
+                std::hypot(press.location.x - pairing.applicationLocation.x,
+                    press.location.y - pairing.applicationLocation.y) <= kHeldPressDistance;
+        };
+        auto found = std::find_if(pairing.waiting.begin(), pairing.waiting.end(),
+            [&pairing](const TapPress& press) { return press.number == pairing.application; });
+        if (found == pairing.waiting.end())
+            found = std::find_if(pairing.waiting.begin(), pairing.waiting.end(), held);
+        if (found != pairing.waiting.end()) {
+            claimed = *found;
+            pairing.applicationPaired = true;
+            pairing.number = found->number;
+        }
+    }
+    std::erase_if(pairing.waiting,
+        [&pairing](const TapPress& press) { return xTimeSince(pairing.application, press.number) >= 0; });
+    return claimed;
 }
 
-namespace {
-
-// Whether a button-less move at the X server time was made before the press of that time. X times are milliseconds
-// that wrap, and 0 means unknown. A move in the press's own millisecond came before it: after a press the pointer
-// drags until the release.
-bool precedes(std::int32_t time, std::int32_t pressTime)
-{
-    return time != 0 && pressTime != 0 &&
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(time) - static_cast<std::uint32_t>(pressTime)) <= 0;
-}
-
-} // namespace
-
-void SystemCursorController::performEventOnMainThreadLocationModifierAction(
-    platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time)
+void SystemCursorController::performEventOnMainThreadLocationModifierAction(platform::Point location,
+    std::uint64_t modifier, SystemEventData::Action action, std::int32_t time, std::int32_t leftPressThen,
+    std::int32_t rightPressThen)
 {
     // A move reaches the main thread by another way than the application's own presses, so it can arrive after a
     // press that followed it: a move made before the latest press (by X server time, or seen by the tap before the
     // application handed the press in) is stale there and goes.
     const bool move = action == &Observing::systemCursorMove;
-    platform::postToMainThread(
-        [this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
-            data = SystemEventData(location, modifier, action), move, time, left = m_leftMouseDownEventNumber.load(),
-            right = m_rightMouseDownEventNumber.load()] {
-            if (!alive.lock() || generation != m_chaseGeneration)
-                return;
-            if ((move &&
-                    (left != m_leftMouseDownEventNumber || right != m_rightMouseDownEventNumber ||
-                        precedes(time, m_leftMouseDownEventNumber) || precedes(time, m_rightMouseDownEventNumber))) ||
-                !takesTapEvent(data.action(), left, right))
-                tapEventHandled();
-            else
-                handleEvent(data);
-        });
+    platform::postToMainThread([this, alive = std::weak_ptr(m_alive), generation = m_chaseGeneration.load(),
+                                   data = SystemEventData(location, modifier, action), move, time, leftPressThen,
+                                   rightPressThen] {
+        if (!alive.lock() || generation != m_chaseGeneration)
+            return;
+        std::int32_t left = 0;
+        std::int32_t right = 0;
+        {
+            std::lock_guard lock(m_lock);
+            left = m_leftPairing.number;
+            right = m_rightPairing.number;
+        }
+        if ((move &&
+                (leftPressThen != left || rightPressThen != right || precedes(time, left) || precedes(time, right))) ||
+            !takesTapEvent(data.action(), leftPressThen, rightPressThen, left, right))
+            tapEventHandled();
+        else
+            handleEvent(data);
+    });
 }
 
-bool SystemCursorController::takesTapEvent(
-    SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen)
+bool SystemCursorController::takesTapEvent(SystemEventData::Action action, std::int32_t leftPressThen,
+    std::int32_t rightPressThen, std::int32_t leftPressNow, std::int32_t rightPressNow)
 {
     const bool left = action == &Observing::systemCursorLeftDrag || action == &Observing::systemCursorLeftUp;
     const bool right = action == &Observing::systemCursorRightDrag || action == &Observing::systemCursorRightUp;
@@ -213,7 +256,7 @@ bool SystemCursorController::takesTapEvent(
     DragSource& source = left ? m_leftDragSource : m_rightDragSource;
     // A drag or release paired with a press that a newer one has followed meanwhile would act on the newer one; the
     // newer press ended the older one already (endHeldPress).
-    if ((left ? leftPressThen : rightPressThen) != (left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber))
+    if ((left ? leftPressThen : rightPressThen) != (left ? leftPressNow : rightPressNow))
         return false;
     if (action == &Observing::systemCursorLeftUp || action == &Observing::systemCursorRightUp) {
         // The release goes otherwise, unless the application brought it: a button never stays down because the
@@ -280,6 +323,8 @@ void SystemCursorController::handleRejectEvent()
 {
     platform::Point location;
     std::uint64_t flags = 0;
+    std::int32_t left = 0;
+    std::int32_t right = 0;
     {
         std::lock_guard lock(m_lock);
         if (!m_isRejected || m_rejectedEventType != 5)
@@ -289,8 +334,10 @@ void SystemCursorController::handleRejectEvent()
         m_isRejected = false;
         location = m_rejectedEventLocation;
         flags = m_rejectedEventFlags;
+        left = m_leftPairing.number;
+        right = m_rightPairing.number;
     }
-    performEventOnMainThreadLocationModifierAction(location, flags, &Observing::systemCursorMove);
+    performEventOnMainThreadLocationModifierAction(location, flags, &Observing::systemCursorMove, 0, left, right);
 }
 
 void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
@@ -301,27 +348,30 @@ void SystemCursorController::handleMouseDownEvent(const platform::Event& event)
     if (!left && event.type != platform::EventType::RightMouseDown)
         return;
     endHeldPress(left);
-    std::atomic<std::int32_t>& pressNumber = left ? m_leftMouseDownEventNumber : m_rightMouseDownEventNumber;
+    bool releasedAlready = false;
     {
+        // The press is numbered and claims the tap's press in one hold of the lock: the tap's release of it comes
+        // either before (waiting with the tap's press) or after (on its way, with this number).
         std::lock_guard lock(m_lock);
         // A move held back before this press is older than it.
         m_isRejected = false;
-        pressNumber = event.eventNumber;
         PressPairing& pairing = left ? m_leftPairing : m_rightPairing;
         pairing.previousApplication = pairing.application;
         pairing.application = event.eventNumber;
         pairing.applicationLocation = location;
         pairing.applicationPaired = false;
-        pairPresses(pairing, pressNumber);
+        pairing.number = event.eventNumber;
+        const std::optional<TapPress> claimed = claimTapPress(pairing);
+        releasedAlready = claimed && claimed->released;
+        pairing.releaseHeard = releasedAlready;
     }
-    (left ? m_leftDragSource : m_rightDragSource) = DragSource::Pressed;
+    DragSource& source = left ? m_leftDragSource : m_rightDragSource;
+    source = DragSource::Pressed;
     handleEvent(
         SystemEventData(location, flags, left ? &Observing::systemCursorLeftDown : &Observing::systemCursorRightDown));
-    // A release that the tap saw before this press follows it at once, at the press location.
-    std::int32_t expected = pressNumber;
-    if (expected != 0 &&
-        (left ? m_dropLeftMouseUpEventNumber : m_dropRightMouseUpEventNumber).compare_exchange_strong(expected, 0)) {
-        (left ? m_leftDragSource : m_rightDragSource) = DragSource::None;
+    // A release that the tap heard before this press follows it at once, at the press location.
+    if (releasedAlready) {
+        source = DragSource::None;
         handleEvent(
             SystemEventData(location, flags, left ? &Observing::systemCursorLeftUp : &Observing::systemCursorRightUp));
     }
@@ -337,9 +387,25 @@ void SystemCursorController::handleMouseTrackingEvent(const platform::Event& eve
     DragSource& source = left ? m_leftDragSource : m_rightDragSource;
     const bool release = event.type == EventType::LeftMouseUp || event.type == EventType::RightMouseUp;
     // Drags and releases after a release, of a press not handed in, or while the tap brings the drags stay with
-    // the tap; so does the release of a press without drags.
-    if (source != DragSource::Application && (release || source != DragSource::Pressed))
+    // the tap.
+    if (source != DragSource::Application && source != DragSource::Pressed)
         return;
+    if (release && source == DragSource::Pressed) {
+        // The release of a press without drags stays with the tap when the tap heard it: it comes on its way after
+        // the tap's drags. Otherwise the tap's release may never come (it missed the press, or a window manager's
+        // grab kept the two presses apart): this one ends the press where the observers saw it pressed, as a
+        // release the tap heard before the press does, and the tap's, should it come, goes.
+        {
+            std::lock_guard lock(m_lock);
+            if ((left ? m_leftPairing : m_rightPairing).releaseHeard)
+                return;
+        }
+        source = DragSource::ReleasedByApplication;
+        const HeldPress& held = left ? m_leftHeld : m_rightHeld;
+        notifyObservers(SystemEventData(
+            held.location, held.modifier, left ? &Observing::systemCursorLeftUp : &Observing::systemCursorRightUp));
+        return;
+    }
     source = release ? DragSource::ReleasedByApplication : DragSource::Application;
     const platform::Point location = CGScreenPointFromNSScreenPoint(event.locationInScreen());
     const SystemEventData::Action action = left

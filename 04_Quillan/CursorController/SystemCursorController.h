@@ -11,10 +11,13 @@
 // the main thread caught up. A window manager that holds a press under a grab of its own (to focus or raise the
 // window clicked) hands it on to the application stamped later than the device made it: the tap's press of the
 // same place at most kHeldPressAllowance earlier, after the application's previous press, numbers that press then.
-// The tap's releases reach the main thread by another way than the application's presses, and the tap thread may
-// even hear a release only after the application handed in a newer press of its button: the observers' press of
-// that button, released before the newer one was made, ends then where they last saw it, and the tap's drags and
-// release of it that follow go.
+// The tap's releases reach the main thread by another way than the application's presses. While the main thread is
+// busy, the tap may hear many clicks, on our windows and elsewhere, before the application hands in the first
+// press: each press the tap hears waits, with its release, until a press of the application claims it (and ends
+// at once) or a later press of the application shows that none will. The tap thread may also hear a release only
+// after the application handed in a newer press of its button: the observers' press of that button, released before
+// the newer one was made, ends then where they last saw it, and the tap's drags and release of it that follow go.
+// The application's own release ends a press whose release the tap has not heard by then.
 // Locations are global display coordinates (top left of the main display, y down). Everything but the tap's
 // classification runs on the main thread.
 
@@ -24,9 +27,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -86,6 +92,9 @@ public:
     // How much later than the device's press a window manager's grab may hand it on, and how near its place.
     static constexpr std::int32_t kHeldPressAllowance = 1000;
     static constexpr double kHeldPressDistance = 16;
+    // How many of the tap's presses of a button wait for the application's at most; the oldest go first (presses
+    // elsewhere while the application got none).
+    static constexpr std::size_t kWaitingTapPressLimit = 1024;
 
     // Taps made by the maker (the XInput2 tap of the X server by default).
     explicit SystemCursorController(platform::MouseEventTapMaker tapMaker = platform::xinputMouseEventTapMaker());
@@ -104,7 +113,8 @@ public:
     // A press the application received (left or right; others are ignored).
     void handleMouseDownEvent(const platform::Event& event);
     // A drag or release the application received (left or right; others are ignored); it counts only for a press
-    // handed in by handleMouseDownEvent, and drags only while the tap brought none of that press.
+    // handed in by handleMouseDownEvent, drags only while the tap brought none of that press, and a release of a
+    // press without drags only while the tap has not heard that press's release.
     void handleMouseTrackingEvent(const platform::Event& event);
 
     // Classification of a tap event, on the tap thread.
@@ -115,15 +125,27 @@ private:
     // Who brings the drags of the press of a button: none pressed, pressed with no drag yet, the tap, the
     // application, or none after the application brought the release (the tap's release is then one too many).
     enum class DragSource { None, Pressed, Tap, Application, ReleasedByApplication };
-    // The latest presses of a button as the application and the tap saw them, for pairing the two.
+    // A press the tap heard before the application handed in its press, and whether the tap heard its release; or
+    // a release alone, of a press the tap did not hear (or no longer keeps), which pairs by its number only.
+    struct TapPress {
+        std::int32_t number = 0;
+        platform::Point location;
+        bool released = false;
+        bool pressHeard = true;
+    };
+    // The presses of a button as the application and the tap saw them, for pairing the two.
     struct PressPairing {
+        // The number the tap's releases and drags of the application's latest press carry: the tap's number once
+        // paired, the application's own until then.
+        std::int32_t number = 0;
         std::int32_t application = 0;
         std::int32_t previousApplication = 0;
         platform::Point applicationLocation;
         bool applicationPaired = false;
-        std::int32_t tap = 0;
-        platform::Point tapLocation;
-        bool tapPaired = false;
+        // Whether the tap heard the release of the application's latest press.
+        bool releaseHeard = false;
+        // The tap's presses that no press of the application claimed yet, oldest first.
+        std::deque<TapPress> waiting;
     };
 
     // Where, and with which modifiers, the observers last saw a button held: its press or its latest drag.
@@ -132,9 +154,14 @@ private:
         std::uint64_t modifier = 0;
     };
 
+    // With m_lock held, on the tap thread: what the tap's event is for the observers, if it goes to the main thread
+    // now; presses and releases of presses the application did not hand in yet wait in the pairing.
+    SystemEventData::Action classifyTapEvent(
+        std::uint32_t type, std::int32_t number, platform::Point location, std::uint64_t& flags);
     // Whether a drag or release that the tap brought to the main thread goes to the observers (the press numbers
-    // as they were when the tap saw it).
-    bool takesTapEvent(SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen);
+    // as they were when the tap saw it, and as they are now).
+    bool takesTapEvent(SystemEventData::Action action, std::int32_t leftPressThen, std::int32_t rightPressThen,
+        std::int32_t leftPressNow, std::int32_t rightPressNow);
     // Before a newer press of the button: ends the press that the observers still hold down, where they last saw it.
     void endHeldPress(bool left);
     // Tells the observers still registered.
@@ -144,13 +171,16 @@ private:
     void attachEventTap();
     // The tap's event on its way is done with; a move held back meanwhile follows 0.2 s later.
     void tapEventHandled();
-    void performEventOnMainThreadLocationModifierAction(
-        platform::Point location, std::uint64_t modifier, SystemEventData::Action action, std::int32_t time = 0);
+    // Hands the tap's event to the main thread with the press numbers it was classified by.
+    void performEventOnMainThreadLocationModifierAction(platform::Point location, std::uint64_t modifier,
+        SystemEventData::Action action, std::int32_t time, std::int32_t leftPressThen, std::int32_t rightPressThen);
     void handleEvent(const SystemEventData& data);
     void handleRejectEvent();
-    // With m_lock held: pairs the application's latest press with the tap's latest press of the button, when both
-    // are one press; the tap's releases and drags of it carry the tap's number, which becomes the press's number.
-    static void pairPresses(PressPairing& pairing, std::atomic<std::int32_t>& pressNumber);
+    // With m_lock held: pairs the application's latest press, if still unpaired, with the oldest of the tap's
+    // waiting presses that is the same press; the tap's releases and drags of it carry the tap's number, which
+    // becomes the press's number. The tap's presses made no later than the application's latest press go: a later
+    // press of the application pairs only with a later one. Returns the tap's press paired.
+    static std::optional<TapPress> claimTapPress(PressPairing& pairing);
 
     std::vector<SystemCursorControllerObserverItem> m_observers;
     DragSource m_leftDragSource = DragSource::None; // main thread only
@@ -161,7 +191,7 @@ private:
     std::unique_ptr<platform::MouseEventTap> m_mouseTap; // made, used and destroyed on the tap thread
     std::unique_ptr<platform::RunLoopThread> m_mouseTapTargetRunLoop; // the tap thread while one runs
 
-    std::recursive_mutex m_lock; // guards the in-flight and held-back fields below
+    std::recursive_mutex m_lock; // guards the in-flight, held-back and pairing fields below
     bool m_handleTapEvent = false;
     std::uint32_t m_handleEventType = 0;
     bool m_isRejected = false;
@@ -170,12 +200,6 @@ private:
     std::uint64_t m_rejectedEventFlags = 0;
     PressPairing m_leftPairing;
     PressPairing m_rightPairing;
-
-    // Shared by the tap thread and the main thread.
-    std::atomic<std::int32_t> m_leftMouseDownEventNumber {0};
-    std::atomic<std::int32_t> m_rightMouseDownEventNumber {0};
-    std::atomic<std::int32_t> m_dropLeftMouseUpEventNumber {0};
-    std::atomic<std::int32_t> m_dropRightMouseUpEventNumber {0};
 
     // Work queued for the main thread runs only while the controller lives and the tap that sent it still runs.
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();

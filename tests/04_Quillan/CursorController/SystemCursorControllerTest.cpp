@@ -6,6 +6,7 @@
 #include "04_Quillan/App/ShellTestSupport.h"
 #include "04_Quillan/CursorController/HIDDisplayGeometry.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/VirtualTimerScheduler.h"
 #include "platform/ui/ScreenProvider.h"
@@ -15,7 +16,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <atomic>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 using platform::Point;
 using ::testing::ElementsAre;
@@ -151,7 +156,8 @@ TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsT
     settle();
     EXPECT_THAT(observer.taken(), ElementsAre("leftDown 0,0", "leftDrag 1,1", "leftUp 3,3"));
 
-    // A click without drags is released by the tap; drags of a press the application did not hand in go nowhere.
+    // A click without drags ends once, by the first of the two releases; drags of a press the application did not
+    // hand in go nowhere.
     press(EventType::LeftMouseDown, Point(5, 5), 903);
     track(EventType::LeftMouseUp, Point(5, 5));
     ASSERT_TRUE(taps.feed(2, Point(5, 5), 0, 903));
@@ -175,9 +181,10 @@ TEST_F(SystemCursorControllerTest, TheApplicationsOwnDragsSteerAPressWhoseDragsT
 TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheOlderEndsTheOlderFirst)
 {
     // A quick second click, 10 ms after the first: the application hands in its press before the tap's release of
-    // the first click reached the main thread. The application's own release of a press without drags stays with
-    // the tap. The older press ends where the observers last saw it before the newer one begins; its release and
-    // drags that arrive after the newer press go, and the newer press ends with its own release.
+    // the first click reached the main thread. The application's own release of a press without drags ends it
+    // where it was pressed unless the tap heard that release first. The older press ends where the observers last
+    // saw it before the newer one begins; its release and drags that arrive after the newer press go, and the newer
+    // press ends with its own release.
     using platform::EventType;
     enum class Release {
         // The tap thread hears the older release only after the newer press was handed in.
@@ -187,16 +194,43 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
         // The main thread was busy: the tap heard both clicks before the application handed in either press, and
         // parked both releases.
         BothClicksHeardFirst,
+        // The main thread was busy: the tap heard the clicks of `heardFirst` before the application handed in the
+        // press of the first; once it caught up, the tap hears the pointer move elsewhere, and then the application
+        // hands in the newer press. Every click the application had is a press and its release, in order, before
+        // the move.
+        ClicksHeardFirst,
     };
     // A drag of the older press the tap heard: none, one that reached the main thread before the newer press, or
     // one on its way with the release.
     enum class Drag { None, Before, OnItsWay };
+    const Point first(10, 10);
+    const Point second(50, 50);
+    const Point elsewhere(700, 400);
+    const auto clicks = [&](int elsewhereCount, bool newerLast) {
+        std::vector<Point> places(static_cast<std::size_t>(elsewhereCount) + 1, elsewhere);
+        places.front() = first;
+        if (newerLast)
+            places.push_back(second);
+        return places;
+    };
+    const std::vector<std::string> leftWanted {
+        "leftDown 10,10", "leftUp 10,10", "move 700,400", "leftDown 50,50", "leftUp 50,50"};
+    const std::vector<std::string> rightWanted {
+        "rightDown 10,10", "rightUp 10,10", "move 700,400", "rightDown 50,50", "rightUp 50,50"};
     const struct {
         const char* what;
         bool left;
         Release release;
         Drag drag;
         std::vector<std::string> wanted;
+        // With ClicksHeardFirst: the places of the clicks heard first, in order, 100 ms apart; the first is the
+        // application's first press, one at `second` its second press, one `elsewhere` a click on another program.
+        std::vector<Point> heardFirst = {};
+        // How much later than the tap's press a window manager's grab handed on the application's first press.
+        std::int32_t held = 0;
+        // Whether the application hands in its own releases as well (a press of ours without drags ends with the
+        // first of the two releases; without the application's, a newer press ends a press still held).
+        bool applicationReleases = true;
     } cases[] = {
         {"left click, release heard late", true, Release::HeardLate, Drag::None,
             {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
@@ -210,12 +244,32 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
             {"leftDown 10,10", "leftDrag 12,12", "leftUp 12,12", "leftDown 50,50", "leftUp 50,50"}},
         {"left drag and release on their way", true, Release::OnItsWay, Drag::OnItsWay,
             {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
+        {"left click, release heard late, no release of the application's", true, Release::HeardLate, Drag::None,
+            {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}, {}, 0, false},
+        {"right click, release on its way, no release of the application's", false, Release::OnItsWay, Drag::None,
+            {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}, {}, 0, false},
         {"left clicks both heard first", true, Release::BothClicksHeardFirst, Drag::None,
             {"leftDown 10,10", "leftUp 10,10", "leftDown 50,50", "leftUp 50,50"}},
         {"right clicks both heard first", false, Release::BothClicksHeardFirst, Drag::None,
             {"rightDown 10,10", "rightUp 10,10", "rightDown 50,50", "rightUp 50,50"}},
+        {"two left clicks heard before the application's first press", true, Release::ClicksHeardFirst, Drag::None,
+            leftWanted, clicks(0, true)},
+        {"two right clicks heard before the application's first press", false, Release::ClicksHeardFirst,
+            Drag::None, rightWanted, clicks(0, true)},
+        {"a left click and one elsewhere heard first", true, Release::ClicksHeardFirst, Drag::None, leftWanted,
+            clicks(1, false)},
+        {"a right click and one elsewhere heard first", false, Release::ClicksHeardFirst, Drag::None, rightWanted,
+            clicks(1, false)},
+        {"a left click and one elsewhere heard first, no release of the application's", true,
+            Release::ClicksHeardFirst, Drag::None, leftWanted, clicks(1, false), 0, false},
+        {"a click, twenty elsewhere and the newer heard first", true, Release::ClicksHeardFirst, Drag::None,
+            leftWanted, clicks(20, true), 0, false},
+        {"a click, one elsewhere, the newer and one elsewhere heard first", true, Release::ClicksHeardFirst,
+            Drag::None, leftWanted, {first, elsewhere, second, elsewhere}, 0, false},
+        {"a press a window manager held and a click elsewhere heard first", true, Release::ClicksHeardFirst,
+            Drag::None, leftWanted, clicks(1, false), 30, false},
     };
-    std::int32_t number = 1000;
+    std::int32_t number = 10000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const EventType down = c.left ? EventType::LeftMouseDown : EventType::RightMouseDown;
@@ -234,6 +288,30 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
             track(up, Point(10, 10));
             press(down, Point(50, 50), newer);
             track(up, Point(50, 50));
+        } else if (c.release == Release::ClicksHeardFirst) {
+            const auto clickNumber = [&](std::size_t index) { return number + 100 * static_cast<std::int32_t>(index); };
+            std::optional<std::int32_t> newerHeard;
+            for (std::size_t index = 0; index < c.heardFirst.size(); ++index) {
+                ASSERT_TRUE(taps.feed(tapPress, c.heardFirst[index], 0, clickNumber(index)));
+                ASSERT_TRUE(taps.feed(tapRelease, c.heardFirst[index], 0, clickNumber(index)));
+                if (c.heardFirst[index] == second)
+                    newerHeard = clickNumber(index);
+            }
+            settle();
+            press(down, first, number + c.held);
+            if (c.applicationReleases)
+                track(up, first);
+            settle();
+            ASSERT_TRUE(taps.feed(5, elsewhere));
+            settle();
+            const std::int32_t newerNumber = newerHeard.value_or(clickNumber(c.heardFirst.size()));
+            press(down, second, newerNumber);
+            if (!newerHeard) {
+                ASSERT_TRUE(taps.feed(tapPress, second, 0, newerNumber));
+                ASSERT_TRUE(taps.feed(tapRelease, second, 0, newerNumber));
+            }
+            if (c.applicationReleases)
+                track(up, second);
         } else {
             press(down, Point(10, 10), number);
             ASSERT_TRUE(taps.feed(tapPress, Point(10, 10), 0, number));
@@ -242,7 +320,8 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
                 if (c.drag == Drag::Before)
                     settle();
             }
-            track(up, Point(14, 14));
+            if (c.applicationReleases)
+                track(up, Point(14, 14));
             if (c.release == Release::OnItsWay) {
                 ASSERT_TRUE(taps.feed(tapRelease, Point(14, 14), 0, number));
             }
@@ -252,13 +331,89 @@ TEST_F(SystemCursorControllerTest, ANewerPressHandedInBeforeTheTapsReleaseOfTheO
             }
             settle();
             ASSERT_TRUE(taps.feed(tapPress, Point(50, 50), 0, newer));
-            track(up, Point(50, 50));
+            if (c.applicationReleases)
+                track(up, Point(50, 50));
             ASSERT_TRUE(taps.feed(tapRelease, Point(50, 50), 0, newer));
         }
         settle();
         EXPECT_EQ(observer.taken(), c.wanted);
-        number += 1000;
+        number += 10000;
     }
+}
+
+TEST_F(SystemCursorControllerTest, EveryClickEndsOnceWhileTheTapThreadAndTheMainThreadRunFree)
+{
+    // The tap's thread hears each click on ours and one elsewhere while the main thread hands in the presses on
+    // ours, now and then its own release too, and runs what the tap sent whenever it gets to it. In turns of ten
+    // clicks one side lets the other get up to three clicks ahead and the other runs free: the tap ahead, then the
+    // main thread, and the tap ahead again at the end, so that the last press is handed in after the tap heard the
+    // click elsewhere that follows it. However the two interleave, each press on ours ends once, where it was made,
+    // before the next one begins, and nothing of the clicks elsewhere reaches the observers.
+    using platform::EventType;
+    constexpr int kClicks = 290;
+    const auto ours = [](int click) { return Point(10 + click, 20 + click); };
+    const auto number = [](int click) { return 100000 + 100 * click; };
+    // How many clicks the side waiting in the turn of the click lets the other get ahead.
+    const auto ahead = [](int click) { return std::min(click + 3, click - click % 10 + 10); };
+    const auto tapAhead = [](int click) { return click % 20 < 10; };
+    const Point elsewhere(1700, 900);
+    std::atomic<int> clicksHeard {0};
+    std::atomic<int> pressesHandedIn {0};
+    std::atomic<bool> allFed {true};
+    std::thread tapSide([&] {
+        for (int click = 0; click < kClicks; ++click) {
+            if (!tapAhead(click)) {
+                for (int handedIn = pressesHandedIn; handedIn < ahead(click); handedIn = pressesHandedIn)
+                    pressesHandedIn.wait(handedIn);
+            }
+            const bool fed = taps.feed(1, ours(click), 0, number(click)) &&
+                taps.feed(2, ours(click), 0, number(click)) && taps.feed(1, elsewhere, 0, number(click) + 50) &&
+                taps.feed(2, elsewhere, 0, number(click) + 50);
+            if (!fed)
+                allFed = false;
+            clicksHeard = click + 1;
+        }
+    });
+    for (int click = 0; click < kClicks; ++click) {
+        if (tapAhead(click)) {
+            ASSERT_TRUE(testkit::processEventsUntil([&] { return clicksHeard >= ahead(click) || !allFed; }))
+                << "the tap heard " << clicksHeard << " clicks";
+        }
+        press(EventType::LeftMouseDown, ours(click), number(click));
+        if (click % 3 == 0)
+            track(EventType::LeftMouseUp, ours(click));
+        if (click % 2 == 0)
+            QCoreApplication::processEvents();
+        pressesHandedIn = click + 1;
+        pressesHandedIn.notify_all();
+    }
+    tapSide.join();
+    ASSERT_TRUE(allFed);
+    // A move heard last reaches the main thread after everything the tap sent before it.
+    ASSERT_TRUE(taps.feed(5, Point(1, 2)));
+    std::vector<std::string> seen;
+    const bool moved = testkit::processEventsUntil([&] {
+        for (std::string& line : observer.taken())
+            seen.push_back(std::move(line));
+        return !seen.empty() && seen.back() == "move 1,2";
+    });
+    std::vector<std::string> wanted;
+    for (int click = 0; click < kClicks; ++click) {
+        const std::string place = std::to_string(10 + click) + "," + std::to_string(20 + click);
+        wanted.push_back("leftDown " + place);
+        wanted.push_back("leftUp " + place);
+    }
+    wanted.push_back("move 1,2");
+    EXPECT_TRUE(moved);
+    // The journal is long: the lines from the first difference on tell what went wrong.
+    const auto from = static_cast<std::size_t>(
+        std::mismatch(seen.begin(), seen.end(), wanted.begin(), wanted.end()).first - seen.begin());
+    const auto tail = [from](const std::vector<std::string>& lines) {
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(from + 4, lines.size())));
+    };
+    EXPECT_EQ(tail(seen), tail(wanted)) << "from line " << from << " of " << seen.size();
+    EXPECT_EQ(seen.size(), wanted.size());
 }
 
 TEST_F(SystemCursorControllerTest, AReleaseBeforeItsPressFollowsThePressAtThePressLocation)
