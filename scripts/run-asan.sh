@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The test command's one build of the code and its test run (scripts/run-tests.sh calls it), and the way to run
-# some of it again. It builds with AddressSanitizer and UndefinedBehaviorSanitizer (the ASan build type of
-# CMakeLists.txt: gcc -fsanitize=address,undefined, light optimisation, line tables) into build-asan/ and runs the
-# tests there in one CTest run. Without leading folders it builds everything and runs every test, the whole
-# programs on their private X servers and desktops included; with leading folders under tests/ it builds the
-# programs defined there (with what they need) and runs only their tests.
+# The test command's build of the whole code and its test run (scripts/run-tests.sh calls it; its fuzz and
+# ThreadSanitizer phases build apart, into build-fuzz/ and build-tsan/), and the way to run some of it again. It
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer (the ASan build type of CMakeLists.txt: gcc
+# -fsanitize=address,undefined, light optimisation, line tables) into build-asan/ and runs the tests there in one
+# CTest run. Without leading folders it builds everything and runs every test, the whole programs on their private
+# X servers and desktops included; with leading folders under tests/ it builds the programs defined there (with
+# what they need) and runs only their tests.
 #   scripts/run-asan.sh                  # everything
 #   scripts/run-asan.sh -R EndToEnd      # further arguments go to CTest (here: only the matching tests)
 #   scripts/run-asan.sh conversion/dzv conversion/legacy -R Zip  # leading folders under tests/: only theirs

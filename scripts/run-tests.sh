@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything once, with AddressSanitizer and UndefinedBehaviorSanitizer
 # (scripts/run-asan.sh, into build-asan/), and runs every test headless in that build, after short fuzz runs and
-# the threaded tests under ThreadSanitizer. The time of each phase is printed last.
+# the threaded tests under ThreadSanitizer, which build their own programs into build-fuzz/ and build-tsan/. The
+# time of each phase is printed last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

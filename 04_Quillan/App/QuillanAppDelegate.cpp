@@ -42,8 +42,8 @@ void QuillanAppDelegate::applicationDidFinishLaunching()
     setModal(false);
     readTuningFile(m_resourcesFolder.value_or(platform::mainBundleResourcesFolder()));
     m_slideshowManager = m_application.factory().makeSlideshowManager();
-    // 4. and 5.: the slideshow companion's listener, then the companion itself; a failed launch
-    // is not reported.
+    // The slideshow companion's listener comes first, so that the companion finds it when it starts; a failed
+    // launch is not reported.
     if (companions) {
         companions->offerSlideshowListener(*this);
         companions->launchSlideshowCompanion();
@@ -347,7 +347,9 @@ bool QuillanAppDelegate::zam_validateUserInterfaceItem(const std::string& action
     }
     if (!zam_isAllPrivacyItemAllowed())
         return false;
-    // 2. to 7.
+    // Besides the clipboard's, no menu action is offered on the full-screen whiteboard or under a shield;
+    // pictures and backgrounds not in annotation or mouse mode; captures only while the whiteboard has room for
+    // another page (999 at most), and the area capture only over a canvas of at least 300 x 300 points.
     if (action != "copy:" && action != "paste:" && action != "cut:") {
         const auto& shields = m_application.services().shields;
         if (m_application.currentZAMMode() == 1 || (shields && shields->shieldWindowShownCount() != 0))

@@ -42,12 +42,12 @@ void QuillanApplication::finishLaunching()
         return;
     m_finishedLaunching = true;
 
-    // 1. The shared document controller; 2. the platform's own launch has nothing more to do.
+    // The shared document controller exists before anything that opens or lists documents.
     m_documentController = m_factory->makeDocumentController(std::make_shared<QuillanControllerServices>(*this));
-    // 3. The menu application's link, which runs the privacy checks.
+    // The menu application's link, which runs the privacy checks.
     if (m_delegate)
         m_delegate->receiveAndConnectOfHalvern();
-    // 4. Without every permission no controller is made; the services still answer.
+    // Without every permission no controller is made; the services still answer.
     if (m_delegate && m_delegate->zam_isAllPrivacyItemAllowed()) {
         m_lastOperationUser = nullptr;
         m_hiddenWindows.reset();
@@ -58,7 +58,7 @@ void QuillanApplication::finishLaunching()
             m_vc->start();
         if ((m_pjc = m_factory->makeProjectorController()))
             m_pjc->start();
-        // 7. The tool bar lays itself out in the screen manager's target frame.
+        // The tool bar lays itself out in the screen manager's target frame, so the manager comes first.
         ZAMScreenManager::sharedManager();
         m_toolBarWindowController = m_factory->makeToolBarWindowController();
         showToolBarWindow();
@@ -68,7 +68,7 @@ void QuillanApplication::finishLaunching()
         m_hasCameraWindowFocus = false;
         observeNotifications();
         ZAMDocument::printInfo().setPageOrientation(QPageLayout::Landscape);
-        // 11. The pen mode follows the operating mode.
+        // The pen mode follows the operating mode.
         setMouseMode(false);
         if (m_delegate)
             m_delegate->halvernActivate();

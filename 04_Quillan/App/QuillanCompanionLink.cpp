@@ -86,13 +86,13 @@ void QuillanCompanionLink::offerMainService(QuillanAppDelegate& delegate)
 {
     if (m_main)
         return;
-    // 1. The menu application announces its launch.
+    // The menu application announces its launch.
     m_notifications = std::make_unique<platform::DistributedNotificationCenter>();
     m_didLaunchToken = m_notifications->addObserver(
         platform::makerIdentifier(kDidLaunchNotificationName), [this, &delegate](const platform::Notification&) {
             QTimer::singleShot(0, &m_context, [&delegate] { delegate.halvernDidLaunch(); });
         });
-    // 2. The main service.
+    // The main service, through which the menu application asks for the program's actions.
     m_main = std::make_unique<platform::InterProcessService>(kMainServiceName);
     platform::InterProcessService& service = *m_main;
     if (m_userIdLookup)

@@ -35,7 +35,7 @@ class QWidget;
 class ZAMSettingsWindowController final : public ZAMSettingsWindowControlling {
 public:
     static constexpr int kWindowLevel = 103;
-    // checkSettings: an empty folder field, a folder that does not exist.
+    // What checkSettings answers for an empty folder field and for a folder that does not exist.
     static constexpr std::int32_t kEmptyFolder = 1000;
     static constexpr std::int32_t kMissingFolder = 1001;
     static constexpr int kFileNameLength = 32;

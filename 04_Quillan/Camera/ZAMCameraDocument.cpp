@@ -207,7 +207,8 @@ void ZAMCameraDocument::showCameraImageSavePanelWithContextInfo(Invocation invoc
     PanelDelegate delegate(*this);
     const std::optional<fs::path> chosen = panel->runModal(delegate);
 
-    // cameraImageSavePanelDidEnd:returnCode:contextInfo:
+    // A chosen name is written in the type picked beside it; a cancel while the document must close drops its
+    // changes.
     bool shouldClose = false;
     if (chosen) {
         const int position = panel->selectedAccessoryIndex();

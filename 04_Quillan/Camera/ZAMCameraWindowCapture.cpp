@@ -152,7 +152,8 @@ void ZAMCameraWindow::saveAction(const void*)
     m_annotationDocument->saveCameraImage([this, alive](ZAMDocument&, bool) {
         if (alive.expired())
             return;
-        // saveCameraImage:shouldClose:
+        // After the save panel the camera comes back in front: its full-screen window, or its window with the
+        // annotation layer.
         if (m_fullscreenWindow) {
             m_fullscreenWindow->window().makeKeyAndOrderFront();
         } else {

@@ -36,7 +36,7 @@ public:
     ZAMGraphicMenuWindowController();
     ~ZAMGraphicMenuWindowController() override;
 
-    // showWindowWithPoint:pen:actionTarget:ownerGraphic:
+    // Shows the menu at the point for the pen, its commands enabled as the target validates them.
     void showWindowWithPoint(platform::Point point, ZAMVirtualHIDMouse& pen, ZAMActionTarget& target,
         const std::shared_ptr<ZAMGraphic>& owner) override;
     const ZAMGraphic* ownerGraphic() const override { return m_ownerGraphic.get(); }

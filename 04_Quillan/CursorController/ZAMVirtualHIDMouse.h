@@ -84,7 +84,7 @@ public:
     static constexpr auto kToolTipDelay = std::chrono::milliseconds(500);
     static constexpr auto kToolTipFollowDelay = std::chrono::milliseconds(100);
 
-    // initWithDevIdentifier: - a new mouse with its own cursor window and the fresh tools, its
+    // A new mouse with its own cursor window and the fresh tools, its
     // cursor hidden until it moves.
     explicit ZAMVirtualHIDMouse(std::uint64_t identifier);
     ~ZAMVirtualHIDMouse() override;

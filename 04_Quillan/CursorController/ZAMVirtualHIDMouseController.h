@@ -73,7 +73,7 @@ public:
     int penMode() const override { return m_penMode; }
 
     // ==== Lookups ================================================================================
-    // virtualMouseFromIdentifier: with the mouse's own type.
+    // The mouse virtualMouseFromIdentifier finds, with the mouse's own type.
     ZAMVirtualHIDMouse* virtualHIDMouseFromIdentifier(std::uint64_t identifier) const;
     ZAMVirtualHIDMouseInterface* virtualMouseFromIdentifier(std::int64_t identifier) override
     {

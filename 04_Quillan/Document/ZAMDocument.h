@@ -325,8 +325,8 @@ public:
     // Told the outcome of a save or of the close question (document, success / may close).
     using ZAMDocumentCompletion = std::function<void(ZAMDocument&, bool)>;
 
-    // Opening: the type name for a file ("iwb" IWB, "dzv" DZV, "dzv2" DZV2, else ZAM), and
-    // initWithContentsOfURL:ofType:error: on a document made by make_shared (the result is only
+    // Opening: the type name for a file ("iwb" IWB, "dzv" DZV, "dzv2" DZV2, else ZAM), and the read of the
+    // file into a document made by make_shared (the result is only
     // delivered to a document that shared ownership keeps alive). Answers whether it was read;
     // a document that could not be read is not bound to its file.
     static std::string typeNameForOpeningURL(const std::filesystem::path& url);

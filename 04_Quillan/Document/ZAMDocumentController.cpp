@@ -407,7 +407,7 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openDocumentWithContentsOfUR
         canCloseDocument(camera, [this, camera, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
             if (lifetime.expired())
                 return;
-            // closeCameraAnnotationDocumentAndOpening: the camera closes once the file has opened.
+            // The camera's annotation may close: the camera closes once the file has opened.
             m_suppressAlert = false;
             if (shouldClose) {
                 openingReplacingWhiteboard(url, camera);
@@ -433,7 +433,7 @@ std::shared_ptr<ZAMDocument> ZAMDocumentController::openingReplacingWhiteboard(
             whiteboard, [this, whiteboard, camera, url, lifetime = std::weak_ptr(m_lifetime)](bool shouldClose) {
                 if (lifetime.expired())
                     return;
-                // closeWhiteboardDocumentAndOpening: the board closes once the file has opened.
+                // The whiteboard may close: it closes once the file has opened.
                 m_suppressAlert = false;
                 if (shouldClose)
                     openReplacing(url, whiteboard, camera);

@@ -98,7 +98,7 @@ std::string numberedName(const char* format, std::int32_t index)
     return buffer;
 }
 
-// "%@ %@(%@)" of the system's name, version and build.
+// The system's name and version, and the kernel's version in brackets: "Debian GNU/Linux 12(6.1.0-18-amd64)".
 std::string systemVersionText()
 {
     std::string name, version;

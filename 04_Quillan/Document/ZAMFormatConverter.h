@@ -86,7 +86,7 @@ public:
     // An element's attributes as the parser hands them over: views that last while the element is read.
     using Attributes = std::map<std::string_view, std::string_view, std::less<>>;
 
-    // initWithZipFilePath:nativeDirectory:delegate: - without a folder path a fresh folder is
+    // Without a folder path a fresh folder is
     // made in the user's private temporary folder ("TavorinTemp/<UUID>"). The delegate is not
     // owned.
     ZAMFormatConverter(std::optional<std::filesystem::path> zipFilePath,

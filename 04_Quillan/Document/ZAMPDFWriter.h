@@ -46,7 +46,7 @@ public:
     static constexpr const char* kBundleName = "Folimo.bundle";
     static constexpr const char* kLibraryName = "Folimo.so";
 
-    // init / initWithDelegate: loads the plug-in from the application's resources folder.
+    // Loads the plug-in from the application's resources folder.
     explicit ZAMPDFWriter(ZAMPDFWriterDelegate* delegate = nullptr);
     // The same with another resources folder (tests). A relative folder loads nothing.
     ZAMPDFWriter(ZAMPDFWriterDelegate* delegate, std::filesystem::path resourcesFolder);

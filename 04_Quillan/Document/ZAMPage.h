@@ -27,14 +27,14 @@ class ZAMPage : public ZAMBGPainterOwner {
 public:
     static constexpr std::size_t kLevelsOfUndo = 200;
 
-    // initWithOwner: no objects or web windows, an undo history limited to 200 levels and a
+    // A page of the document with no objects or web windows, an undo history limited to 200 levels and a
     // white background painter. The document is not owned.
     explicit ZAMPage(ZAMDocument* owner);
     ~ZAMPage() override;
     ZAMPage(const ZAMPage&) = delete;
     ZAMPage& operator=(const ZAMPage&) = delete;
 
-    // copyWithZone: the same owner, copies of the objects (deselected), the same web windows, a
+    // A copy: the same owner, copies of the objects (deselected), the same web windows, a
     // new undo history without a level limit, a copy of the painter, no thumbnail.
     std::shared_ptr<ZAMPage> copy() const;
 
@@ -45,7 +45,7 @@ public:
     std::vector<std::shared_ptr<ZAMWebWindow>>& webWindows() { return m_webWindows; }
     platform::UndoManager& undoManager() { return *m_undoManager; }
 
-    // setBackground:image: and setBackground:images: - hand the background to the painter and
+    // Hand the background to the painter and
     // tell the owner document of one change.
     void setBackgroundImage(int type, const std::optional<platform::Image>& image);
     void setBackgroundImages(int type, const std::optional<std::vector<platform::Image>>& images);

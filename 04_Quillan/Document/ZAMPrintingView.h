@@ -14,7 +14,7 @@ class ZAMDocument;
 
 class ZAMPrintingView {
 public:
-    // initWithFrame:document: - the document is not owned and must outlive the view.
+    // The document is not owned and must outlive the view.
     ZAMPrintingView(const platform::Rect& frame, const ZAMDocument& document);
 
     const platform::Rect& frame() const { return m_frame; }

@@ -34,12 +34,12 @@ class ZAMBGPainter {
 public:
     static constexpr int kLastGeneratedType = ZAMBGPictureCache::kLastCachedType;
 
-    // initWithOwner: type 1 (white), no pictures, no colour. The owner is not owned.
+    // Type 1 (white), no pictures, no colour. The owner is not owned.
     explicit ZAMBGPainter(ZAMBGPainterOwner* owner = nullptr);
     ZAMBGPainter(ZAMBGPainter&&) noexcept = default;
     ZAMBGPainter& operator=(ZAMBGPainter&&) noexcept = default;
 
-    // copyWithZone: the same type, copies of the pictures (a list of its own, not shared with
+    // A copy: the same type, copies of the pictures (a list of its own, not shared with
     // the cache) and of the colour; no owner.
     ZAMBGPainter copy() const;
 
@@ -61,7 +61,7 @@ public:
     // Takes the generated list of its type again (types 1 to 18); other types keep their state.
     void retainPatternImage();
 
-    // setBackground:image: and setBackground:images: - the type, and the given pictures as a
+    // Sets the type, and the given pictures as a
     // list of its own; without pictures, the generated list of the type (none for 0 to 3 and
     // 19 to 21). Without pictures and with the present type nothing changes.
     void setBackgroundImage(int type, const std::optional<platform::Image>& image);

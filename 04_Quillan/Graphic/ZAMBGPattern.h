@@ -16,7 +16,7 @@
 
 class ZAMBGPattern {
 public:
-    // initWithPageSize:multi:
+    // The patterns of a page of the size; `multi` for a page that spans several screens.
     ZAMBGPattern(platform::Size pageSize, bool multi);
 
     // The colour schemes (calibrated RGB, alpha 1). The black scheme's background is 0.2 grey,

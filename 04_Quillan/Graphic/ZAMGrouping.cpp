@@ -125,7 +125,7 @@ std::shared_ptr<ZAMGrouping> ZAMGrouping::groupingByAdding(const std::shared_ptr
     }
     graphic->setSelected(false);
     const Rect box = graphic->rotateBoundsForCalcGrouping();
-    // As calcNewBounds: a box still at the zero rectangle takes the next child's box.
+    // As in calcNewBounds, a box still at the zero rectangle takes the next child's box.
     const Rect& previous = m_bounds;
     const bool none = children.empty() ||
         (previous.origin.x == 0.0 && previous.origin.y == 0.0 && previous.size.width == 0.0 &&

@@ -17,7 +17,7 @@ class GestureOperator {
 public:
     enum GestureType : std::int32_t { Undecided = 0, Resize = 1, Rotate = 2 };
 
-    // initWithGraphics: - a copy of the list, no contacts, undecided.
+    // A copy of the list, no contacts, undecided.
     explicit GestureOperator(ZAMGraphicList graphics) : m_graphics(std::move(graphics)) {}
 
     void start(platform::Point point, const ZAMVirtualHIDMouse& pen, std::uint64_t modifier);

@@ -9,9 +9,9 @@
 //
 // The canvas is flipped (origin top left, y down) and works in page units; pen locations arrive in
 // screen coordinates and are converted through its window. Changes are redrawn by rectangles: the
-// canvas collects the rectangles that need display, and drawRect paints the objects that meet one.
+// canvas collects the rectangles that need display, and paints the objects that meet one.
 // The canvas is a widget: a window hosts it by adding it to its view tree (or by taking
-// canvasWidget() as a child widget); its paint events run drawRect for every dirty rectangle, and
+// canvasWidget() as a child widget); its paint events draw every dirty rectangle, and
 // the system mouse reaches it through its mouse, enter and leave events. A widget parent that
 // owns the canvas destroys it with itself, so an owner holding the canvas must drop it first.
 // Main thread only.
@@ -78,7 +78,7 @@ public:
     // The usage record of drawing in annotation and whiteboard modes.
     static constexpr int kDrawingUsageRecord = 4;
 
-    // initWithFrame:windowController: - the controller is not owned and outlives the canvas; the
+    // The controller is not owned and outlives the canvas; the
     // services default to the application's.
     GraphicCanvasView(
         const platform::Rect& frame, GraphicCanvasWindowControlling* windowController, GraphicCanvasServices* services);
@@ -215,8 +215,8 @@ public:
     bool isInfinityDuplicateMode(const std::optional<ZAMGraphicList>& graphics) const;
 
     // ==== Edit commands ===========================================================================
-    // The objects of addGraphicsFromPasteboardData: copies 20 right and below, or pasted ones
-    // centred on the page.
+    // Where addGraphicsFromPasteboardData puts the objects: copies 20 right and below, or pasted
+    // ones centred on the page.
     static constexpr int kPasteTypeDuplicate = 0;
     static constexpr int kPasteTypePaste = 1;
     ZAMGraphicList selectedGraphics() const;
@@ -362,7 +362,7 @@ private:
     // The widget's pixels per canvas unit: the widget fills its window while the canvas works in
     // page units (its bounds).
     QSizeF widgetScale() const;
-    // drawRect without clearing the rectangle first.
+    // Draws the objects that meet the rectangle, without clearing it first.
     void drawContentsInRect(QPainter& painter, const platform::Rect& dirtyRect);
     // Draws the object; a large group whose children the drawing index of groups holds draws only
     // the children meeting the rectangle.

@@ -14,7 +14,7 @@
 
 class GraphicOperator {
 public:
-    // initWithGraphics:hitGraphic:hitPart: - a copy of the list.
+    // A copy of the list, and the part of the object that was hit.
     GraphicOperator(ZAMGraphicList graphics, std::int64_t part) : m_graphics(std::move(graphics)), m_part(part) {}
     virtual ~GraphicOperator() = default;
     GraphicOperator(const GraphicOperator&) = delete;

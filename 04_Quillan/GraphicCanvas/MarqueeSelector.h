@@ -12,7 +12,7 @@ class QPainter;
 
 class MarqueeSelector {
 public:
-    // initWithView: - the canvas is not owned and outlives the selector.
+    // The canvas is not owned and outlives the selector.
     explicit MarqueeSelector(GraphicCanvasView& view) : m_owerView(view) {}
 
     void start(platform::Point point, std::uint64_t modifier);

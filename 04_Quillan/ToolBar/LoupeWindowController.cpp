@@ -169,7 +169,6 @@ LoupeWindowController::LoupeWindowController(GraphicCanvasView& view, ZAMEditWin
     m_window = std::make_unique<LoupeWindow>(Rect(0, 0, 100, 100), kWindowLevel);
     m_loupeView = std::make_unique<LoupeView>(Rect(Point(), m_window->contentView().frame().size), capture, m_services);
     m_window->contentView().addSubview(*m_loupeView);
-    // windowDidLoad
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
     window.setRole(platform::WindowRole::Panel);
@@ -235,7 +234,7 @@ Rect LoupeWindowController::loupeWindowBounds() const
     }
     const Rect content(
         screen.minX() + (screen.width() - width) / 2, screen.minY() + (screen.height() - height) / 2, width, height);
-    // frameRectForContentRect: the title strip above the content.
+    // The window's frame: the title strip above the content.
     return Rect(content.origin, platform::Size(content.width(), content.height() + ZAMWindow::kTitleStripHeight));
 }
 

@@ -99,7 +99,7 @@ public:
     static constexpr double kMagnification = 0.85;
     static constexpr std::chrono::milliseconds kRefreshInterval {100};
 
-    // initWithView:delegate:refresh: - the window is placed, shown and refreshed at once; the
+    // The window is placed, shown and refreshed at once; the
     // capture is prepared before it shows. The delegate (the edit window controller) is not owned.
     LoupeWindowController(GraphicCanvasView& view, ZAMEditWindowController* delegate, bool refresh,
         std::shared_ptr<WindowBelowCapture> capture = nullptr,

@@ -36,7 +36,7 @@ public:
     static ZAMInfoPanel* existingStandardAboutPanel();
     static void releaseStandardAboutPanel();
 
-    // Loads the panel's contents (awakeFromNib).
+    // Loads the panel's contents.
     explicit ZAMInfoPanel(std::shared_ptr<ZAMPresentationToolServices> services = nullptr,
         ZAMApplicationInformation information = mainApplicationInformation());
     ~ZAMInfoPanel() override;

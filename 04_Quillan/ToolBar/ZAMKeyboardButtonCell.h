@@ -38,7 +38,7 @@ public:
     std::optional<std::string> stringForKeyCode_LeopardOrLater(
         std::uint16_t keyCode, std::uint32_t modifierFlags) const;
 
-    // The key face (drawWithFrame:inView:), only with a shape; the cap (drawInteriorWithFrame:inView:).
+    // The key face, only with a shape; the cap.
     void drawBezelWithFrame(QImage& canvas, const platform::Rect& frame) const override;
     void drawImageWithFrame(QImage&, const platform::Rect&) const override {}
     platform::Rect drawTitleWithFrame(QImage& canvas, const platform::Rect& frame) const override;

@@ -36,7 +36,7 @@ public:
         int keycode = 0;
     };
 
-    // initWithLayout:be: - the panel of the layout, at the origin of the first screen; none when
+    // The panel of the layout, at the origin of the first screen; none when
     // the layout is refused (`error` then says why).
     static std::unique_ptr<ZAMKeyboardWindow> initWithLayout(std::span<const std::uint8_t> layout, bool bigEndian,
         std::shared_ptr<ZAMKeyboardServices> services, std::string* error = nullptr);

@@ -134,7 +134,6 @@ ZAMPenSettingsPanelController::ZAMPenSettingsPanelController(ZAMToolBarWindowCon
     contentView().addSubview(*m_drawingToolsButton);
     contentView().addSubview(*m_drawingTypeButton);
 
-    // windowDidLoad.
     windowDidLoad();
     localizeControls();
 }
@@ -309,7 +308,6 @@ ZAMEraserSettingsPanelController::ZAMEraserSettingsPanelController(ZAMToolBarWin
     m_widthMatrix->setAction([this](ZAMMatrix& sender) { widthButton(&sender); });
     contentView().addSubview(*m_widthMatrix);
 
-    // windowDidLoad.
     windowDidLoad();
 }
 

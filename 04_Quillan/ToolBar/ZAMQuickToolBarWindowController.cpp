@@ -78,7 +78,7 @@ ZAMQuickToolBarWindowController::ZAMQuickToolBarWindowController(
     layoutControls();
     observeNotifications();
 
-    // windowDidLoad.
+    // With the controls made: their texts, and the window a panel on every desktop.
     localizeControls();
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);

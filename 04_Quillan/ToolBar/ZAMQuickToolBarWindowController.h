@@ -61,7 +61,7 @@ public:
     static constexpr int kFuncShapeToolEvent = 25;
     static constexpr int kFuncEraserEvent = 26;
 
-    // init and windowDidLoad with the owner set.
+    // The tool bar of the owner (a pen's identifier), its controls made and its window set up.
     ZAMQuickToolBarWindowController(ZAMQuickToolBarManager& manager, std::optional<std::int64_t> owner);
     ~ZAMQuickToolBarWindowController();
     ZAMQuickToolBarWindowController(const ZAMQuickToolBarWindowController&) = delete;

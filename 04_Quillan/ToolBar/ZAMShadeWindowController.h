@@ -43,7 +43,6 @@ public:
     static ZAMShadeWindowController* existingSharedWindowController();
     static void releaseSharedWindowController();
 
-    // init, then windowDidLoad.
     explicit ZAMShadeWindowController(std::shared_ptr<ZAMPresentationToolServices> services = nullptr);
     ~ZAMShadeWindowController() override;
 

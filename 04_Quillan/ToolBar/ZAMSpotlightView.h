@@ -33,7 +33,7 @@ public:
     static constexpr int kRectangle = 1;
     static constexpr std::int32_t kMove = 9;
 
-    // initWithFrame: - oval, no spot yet.
+    // Oval, no spot yet.
     ZAMSpotlightView(const platform::Rect& frame, std::shared_ptr<ZAMPresentationToolServices> services);
     bool isFlipped() const override { return true; }
 

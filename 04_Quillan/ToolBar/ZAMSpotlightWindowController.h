@@ -20,7 +20,6 @@ public:
     static ZAMSpotlightWindowController* existingSharedWindowController();
     static void releaseSharedWindowController();
 
-    // init, then windowDidLoad.
     explicit ZAMSpotlightWindowController(std::shared_ptr<ZAMPresentationToolServices> services = nullptr);
     ~ZAMSpotlightWindowController() override;
 

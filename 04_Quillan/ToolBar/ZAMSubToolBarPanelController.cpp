@@ -72,7 +72,6 @@ ZAMSubToolBarPanelController::ZAMSubToolBarPanelController(ZAMToolBarWindowContr
     make(m_redoButton, &ZAMSubToolBarPanelController::redoButton, false);
     make(m_deleteButton, &ZAMSubToolBarPanelController::deleteButton, false);
 
-    // windowDidLoad.
     windowDidLoad();
     localizeControls();
 }

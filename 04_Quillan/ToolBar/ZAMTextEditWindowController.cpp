@@ -194,7 +194,6 @@ ZAMTextEditColorPanelController::ZAMTextEditColorPanelController(std::shared_ptr
     m_noneButton->cell().tag = kNoneTag;
     m_noneButton->setAction([this](ZAMButton& sender) { colorButton(&sender); });
     content.addSubview(*m_noneButton);
-    // windowDidLoad.
     m_window->window().setLevel(kWindowLevel);
     m_window->window().setJoinsAllSpaces(true);
     updateControls();
@@ -330,7 +329,6 @@ ZAMTextEditWindowController::ZAMTextEditWindowController(
     m_fontMenu->willPopUp = [this] { closeSubPanel(); };
     m_sizeMenu->willPopUp = [this] { closeSubPanel(); };
 
-    // windowDidLoad.
     platform::Window& window = m_window->window();
     window.setLevel(kWindowLevel);
     window.setJoinsAllSpaces(true);
@@ -403,13 +401,13 @@ void ZAMTextEditWindowController::showWindow(GraphicCanvasView* sender)
 void ZAMTextEditWindowController::showWindowWithTarget(
     ZAMTextView* target, const std::optional<TextPlacement>& placement)
 {
-    // 1. Every quick tool bar closes; the previous target goes.
+    // Every quick tool bar closes; the previous target goes.
     if (QuillanApplication* application = QuillanApplication::sharedApplication())
         if (ZAMQuickToolBarManaging* quick = application->quickToolBarManager())
             quick->closeQuickToolBarControl(nullptr);
     stopFollowingTarget();
     m_targetTextView = target;
-    // 2. The new target's typing attributes are followed.
+    // The new target's typing attributes are followed.
     if (target)
         m_typingObservation =
             QObject::connect(target, &ZAMTextView::typingAttributesDidChange, target, [this] { updateControls(); });

@@ -168,7 +168,6 @@ ZAMToolBarWindowController::ZAMToolBarWindowController(std::shared_ptr<ZAMToolBa
     };
     observeNotifications();
 
-    // windowDidLoad.
     initialWindowSetup();
     localizeControls();
     button(kPageUpButton)->setNonactivate(true);
@@ -284,7 +283,7 @@ void ZAMToolBarWindowController::showWindow(ZAMActionSender* sender)
         switchWhiteboardMode(sender);
         break;
     }
-    // 3. The inherited showing: only when the switch left the window shown.
+    // Brought to the front only when the switch left the window shown.
     if (window.isVisible())
         window.orderFront();
 }

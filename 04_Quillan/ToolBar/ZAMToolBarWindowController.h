@@ -91,7 +91,7 @@ public:
     // The least canvas window width and height for an area capture.
     static constexpr double kSelectAreaMinimumSide = 300.0;
 
-    // init and windowDidLoad. Without services the application's own are used.
+    // Without services the application's own are used.
     explicit ZAMToolBarWindowController(std::shared_ptr<ZAMToolBarServices> services = nullptr);
     ~ZAMToolBarWindowController() override;
     ZAMToolBarWindowController(const ZAMToolBarWindowController&) = delete;

@@ -163,7 +163,6 @@ ZAMToolBoxPanelController::ZAMToolBoxPanelController(
     observe(ZAMCameraViewWillFullScreenNotification, &ZAMToolBoxPanelController::cameraWindowWillFullScreen);
     observe(ZAMCameraViewWillNormalWindowNotification, &ZAMToolBoxPanelController::cameraWindowWillNormal);
 
-    // windowDidLoad.
     windowDidLoad();
     localizeControls();
 }

@@ -111,7 +111,6 @@ ZAMModeMenuWindowController::ZAMModeMenuWindowController(std::shared_ptr<ZAMTool
         (*item)->setAction([this, method = action](ZAMMenuButton& sender) { (this->*method)(&sender); });
         m_modeBackground->addSubview(**item);
     }
-    // windowDidLoad.
     localizeControls();
     window().window().setJoinsAllSpaces(true);
     window().setIsNoCapture(true);
@@ -446,7 +445,6 @@ ZAMSaveMenuWindowController::ZAMSaveMenuWindowController(std::shared_ptr<ZAMTool
     m_saveDocumentAsButton->setAction([this](ZAMMenuButton& sender) { saveDocumentAs(&sender); });
     backgroundView().addSubview(*m_saveDocumentButton);
     backgroundView().addSubview(*m_saveDocumentAsButton);
-    // windowDidLoad.
     localizeControls();
     window().window().setJoinsAllSpaces(true);
 }

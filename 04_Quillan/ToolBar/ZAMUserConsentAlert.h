@@ -22,9 +22,9 @@ public:
     static std::shared_ptr<ZAMUserConsentAlert> ualert(std::shared_ptr<ZAMPresentationToolServices> services = nullptr);
     explicit ZAMUserConsentAlert(std::shared_ptr<ZAMPresentationToolServices> services);
 
-    // alertPrivacyPermission:sel:message: - the privacy layout with the message and OK.
+    // The privacy layout with the message and OK.
     void alertPrivacyPermission(Callback target, const std::string& message);
-    // userConsetAlert:firstButton:sender:sel:contextInfo: - the message key (or text) and the first
+    // The message key (or text) and the first
     // button's key; without a key the button is hidden.
     void userConsetAlert(const std::string& message, const char* firstButton, Callback target);
 

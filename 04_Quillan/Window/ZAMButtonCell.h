@@ -33,7 +33,7 @@ public:
     bool highlighted = false;
     bool enabled = true;
     long tag = -1;
-    // Bit 8 of showsStateBy: the cell shows its state by changing its background.
+    // The cell shows its state by changing its background.
     bool showsStateByChangingBackground = true;
     bool rightToLeft = false;
     std::string title;

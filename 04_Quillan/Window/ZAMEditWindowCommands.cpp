@@ -153,7 +153,8 @@ void ZAMEditWindowController::whiteboardWindowButton(ZAMActionSender* sender)
         switchWhiteboardWindowMode(sender);
     if (!m_services->toolBarSuppressMultiUserDisableAlert())
         m_services->showMultiUserDisableAlert();
-    // 7. and 8.
+    // The system cursor becomes the last user, whose settings the pen settings button then shows, and the program
+    // comes in front with its new window.
     m_services->setLastOperationUserToSystemCursor();
     m_services->updatePenSettingsButton();
     m_services->activateZAM();

@@ -485,7 +485,7 @@ void ZAMEditWindowController::setFullscreen(bool fullscreen)
         fixWindowFace();
         return;
     } else {
-        // 5. The minimum size holds from the first placement on: a first window below it would grow to it
+        // The minimum size holds from the first placement on: a first window below it would grow to it
         // along an edge that is not dragged as soon as another edge is.
         m_minSize = Size(800, m_window->titleFrame().height() + 500 + 16);
         const Rect stored = m_services->whiteboardWindowRect();

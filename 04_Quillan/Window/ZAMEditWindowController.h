@@ -53,7 +53,7 @@ public:
     static constexpr std::chrono::milliseconds kLoupeResumeDelay {500};
     static constexpr std::uint64_t kMaxPages = 999;
 
-    // init (camera annotation NO) or initWithCameraAnnotaion: YES. The services default to the
+    // The whiteboard's controller, or the camera annotation's. The services default to the
     // application's; the controller is shared, so make it with std::make_shared.
     explicit ZAMEditWindowController(
         bool cameraAnnotation = false, std::shared_ptr<ZAMEditWindowServices> services = nullptr);

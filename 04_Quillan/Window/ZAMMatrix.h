@@ -31,7 +31,7 @@ public:
     using Action = std::function<void(ZAMMatrix& sender)>;
     using CellMaker = std::function<std::unique_ptr<ZAMMatrixButtonCell>()>;
 
-    // initWithFrame: - rows x columns cells of the size, made by the maker (ZAMMatrixButtonCell by
+    // Rows x columns cells of the size, made by the maker (ZAMMatrixButtonCell by
     // default), the spacing between them.
     ZAMMatrix(const platform::Rect& frame, int rows, int columns, platform::Size cellSize,
         platform::Size intercellSpacing = platform::Size(), CellMaker maker = nullptr);

@@ -126,7 +126,7 @@ public:
         virtual platform::Rect frameOnScreen() const = 0;
     };
 
-    // initWithFrame: - builds the edit buttons and their tooltips.
+    // Builds the edit buttons and their tooltips.
     explicit ZAMPageListView(const platform::Rect& frame, Environment environment = {});
     ~ZAMPageListView() override;
 

@@ -59,7 +59,7 @@ ZAMPageScrollView::ZAMPageScrollView(const Rect& frame) : ZAMWidgetView(frame)
     m_scroller->setTarget(this);
     addSubview(*m_clipView);
     addSubview(*m_scroller);
-    // awakeFromNib: the numbers go over everything else.
+    // Added last, so that the page numbers are drawn over everything else.
     m_numbersView = std::make_unique<PageNumbersView>(Rect(), *this);
     addSubview(*m_numbersView);
     tile();

@@ -228,7 +228,7 @@ void ZAMSelectAreaView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRectF dirty(event->rect());
-    // 1. and 2.
+    // The window is cleared to transparent first, then the screen outside the selection is dimmed.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(dirty, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -487,7 +487,6 @@ ZAMCaptureMenuWindowController::ZAMCaptureMenuWindowController()
     m_selectAreaItem->setAction([this](ZAMMenuButton& sender) { selectAreaCapture(&sender); });
     background.addSubview(*m_fullScreenItem);
     background.addSubview(*m_selectAreaItem);
-    // windowDidLoad
     localizeControls();
     window().window().setJoinsAllSpaces(true);
     window().setIsNoCapture(true);

@@ -49,11 +49,11 @@ public:
 
 class ShieldWindow : public std::enable_shared_from_this<ShieldWindow> {
 public:
-    // initAndShowShieldWindowLevel:excluding: - for a dialog at the level: a dimming, faded shield
+    // For a dialog at the level: a dimming, faded shield
     // three levels below it and a clear sheet host one level below; pens to mouse mode. The
     // excluded window is not used.
     static std::shared_ptr<ShieldWindow> initAndShowShieldWindowLevel(int level, const platform::Window* excluding);
-    // initAndShowShieldWindowLevelForPrint:excluding: - for a platform panel: two clear shields
+    // For a platform panel: two clear shields
     // that let clicks through, at the level and one above.
     static std::shared_ptr<ShieldWindow> initAndShowShieldWindowLevelForPrint(
         int level, const platform::Window* excluding);

@@ -35,7 +35,7 @@ public:
     static constexpr double kWindowAlpha = 0.92;
     static constexpr const char* kClassName = "ZAMToolTipWindow";
 
-    // initWithToolTipString:ownerWindow:vm: - lays the text out and makes the window (ordered out),
+    // Lays the text out and makes the window (ordered out),
     // at level owner + 1, following the owner window's closing.
     ZAMToolTipWindow(
         const std::string& toolTip, const std::shared_ptr<platform::Window>& ownerWindow, ZAMToolTipOwning& vm);
@@ -52,7 +52,7 @@ public:
 
     // The tips' font: the system's tool-tip font at its default size.
     static QFont toolTipFont();
-    // linesFromTextView:size: - the lines of the text wrapped at 200 points with spacing 5; `size`
+    // The lines of the text wrapped at 200 points with spacing 5; `size`
     // grows by each line's used rectangle (width: the widest, height: added up).
     static std::vector<std::string> linesFromText(const std::string& text, platform::Size& size);
     static platform::Color lightGrayColor();

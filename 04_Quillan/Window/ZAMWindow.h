@@ -93,7 +93,7 @@ public:
     static constexpr double kOffScreenMargin = 1.0;
     static constexpr const char* kClassName = "ZAMWindow";
 
-    // initWithContentRect:styleMask:backing:defer: - a titled window's frame adds the title strip
+    // A titled window's frame adds the title strip
     // above the content rectangle. Not movable by its background, pens accepted, capturable, keys
     // swallowed.
     ZAMWindow(const platform::Rect& contentRect, std::uint64_t styleMask, int level = 0);

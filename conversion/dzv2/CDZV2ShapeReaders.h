@@ -30,7 +30,7 @@ public:
     AttributeMap m_attributes;
 
 protected:
-    // Runs the body of a convertToNative: an error is logged and answered with false.
+    // Runs the body of a convertToNative call: an error is logged and answered with false.
     template <typename Body>
     bool convertGuarded(Body body);
 };

@@ -64,6 +64,6 @@ public:
 
     // Six-decimal text of a finite value; std::out_of_range otherwise.
     static std::string decimalText(double value);
-    // convertIntFromDouble of decimalText: a computed value rounded as its six-decimal text is.
+    // convertIntFromDouble of the value's decimalText: a computed value rounded as its six-decimal text is.
     static std::string intFromComputed(double value);
 };

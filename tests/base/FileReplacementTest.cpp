@@ -3,6 +3,7 @@
 #include "base/WriteFaults.h"
 
 #include "conversion/testkit/FileSizeLimit.h"
+#include "conversion/testkit/TextShape.h"
 #include "platform/foundation/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 #include <iterator>
 #include <optional>
 #include <poll.h>
-#include <regex>
 #include <set>
 #include <string>
 #include <sys/file.h>
@@ -134,9 +134,12 @@ protected:
     }
 };
 
-std::string leftoverPattern(pid_t pid)
+// Whether the name is one the process gives a new file beside its target: ".replacing-<pid>-<8 letters or
+// digits>.tmp".
+bool isReplacementName(const std::string& name, pid_t pid)
 {
-    return "\\.replacing-" + std::to_string(pid) + "-[A-Za-z0-9]{8}\\.tmp";
+    return testkit::hasShape(
+        name, ".replacing-" + std::to_string(pid) + "-XXXXXXXX.tmp", 'X', testkit::isLetterOrDigit);
 }
 
 TEST_P(FileReplacementWayTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideTheTarget)
@@ -152,8 +155,8 @@ TEST_P(FileReplacementWayTest, TheNewFileIsUnnamedOrNamedAsThisProcesssBesideThe
         ASSERT_TRUE(replacement) << error.message();
         if (way.named) {
             EXPECT_EQ(replacement->temporaryPath().parent_path(), m_folder);
-            EXPECT_TRUE(std::regex_match(
-                replacement->temporaryPath().filename().string(), std::regex(leftoverPattern(::getpid()))));
+            EXPECT_TRUE(isReplacementName(replacement->temporaryPath().filename().string(), ::getpid()))
+                << replacement->temporaryPath();
             EXPECT_EQ(names(m_folder).size(), 2u);
         } else {
             // Nothing shows in the folder while the new file is written: it is reached by its descriptor.
@@ -222,7 +225,7 @@ TEST_P(FileReplacementWayTest, AReplacementKilledAtAnyStepLeavesTheOldFileAndNot
         }
         for (const std::string& name : left) {
             if (name != "lesson.zam") {
-                EXPECT_TRUE(std::regex_match(name, std::regex(leftoverPattern(child)))) << name;
+                EXPECT_TRUE(isReplacementName(name, child)) << name;
             }
         }
 

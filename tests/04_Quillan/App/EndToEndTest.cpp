@@ -17,6 +17,7 @@
 #include "platform/input/XTestInputInjector.h"
 
 #include "conversion/testkit/ApplicationEnvironment.h"
+#include "conversion/testkit/AttributeText.h"
 #include "conversion/testkit/ZipBuilder.h"
 
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 namespace {
 
@@ -433,10 +433,9 @@ TEST_F(EndToEndTest, ATextBeingTypedIsSavedWhenTheExitButtonAsks)
     const std::filesystem::path saved = folder / "Whiteboard0001.zam";
     ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << quillan.output();
     const std::string content = savedContent(saved);
-    const std::regex text(R"re( text="([^"]+)")re");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(content, found, text)) << content.substr(0, 2000);
-    const std::string rtf = QByteArray::fromBase64(QByteArray::fromStdString(found[1].str())).toStdString();
+    const std::string found = testkit::attributeText(content, "text");
+    ASSERT_FALSE(found.empty()) << content.substr(0, 2000);
+    const std::string rtf = QByteArray::fromBase64(QByteArray::fromStdString(found)).toStdString();
     EXPECT_NE(rtf.find("hello"), std::string::npos) << rtf;
 }
 

@@ -5,8 +5,10 @@
 #include "04_Quillan/Window/ZAMButton.h"
 #include "04_Quillan/Window/ZAMWindow.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
+#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace camera_window_test {
 namespace {
@@ -79,11 +81,10 @@ TEST_F(CameraRecordingWindowTest, TheRecordButtonRecordsTheSyntheticCameraIntoTh
     ZAMCameraWindow& window = show(0);
     chooseCamera(window);
     // The camera's first frames reach the writer, which reports that it can record.
-    for (int round = 0; round < 500 && !window.controller().canRecording(); ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testkit::processEventsUntil([&] {
         settle();
-    }
-    ASSERT_TRUE(window.controller().canRecording());
+        return window.controller().canRecording();
+    })) << "no frame reached the writer";
 
     window.startRecordingAction(nullptr);
     mainThread.runDelayed();

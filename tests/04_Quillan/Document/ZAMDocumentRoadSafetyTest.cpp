@@ -33,7 +33,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <thread>
 

@@ -14,7 +14,9 @@
 #include "conversion/engine/COXMTools.h"
 #include "conversion/engine/COXMToolsMac.h"
 #include "conversion/framework/CBaseConverter.h"
+#include "conversion/testkit/AttributeText.h"
 #include "conversion/testkit/Golden.h"
+#include "conversion/testkit/NumbersInText.h"
 #include "conversion/testkit/ScopedTools.h"
 #include "conversion/testkit/TestDocuments.h"
 #include "conversion/testkit/TestFiles.h"
@@ -48,7 +50,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string_view>
 
@@ -655,13 +656,12 @@ std::vector<NativeElement> carriedByDZV2(std::vector<NativeElement> elements)
 // out and the numbers are equal within 0.01.
 bool sameNumerically(const std::string& expected, const std::string& actual)
 {
-    static const std::regex number(R"x([-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?)x");
-    const auto split = [](std::string text) {
-        text = QString::fromStdString(text).toLower().toStdString();
+    const auto split = [](const std::string& text) {
+        testkit::NumbersInText parts = testkit::splitNumbers(QString::fromStdString(text).toLower().toStdString());
         std::vector<double> numbers;
-        for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
-            numbers.push_back(QString::fromStdString(it->str()).toDouble());
-        return std::make_pair(std::regex_replace(text, number, "#"), numbers);
+        for (const std::string& number : parts.numbers)
+            numbers.push_back(QString::fromStdString(number).toDouble());
+        return std::make_pair(std::move(parts.text), numbers);
     };
     const auto [expectedText, expectedNumbers] = split(expected);
     const auto [actualText, actualNumbers] = split(actual);
@@ -841,9 +841,9 @@ TEST_F(ZAMDocumentRoadTest, AnAnnotationSavesTheDesktopWithTheCameraAsItsBackgro
     // its place on the page (y flipped: 400 - 100 - 80 = 220).
     const fs::path desk = folder() / "desk.zam";
     const std::string content = testkit::zipEntryBytes(desk.string(), "data/content.xml");
-    std::smatch picture;
-    ASSERT_TRUE(std::regex_search(content, picture, std::regex("bg-image=\"\\./([^\"]+)\""))) << content;
-    const std::string pictureBytes = testkit::zipEntryBytes(desk.string(), "data/" + picture[1].str());
+    const std::string picture = testkit::attributeText(content, "bg-image");
+    ASSERT_TRUE(picture.starts_with("./") && picture.size() > 2) << content;
+    const std::string pictureBytes = testkit::zipEntryBytes(desk.string(), "data/" + picture.substr(2));
     const QImage background =
         QImage::fromData(reinterpret_cast<const uchar*>(pictureBytes.data()), static_cast<int>(pictureBytes.size()));
     ASSERT_EQ(background.size(), QSize(640, 400));

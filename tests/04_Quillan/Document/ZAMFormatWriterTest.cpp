@@ -4,12 +4,14 @@
 #include "04_Quillan/Document/ZAMFormatConverter.h"
 #include "04_Quillan/Document/ZAMNativeFormat.h"
 
+#include "conversion/testkit/AttributeText.h"
+#include "conversion/testkit/TextShape.h"
+
 #include "platform/foundation/ValuePrinter.h"
 #include "platform/graphics/RichText.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <unistd.h>
 
 using namespace document_test;
@@ -47,9 +49,16 @@ protected:
         return document;
     }
 
-    static std::string withoutDate(const std::string& text)
+    static std::string withoutDate(std::string text)
     {
-        return std::regex_replace(text, std::regex(R"~( date="[^"]*")~"), "");
+        const std::string opening = " date=\"";
+        for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+            const std::size_t end = text.find('"', at + opening.size());
+            if (end == std::string::npos)
+                break;
+            text.erase(at, end + 1 - at);
+        }
+        return text;
     }
 
     FormatRecordingDelegate delegate;
@@ -72,8 +81,11 @@ TEST_F(ZAMFormatWriterTest, OneEmptyPageDocument)
     EXPECT_NE(text.find(" application=\"Tavorin"), std::string::npos);
     EXPECT_NE(text.find(" file-type=\"zam-data\""), std::string::npos);
     EXPECT_NE(text.find(" width=\"1280.000000\" height=\"800.000000\""), std::string::npos);
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"~( date="\d{4}/\d\d/\d\d \d\d:\d\d:\d\d")~")));
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"~( os="[^"]+\([^"]*\)")~")));
+    // The date as "yyyy/MM/dd HH:mm:ss"; the system, then the kernel's version in brackets.
+    const std::string date = testkit::attributeText(text, "date");
+    EXPECT_TRUE(testkit::hasShape(date, "XXXX/XX/XX XX:XX:XX", 'X', testkit::isDecimalDigit)) << date;
+    const std::string os = testkit::attributeText(text, "os");
+    EXPECT_TRUE(os.ends_with(')') && os.find('(', 1) < os.size() - 1) << os;
     EXPECT_NE(text.find("<zam:page bg-color=\"#FFFFFFFF\"/>"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder() / "images"));
 }

@@ -4,6 +4,8 @@
 #include "04_Quillan/Utility/ZAMGAUsageDataManager.h"
 #include "04_Quillan/Utility/ZAMPreferenceManager.h"
 
+#include "conversion/testkit/TextShape.h"
+
 #include "platform/LoopbackHttpServer.h"
 #include "platform/net/HttpsClient.h"
 
@@ -12,7 +14,6 @@
 #include <QJsonObject>
 
 #include <future>
-#include <regex>
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(ZAMGALogSenderTest, WithConsentOnePostCarriesTheFilledRecordsAndTheIdenti
     EXPECT_EQ(requests[0].headers.at("content-type"), "application/json; charaset=utf-8");
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(requests[0].body)).object();
     const std::string clientID = body["client_id"].toString().toStdString();
-    EXPECT_TRUE(std::regex_match(clientID, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+    EXPECT_TRUE(testkit::hasShape(clientID, "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", 'X', testkit::isUpperHexDigit))
         << clientID;
     const QJsonObject expectedEvent {{"name", "UsageStatus"},
         {"params", QJsonObject {{"event_action", "0/0"}, {"os", "Quillan for Linux"}, {"app_version", "Ver.2.5"}}}};

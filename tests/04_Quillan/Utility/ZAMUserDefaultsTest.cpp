@@ -242,6 +242,7 @@ TEST_F(ZAMUserDefaultsTest, ReadersNeverSeeAPartialFileWhileAnotherProcessWrites
     }
     int readsWithoutTheKey = 0;
     int status = 0;
+    // Reads without a pause for as long as the other process writes: each read is a chance to meet a partial file.
     while (::waitpid(child, &status, WNOHANG) == 0)
         readsWithoutTheKey += store.objectForKey("Counter").isNull() ? 1 : 0;
     EXPECT_EQ(readsWithoutTheKey, 0);

@@ -1,7 +1,6 @@
 #include "DZV2PackageSupport.h"
 
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include <boost/property_tree/xml_parser.hpp>
@@ -12,6 +11,7 @@
 #include "conversion/framework/OXMLog.h"
 #include "conversion/framework/OXMNumbers.h"
 #include "conversion/framework/OXMPTreeUtility.h"
+#include "conversion/testkit/NumbersInText.h"
 
 namespace dzv2test {
 
@@ -66,18 +66,17 @@ void collectElements(const boost::property_tree::ptree& parent, std::vector<Nati
 }
 
 // The numbers of a text in order, and the text with each of them replaced by "#".
-const std::regex kNumber(R"x([-+]?(\d+\.?\d*|\.\d+)(e[-+]?\d+)?)x");
-
 std::pair<std::string, std::vector<double>> splitNumbers(std::string text)
 {
     for (auto& c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    testkit::NumbersInText split = testkit::splitNumbers(text);
     std::vector<double> numbers;
-    for (std::sregex_iterator it(text.begin(), text.end(), kNumber), end; it != end; ++it) {
-        numbers.push_back(OXMReadNumberStrict(it->str()));
+    for (const std::string& number : split.numbers) {
+        numbers.push_back(OXMReadNumberStrict(number));
     }
-    return {std::regex_replace(text, kNumber, "#"), numbers};
+    return {std::move(split.text), numbers};
 }
 
 } // namespace

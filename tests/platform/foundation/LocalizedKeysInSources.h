@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +23,10 @@ inline std::string fileText(const std::filesystem::path& file)
 // Every string literal that starts with "STR_" in the C++ sources under the folders.
 inline std::set<std::string> keysNamedInSources(const std::vector<std::filesystem::path>& folders)
 {
-    static const std::regex literal(R"re("(STR_[A-Za-z0-9_]+)")re");
+    const auto isKeyCharacter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    const std::string opening = "\"STR_";
     std::set<std::string> keys;
     for (const auto& folder : folders)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -32,9 +34,20 @@ inline std::set<std::string> keysNamedInSources(const std::vector<std::filesyste
             if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
                 continue;
             const std::string text = fileText(entry.path());
-            for (auto match = std::sregex_iterator(text.begin(), text.end(), literal); match != std::sregex_iterator();
-                 ++match)
-                keys.insert((*match)[1]);
+            // A quote, "STR_", at least one more key character, and the closing quote; the search goes on after
+            // a literal taken, and one character further after anything else.
+            for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+                const std::size_t start = at + 1;
+                std::size_t end = start + opening.size() - 1;
+                while (end < text.size() && isKeyCharacter(text[end]))
+                    ++end;
+                if (end > start + opening.size() - 1 && end < text.size() && text[end] == '"') {
+                    keys.insert(text.substr(start, end - start));
+                    at = end + 1;
+                } else {
+                    at = at + 1;
+                }
+            }
         }
     return keys;
 }
@@ -42,13 +55,16 @@ inline std::set<std::string> keysNamedInSources(const std::vector<std::filesyste
 // The keys of the entries a table file writes (`"KEY" = ...` at the start of a line).
 inline std::set<std::string> keysWrittenInTable(const std::filesystem::path& file)
 {
-    static const std::regex entry(R"re(^"([^"]+)"\s*=)re");
     std::ifstream in(file);
     std::set<std::string> keys;
-    std::smatch match;
-    for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, match, entry))
-            keys.insert(match[1]);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t close = line.starts_with('"') ? line.find('"', 1) : std::string::npos;
+        if (close == std::string::npos || close == 1)
+            continue;
+        const std::size_t equals = line.find_first_not_of(" \t\n\v\f\r", close + 1);
+        if (equals != std::string::npos && line[equals] == '=')
+            keys.insert(line.substr(1, close - 1));
+    }
     return keys;
 }
 

@@ -70,6 +70,8 @@ TEST(NotificationCenterTest, RemovalWaitsForACallRunningOnAnotherThread)
     });
     std::thread poster([&] { center.postNotificationName("A"); });
     entered.wait(false);
+    // The call is let go 20 ms on, by when the removal below has begun: a removal that did not wait for the call
+    // returns before it finishes. No event tells that the removal is waiting, so the time stands in for one.
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         release = true;

@@ -102,6 +102,8 @@ TEST_F(RunLoopThreadTest, AContextEndedElsewhereWaitsForTheCallThatRuns)
         finished = true;
     });
     entered.get_future().wait();
+    // The call is let go 20 ms on, by when the reset below has begun: a context that did not wait for the call
+    // would end before it finishes. No event tells that the reset is waiting, so the time stands in for one.
     std::thread releaser([&] {
         std::this_thread::sleep_for(20ms);
         release.set_value();

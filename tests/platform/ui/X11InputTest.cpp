@@ -4,16 +4,16 @@
 #include "platform/input/InputDeviceSwitch.h"
 #include "platform/input/XTestInputInjector.h"
 
+#include "conversion/testkit/EventLoopWaits.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 
 using platform::MouseEventType;
@@ -34,7 +34,7 @@ protected:
             CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
         XMapRaised(display, window);
         XSync(display, False);
-        ASSERT_TRUE(until([&] {
+        ASSERT_TRUE(testkit::processEventsUntil([&] {
             XWindowAttributes state;
             XGetWindowAttributes(display, window, &state);
             return state.map_state == IsViewable;
@@ -48,24 +48,11 @@ protected:
         }
     }
 
-    // Waits for the condition (which may read events), at most 5 s.
-    template <typename Condition>
-    bool until(Condition condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
     // The next button event of the window: "press 1 at 50,60".
     std::string nextButtonEvent()
     {
         std::string text;
-        until([&] {
+        testkit::processEventsUntil([&] {
             while (XPending(display)) {
                 XEvent event;
                 XNextEvent(display, &event);
@@ -100,7 +87,7 @@ TEST_F(X11InputTest, TheInjectorMovesThePointerAndClicksAWindow)
 {
     platform::XTestInputInjector injector;
     ASSERT_TRUE(injector.postMouseEvent(MouseEventType::Moved, 640, 512));
-    EXPECT_TRUE(until([&] { return pointer() == std::pair(640, 512); }));
+    EXPECT_TRUE(testkit::processEventsUntil([&] { return pointer() == std::pair(640, 512); }));
 
     ASSERT_TRUE(injector.postMouseEvent(MouseEventType::LeftDown, 150, 160));
     ASSERT_TRUE(injector.postMouseEvent(MouseEventType::LeftDragged, 160, 170));
