@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -280,18 +282,28 @@ private:
 };
 
 // A released widget until Qt deletes this holder, which it does once back in the event loop it was
-// released from (deleteLater). The widget, its widgets and other objects and its native window hear no
-// event meanwhile but those of its native surface, which Qt needs to release it.
+// released from (deleteLater). The widget, its widgets and other objects and their native windows hear no
+// event meanwhile but those of their native surfaces, which Qt needs to release them. Its child windows
+// (dialogs, file dialogs, menus: top-level widgets it is an ancestor of), which Qt leaves shown when it
+// hides the widget, are hidden with it, each before its parent, so that none stays on screen deaf, nor
+// holds the application's input as a modal dialog, until the deletion.
 class ReleasedWidget : public QObject {
 public:
     explicit ReleasedWidget(std::unique_ptr<QWidget> widget) : m_widget(std::move(widget))
     {
         m_widget->installEventFilter(&m_deaf);
-        for (QObject* child : m_widget->findChildren<QObject*>())
-            child->installEventFilter(&m_deaf);
-        if (QWindow* native = m_widget->windowHandle())
-            native->installEventFilter(&m_deaf);
-        m_widget->hide();
+        const QList<QObject*> descendants = m_widget->findChildren<QObject*>();
+        std::vector<QWidget*> windows {m_widget.get()};
+        for (QObject* descendant : descendants) {
+            descendant->installEventFilter(&m_deaf);
+            if (auto* widget = qobject_cast<QWidget*>(descendant); widget && widget->isWindow())
+                windows.push_back(widget);
+        }
+        for (QWidget* window : windows)
+            if (QWindow* native = window->windowHandle())
+                native->installEventFilter(&m_deaf);
+        // Descendants are listed after their ancestors.
+        std::for_each(windows.rbegin(), windows.rend(), [](QWidget* window) { window->hide(); });
     }
 
 private:
@@ -509,9 +521,14 @@ void QtWindowSystem::checkCompositing()
 QtWindowSystem::~QtWindowSystem()
 {
     // The owners of windows waiting for their release go while the widgets can still be destroyed, then
-    // the widgets of the windows gone.
-    releaseWaitingOwners();
-    m_releasedWidgets.reset();
+    // the widgets of the windows gone, round after round: deleting a widget may let go of further
+    // windows, or hand their owners over to wait, and those go with the window system too, not after it.
+    // Each round's widgets go from a parent of their own, so that a window released meanwhile finds
+    // the next round's.
+    while (hasWaitingOwners() || !m_releasedWidgets->children().isEmpty()) {
+        releaseWaitingOwners();
+        std::exchange(m_releasedWidgets, std::make_unique<QObject>()).reset();
+    }
 }
 
 void QtWindowSystem::releaseWidgetLater(std::unique_ptr<QWidget> widget)

@@ -42,12 +42,13 @@ public:
     [[nodiscard]] std::shared_ptr<Window> createWindowWithWidget(
         WindowDescription description, std::unique_ptr<QWidget> widget);
 
-    // Releases the widget of a window that has gone: at once hidden and deaf (no event reaches it, a widget
-    // of it or its native window, whose handlers may reach objects of the application gone with the
-    // window), and deleted once Qt is back in the event loop it was released from (deleteLater), so never
-    // while Qt delivers an event to it or to one of its widgets: the last owner of a window may let go
-    // from inside that delivery (an event filter, the window's own handler). Those still waiting when the
-    // window system goes are deleted before it.
+    // Releases the widget of a window that has gone: at once hidden with its child windows (dialogs, menus)
+    // and deaf (no event reaches it, a widget of it or their native windows, whose handlers may reach
+    // objects of the application gone with the window), and deleted once Qt is back in the event loop it
+    // was released from (deleteLater), so never while Qt delivers an event to it or to one of its widgets:
+    // the last owner of a window may let go from inside that delivery (an event filter, the window's own
+    // handler). Those still waiting when the window system goes are deleted before it, and so are those
+    // their deletion releases.
     void releaseWidgetLater(std::unique_ptr<QWidget> widget);
 
     // The window whose widget, or whose native window, this is.
