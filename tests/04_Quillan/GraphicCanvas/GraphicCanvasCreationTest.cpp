@@ -13,10 +13,9 @@ namespace {
 // An object whose eraser answer is set by the test; it records the radius it was asked with.
 class ErasableGraphic : public ZAMGraphic {
 public:
-    explicit ErasableGraphic(std::optional<ZAMGraphicList> answer) : m_answer(std::move(answer))
-    {
-        setBounds(Rect(10, 10, 20, 20));
-    }
+    // No answer: the eraser leaves it whole.
+    ErasableGraphic() { setBounds(Rect(10, 10, 20, 20)); }
+    explicit ErasableGraphic(ZAMGraphicList answer) : m_answer(std::move(answer)) { setBounds(Rect(10, 10, 20, 20)); }
     std::optional<ZAMGraphicList> erasePrePtRadius(Point, Point, double radius) override
     {
         radii.push_back(radius);
@@ -44,7 +43,7 @@ protected:
 
 TEST_F(CreationTest, StrokesOfOnePenFormOneGroupOnTopUntilAToolBarButtonIsPressed)
 {
-    auto other = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto other = std::make_shared<ErasableGraphic>();
     pageGraphics().push_back(other);
     ZAMVirtualHIDMouse& pen = penWithTool(0x1000, "ZAMBezierPath");
     for (const double y : {50.0, 150.0, 250.0})
@@ -193,14 +192,14 @@ TEST_F(CreationTest, APressThatChangesNothingAddsNoUndoStep)
 
 TEST_F(CreationTest, TheEraserReplacesAnObjectByItsPiecesAtItsPlaceAndSparesSelectedObjects)
 {
-    auto below = std::make_shared<ErasableGraphic>(std::nullopt);
-    auto pieceA = std::make_shared<ErasableGraphic>(std::nullopt);
-    auto pieceB = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto below = std::make_shared<ErasableGraphic>();
+    auto pieceA = std::make_shared<ErasableGraphic>();
+    auto pieceB = std::make_shared<ErasableGraphic>();
     auto cut = std::make_shared<ErasableGraphic>(ZAMGraphicList {pieceA, pieceB});
     auto vanishing = std::make_shared<ErasableGraphic>(ZAMGraphicList {});
     auto selected = std::make_shared<ErasableGraphic>(ZAMGraphicList {});
     selected->setSelected(true);
-    auto above = std::make_shared<ErasableGraphic>(std::nullopt);
+    auto above = std::make_shared<ErasableGraphic>();
     pageGraphics() = {below, cut, vanishing, selected, above};
 
     ZAMVirtualHIDMouse& eraser = penWithTool(0x1000, ZAMEraser::className, kZAMEraserWidthTable[0]);

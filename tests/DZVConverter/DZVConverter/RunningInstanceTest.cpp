@@ -33,7 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 using testkit::processEventsUntil;
 
-class RunningInstanceTest : public ReturningUserHome {
+// Built into the offscreen program and into the one on the X server, which names the suite after where it runs, so
+// that each test has a name of its own.
+#ifndef RUNNING_INSTANCE_SUITE
+#define RUNNING_INSTANCE_SUITE RunningInstanceTest
+#endif
+
+class RUNNING_INSTANCE_SUITE : public ReturningUserHome {
 protected:
     enum class Left { Shown, Hidden, Minimised };
 
@@ -120,7 +126,7 @@ private:
     int m_laterQuits = 0;
 };
 
-TEST_F(RunningInstanceTest, ALaterStartBringsTheRunningWindowBackInFrontWithItsStartupIdentifier)
+TEST_F(RUNNING_INSTANCE_SUITE, ALaterStartBringsTheRunningWindowBackInFrontWithItsStartupIdentifier)
 {
     ASSERT_NO_FATAL_FAILURE(launchRunning());
     struct Case {
@@ -145,7 +151,7 @@ TEST_F(RunningInstanceTest, ALaterStartBringsTheRunningWindowBackInFrontWithItsS
     }
 }
 
-TEST_F(RunningInstanceTest, HostileRequestsLeaveTheRunningConverterAsItWasAndAnswering)
+TEST_F(RUNNING_INSTANCE_SUITE, HostileRequestsLeaveTheRunningConverterAsItWasAndAnswering)
 {
     ASSERT_NO_FATAL_FAILURE(launchRunning());
     leave(mainWindow(), Left::Minimised);
@@ -195,7 +201,7 @@ TEST_F(RunningInstanceTest, HostileRequestsLeaveTheRunningConverterAsItWasAndAns
     expectInFront(mainWindow(), longest);
 }
 
-TEST_F(RunningInstanceTest, ASocketACrashedInstanceLeftDoesNotStopTheNextFromListening)
+TEST_F(RUNNING_INSTANCE_SUITE, ASocketACrashedInstanceLeftDoesNotStopTheNextFromListening)
 {
     // What a crashed instance leaves: a socket file that nothing listens on any more.
     const fs::path path = ConverterAppDelegate::launchRequestSocketPath();
@@ -230,7 +236,7 @@ TEST_F(RunningInstanceTest, ASocketACrashedInstanceLeftDoesNotStopTheNextFromLis
     expectInFront(mainWindow(), "Varnel-1-1734512345000004");
 }
 
-TEST_F(RunningInstanceTest, ALaterStartDuringTheConsentQuestionBringsTheQuestionBackAndNotTheMainWindow)
+TEST_F(RUNNING_INSTANCE_SUITE, ALaterStartDuringTheConsentQuestionBringsTheQuestionBackAndNotTheMainWindow)
 {
     ZAMPreference::shared().set(0, "LastCheckedPrivacyStatementVersion");
     ModalResponder responder;
@@ -247,7 +253,7 @@ TEST_F(RunningInstanceTest, ALaterStartDuringTheConsentQuestionBringsTheQuestion
     EXPECT_EQ(responder.answered(), std::vector<std::string> {"PrivacyWindow"});
 }
 
-TEST_F(RunningInstanceTest, TheProgramStartedAgainHandsOverTheStartupIdentifierOfItsEnvironment)
+TEST_F(RUNNING_INSTANCE_SUITE, TheProgramStartedAgainHandsOverTheStartupIdentifierOfItsEnvironment)
 {
     ASSERT_NO_FATAL_FAILURE(launchRunning());
     leave(mainWindow(), Left::Hidden);
