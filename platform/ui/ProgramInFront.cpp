@@ -18,18 +18,19 @@ InFrontDecision decideInFront(const ProgramInFront& before, const InFrontLook& l
     InFrontDecision decision;
     ProgramInFront& next = decision.next;
     next = before;
-    // The user's acts in the order they come: the active window changing, windows just come, a press on ours.
+    // The acts in the order they come: the active window changing, windows just come, a press on ours or a question
+    // of ours coming up.
     if (look.active != 0 && look.active != before.activeSeen) {
         next.activeSeen = look.active;
         if (contains(look.askedFor, look.active))
             next.window = look.active;
-        else if (!contains(look.ours, look.active))
+        else if (!contains(look.ours, look.active) || !look.inFrontSettling)
             next.window = 0;
     }
     for (const std::uint32_t window : look.arrived)
         if (contains(look.askedFor, window))
             next.window = decision.bringInFront = window;
-    if (look.pressedOurs)
+    if (look.pressedOurs || look.questionOfOurs)
         next.window = decision.bringInFront = 0;
     if (!contains(look.askedFor, next.window))
         next.window = 0;

@@ -15,10 +15,15 @@ namespace platform {
 //   (the user working in an xterm), ours come in front again. Turning to none, or staying as it is,
 //   changes nothing.
 // - A press on a window of ours, one that takes the keyboard or one that does not (the tool bar),
-//   brings ours in front: the program sees it itself, as the active window may not change. The active
-//   window changing to one of ours does not count by itself: a window manager hands the keyboard back
-//   to a window of ours of its own accord (openbox did, right after our own requests to it), which is
-//   no choice of the user's.
+//   brings ours in front: the program sees it itself, as the active window may not change.
+// - The active window changing to one of ours (Alt+Tab, a task bar) brings ours in front, so that the
+//   keyboard never goes to a window of ours that cannot be seen; but not while the window in front has
+//   just come in front: a window manager hands the keyboard back to a window of ours of its own accord
+//   right after our requests to it (openbox did), which is no choice of the user's, and the program just
+//   asked for comes in front once all the same.
+// - A question, alert or dialog of ours that comes up brings ours in front: the program asks it on its
+//   own (a quit from the menu bar or the session), and it must be seen and answered, whoever stands in
+//   front. One that answers a press on ours finds ours in front already.
 // - A window in front that closes or is minimised leaves ours in front.
 // While another program's window is in front, ours step down from the layer above ordinary
 // windows, and that window is lifted right above our front-most window again after each round of
@@ -26,7 +31,8 @@ namespace platform {
 // xfwm4 with the windows transient for it), and when found below ours once a round has settled, a
 // few times at most until it is seen in front. Nothing of the other program's window is changed
 // beyond its stacking and the activation as it comes: no state or layer of it outlasts the moment.
-// Without a window manager only the window in front matters: it is raised above ours.
+// Without a window manager only the window in front matters: it is raised above ours, with the other shown
+// windows of programs asked for below it as they stood (the converter's question below the statement it opened).
 
 // What is kept from one look at the desktop to the next.
 struct ProgramInFront {
@@ -54,6 +60,11 @@ struct InFrontLook {
     std::uint32_t active = 0;
     // The user pressed a window of ours since the last look.
     bool pressedOurs = false;
+    // A question, alert or dialog of ours came up since the last look.
+    bool questionOfOurs = false;
+    // The window in front came in front less than kInFrontSettleTime ago: an activation of ours is the
+    // window manager's, not the user's.
+    bool inFrontSettling = false;
     // A round of our restack requests goes out with this look; one sent before still settles.
     bool roundSent = false;
     bool roundSettling = false;
@@ -74,6 +85,10 @@ struct InFrontDecision {
 // How many lifts of a window found below ours are asked for until it is seen in front again: a window
 // manager that keeps it where it is would otherwise be asked on each change it makes.
 inline constexpr int kInFrontLifts = 4;
+
+// How long after a window came in front the active window changing to one of ours is taken for the window
+// manager's doing.
+inline constexpr int kInFrontSettleTime = 1000; // milliseconds
 
 InFrontDecision decideInFront(const ProgramInFront& before, const InFrontLook& look);
 

@@ -17,8 +17,26 @@
 
 namespace platform {
 
-ProgramsAskedFor::ProgramsAskedFor(ProcessStart processStart) : m_processStart(std::move(processStart))
+ProgramsAskedFor::ProgramsAskedFor(ProcessStart processStart, ProcessAskedBy processAskedBy)
+    : m_processStart(std::move(processStart)), m_processAskedBy(std::move(processAskedBy))
 {
+}
+
+std::vector<std::string> ProgramsAskedFor::processAskedByVariable(std::int64_t process)
+{
+    if (process <= 0)
+        return {};
+    std::ifstream file("/proc/" + std::to_string(process) + "/environ", std::ios::binary);
+    const std::string prefix = std::string(kAskedForVariable) + "=";
+    std::vector<std::string> identifiers;
+    for (std::string entry; std::getline(file, entry, '\0');) {
+        if (!entry.starts_with(prefix))
+            continue;
+        std::istringstream words(entry.substr(prefix.size()));
+        for (std::string word; words >> word;)
+            identifiers.push_back(word);
+    }
+    return identifiers;
 }
 
 std::optional<std::uint64_t> ProgramsAskedFor::processStartTime(std::int64_t process)
@@ -61,7 +79,23 @@ void ProgramsAskedFor::add(std::int64_t process, std::string startupIdentifier)
         }))
         m_processes.push_back({process, *start});
     if (!startupIdentifier.empty())
-        m_startupIdentifiers.push_back(std::move(startupIdentifier));
+        m_startupIdentifiers.push_back({std::move(startupIdentifier), std::chrono::steady_clock::now()});
+}
+
+bool ProgramsAskedFor::seeIdentifier(const std::string& identifier)
+{
+    const auto found = std::find_if(m_startupIdentifiers.begin(), m_startupIdentifiers.end(),
+        [&](const StartupIdentifier& given) { return given.text == identifier; });
+    if (identifier.empty() || found == m_startupIdentifiers.end())
+        return false;
+    found->seen = true;
+    return true;
+}
+
+bool ProgramsAskedFor::awaitsWindow(std::chrono::steady_clock::time_point now) const
+{
+    return std::any_of(m_startupIdentifiers.begin(), m_startupIdentifiers.end(),
+        [&](const StartupIdentifier& given) { return !given.seen && now - given.given < kStartupWait; });
 }
 
 void ProgramsAskedFor::forgetEnded()
@@ -73,13 +107,18 @@ bool ProgramsAskedFor::claims(std::int64_t process, const std::string& startupId
 {
     if (process > 0) {
         forgetEnded();
-        if (std::any_of(
-                m_processes.begin(), m_processes.end(), [&](const Process& known) { return known.number == process; }))
+        if (std::any_of(m_processes.begin(), m_processes.end(),
+                [&](const Process& known) { return known.number == process; })) {
+            seeIdentifier(startupIdentifier);
             return true;
+        }
     }
-    if (startupIdentifier.empty() ||
-        std::find(m_startupIdentifiers.begin(), m_startupIdentifiers.end(), startupIdentifier) ==
-            m_startupIdentifiers.end())
+    // Its own identifier, else one it inherited from a program asked for that started it.
+    bool known = seeIdentifier(startupIdentifier);
+    if (!known && process > 0)
+        for (const std::string& identifier : m_processAskedBy(process))
+            known = seeIdentifier(identifier) || known;
+    if (!known)
         return false;
     add(process, {});
     return true;
@@ -104,6 +143,10 @@ bool startDetached(const QString& program, const QStringList& arguments, const s
     process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromStdString(startupIdentifier));
+    const QString askedFor = QString::fromLatin1(kAskedForVariable);
+    const QString inherited = environment.value(askedFor);
+    environment.insert(askedFor, (inherited.isEmpty() ? QString() : inherited + u' ') +
+            QString::fromStdString(startupIdentifier));
     process.setProcessEnvironment(environment);
     qint64 started = 0;
     if (!process.startDetached(&started))

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,13 +21,23 @@ namespace platform {
 // process one asked for too, so that its later windows come in front as well. A process is known by
 // its number and the time it began: once it has ended it is forgotten, so that an unrelated program
 // that is given the same number later is not taken for it.
+// A program that a program asked for starts in turn (the viewer the converter's privacy link opens, through
+// the desktop's opener) belongs to what the user asked for too: the identifiers we gave go into the
+// environment of the program started as "QUILLAN_ASKED_FOR" (joined by spaces to those it held), which
+// its own programs inherit, while toolkits take DESKTOP_STARTUP_ID out of theirs.
+// A startup identifier no window has carried yet is waited for a while (kStartupWait): a program that
+// runs already may take the request and write it on a window it had (the converter started a second
+// time hands the request to the running one).
 class ProgramsAskedFor {
 public:
     // When the process began (any measure that tells two processes of one number apart); none once it
     // has ended.
     using ProcessStart = std::function<std::optional<std::uint64_t>(std::int64_t process)>;
+    // The startup identifiers in the process's "QUILLAN_ASKED_FOR" (none without it).
+    using ProcessAskedBy = std::function<std::vector<std::string>(std::int64_t process)>;
 
-    explicit ProgramsAskedFor(ProcessStart processStart = processStartTime);
+    explicit ProgramsAskedFor(
+        ProcessStart processStart = processStartTime, ProcessAskedBy processAskedBy = processAskedByVariable);
 
     // A process that has ended already is not added; its startup identifier is.
     void add(std::int64_t process, std::string startupIdentifier);
@@ -36,10 +47,15 @@ public:
     // Forgets the processes that have ended.
     void forgetEnded();
     bool empty() const { return m_processes.empty() && m_startupIdentifiers.empty(); }
+    // Whether an identifier given less than kStartupWait before `now` has not been seen on a window yet.
+    bool awaitsWindow(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) const;
+    static constexpr std::chrono::seconds kStartupWait {30};
 
     // The start of a process of this system (/proc/<process>/stat: clock ticks after boot); none when
     // no such process runs.
     static std::optional<std::uint64_t> processStartTime(std::int64_t process);
+    // The identifiers of the process's "QUILLAN_ASKED_FOR" (/proc/<process>/environ).
+    static std::vector<std::string> processAskedByVariable(std::int64_t process);
 
 private:
     struct Process {
@@ -49,10 +65,23 @@ private:
     // Whether the process is the one of that number that was added.
     bool runs(const Process& process) const;
 
+    struct StartupIdentifier {
+        std::string text;
+        std::chrono::steady_clock::time_point given;
+        bool seen = false;
+    };
+    // Marks the identifier seen on a window; whether it is one we gave.
+    bool seeIdentifier(const std::string& identifier);
+
     ProcessStart m_processStart;
+    ProcessAskedBy m_processAskedBy;
     std::vector<Process> m_processes;
-    std::vector<std::string> m_startupIdentifiers;
+    std::vector<StartupIdentifier> m_startupIdentifiers;
 };
+
+// The variable that names, in a program's environment, the startup identifiers of the programs asked for
+// from ours that it descends from.
+inline constexpr const char* kAskedForVariable = "QUILLAN_ASKED_FOR";
 
 // A startup identifier for a program started now, unique on the display: the program's name, our
 // process and the time in microseconds. No _TIME part: the time of the user's action is not known here,

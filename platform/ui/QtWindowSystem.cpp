@@ -80,6 +80,8 @@ protected:
                 showNormalAfterDesktopMiniaturized();
                 m_widget->show();
                 applyDesktops();
+                if (role() == WindowRole::Dialog)
+                    m_qtSystem.noteQuestionOfOurs();
             } else {
                 m_widget->hide();
                 m_applied.reset();
@@ -362,6 +364,7 @@ public:
         if (!x11::isAvailable())
             return;
         x11::watchRootProperties();
+        x11::watchRootChildren();
         QCoreApplication::instance()->installNativeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -433,6 +436,11 @@ public:
             // The user may have turned to a window of a program asked for, or away from it.
             if (!m_system.m_windowsAskedFor.empty())
                 m_system.scheduleStacking();
+        } else if (x11::rootChildChanged(message) != 0) {
+            // Selected for ourselves alone (Qt takes a root window's configure notice for a change of the screens):
+            // without a window manager, the only word of another program's window coming, going or restacked.
+            m_system.lookAtRootChildren();
+            return true;
         } else if (const std::uint32_t managed = x11::propertyChangeWindow(message, "WM_STATE")) {
             // The window manager has taken the window (each time it is mapped) and placed its
             // frame. Qt read the window's position when the window manager reparented it, maybe
@@ -622,6 +630,22 @@ void QtWindowSystem::applyStacking(const std::vector<Window*>&)
     sendStacking();
 }
 
+void QtWindowSystem::lookAtRootChildren()
+{
+    // Our own raises are notices too: only an order other than the one we left is looked at.
+    if (m_rootLookScheduled || hasWindowManager() || programsAskedFor().empty())
+        return;
+    m_rootLookScheduled = true;
+    QMetaObject::invokeMethod(
+        m_stackingWatcher.get(),
+        [this] {
+            m_rootLookScheduled = false;
+            if (!hasWindowManager() && x11::viewableWindows(x11::rootStackingOrder()) != m_rootOrderLeft)
+                sendStacking();
+        },
+        Qt::QueuedConnection);
+}
+
 void QtWindowSystem::scheduleStacking()
 {
     if (m_stackingScheduled)
@@ -776,8 +800,8 @@ void QtWindowSystem::sendStacking()
     const bool roundSettling = !requests.empty() && !roundSent;
     // Ours or a window of a program asked for in front (see ProgramInFront.h): while that window is, ours leave
     // the layer above ordinary windows, so that it stands in front with nothing of its own changed.
-    const InFrontDecision inFront = lookInFront(
-        windowManager ? actual : x11::rootStackingOrder(), ids, managed, windowManager, roundSent, roundSettling);
+    const std::vector<std::uint32_t> lookedAt = windowManager ? actual : x11::rootStackingOrder();
+    const InFrontDecision inFront = lookInFront(lookedAt, ids, managed, windowManager, roundSent, roundSettling);
     if (inFront.oursStepDown)
         for (WindowManagerHints& hint : hints)
             std::erase(hint.states, "_NET_WM_STATE_ABOVE");
@@ -801,12 +825,21 @@ void QtWindowSystem::sendStacking()
         }
     }
     if (!windowManager) {
-        // The X server keeps the order we give: every window raised in turn, the window of a program the user
-        // asked for that stands in front above our managed ones.
+        // The X server keeps the order we give: every window raised in turn; while a window of a program the user
+        // asked for stands in front, the windows of the programs asked for stand above our managed ones as they
+        // stood (the converter's question below the statement it opened), that one on top.
         x11::raiseWindows(managed);
-        if (m_programInFront.window != 0)
-            x11::raiseWindows({m_programInFront.window});
+        if (m_programInFront.window != 0) {
+            std::vector<std::uint32_t> lifted;
+            for (const std::uint32_t window : lookedAt)
+                if (window != m_programInFront.window &&
+                    std::find(m_windowsAskedFor.begin(), m_windowsAskedFor.end(), window) != m_windowsAskedFor.end())
+                    lifted.push_back(window);
+            lifted.push_back(m_programInFront.window);
+            x11::raiseWindows(lifted);
+        }
         x11::raiseWindows(unmanaged);
+        m_rootOrderLeft = x11::viewableWindows(x11::rootStackingOrder());
         return;
     }
     if (requests.empty()) {

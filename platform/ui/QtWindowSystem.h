@@ -92,6 +92,10 @@ private:
     void sendStacking();
     // Sends them on the next turn: the window manager restacked, or a toolkit window came or went.
     void scheduleStacking();
+    // Without a window manager, and while programs asked for are known, sends them on the next turn when the
+    // root window's shown children stand otherwise than we left them: another program's window came, went or
+    // was raised.
+    void lookAtRootChildren();
     bool hasWindowManager();
 
 public:
@@ -138,6 +142,9 @@ public:
     // A press of the user's on a window of ours (the application's events): ours come in front of a
     // program asked for, also where the window takes no keyboard focus and the active window stays.
     void notePressOnOurs();
+    // A question, alert or dialog of ours came up: ours come in front of a program asked for, so that it is
+    // seen and answered (the program may ask on its own, as a quit from the session does).
+    void noteQuestionOfOurs();
 
 private:
     const ScreenProvider& m_screens;
@@ -149,6 +156,9 @@ private:
     bool m_netRestack = false;
     bool m_widensScreenSized = false;
     bool m_stackingScheduled = false;
+    bool m_rootLookScheduled = false;
+    // Without a window manager, the root window's shown children as our last stacking left them, back to front.
+    std::vector<std::uint32_t> m_rootOrderLeft;
     // Runs while a round of restack requests settles.
     std::unique_ptr<QTimer> m_restackSettle;
     // Looks for the compositing manager's selection owner, which has no change event of its own on
@@ -167,6 +177,9 @@ private:
     // Which stands in front, and whether the user pressed a window of ours since the last look.
     ProgramInFront m_programInFront;
     bool m_pressedOurs = false;
+    bool m_questionOfOurs = false;
+    // When the window in front came in front.
+    std::chrono::steady_clock::time_point m_inFrontSince;
     // What Qt's own dialogs were told, by their X id: each change of it makes the window manager
     // restack.
     std::map<std::uint32_t, std::pair<WindowManagerHints, std::uint32_t>> m_toolkitHints;

@@ -22,7 +22,7 @@ std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
         if (std::find(ours.begin(), ours.end(), window) == ours.end())
             others.push_back(window);
     // A window is known by its id with its process: the X server gives a closed window's id to a window of
-    // another program later, maybe before the next look (without a window manager we look only as ours change).
+    // another program later, maybe before the next look.
     const std::vector<std::int64_t> processes = x11::windowProcessIdentifiers(others);
     std::vector<std::pair<std::uint32_t, std::int64_t>> listed;
     for (std::size_t index = 0; index < others.size(); ++index)
@@ -36,10 +36,17 @@ std::vector<std::uint32_t> QtWindowSystem::newWindowsAskedFor(
             [&](const auto& seen) { return seen.first == window; });
     });
     std::vector<std::uint32_t> found;
+    // While an identifier we gave has not been seen, the windows looked at already are looked at again: a program
+    // that runs already may write it on a window it had, taking the request.
+    const bool again = programsAskedFor().awaitsWindow();
     for (const auto& window : listed) {
-        if (std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end())
-            continue;
-        m_otherWindowsSeen.push_back(window);
+        if (std::find(m_otherWindowsSeen.begin(), m_otherWindowsSeen.end(), window) != m_otherWindowsSeen.end()) {
+            if (!again ||
+                std::find(m_windowsAskedFor.begin(), m_windowsAskedFor.end(), window.first) != m_windowsAskedFor.end())
+                continue;
+        } else {
+            m_otherWindowsSeen.push_back(window);
+        }
         if (window.second != ::getpid() &&
             programsAskedFor().claims(window.second, x11::startupIdentifier(window.first))) {
             found.push_back(window.first);
@@ -74,20 +81,35 @@ InFrontDecision QtWindowSystem::lookInFront(const std::vector<std::uint32_t>& st
         look.active = focus;
     }
     look.pressedOurs = m_pressedOurs;
-    m_pressedOurs = false;
+    look.questionOfOurs = m_questionOfOurs;
+    m_pressedOurs = m_questionOfOurs = false;
     look.roundSent = roundSent;
     look.roundSettling = roundSettling;
+    const auto now = std::chrono::steady_clock::now();
+    look.inFrontSettling =
+        m_programInFront.window != 0 && now - m_inFrontSince < std::chrono::milliseconds(kInFrontSettleTime);
     const InFrontDecision decision = decideInFront(m_programInFront, look);
+    if (decision.bringInFront != 0 || (decision.next.window != 0 && decision.next.window != m_programInFront.window))
+        m_inFrontSince = now;
     m_programInFront = decision.next;
     return decision;
 }
 
 void QtWindowSystem::notePressOnOurs()
 {
-    // With ours in front already a press changes nothing; a press noted then would count at a later look.
-    if (m_programInFront.window == 0)
+    // Counted also while ours stand in front: a window asked for may have come since the last look. The look goes
+    // on the next turn, so the press never counts against a window that comes later.
+    if (programsAskedFor().empty())
         return;
     m_pressedOurs = true;
+    scheduleStacking();
+}
+
+void QtWindowSystem::noteQuestionOfOurs()
+{
+    if (programsAskedFor().empty())
+        return;
+    m_questionOfOurs = true;
     scheduleStacking();
 }
 

@@ -637,6 +637,18 @@ void watchRootProperties()
     xcb_flush(x);
 }
 
+void watchRootChildren()
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return;
+    const xcb_window_t root = rootWindow(x);
+    auto attributes = owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr));
+    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x);
+}
+
 namespace {
 
 // The event of Qt's connection as an event of this kind (sent ones too), or null for any other kind.
@@ -648,6 +660,24 @@ const Event* eventOfKind(const void* event, std::uint8_t kind)
 }
 
 } // namespace
+
+std::uint32_t rootChildChanged(const void* event)
+{
+    xcb_connection_t* x = connection();
+    if (!x)
+        return 0;
+    const xcb_window_t root = rootWindow(x);
+    const auto child = [root](xcb_window_t event, xcb_window_t window) { return event == root && window != root ? window : 0; };
+    if (const auto* map = eventOfKind<xcb_map_notify_event_t>(event, XCB_MAP_NOTIFY))
+        return child(map->event, map->window);
+    if (const auto* unmap = eventOfKind<xcb_unmap_notify_event_t>(event, XCB_UNMAP_NOTIFY))
+        return child(unmap->event, unmap->window);
+    if (const auto* configure = eventOfKind<xcb_configure_notify_event_t>(event, XCB_CONFIGURE_NOTIFY))
+        return child(configure->event, configure->window);
+    if (const auto* destroy = eventOfKind<xcb_destroy_notify_event_t>(event, XCB_DESTROY_NOTIFY))
+        return child(destroy->event, destroy->window);
+    return 0;
+}
 
 std::uint32_t propertyChangeWindow(const void* event, const char* atomName)
 {

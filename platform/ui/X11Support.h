@@ -127,6 +127,12 @@ void bringInFrontOf(std::uint32_t window, std::uint32_t sibling, bool netRestack
 void raiseWindows(const std::vector<std::uint32_t>& backToFront);
 // Makes the root window report property changes to Qt's connection, beside what Qt selected.
 void watchRootProperties();
+// Selects on Qt's connection the notices of the root window's children being mapped, unmapped, moved,
+// restacked or destroyed (SubstructureNotify), keeping what else it selects.
+void watchRootChildren();
+// The child of the root window that such a notice is about; 0 for any other event (the root window's own
+// notices among them).
+std::uint32_t rootChildChanged(const void* event);
 // Whether the event of Qt's connection is a change of the root window's property with this name.
 bool isRootPropertyChange(const void* event, const char* atomName);
 // The window whose property with this name the event of Qt's connection changed; 0: the event is

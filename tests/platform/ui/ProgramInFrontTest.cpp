@@ -27,12 +27,18 @@ constexpr std::uint32_t kLater = 12;
 constexpr std::uint32_t kReused = 30;
 // A page opened in the desktop's browser (another process, known by the startup identifier it was given).
 constexpr std::uint32_t kPage = 31;
+// The viewer the converter's privacy link opens through the desktop's opener (process 800, which inherited the
+// converter's identifier in its environment), and a program that inherited an identifier we never gave.
+constexpr std::uint32_t kViewer = 13;
+constexpr std::uint32_t kStranger = 32;
 
 struct Step {
     const char* what = "";
     std::vector<std::uint32_t> stacking {}; // back to front
     std::uint32_t active = 0;
     bool pressedOurs = false;
+    bool questionOfOurs = false;
+    bool inFrontSettling = false;
     bool roundSent = false;
     bool roundSettling = false;
     std::vector<std::uint32_t> minimised {};
@@ -48,7 +54,7 @@ class Desktop {
 public:
     Desktop()
     {
-        m_starts = {{500, 1000}, {600, 1100}, {700, 1200}};
+        m_starts = {{500, 1000}, {600, 1100}, {700, 1200}, {800, 1300}, {900, 1400}};
         m_programs.add(500, "varnel-1");
         m_programs.add(0, "xdg-open-2");
     }
@@ -78,6 +84,8 @@ public:
                 look.askedFor.push_back(window);
         look.active = step.active;
         look.pressedOurs = step.pressedOurs;
+        look.questionOfOurs = step.questionOfOurs;
+        look.inFrontSettling = step.inFrontSettling;
         look.roundSent = step.roundSent;
         look.roundSettling = step.roundSettling;
         return look;
@@ -85,13 +93,19 @@ public:
 
 private:
     std::map<std::int64_t, std::uint64_t> m_starts;
-    platform::ProgramsAskedFor m_programs {[this](std::int64_t process) -> std::optional<std::uint64_t> {
-        const auto found = m_starts.find(process);
-        return found == m_starts.end() ? std::nullopt : std::optional<std::uint64_t>(found->second);
-    }};
+    platform::ProgramsAskedFor m_programs {
+        [this](std::int64_t process) -> std::optional<std::uint64_t> {
+            const auto found = m_starts.find(process);
+            return found == m_starts.end() ? std::nullopt : std::optional<std::uint64_t>(found->second);
+        },
+        [](std::int64_t process) {
+            return process == 800       ? std::vector<std::string> {"xdg-open-2", "varnel-1"}
+                : process == 900 ? std::vector<std::string> {"someone-elses-9"}
+                                 : std::vector<std::string> {};
+        }};
     const std::map<std::uint32_t, std::pair<std::int64_t, std::string>> m_windows {{kXterm, {600, ""}},
         {kStatement, {500, ""}}, {kConverter, {500, ""}}, {kLater, {500, ""}}, {kReused, {500, ""}},
-        {kPage, {700, "xdg-open-2"}}};
+        {kPage, {700, "xdg-open-2"}}, {kViewer, {800, ""}}, {kStranger, {900, ""}}};
     std::set<std::uint32_t> m_seen;
     std::vector<std::uint32_t> m_askedFor;
 };
@@ -148,9 +162,10 @@ TEST(ProgramInFrontTest, TheUsersLastPressOrActivationDecidesWhichStandsInFront)
             .stacking = {X, W, T, kStatement},
             .active = kStatement,
             .inFront = kStatement},
-        {.what = "the window manager hands the keyboard to ours of its own: it stays in front",
+        {.what = "the window manager hands the keyboard to ours of its own as it comes in front: it stays in front",
             .stacking = {X, W, T, kStatement},
             .active = W,
+            .inFrontSettling = true,
             .inFront = kStatement},
         {.what = "and back to the converter",
             .stacking = {X, W, T, kStatement},
@@ -192,16 +207,44 @@ TEST(ProgramInFrontTest, TheUsersLastPressOrActivationDecidesWhichStandsInFront)
             .stacking = {W, T, X, kConverter},
             .active = kConverter,
             .inFront = kConverter},
+        {.what = "the user turns to our whiteboard (Alt+Tab): ours come in front, the keyboard on a window seen",
+            .stacking = {T, X, kConverter, W},
+            .active = W},
+        {.what = "the converter's window activated from the task bar",
+            .stacking = {W, T, X, kConverter},
+            .active = kConverter,
+            .inFront = kConverter},
         {.what = "another window of the converter comes",
             .stacking = {W, T, X, kConverter, kLater},
             .active = kConverter,
             .inFront = kLater,
             .bringInFront = kLater},
-        {.what = "minimised by the user: ours",
+        {.what = "a question of ours comes up on its own (a quit from the session): ours, to be answered",
             .stacking = {W, T, X, kConverter, kLater},
             .active = kConverter,
+            .questionOfOurs = true},
+        {.what = "the user turns to the later window",
+            .stacking = {W, T, X, kConverter, kLater},
+            .active = kLater,
+            .inFront = kLater},
+        {.what = "minimised by the user: ours",
+            .stacking = {W, T, X, kConverter, kLater},
+            .active = kLater,
             .minimised = {kLater}},
         {.what = "the converter's windows close: ours", .stacking = {X, W, T}, .active = W},
+        {.what = "the viewer the converter's privacy link opened comes: in front",
+            .stacking = {X, W, T, kViewer},
+            .active = W,
+            .inFront = kViewer,
+            .bringInFront = kViewer},
+        {.what = "the window manager makes the viewer active",
+            .stacking = {X, W, T, kViewer},
+            .active = kViewer,
+            .inFront = kViewer},
+        {.what = "a program that names an identifier we never gave is another program's: ours float over it",
+            .stacking = {X, W, T, kViewer, kStranger},
+            .active = kStranger},
+        {.what = "the viewer closes", .stacking = {X, W, T, kStranger}, .active = W},
         {.what = "a page opened in the browser comes as the user presses ours: the press holds",
             .stacking = {X, W, T, kPage},
             .active = W,
@@ -227,4 +270,22 @@ TEST(ProgramInFrontTest, TheUsersLastPressOrActivationDecidesWhichStandsInFront)
     EXPECT_EQ(decision.next.window, 0u);
     EXPECT_EQ(decision.bringInFront, 0u);
     EXPECT_FALSE(decision.oursStepDown);
+}
+
+TEST(ProgramInFrontTest, AnIdentifierGivenIsAwaitedOnAWindowForAWhile)
+{
+    using namespace std::chrono_literals;
+    platform::ProgramsAskedFor programs([](std::int64_t) { return std::optional<std::uint64_t>(1); },
+        [](std::int64_t) { return std::vector<std::string> {}; });
+    const auto given = std::chrono::steady_clock::now();
+    EXPECT_FALSE(programs.awaitsWindow(given)) << "nothing given";
+    programs.add(0, "varnel-2");
+    EXPECT_TRUE(programs.awaitsWindow(given + 1s)) << "a second start hands the request to the running converter";
+    EXPECT_FALSE(programs.awaitsWindow(given + platform::ProgramsAskedFor::kStartupWait + 1s))
+        << "a request no program took is not awaited for ever";
+    EXPECT_FALSE(programs.claims(40, "someone-elses")) << "another identifier";
+    EXPECT_TRUE(programs.awaitsWindow(given + 1s));
+    EXPECT_TRUE(programs.claims(40, "varnel-2")) << "the running converter's window carries it now";
+    EXPECT_FALSE(programs.awaitsWindow(given + 1s)) << "seen";
+    EXPECT_TRUE(programs.claims(40, "")) << "its process belongs to the programs asked for from now on";
 }

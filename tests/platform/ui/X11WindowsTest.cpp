@@ -42,6 +42,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 using platform::Rect;
 using platform::WindowDescription;
 
@@ -564,6 +566,99 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerAPressOnOursWinsAndAWindowInTheIdOfA
     EXPECT_EQ(next, first) << "the X server gives the ended program's window id to the next program";
     auto fourth = shownWindow(WindowDescription::make({}, Rect(700, 600, 200, 200), 0));
     EXPECT_TRUE(inFrontOfOurs(next)) << "the next program asked for stands in front";
+}
+
+// Without a window manager nothing of ours changes as a program asked for comes, goes or is raised: the program
+// sees it through the root window's children. A press on ours right after it came brings ours in front; a program
+// that the program asked for starts in turn, in a session of its own, belongs to it; a question of ours that comes
+// up on its own comes in front of them.
+TEST_F(X11WindowsTest, WithoutAWindowManagerProgramsAskedForAreSeenAsTheyComeAndOurQuestionsComeInFront)
+{
+    ASSERT_FALSE(platform::x11::windowManagerName().has_value());
+    platform::ScopedWindowSystem installed(system);
+    auto ours = shownWindow(WindowDescription::make({}, Rect(0, 0, 600, 400), 26));
+    const std::uint32_t ourId = platform::QtWindowSystem::nativeWindowId(*ours);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    ASSERT_TRUE(display);
+    // The program asked for writes its process number, and the program it starts its own, so that the test can end
+    // them whatever happens. It starts that program once the test writes to a pipe: in a session of its own, from a
+    // shell that ends at once, as detached starts do.
+    const QString askedForFile = folder.filePath("asked-for");
+    const QString startedFile = folder.filePath("started-by-it");
+    const QString go = folder.filePath("go");
+    ASSERT_EQ(::mkfifo(go.toLocal8Bit().constData(), 0600), 0);
+    const QString script = folder.filePath("asked-for.sh");
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("echo $$ > \"$1\"\n"
+                   "( read line < \"$2\"; setsid /bin/sh -c 'echo $$ > \"$0\"; exec /usr/bin/xterm -title started-by-it "
+                   "-geometry 40x10+300+50' \"$3\" & ) >/dev/null 2>&1 &\n"
+                   "exec /usr/bin/xterm -title asked-for -geometry 40x10+50+50 >/dev/null 2>&1\n");
+    }
+    const auto processOf = [](const QString& file) -> pid_t {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? static_cast<pid_t>(in.readAll().trimmed().toLongLong()) : 0;
+    };
+    const auto endXterms = qScopeGuard([&] {
+        for (const QString& file : {askedForFile, startedFile})
+            if (const pid_t process = processOf(file); process > 0)
+                ::kill(process, SIGTERM);
+    });
+    const auto stack = [] { return platform::x11::rootStackingOrder(); };
+    const auto inFrontOfOurs = [&](std::uint32_t window) {
+        const std::vector<std::uint32_t> order = stack();
+        return std::find(order.begin(), order.end(), window) > std::find(order.begin(), order.end(), ourId);
+    };
+    ASSERT_TRUE(platform::startProgramAskedFor(
+        "/bin/sh", {script.toStdString(), askedForFile.toStdString(), go.toStdString(), startedFile.toStdString()}));
+    std::uint32_t askedFor = 0;
+    ASSERT_TRUE(processEventsUntil([&] { return (askedFor = viewableWindowNamed(display.get(), "asked-for")) != 0; },
+        30000))
+        << "the xterm asked for maps";
+    ASSERT_TRUE(processEventsUntil([&] { return inFrontOfOurs(askedFor); })) << "the program asked for stands in front";
+
+    // A press on ours where the xterm does not stand, with nothing of ours changed since it came: ours in front.
+    const QRect area = ours->widget()->geometry();
+    clickAt(QPoint(area.right() - 20, area.bottom() - 20));
+    EXPECT_TRUE(processEventsUntil([&] { return !inFrontOfOurs(askedFor); })) << "ours come in front after the press";
+
+    // The program asked for starts its program: it belongs to what the user asked for and comes in front.
+    {
+        QFile pipe(go);
+        ASSERT_TRUE(pipe.open(QIODevice::WriteOnly));
+        pipe.write("go\n");
+    }
+    std::uint32_t startedByIt = 0;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return (startedByIt = viewableWindowNamed(display.get(), "started-by-it")) != 0; }, 30000))
+        << "the xterm it started maps";
+    EXPECT_TRUE(processEventsUntil([&] { return inFrontOfOurs(startedByIt); }))
+        << "the program started by the program asked for stands in front";
+
+    // A question of ours comes up on its own: it comes in front of them.
+    auto description = WindowDescription::make({}, Rect(200, 100, 300, 150), 999);
+    description.role = platform::WindowRole::Dialog;
+    auto question = shownWindow(std::move(description));
+    const std::uint32_t questionId = platform::QtWindowSystem::nativeWindowId(*question);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const std::vector<std::uint32_t> order = stack();
+        const auto at = std::find(order.begin(), order.end(), questionId);
+        return at > std::find(order.begin(), order.end(), startedByIt) &&
+            at > std::find(order.begin(), order.end(), askedFor);
+    })) << "the question stands in front of the programs asked for: the root window's children back to front are "
+        << [&] {
+               std::string text;
+               for (const std::uint32_t window : platform::x11::viewableWindows(stack()))
+                   text += (window == questionId         ? " question"
+                           : window == ourId             ? " ours"
+                           : window == askedFor          ? " asked-for"
+                           : window == startedByIt       ? " started-by-it"
+                                                         : " " + std::to_string(window));
+               return text;
+           }();
 }
 
 TEST_F(X11WindowsTest, ActivationLeavesTheKeyboardWhereAKeyWindowLettingClicksThroughPutItWithoutAWindowManager)

@@ -240,6 +240,17 @@ public:
     // left on its window.
     void converterYieldsToTheUser();
     void openedFileYieldsToTheUser();
+    // The settings dialog's privacy statement link opens the statement's viewer in front; a press on the dialog
+    // brings the dialog over it, 1 s and 3 s after.
+    void settingsStatementYieldsToTheDialog();
+    // The converter's question opens the privacy statement in a viewer through the desktop's opener: the viewer
+    // belongs to what the user asked for, so ours cover neither it nor the question 1 s and 3 s after.
+    void converterStatementViewerBelongsToTheConverter();
+    // With the converter in front, the session asks the program to end (SIGTERM): the question whether to save the
+    // whiteboard comes over the converter, and one click on its buttons answers it.
+    void quitQuestionComesOverTheProgramInFront();
+    // The converter started on its own, below ours, then asked for from the menu: the running one comes in front.
+    void runningConverterComesInFrontWhenAskedFor();
     void cameraMinimisesAlone();
     // The camera iconified by the window manager's own key binding or menu stays minimised.
     void cameraIconifiedByTheWindowManagerStaysDown();
@@ -389,6 +400,10 @@ protected:
 
     // Asks for the converter from the menu (openDZVConverter:) as the user does.
     void askForTheConverter();
+    // Asks for it and waits until its first window stands in front; that window, or 0 when none maps (a failure).
+    std::uint32_t converterInFront(OtherXClient& desktop);
+    // Draws a stroke on the whiteboard's page and waits until it edits the whiteboard.
+    void strokeOnTheWhiteboard();
     // The program asked for comes in front; the user's press on our tool bar's grip, then on our page, brings ours
     // in front at 1 s and 3 s after each; activated as a task bar does, it comes in front and stays 3 s; with our
     // windows gone its states hold nothing of ours and an xterm clicked comes over it. `ask` asks for it; `name`

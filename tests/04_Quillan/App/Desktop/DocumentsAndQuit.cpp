@@ -59,17 +59,24 @@ void DesktopTest::whiteboardWindowTitle()
     enterMode(1);
 }
 
-void DesktopTest::quitAsksOnce()
+void DesktopTest::strokeOnTheWhiteboard()
 {
-    // A stroke on the whiteboard, then the tool bar's exit button: one question at a time, the first about the
-    // last document holding unsaved work (the annotation drawn over the xterm, else the whiteboard), which it
-    // names by its board; its Cancel keeps the program running with no other question left on the screen.
     const Rect page = editWindow().canvasWindow().frame();
     const QPoint from = rootPoint(Point(page.minX() + 400, page.midY() - 200));
     const auto whiteboard = ZAMDocumentController::sharedDocumentController()->whiteboardDocument();
     ASSERT_NE(whiteboard, nullptr);
     dragAlongRow(from.y(), from.x(), from.x() + 200);
     ASSERT_TRUE(waitUntil([&] { return whiteboard->isDocumentEdited(); })) << "the stroke edits the whiteboard";
+}
+
+void DesktopTest::quitAsksOnce()
+{
+    // A stroke on the whiteboard, then the tool bar's exit button: one question at a time, the first about the
+    // last document holding unsaved work (the annotation drawn over the xterm, else the whiteboard), which it
+    // names by its board; its Cancel keeps the program running with no other question left on the screen.
+    strokeOnTheWhiteboard();
+    if (HasFatalFailure())
+        return;
     const auto documents = ZAMDocumentController::sharedDocumentController()->documents();
     const auto unsaved = std::find_if(
         documents.rbegin(), documents.rend(), [](const auto& document) { return document->holdsUnsavedWork(); });
