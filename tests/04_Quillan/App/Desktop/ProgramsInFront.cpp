@@ -86,6 +86,12 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
     enterMode(1);
     OtherXClient desktop;
     const bool windowManager = desktopName() != "none";
+    // The pointer rests on our page as the program is asked for (from the menu bar's keys, say), so the pointer's
+    // picture of ours stands shown and nothing of ours changes as the program comes or as the hand goes on to ours.
+    const Rect rest = editWindow().canvasWindow().frame();
+    const QPoint restAt = rootPoint(Point(rest.minX() + 60, rest.maxY() - 260));
+    m_input.postMouseEvent(MouseEventType::Moved, restAt.x(), restAt.y());
+    handPause(500);
     const std::vector<std::uint32_t> before = otherProgramsWindows(desktop);
     ask();
     const std::uint32_t other = newOtherProgramsWindow(desktop, before);
