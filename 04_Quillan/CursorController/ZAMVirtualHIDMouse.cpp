@@ -277,8 +277,9 @@ void ZAMVirtualHIDMouse::sendEventTo(
         return;
     // The target stays reachable only weakly: it may go during the delivery.
     const ZAMWeakObserver weakTarget(target);
-    const platform::Value::Dictionary userInfo {
-        {PenTarget, platform::Value(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(target)))}};
+    // Filled in place: GCC takes the value copied out of an initializer list for one read uninitialised.
+    platform::Value::Dictionary userInfo;
+    userInfo.emplace(PenTarget, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(target)));
     if (action == Operation::PenLeftDown) {
         QuillanApplicationClass::activateWithContentClick(dynamic_cast<platform::PenAwareNode*>(target));
         platform::NotificationCenter::defaultCenter().postNotificationName(
