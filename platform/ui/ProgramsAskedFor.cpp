@@ -145,8 +145,8 @@ bool startDetached(const QString& program, const QStringList& arguments, const s
     environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromStdString(startupIdentifier));
     const QString askedFor = QString::fromLatin1(kAskedForVariable);
     const QString inherited = environment.value(askedFor);
-    environment.insert(askedFor, (inherited.isEmpty() ? QString() : inherited + u' ') +
-            QString::fromStdString(startupIdentifier));
+    environment.insert(
+        askedFor, (inherited.isEmpty() ? QString() : inherited + u' ') + QString::fromStdString(startupIdentifier));
     process.setProcessEnvironment(environment);
     qint64 started = 0;
     if (!process.startDetached(&started))

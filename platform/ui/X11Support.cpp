@@ -625,28 +625,31 @@ void raiseWindows(const std::vector<std::uint32_t>& backToFront)
     xcb_flush(x);
 }
 
-void watchRootProperties()
+namespace {
+
+// Adds the events to those Qt's connection selects on the root window, keeping what it selected.
+void selectOnRoot(std::uint32_t events)
 {
     xcb_connection_t* x = connection();
     if (!x)
         return;
     const xcb_window_t root = rootWindow(x);
     auto attributes = owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr));
-    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | events;
     xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x);
 }
 
+} // namespace
+
+void watchRootProperties()
+{
+    selectOnRoot(XCB_EVENT_MASK_PROPERTY_CHANGE);
+}
+
 void watchRootChildren()
 {
-    xcb_connection_t* x = connection();
-    if (!x)
-        return;
-    const xcb_window_t root = rootWindow(x);
-    auto attributes = owned(xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, root), nullptr));
-    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(x);
+    selectOnRoot(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
 }
 
 namespace {
@@ -667,7 +670,9 @@ std::uint32_t rootChildChanged(const void* event)
     if (!x)
         return 0;
     const xcb_window_t root = rootWindow(x);
-    const auto child = [root](xcb_window_t event, xcb_window_t window) { return event == root && window != root ? window : 0; };
+    const auto child = [root](xcb_window_t event, xcb_window_t window) {
+        return event == root && window != root ? window : 0;
+    };
     if (const auto* map = eventOfKind<xcb_map_notify_event_t>(event, XCB_MAP_NOTIFY))
         return child(map->event, map->window);
     if (const auto* unmap = eventOfKind<xcb_unmap_notify_event_t>(event, XCB_UNMAP_NOTIFY))

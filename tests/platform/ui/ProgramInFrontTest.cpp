@@ -99,9 +99,9 @@ private:
             return found == m_starts.end() ? std::nullopt : std::optional<std::uint64_t>(found->second);
         },
         [](std::int64_t process) {
-            return process == 800       ? std::vector<std::string> {"xdg-open-2", "varnel-1"}
-                : process == 900 ? std::vector<std::string> {"someone-elses-9"}
-                                 : std::vector<std::string> {};
+            return process == 800 ? std::vector<std::string> {"xdg-open-2", "varnel-1"}
+                : process == 900  ? std::vector<std::string> {"someone-elses-9"}
+                                  : std::vector<std::string> {};
         }};
     const std::map<std::uint32_t, std::pair<std::int64_t, std::string>> m_windows {{kXterm, {600, ""}},
         {kStatement, {500, ""}}, {kConverter, {500, ""}}, {kLater, {500, ""}}, {kReused, {500, ""}},

@@ -593,10 +593,11 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerProgramsAskedForAreSeenAsTheyComeAnd
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("echo $$ > \"$1\"\n"
-                   "( read line < \"$2\"; setsid /bin/sh -c 'echo $$ > \"$0\"; exec /usr/bin/xterm -title started-by-it "
-                   "-geometry 40x10+300+50' \"$3\" & ) >/dev/null 2>&1 &\n"
-                   "exec /usr/bin/xterm -title asked-for -geometry 40x10+50+50 >/dev/null 2>&1\n");
+        file.write(
+            "echo $$ > \"$1\"\n"
+            "( read line < \"$2\"; setsid /bin/sh -c 'echo $$ > \"$0\"; exec /usr/bin/xterm -title started-by-it "
+            "-geometry 40x10+300+50' \"$3\" & ) >/dev/null 2>&1 &\n"
+            "exec /usr/bin/xterm -title asked-for -geometry 40x10+50+50 >/dev/null 2>&1\n");
     }
     const auto processOf = [](const QString& file) -> pid_t {
         QFile in(file);
@@ -615,8 +616,8 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerProgramsAskedForAreSeenAsTheyComeAnd
     ASSERT_TRUE(platform::startProgramAskedFor(
         "/bin/sh", {script.toStdString(), askedForFile.toStdString(), go.toStdString(), startedFile.toStdString()}));
     std::uint32_t askedFor = 0;
-    ASSERT_TRUE(processEventsUntil([&] { return (askedFor = viewableWindowNamed(display.get(), "asked-for")) != 0; },
-        30000))
+    ASSERT_TRUE(
+        processEventsUntil([&] { return (askedFor = viewableWindowNamed(display.get(), "asked-for")) != 0; }, 30000))
         << "the xterm asked for maps";
     ASSERT_TRUE(processEventsUntil([&] { return inFrontOfOurs(askedFor); })) << "the program asked for stands in front";
 
@@ -652,11 +653,11 @@ TEST_F(X11WindowsTest, WithoutAWindowManagerProgramsAskedForAreSeenAsTheyComeAnd
         << [&] {
                std::string text;
                for (const std::uint32_t window : platform::x11::viewableWindows(stack()))
-                   text += (window == questionId         ? " question"
-                           : window == ourId             ? " ours"
-                           : window == askedFor          ? " asked-for"
-                           : window == startedByIt       ? " started-by-it"
-                                                         : " " + std::to_string(window));
+                   text += (window == questionId   ? " question"
+                           : window == ourId       ? " ours"
+                           : window == askedFor    ? " asked-for"
+                           : window == startedByIt ? " started-by-it"
+                                                   : " " + std::to_string(window));
                return text;
            }();
 }

@@ -212,8 +212,8 @@ void DesktopTest::expectProgramYieldsToTheUser(const std::function<void()>& ask,
         QElapsedTimer since;
         since.start();
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+Tab")}), 0);
-        ASSERT_TRUE(waitUntil(oursActive)) << "Alt+Tab makes a window of ours active: the active window is "
-                                           << names({platform::x11::activeWindow()});
+        ASSERT_TRUE(waitUntil(oursActive))
+            << "Alt+Tab makes a window of ours active: the active window is " << names({platform::x11::activeWindow()});
         for (const int second : {1, 3}) {
             handPause(static_cast<int>(std::max<qint64>(0, second * 1000 - since.elapsed())));
             std::string seen;
@@ -304,7 +304,8 @@ void DesktopTest::settingsStatementYieldsToTheDialog()
     ASSERT_NE(dialog, nullptr);
     const auto closeDialog = qScopeGuard([&] {
         if (QAbstractButton* cancel = buttonWithText(*dialog->widget(), "Cancel")) {
-            EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !dialog->isVisible(); })) << "the settings dialog closes";
+            EXPECT_TRUE(clickWidgetUntil(*cancel, [&] { return !dialog->isVisible(); }))
+                << "the settings dialog closes";
         }
     });
     PrivacyStatementButton* shownLink = nullptr;
@@ -485,8 +486,8 @@ void DesktopTest::runningConverterComesInFrontWhenAskedFor()
     environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
     environment.remove(QString::fromLatin1(platform::kAskedForVariable));
     started.setProcessEnvironment(environment);
-    started.start(QStringLiteral(QUILLAN_BATCH_CONVERTER_FOLDER "/") + QuillanApplication::kBatchConverterProgram,
-        QStringList());
+    started.start(
+        QStringLiteral(QUILLAN_BATCH_CONVERTER_FOLDER "/") + QuillanApplication::kBatchConverterProgram, QStringList());
     ASSERT_TRUE(started.waitForStarted()) << "the converter starts";
     const std::uint32_t running = newOtherProgramsWindow(desktop, before);
     ASSERT_NE(running, 0u) << "the converter's window maps";
@@ -513,8 +514,8 @@ void DesktopTest::runningConverterComesInFrontWhenAskedFor()
     std::vector<std::uint32_t> covering;
     EXPECT_TRUE(waitUntil([&] {
         covering = coveringWindows(desktop, running);
-        return desktop.isViewable(running) && covering.empty() && windowNameAt(desktop.geometry(running).center()) ==
-            "another window";
+        return desktop.isViewable(running) && covering.empty() &&
+            windowNameAt(desktop.geometry(running).center()) == "another window";
     })) << "the running converter comes in front: covered by "
         << covering.size() << " windows; the window manager's stacking: " << wholeStacking();
     keepScreen("running-converter-in-front");
